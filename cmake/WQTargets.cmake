@@ -1,0 +1,34 @@
+# Helpers shared by every folder's CMakeLists.
+
+# Product code keeps every narrow string in GBK, the system's ANSI code page:
+# UTF-8 literals in the sources become GBK bytes.
+function(wq_gbk target)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=GBK)
+endfunction()
+
+# A deliverable exports only its extern "C" entry points and keeps its own copy
+# of the shared helpers.
+function(wq_hidden target)
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# A product library: GBK literals, include root at the top of the tree.
+function(wq_product_library target kind)
+    add_library(${target} ${kind} ${ARGN})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    wq_gbk(${target})
+endfunction()
+
+# A GoogleTest program registered with CTest; runs in China Standard Time.
+function(wq_test target)
+    add_executable(${target} ${ARGN})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    wq_gbk(${target})
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${target}
+        PROPERTIES ENVIRONMENT "TZ=Asia/Shanghai;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,1 @@
+namespace wq_tickvault_placeholder {}

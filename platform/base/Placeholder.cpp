@@ -1,0 +1,1 @@
+namespace wq_base_placeholder {}
