@@ -1,9 +1,12 @@
 # Helpers shared by every folder's CMakeLists.
 
 # Product code keeps every narrow string in GBK, the system's ANSI code page:
-# UTF-8 literals in the sources become GBK bytes.
+# UTF-8 literals in the sources become GBK bytes. GB18030 gives the same bytes
+# for every GBK character and also encodes the few library literals that GBK
+# lacks (the standard <chrono> header holds a micro sign), so it is the
+# compiler's execution set.
 function(wq_gbk target)
-    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=GBK)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=GB18030)
 endfunction()
 
 # A deliverable exports only its extern "C" entry points and keeps its own copy
@@ -27,7 +30,8 @@ function(wq_test target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
     wq_gbk(${target})
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        INSTALL_RPATH "$ORIGIN/../bin")
     gtest_discover_tests(${target}
         PROPERTIES ENVIRONMENT "TZ=Asia/Shanghai;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
         DISCOVERY_TIMEOUT 60)

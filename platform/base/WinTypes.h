@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The platform libraries are linked by deliverables that build with hidden
+// visibility; their classes must still resolve to the one shared copy.
+#define WQBASE_API __attribute__((visibility("default")))
+
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -27,6 +31,10 @@ using LPCTSTR = const char*;
 using LPTSTR = char*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+
+// Opaque iteration cursor of the collection templates; nullptr ends a walk.
+struct WqPositionTag;
+using POSITION = WqPositionTag*;
 
 #ifndef TRUE
 #define TRUE 1

@@ -1,1 +1,0 @@
-namespace wq_common_placeholder {}

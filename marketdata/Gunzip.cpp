@@ -1,0 +1,120 @@
+#include "marketdata/Gunzip.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include <zlib.h>
+
+namespace {
+
+// The output starts at twice the input (or at the size the gzip trailer
+// announces) and grows by at least this much each time it fills.
+constexpr std::size_t kGrowStep = 0x100000;
+
+// Deflate cannot expand data by more than about 1032 to 1, so a trailer size
+// beyond that is not believed (trailing bytes or a hostile payload).
+constexpr std::size_t kMaxRatio = 1032;
+
+// The gzip trailer ends with the inflated size modulo 2^32: a good first
+// guess that saves regrowing the output for large batches.
+std::size_t InitialSize(const unsigned char* data, unsigned length)
+{
+    std::size_t size = static_cast<std::size_t>(length) * 2;
+    if (length < 18)
+        return size;
+    const unsigned char* t = data + length - 4;
+    std::size_t announced = t[0] | (t[1] << 8) | (t[2] << 16) | (static_cast<std::size_t>(t[3]) << 24);
+    if (announced + 1 > size && announced <= static_cast<std::size_t>(length) * kMaxRatio)
+        size = announced + 1;
+    return size;
+}
+
+class InflateStream {
+public:
+    explicit InflateStream(const void* data, unsigned length)
+    {
+        std::memset(&m_stream, 0, sizeof(m_stream));
+        m_stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+        m_stream.avail_in = length;
+        // Window bits 31: gzip wrapper only.
+        m_ok = inflateInit2(&m_stream, 31) == Z_OK;
+    }
+    ~InflateStream()
+    {
+        if (m_ok)
+            inflateEnd(&m_stream);
+    }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+
+    bool ok() const { return m_ok; }
+    z_stream& stream() { return m_stream; }
+
+private:
+    z_stream m_stream;
+    bool m_ok = false;
+};
+
+bool Grow(std::unique_ptr<char[]>& buffer, std::size_t used, std::size_t& size)
+{
+    std::size_t bigger = size + std::max(kGrowStep, size / 2);
+    std::unique_ptr<char[]> next(new (std::nothrow) char[bigger]);
+    if (!next)
+        return false;
+    std::memcpy(next.get(), buffer.get(), used);
+    buffer = std::move(next);
+    size = bigger;
+    return true;
+}
+
+// Runs the stream to its end. A stream that runs out of input before its end
+// is a truncated payload and fails: half a batch of quote lines is not data.
+bool InflateAll(InflateStream& inflater, std::unique_ptr<char[]>& buffer, std::size_t& size, std::size_t& produced)
+{
+    z_stream& zs = inflater.stream();
+    for (;;) {
+        // Keep one byte free for the closing NUL.
+        if (produced + 1 >= size && !Grow(buffer, produced, size))
+            return false;
+        zs.next_out = reinterpret_cast<Bytef*>(buffer.get() + produced);
+        zs.avail_out = static_cast<uInt>(size - 1 - produced);
+        int rc = inflate(&zs, Z_NO_FLUSH);
+        produced = size - 1 - zs.avail_out;
+        if (rc == Z_STREAM_END)
+            return true;
+        if (rc == Z_OK)
+            continue;
+        if (rc == Z_BUF_ERROR && zs.avail_out == 0)
+            continue;
+        return false;  // data error, memory error, or input exhausted mid-stream
+    }
+}
+
+}  // namespace
+
+void Gunzip(const void* data, unsigned length, GunzipBuffer* out)
+{
+    if (!out)
+        return;
+    out->Length = 0;
+    out->Data = nullptr;
+    if (!data || length == 0)
+        return;
+
+    std::size_t size = InitialSize(static_cast<const unsigned char*>(data), length);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+    if (!buffer)
+        return;
+
+    InflateStream inflater(data, length);
+    if (!inflater.ok())
+        return;
+    std::size_t produced = 0;
+    if (!InflateAll(inflater, buffer, size, produced))
+        return;
+
+    buffer[produced] = '\0';
+    out->Length = static_cast<int>(produced);
+    out->Data = buffer.release();
+}

@@ -1,1 +1,0 @@
-namespace wq_tickvault_placeholder {}

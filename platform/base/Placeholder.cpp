@@ -1,1 +1,0 @@
-namespace wq_base_placeholder {}

@@ -1,0 +1,73 @@
+#include "common/Log.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/TestProgramDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t Local(int y, int mo, int d, int h, int mi, int s)
+{
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+class LogTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetLogClock({}); }
+    TestProgramDir dir;
+};
+
+TEST_F(LogTest, OneFilePerLocalDayWithLineFormat)
+{
+    std::int64_t now = Local(2026, 12, 14, 23, 59, 58);
+    SetLogClock([&] { return now; });
+    WriteLog("before midnight");
+    now = Local(2026, 12, 15, 0, 0, 1);
+    WriteLog("after midnight\nsecond line");
+
+    fs::path log = fs::path(dir.path()) / "log";
+    EXPECT_EQ(TestProgramDir::ReadFile(log / "RorerAde_20261214.log"), "2026-12-14 23:59:58 before midnight\n");
+    EXPECT_EQ(TestProgramDir::ReadFile(log / "RorerAde_20261215.log"),
+              "2026-12-15 00:00:01 after midnight\nsecond line\n");
+}
+
+TEST_F(LogTest, LineThatCannotBeWrittenIsDroppedAndNextCallRetries)
+{
+    std::int64_t now = Local(2026, 3, 2, 9, 0, 0);
+    SetLogClock([&] { return now; });
+    fs::path blocker = fs::path(dir.path()) / "log";
+    { std::ofstream(blocker) << "not a folder"; }
+    WriteLog("dropped");
+    fs::remove(blocker);
+
+    now = Local(2026, 3, 2, 9, 0, 5);
+    WriteLog("kept");
+    EXPECT_EQ(TestProgramDir::ReadFile(blocker / "RorerAde_2026032.log"), "");
+    EXPECT_EQ(TestProgramDir::ReadFile(blocker / "RorerAde_20260302.log"), "2026-03-02 09:00:05 kept\n");
+}
+
+TEST_F(LogTest, AppendsToAnExistingFile)
+{
+    std::int64_t now = Local(2026, 1, 5, 10, 0, 0);
+    SetLogClock([&] { return now; });
+    fs::create_directories(fs::path(dir.path()) / "log");
+    { std::ofstream(fs::path(dir.path()) / "log" / "RorerAde_20260105.log") << "earlier\n"; }
+    WriteLog("later");
+    EXPECT_EQ(TestProgramDir::ReadFile(fs::path(dir.path()) / "log" / "RorerAde_20260105.log"),
+              "earlier\n2026-01-05 10:00:00 later\n");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "marketdata/Gunzip.h"
+
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+std::string Gzip(const std::string& plain)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, plain.size()) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+struct Result {
+    bool ok;
+    std::string text;
+};
+
+Result Inflate(const std::string& packed)
+{
+    GunzipBuffer out;
+    out.Length = 99;
+    Gunzip(packed.data(), static_cast<unsigned>(packed.size()), &out);
+    if (!out.Data) {
+        EXPECT_EQ(out.Length, 0);
+        return {false, {}};
+    }
+    EXPECT_EQ(out.Data[out.Length], '\0');
+    Result r{true, std::string(out.Data, out.Length)};
+    delete[] out.Data;
+    return r;
+}
+
+std::string QuoteLines(int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += "20261214|SHFE|cu|01|1765700000|500|72000|71980|150000|71900|" + std::to_string(72000 + i % 50) +
+             "|72100|71800|75000|68000|12345|150300||71990|3|71990|71980|71970|71960|71950|5|6|7|8|9|72000|72010|"
+             "72020|72030|72040|1|2|3|4|5\n";
+    return s;
+}
+
+TEST(Gunzip, GrowsPastTwiceTheInputAndMatchesTheSource)
+{
+    // Highly compressible: the inflated size is hundreds of times the input.
+    std::string plain = QuoteLines(40000);
+    std::string packed = Gzip(plain);
+    ASSERT_GT(plain.size(), 2 * packed.size() + 0x100000);
+    Result r = Inflate(packed);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.text, plain);
+}
+
+TEST(Gunzip, OutputExactlyFillingTheFirstBufferStillGetsItsTerminator)
+{
+    // Random bytes barely compress; search a size whose output is exactly
+    // twice the compressed length.
+    std::mt19937 rng(7);
+    for (int n = 1; n < 400; ++n) {
+        std::string plain(n, '\0');
+        for (char& c : plain)
+            c = static_cast<char>(rng() % 4 + 'a');
+        Result r = Inflate(Gzip(plain));
+        ASSERT_TRUE(r.ok) << n;
+        ASSERT_EQ(r.text, plain) << n;
+    }
+}
+
+TEST(Gunzip, FailuresGiveNoData)
+{
+    std::string packed = Gzip(QuoteLines(100));
+    std::string corrupt = packed;
+    corrupt[corrupt.size() / 2] ^= 0x5A;
+    corrupt[corrupt.size() / 2 + 1] ^= 0xA5;
+    const std::pair<const char*, std::string> cases[] = {
+        {"truncated", packed.substr(0, packed.size() / 2)},
+        {"cut before the trailer", packed.substr(0, packed.size() - 4)},
+        {"corrupt", corrupt},
+        {"not gzip", std::string("hello, this is plain text")},
+        {"zlib wrapper", std::string("\x78\x9c\x4b\x04\x00\x00\x62\x00\x62", 9)},
+        {"header only", packed.substr(0, 10)},
+    };
+    for (const auto& [name, input] : cases)
+        EXPECT_FALSE(Inflate(input).ok) << name;
+}
+
+TEST(Gunzip, TrailingBytesAfterTheStreamAreIgnored)
+{
+    std::string first = Gzip("first member");
+    const std::string trailers[] = {std::string("\0\0\0\0", 4), "garbage", Gzip("second member")};
+    for (const std::string& trailer : trailers) {
+        Result r = Inflate(first + trailer);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.text, "first member");
+    }
+}
+
+TEST(Gunzip, NullOutputAndEmptyInput)
+{
+    std::string packed = Gzip("x");
+    Gunzip(packed.data(), static_cast<unsigned>(packed.size()), nullptr);  // nothing happens
+    EXPECT_FALSE(Inflate("").ok);
+    Result empty = Inflate(Gzip(""));
+    ASSERT_TRUE(empty.ok);
+    EXPECT_EQ(empty.text, "");
+}
+
+}  // namespace
