@@ -1,0 +1,114 @@
+// One bar series of a contract store: the bars of one period (and key tag),
+// filled from history in the series' base period and extended by live quotes.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "include/ITickvault.h"
+#include "marketdata/SessionMinuteGrid.h"
+#include "platform/base/Sync.h"
+
+// What a series needs from the contract store that owns it.
+class IBarSeriesOwner {
+public:
+    // The store's contract (with its breed).
+    virtual const DC_Contract& SeriesContract() const = 0;
+    // Queues a bar-history request with the history task; beforeDate 0 asks
+    // for the newest bars.
+    virtual void QueueBarHistory(const DC_Contract& contract, int baseType, int baseCount, int count, int beforeDate,
+                                 bool beforeDateIsZero) = 0;
+    // Queues a tick-history request for the contract's current trading day.
+    virtual void QueueTickHistory(const DC_Contract& contract) = 0;
+
+protected:
+    ~IBarSeriesOwner() = default;
+};
+
+class CBarSeries {
+public:
+    // A history request older than this is taken as lost, so that a later
+    // request asks again.
+    static constexpr std::uint32_t kHistoryExpiryMs = 15000;
+
+    CBarSeries(IBarSeriesOwner* store, int periodType, int periodCount, int keyTag);
+    CBarSeries(const CBarSeries&) = delete;
+    CBarSeries& operator=(const CBarSeries&) = delete;
+
+    // The base period a series of this (normalised) period takes history in.
+    static void BasePeriodOf(int periodType, int& baseType, int& baseCount);
+    // "type_count_keytag", the key under which a store keeps its series.
+    static std::string MakeKey(int periodType, int periodCount, int keyTag);
+
+    std::string Key() const;
+    int PeriodType() const { return m_periodType; }
+    int PeriodCount() const { return m_periodCount; }
+    int KeyTag() const { return m_keyTag; }
+    int BaseType() const { return m_baseType; }
+    int BaseCount() const { return m_baseCount; }
+    bool IsOwnBase() const { return m_baseType == m_periodType && m_baseCount == m_periodCount; }
+
+    // The store's series of the base period (this series when it is its own base).
+    void SetBaseSeries(CBarSeries* base);
+    CBarSeries* BaseSeries() { return m_base; }
+
+    int CopyNewest(DC_BarRequest* io, int wanted);
+    int CopySince(std::int64_t since, DC_BarRequest* io);
+    int Refresh(DC_BarRequest* io);
+    void RequestMoreHistory(int wanted);
+
+    // Takes history delivered in the base period; false when it is not for this series.
+    bool MergeHistory(int baseType, int baseCount, int keyTag, const DC_KData* bars, int count);
+    // Takes the bars an existing base series already holds.
+    void MergeFrom(CBarSeries& base);
+    // A history request for this series' base failed: nothing is pending any more.
+    bool OnHistoryFailed(int baseType, int baseCount, int keyTag);
+
+    void AddListener(IDataCenterNotify* listener);
+    void RemoveListener(IDataCenterNotify* listener);
+    void NotifyListeners(int flag);
+
+    // A live quote inside a session; t is its (possibly snapped) time.
+    void OnQuote(const DC_Quote* quote, std::int64_t t);
+    void TrimFromDay(int tradingDay);
+
+    void SetComplete();
+    bool IsComplete();
+    bool IsHistoryPending();
+    int BarCount();
+    std::vector<DC_KData> Bars();
+
+    std::int64_t BarStartTime(std::int64_t t, int tradingDay);
+    int PeriodDate(int tradingDay);
+
+private:
+    bool PendingLocked() const;
+    void CopyTail(DC_BarRequest* io, std::size_t count);
+    std::vector<DC_KData> Convert(const DC_KData* bars, int count);
+    void UpdateLast(DC_KData& bar, const DC_Quote& q, int volumeDelta, int turnoverDelta);
+    int HistoryBeforeDate() const;
+
+    mutable CCriticalSection m_lock;
+    std::int64_t m_lastQuoteTime = 0;
+    int m_baseType = 0;
+    int m_baseCount = 0;
+    bool m_complete = false;
+    CBarSeries* m_base = this;
+    CSessionMinuteGrid m_grid;
+    std::set<IDataCenterNotify*> m_listeners;
+    bool m_historyPending = false;
+    std::uint32_t m_pendingSince = 0;
+    std::vector<DC_KData> m_bars;
+    int m_periodType = 0;
+    int m_periodCount = 0;
+    int m_keyTag = 0;
+    IBarSeriesOwner* m_store = nullptr;
+    double m_prevVolume = 0;
+    double m_prevTurnover = 0;
+    int m_lastQuoteDay = 0;
+};
+
+// Groups one-minute bars into N-minute bars on clock multiples, in time order.
+void GroupMinuteBars(std::vector<DC_KData>& out, const DC_KData* bars, int count, int n);

@@ -1,0 +1,430 @@
+#include "marketdata/BarSeries.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "include/DC_Period.h"
+#include "marketdata/TradingSessions.h"
+#include "platform/base/Clock.h"
+#include "tests/marketdata/SessionFixtures.h"
+
+namespace {
+
+struct HistoryAsk {
+    int baseType, baseCount, count, before;
+    bool beforeIsZero;
+};
+
+class FakeStore : public IBarSeriesOwner {
+public:
+    explicit FakeStore(DC_Breed breed) : m_breed(std::move(breed))
+    {
+        std::strcpy(m_exchange.Code, "SHFE");
+        m_breed.Exchange = &m_exchange;
+        m_contract.Breed = &m_breed;
+        std::strcpy(m_contract.Month, "2701");
+        std::strcpy(m_contract.Key, "SHFE cu 2701");
+    }
+    const DC_Contract& SeriesContract() const override { return m_contract; }
+    void QueueBarHistory(const DC_Contract&, int baseType, int baseCount, int count, int before, bool zero) override
+    {
+        asks.push_back({baseType, baseCount, count, before, zero});
+    }
+    void QueueTickHistory(const DC_Contract&) override { ++tickAsks; }
+
+    const DC_Breed& breed() const { return m_breed; }
+    std::vector<HistoryAsk> asks;
+    int tickAsks = 0;
+
+private:
+    DC_Exchange m_exchange;
+    DC_Breed m_breed;
+    DC_Contract m_contract;
+};
+
+class RecordingListener : public IDataCenterNotify {
+public:
+    int OnQuote(int, const DC_ContractQuote*) override { return 0; }
+    int OnBars(int flag, const DC_BarsNotice* notice) override
+    {
+        ++calls;
+        lastFlag = flag;
+        key = notice->Contract.Key;
+        type = notice->PeriodType;
+        bars.assign(notice->Bars, notice->Bars + notice->Count);
+        return 0;
+    }
+    void OnStatus(int, const char*) override {}
+    void OnConnectionLost(const char*) override {}
+    void OnTraces(const DC_ContractQuote*) override {}
+    void OnDataReset(int, std::int64_t) override {}
+    void OnHistoryBars(const DC_Contract*, int, const DC_KData*, int, bool) override {}
+    bool IsAlive() override { return true; }
+    bool WantsEarlyQuotes() override { return false; }
+
+    int calls = 0;
+    int lastFlag = -1;
+    std::string key;
+    int type = -1;
+    std::vector<DC_KData> bars;
+};
+
+DC_KData Bar(std::int64_t time, float open, float close, int volume, int day)
+{
+    DC_KData b;
+    b.Time = time;
+    b.Open = open;
+    b.High = std::max(open, close);
+    b.Low = std::min(open, close);
+    b.Close = close;
+    b.Volume = volume;
+    b.OpenInterest = 1000;
+    b.TradingDay = day;
+    return b;
+}
+
+// Feeds quotes the way the contract store does: snapped into the session first.
+class Feeder {
+public:
+    Feeder(CBarSeries& series, const DC_Breed& breed) : m_series(series), m_breed(breed) {}
+    void Quote(std::int64_t t, float price, int volume)
+    {
+        DC_Quote q;
+        q.UpdateTime = t;
+        q.LastPrice = price;
+        q.Open = 70000;
+        q.Volume = volume;
+        q.TickVolume = volume - m_lastVolume;
+        m_lastVolume = volume;
+        q.OpenInterest = 5000;
+        q.TradingDay = TradingDayOf(m_breed, t);
+        std::int64_t snapped = t;
+        if (IsInSession(m_breed, &snapped, true))
+            m_series.OnQuote(&q, snapped);
+    }
+
+private:
+    CBarSeries& m_series;
+    const DC_Breed& m_breed;
+    int m_lastVolume = 0;
+};
+
+TEST(BarSeries, BasePeriodsAndKeys)
+{
+    const struct {
+        int type, baseType;
+    } cases[] = {{1, 1}, {2, 1}, {3, 3}, {0, 3}, {5, 5}, {6, 5}, {7, 5}, {8, 5}};
+    for (const auto& c : cases) {
+        int baseType = -1, baseCount = -1;
+        CBarSeries::BasePeriodOf(c.type, baseType, baseCount);
+        EXPECT_EQ(baseType, c.baseType) << c.type;
+        EXPECT_EQ(baseCount, 1);
+    }
+    EXPECT_EQ(CBarSeries::MakeKey(3, 60, 1), "3_60_1");
+}
+
+TEST(BarSeries, BarStartTimes)
+{
+    FakeStore store(NightAcrossMidnight());
+    const struct {
+        int type, count;
+        std::int64_t t;
+        int day;
+        std::int64_t start;
+    } cases[] = {
+        {2, 30, At(2026, 12, 14, 9, 0, 47), 20261214, At(2026, 12, 14, 9, 0, 30)},
+        {3, 5, At(2026, 12, 14, 9, 7, 10), 20261214, At(2026, 12, 14, 9, 5)},
+        {3, 15, At(2026, 12, 14, 9, 29, 59), 20261214, At(2026, 12, 14, 9, 15)},    // clock multiples
+        {3, 30, At(2026, 12, 11, 21, 40), 20261214, At(2026, 12, 11, 21, 30)},     // session minutes
+        {3, 60, At(2026, 12, 11, 21, 59), 20261214, At(2026, 12, 11, 21, 0)},      // hour bar at 21:00
+        {3, 60, At(2026, 12, 11, 22, 0), 20261214, At(2026, 12, 11, 22, 0)},       // and at 22:00
+        {3, 60, At(2026, 12, 14, 10, 35), 20261214, At(2026, 12, 14, 10, 0)},      // across the 10:15 break
+        {5, 1, At(2026, 12, 14, 14, 0), 20261214, At(2026, 12, 14, 0, 0)},
+        {5, 3, 0, 20261214, At(2026, 12, 10, 0, 0)},
+        {6, 1, 0, 20261217, At(2026, 12, 14, 0, 0)},
+        {7, 3, 0, 20260515, At(2026, 4, 1, 0, 0)},                                  // seasons
+        {7, 3, 0, 20261231, At(2026, 10, 1, 0, 0)},
+        {7, 1, 0, 20260215, At(2026, 2, 1, 0, 0)},
+        {8, 1, 0, 20260715, At(2026, 1, 1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        CBarSeries series(&store, c.type, c.count, 1);
+        EXPECT_EQ(series.BarStartTime(c.t, c.day), c.start) << c.type << "/" << c.count << " " << c.t;
+    }
+    CBarSeries week(&store, 6, 1, 1);
+    EXPECT_EQ(week.PeriodDate(20261218), 20261214);
+    CBarSeries minutes(&store, 3, 5, 1);
+    EXPECT_EQ(minutes.PeriodDate(20261218), 20261218);
+}
+
+TEST(BarSeries, LiveMinuteBarsAtSessionEdges)
+{
+    FakeStore store(NightAcrossMidnight());
+    {
+        // An empty series builds no live bars until history arrives.
+        CBarSeries empty(&store, 3, 1, 1);
+        Feeder(empty, store.breed()).Quote(At(2026, 12, 11, 21, 0, 5), 70000, 10);
+        EXPECT_EQ(empty.BarCount(), 0);
+    }
+    CBarSeries series(&store, 3, 1, 1);
+    Feeder feed(series, store.breed());
+
+    DC_KData seed = Bar(At(2026, 12, 11, 15, 0) - 60, 69990, 70000, 5, 20261211);
+    ASSERT_TRUE(series.MergeHistory(3, 1, 1, &seed, 1));
+
+    int volume = 0;
+    auto quote = [&](std::int64_t t, float price) { feed.Quote(t, price, volume += 2); };
+    quote(At(2026, 12, 11, 20, 59, 0), 70010);   // opening auction tick: the 21:00 bar
+    quote(At(2026, 12, 11, 21, 0, 30), 70020);
+    quote(At(2026, 12, 11, 23, 59, 50), 70030);  // night session across midnight
+    quote(At(2026, 12, 12, 0, 0, 10), 70040);
+    quote(At(2026, 12, 12, 1, 0, 30), 70050);    // close tick of the night: its last minute
+    quote(At(2026, 12, 12, 1, 1, 0), 70060);     // after the close: dropped
+    quote(At(2026, 12, 14, 10, 15, 3), 70070);   // the 10:15 close tick
+    quote(At(2026, 12, 14, 10, 20, 0), 70080);   // inside the break: dropped
+    quote(At(2026, 12, 14, 12, 0, 0), 70090);    // lunch: dropped
+    quote(At(2026, 12, 14, 15, 0, 58), 70100);   // 58 s after the close
+    quote(At(2026, 12, 14, 15, 0, 59), 70110);   // 59 s after: dropped
+
+    std::vector<DC_KData> bars = series.Bars();
+    const struct {
+        std::int64_t time;
+        float close;
+        int day;
+    } expected[] = {
+        {seed.Time, 70000, 20261211},
+        {At(2026, 12, 11, 21, 0), 70020, 20261211},  // opened by the auction tick, which is still Friday's
+        {At(2026, 12, 11, 23, 59), 70030, 20261214},  // Friday night trades for Monday
+        {At(2026, 12, 12, 0, 0), 70040, 20261214},
+        {At(2026, 12, 12, 0, 59), 70050, 20261214},
+        {At(2026, 12, 14, 10, 14), 70070, 20261214},
+        {At(2026, 12, 14, 14, 59), 70100, 20261214},
+    };
+    ASSERT_EQ(bars.size(), std::size(expected));
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_EQ(bars[i].Time, expected[i].time) << i;
+        EXPECT_EQ(bars[i].Close, expected[i].close) << i;
+        EXPECT_EQ(bars[i].TradingDay, expected[i].day) << i;
+    }
+    EXPECT_EQ(bars[1].Open, 70010);  // the auction tick opened the first bar
+    EXPECT_EQ(bars[1].Volume, 4);  // the day's first quote counts its tick volume, later ones the deltas
+}
+
+TEST(BarSeries, HourBarsRunAcrossBreaks)
+{
+    FakeStore store(NightAcrossMidnight());
+    CBarSeries series(&store, 3, 60, 1);
+    DC_KData seed = Bar(At(2026, 12, 14, 9, 0), 70000, 70000, 1, 20261214);
+    ASSERT_TRUE(series.MergeHistory(3, 1, 1, &seed, 1));  // converted into the 09:00 hour
+    Feeder feed(series, store.breed());
+    feed.Quote(At(2026, 12, 14, 10, 10), 70010, 10);
+    feed.Quote(At(2026, 12, 14, 10, 35), 70020, 20);  // after the break, same bar as 10:10
+    feed.Quote(At(2026, 12, 14, 11, 20), 70030, 30);  // the next hour starts at 11:15
+    std::vector<DC_KData> bars = series.Bars();
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[0].Time, At(2026, 12, 14, 9, 0));
+    EXPECT_EQ(bars[1].Time, At(2026, 12, 14, 10, 0));
+    EXPECT_EQ(bars[1].Close, 70020);
+    EXPECT_EQ(bars[2].Time, At(2026, 12, 14, 11, 15));
+}
+
+TEST(BarSeries, WeeklyBarsFollowTheTradingWeek)
+{
+    FakeStore store(DayOnly());
+    CBarSeries series(&store, 6, 1, 1);
+    DC_KData seed = Bar(At(2026, 12, 7, 0, 0), 4000, 4010, 100, 20261207);
+    ASSERT_TRUE(series.MergeHistory(5, 1, 1, &seed, 1));
+    Feeder feed(series, store.breed());
+    feed.Quote(At(2026, 12, 14, 9, 31), 4020, 10);   // Monday opens the week's bar
+    feed.Quote(At(2026, 12, 16, 10, 0), 4050, 20);   // Wednesday updates it
+    feed.Quote(At(2026, 12, 18, 14, 0), 4030, 30);   // Friday too
+    feed.Quote(At(2026, 12, 22, 10, 0), 4060, 40);   // Tuesday of the next week opens a new bar
+    std::vector<DC_KData> bars = series.Bars();
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[1].TradingDay, 20261214);
+    EXPECT_EQ(bars[1].Open, 70000);  // a day-type bar opens at the quote's open price
+    EXPECT_EQ(bars[1].High, 4050);
+    EXPECT_EQ(bars[1].Close, 4030);
+    EXPECT_EQ(bars[2].TradingDay, 20261221);
+    EXPECT_EQ(bars[2].Time, At(2026, 12, 21, 0, 0));
+}
+
+TEST(BarSeries, MergeHistoryConvertsAndDropsBarsPastTheLiveOnes)
+{
+    FakeStore store(DayOnly());
+    CBarSeries five(&store, 3, 5, 1);
+    std::vector<DC_KData> minutes;
+    for (int i = 0; i < 12; ++i)
+        minutes.push_back(Bar(At(2026, 12, 14, 9, 30 + i), 100.0f + i, 101.0f + i, 10, 20261214));
+    EXPECT_FALSE(five.MergeHistory(5, 1, 1, minutes.data(), 12));  // not its base
+    EXPECT_FALSE(five.MergeHistory(3, 1, 0, minutes.data(), 12));  // another key tag
+    ASSERT_TRUE(five.MergeHistory(3, 1, 1, minutes.data(), 12));
+    std::vector<DC_KData> bars = five.Bars();
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[0].Time, At(2026, 12, 14, 9, 30));
+    EXPECT_EQ(bars[0].Open, 100);
+    EXPECT_EQ(bars[0].Close, 105);
+    EXPECT_EQ(bars[0].High, 105);
+    EXPECT_EQ(bars[0].Volume, 50);
+    EXPECT_EQ(bars[2].Volume, 20);
+
+    // Older history goes in front; anything later than the last bar is dropped.
+    std::vector<DC_KData> older = {Bar(At(2026, 12, 11, 14, 55), 90, 91, 5, 20261211),
+                                   Bar(At(2026, 12, 14, 9, 50), 1, 1, 1, 20261214)};
+    ASSERT_TRUE(five.MergeHistory(3, 1, 1, older.data(), 2));
+    bars = five.Bars();
+    ASSERT_EQ(bars.size(), 4u);
+    EXPECT_EQ(bars[0].Time, At(2026, 12, 11, 14, 55));
+
+    CBarSeries seasons(&store, 7, 3, 1);
+    std::vector<DC_KData> days = {Bar(At(2026, 2, 2, 0, 0), 10, 11, 1, 20260202),
+                                  Bar(At(2026, 3, 31, 0, 0), 11, 12, 1, 20260331),
+                                  Bar(At(2026, 4, 1, 0, 0), 12, 13, 1, 20260401)};
+    ASSERT_TRUE(seasons.MergeHistory(5, 1, 1, days.data(), 3));
+    bars = seasons.Bars();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].TradingDay, 20260101);
+    EXPECT_EQ(bars[1].TradingDay, 20260401);
+}
+
+TEST(BarSeries, CopyNewestAsksForHistoryAndListenersHearOnce)
+{
+    DWORD now = 1000;
+    SetTickCountSource([&] { return now; });
+    FakeStore store(DayOnly());
+    CBarSeries series(&store, 3, 1, 1);
+    RecordingListener listener;
+    series.AddListener(&listener);
+
+    DC_BarRequest io;
+    EXPECT_EQ(series.CopyNewest(&io, 200), DC_ACCEPTED);
+    ASSERT_EQ(store.asks.size(), 1u);
+    EXPECT_EQ(store.asks[0].count, 500);  // wanted plus a margin of 300
+    EXPECT_TRUE(store.asks[0].beforeIsZero);
+    EXPECT_EQ(series.CopyNewest(&io, 200), DC_ACCEPTED);  // pending: not asked twice
+    EXPECT_EQ(store.asks.size(), 1u);
+
+    std::vector<DC_KData> history;
+    for (int i = 0; i < 50; ++i)
+        history.push_back(Bar(At(2026, 12, 14, 9, 30 + i), 1, 2, 3, 20261214));
+    ASSERT_TRUE(series.MergeHistory(3, 1, 1, history.data(), 50));
+    series.SetComplete();
+    series.NotifyListeners(0);
+    series.NotifyListeners(0);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(listener.bars.size(), 50u);
+    EXPECT_EQ(listener.key, "SHFE cu 2701");
+
+    EXPECT_EQ(series.CopyNewest(&io, 20), DC_OK);
+    ASSERT_EQ(io.Count, 20);
+    EXPECT_EQ(io.Bars.back().Time, history.back().Time);
+    EXPECT_EQ(series.CopyNewest(&io, 80), DC_OK);  // complete: what it has
+    EXPECT_EQ(io.Count, 50);
+    ResetTickCountSource();
+}
+
+TEST(BarSeries, LostOrFailedHistoryIsAskedAgain)
+{
+    DWORD now = 5000;
+    SetTickCountSource([&] { return now; });
+    FakeStore store(DayOnly());
+    CBarSeries series(&store, 3, 1, 1);
+    DC_BarRequest io;
+    EXPECT_EQ(series.CopyNewest(&io, 10), DC_ACCEPTED);
+    now += CBarSeries::kHistoryExpiryMs - 1;
+    EXPECT_EQ(series.CopyNewest(&io, 10), DC_ACCEPTED);
+    EXPECT_EQ(store.asks.size(), 1u);
+    now += 2;  // the request expired
+    EXPECT_EQ(series.CopyNewest(&io, 10), DC_ACCEPTED);
+    EXPECT_EQ(store.asks.size(), 2u);
+
+    EXPECT_FALSE(series.OnHistoryFailed(5, 1, 1));
+    EXPECT_TRUE(series.OnHistoryFailed(3, 1, 1));
+    EXPECT_EQ(series.CopyNewest(&io, 10), DC_ACCEPTED);
+    EXPECT_EQ(store.asks.size(), 3u);
+
+    CBarSeries ticks(&store, 1, 1, 1);
+    EXPECT_EQ(ticks.CopyNewest(&io, 10), DC_ACCEPTED);
+    EXPECT_EQ(store.tickAsks, 1);
+    ResetTickCountSource();
+}
+
+TEST(BarSeries, DependentSeriesWaitsOnItsBase)
+{
+    FakeStore store(DayOnly());
+    CBarSeries base(&store, 3, 1, 1);
+    CBarSeries five(&store, 3, 5, 1);
+    five.SetBaseSeries(&base);
+    DC_BarRequest io;
+    EXPECT_EQ(five.CopyNewest(&io, 100), DC_ACCEPTED);
+    ASSERT_EQ(store.asks.size(), 1u);
+    EXPECT_EQ(store.asks[0].count, 500 + 300);  // 100 five-minute bars in minutes, plus the margin
+    EXPECT_EQ(five.CopyNewest(&io, 100), DC_ACCEPTED);
+    EXPECT_EQ(store.asks.size(), 1u);
+
+    std::vector<DC_KData> minutes;
+    for (int i = 0; i < 30; ++i)
+        minutes.push_back(Bar(At(2026, 12, 14, 9, 30 + i), 1, 2, 3, 20261214));
+    ASSERT_TRUE(base.MergeHistory(3, 1, 1, minutes.data(), 30));
+    ASSERT_TRUE(five.MergeHistory(3, 1, 1, minutes.data(), 30));
+    base.SetComplete();
+    EXPECT_EQ(five.CopyNewest(&io, 100), DC_OK);
+    EXPECT_EQ(io.Count, 6);
+
+    CBarSeries fifteen(&store, 3, 15, 1);
+    fifteen.SetBaseSeries(&base);
+    fifteen.MergeFrom(base);
+    EXPECT_EQ(fifteen.BarCount(), 2);
+}
+
+TEST(BarSeries, CopySinceRefreshAndTrim)
+{
+    FakeStore store(DayOnly());
+    CBarSeries series(&store, 3, 1, 1);
+    DC_BarRequest io;
+    EXPECT_EQ(series.CopySince(0, &io), DC_ACCEPTED);
+    std::vector<DC_KData> bars;
+    for (int i = 0; i < 20; ++i)
+        bars.push_back(Bar(At(2026, 12, 14, 9, 30 + i), 1, 2, 3, i < 10 ? 20261211 : 20261214));
+    ASSERT_TRUE(series.MergeHistory(3, 1, 1, bars.data(), 20));
+
+    EXPECT_EQ(series.CopySince(bars[15].Time, &io), DC_OK);
+    EXPECT_EQ(io.Count, 5);
+    EXPECT_EQ(series.CopySince(bars[3].Time + 1, &io), DC_OK);
+    EXPECT_EQ(io.Count, 16);
+    EXPECT_EQ(series.CopySince(bars[0].Time - 600, &io), DC_OK);  // all bars are later
+    EXPECT_EQ(io.Count, 20);
+
+    DC_BarRequest refresh;
+    refresh.Bars.assign(bars.begin(), bars.begin() + 12);
+    EXPECT_EQ(series.Refresh(&refresh), DC_OK);
+    EXPECT_EQ(refresh.Count, 20);
+    refresh.Bars = {Bar(At(2026, 12, 14, 8, 0), 1, 1, 1, 20261214)};
+    EXPECT_EQ(series.Refresh(&refresh), DC_FAILED);
+
+    series.TrimFromDay(20261214);
+    EXPECT_EQ(series.BarCount(), 10);
+    series.TrimFromDay(20261201);
+    EXPECT_EQ(series.BarCount(), 0);
+}
+
+TEST(BarSeries, GroupMinuteBars)
+{
+    std::vector<DC_KData> minutes;
+    for (int i = 0; i < 7; ++i)
+        minutes.push_back(Bar(At(2026, 12, 14, 9, 58 + i), 10.0f + i, 11.0f + i, 1, 20261214));
+    std::vector<DC_KData> out;
+    GroupMinuteBars(out, minutes.data(), 7, 5);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].Time, At(2026, 12, 14, 9, 55));
+    EXPECT_EQ(out[0].Volume, 2);
+    EXPECT_EQ(out[1].Time, At(2026, 12, 14, 10, 0));
+    EXPECT_EQ(out[1].Open, 12);
+    EXPECT_EQ(out[1].Close, 17);
+    EXPECT_EQ(out[1].High, 17);
+    EXPECT_EQ(out[1].Volume, 5);
+}
+
+}  // namespace
