@@ -1,0 +1,27 @@
+// The market clock: starts at a chosen China Standard Time and runs in real time
+// from there, so a test can land inside a trading session whatever the wall clock says.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+namespace wqsim {
+
+class MarketClock {
+public:
+    explicit MarketClock(int64_t startEpoch);
+
+    int64_t Now() const;      // seconds since 1970
+    int64_t NowMs() const;    // milliseconds since 1970
+    void Reset(int64_t epoch);
+
+    static int64_t WallNow();
+
+private:
+    mutable std::mutex mutex_;
+    int64_t baseMs_;
+    std::chrono::steady_clock::time_point baseSteady_;
+};
+
+}  // namespace wqsim

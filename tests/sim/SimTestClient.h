@@ -1,0 +1,252 @@
+// Plain clients of the four services for wqsim's own tests: HTTP requests, quote
+// packets over TCP, signed object-store requests, and the decoding the client
+// does (gzip, base64, GBK). Written independently of wqsim's sources, so that
+// the tests check the wire formats rather than restate the implementation.
+#pragma once
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <iconv.h>
+#include <json/json.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace simtest {
+
+struct HttpReply {
+    int status = 0;
+    std::string body;
+    std::string setCookie;
+    std::map<std::string, std::string> headers;
+};
+
+inline HttpReply HttpGet(int port, const std::string& path, const std::string& cookie = "",
+                         const httplib::Headers& extra = {}) {
+    httplib::Client cli("127.0.0.1", port);
+    cli.set_url_encode(false);
+    cli.set_read_timeout(10, 0);
+    httplib::Headers headers = extra;
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    HttpReply reply;
+    if (auto res = cli.Get(path.c_str(), headers)) {
+        reply.status = res->status;
+        reply.body = res->body;
+        for (const auto& [k, v] : res->headers) reply.headers[k] = v;
+        const std::string c = res->get_header_value("Set-Cookie");
+        reply.setCookie = c.substr(0, c.find(';'));
+    }
+    return reply;
+}
+
+inline Json::Value ParseJson(const std::string& text) {
+    Json::Value v;
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    std::string err;
+    if (!r->parse(text.data(), text.data() + text.size(), &v, &err)) return Json::Value();
+    return v;
+}
+
+inline std::string Gunzip(const std::string& data) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 31) != Z_OK) return {};
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    std::string out;
+    char buf[16384];
+    int rc;
+    do {
+        zs.next_out = reinterpret_cast<Bytef*>(buf);
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - zs.avail_out);
+    } while (rc == Z_OK);
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+inline std::string Base64Decode(const std::string& in) {
+    std::string out;
+    std::vector<unsigned char> bytes(in.size());
+    const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+    if (n < 0) return {};
+    out.assign(reinterpret_cast<char*>(bytes.data()), static_cast<size_t>(n));
+    size_t pad = 0;
+    for (auto it = in.rbegin(); it != in.rend() && *it == '='; ++it) ++pad;
+    out.resize(out.size() - pad);
+    return out;
+}
+
+inline std::string Base64Encode(const std::string& in) {
+    std::vector<unsigned char> out(4 * ((in.size() + 2) / 3) + 1);
+    const int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+    return std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(n));
+}
+
+inline std::string Iconv(const std::string& in, const char* to, const char* from) {
+    iconv_t cd = iconv_open(to, from);
+    std::string out(in.size() * 2 + 8, '\0');
+    char* src = const_cast<char*>(in.data());
+    char* dst = out.data();
+    size_t srcLeft = in.size(), dstLeft = out.size();
+    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1)) return {};
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+inline std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (true) {
+        const size_t next = text.find(sep, at);
+        out.push_back(text.substr(at, next - at));
+        if (next == std::string::npos) return out;
+        at = next + 1;
+    }
+}
+
+// Non-empty lines of a text.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::string& l : Split(text, '\n')) {
+        if (!l.empty()) out.push_back(l);
+    }
+    return out;
+}
+
+struct Packet {
+    std::string command;
+    std::string type;
+    std::string payload;
+};
+
+// A quote-server connection speaking the packet format: 8-byte command, 4-byte
+// type, payload, terminator "@%&)".
+class QuoteClient {
+public:
+    explicit QuoteClient(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~QuoteClient() { close(fd_); }
+    bool Connected() const { return connected_; }
+
+    bool Send(const std::string& command, const std::string& payload) {
+        std::string bytes = command;
+        bytes.resize(8, '\0');
+        bytes += std::string("TXT\0", 4) + payload + Terminator();
+        return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+
+    // The next packet whose command is `command` (any when empty), waiting up to timeoutMs.
+    bool Next(Packet* out, int timeoutMs, const std::string& command = "") {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (true) {
+            while (CutOne(out)) {
+                if (command.empty() || out->command == command) return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || closed_) return false;
+            pollfd pfd{fd_, POLLIN, 0};
+            if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[65536];
+            const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                closed_ = true;
+                continue;
+            }
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    bool PeerClosed() const { return closed_; }
+    const std::string& Pending() const { return buffer_; }
+
+    static std::string Terminator() { return std::string("\x40\x25\x26\x29", 4); }
+
+private:
+    bool CutOne(Packet* out) {
+        const size_t at = buffer_.find(Terminator());
+        if (at == std::string::npos || at < 12) return false;
+        auto unpad = [](std::string s) { return s.substr(0, s.find('\0')); };
+        out->command = unpad(buffer_.substr(0, 8));
+        out->type = unpad(buffer_.substr(8, 4));
+        out->payload = buffer_.substr(12, at - 12);
+        buffer_.erase(0, at + 4);
+        return true;
+    }
+
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+    std::string buffer_;
+};
+
+struct StoreCredential {
+    std::string keyId;
+    std::string secret;
+    std::string token;
+};
+
+inline std::string HttpDateNow() {
+    char buf[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    return buf;
+}
+
+// A request to the object store signed as the vendor's REST protocol asks:
+// base64(HMAC-SHA1(secret, VERB\nMD5\nType\nDate\n + x-oss- headers + /bucket/object)).
+inline HttpReply StoreRequest(int port, const StoreCredential& c, const std::string& verb, const std::string& bucket,
+                              const std::string& object, const std::string& body = "",
+                              const std::map<std::string, std::string>& ossHeaders = {},
+                              const std::string& signingSecret = "") {
+    std::map<std::string, std::string> oss = ossHeaders;
+    oss["x-oss-security-token"] = c.token;
+    const std::string type = verb == "PUT" ? "application/octet-stream" : "";
+    const std::string date = HttpDateNow();
+    std::string toSign = verb + "\n\n" + type + "\n" + date + "\n";
+    for (const auto& [k, v] : oss) toSign += k + ":" + v + "\n";
+    toSign += "/" + bucket + "/" + object;
+    const std::string secret = signingSecret.empty() ? c.secret : signingSecret;
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha1(), secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(toSign.data()),
+         toSign.size(), mac, &len);
+    httplib::Headers headers = {{"Date", date},
+                                {"Authorization", "OSS " + c.keyId + ":" + Base64Encode(std::string(reinterpret_cast<char*>(mac), len))}};
+    for (const auto& [k, v] : oss) headers.emplace(k, v);
+    httplib::Client cli("127.0.0.1", port);
+    cli.set_read_timeout(20, 0);
+    const std::string path = "/" + bucket + "/" + object;
+    auto res = verb == "PUT" ? cli.Put(path.c_str(), headers, body, type.c_str()) : cli.Get(path.c_str(), headers);
+    HttpReply reply;
+    if (res) {
+        reply.status = res->status;
+        reply.body = res->body;
+        for (const auto& [k, v] : res->headers) reply.headers[k] = v;
+    }
+    return reply;
+}
+
+}  // namespace simtest
