@@ -1,0 +1,152 @@
+// The one object behind ITickvault: the current user, the listener set and its
+// broadcasts, the commodity and contract model with its blocks, the connection
+// state, the server clock and the orderly shutdown of the centre's threads.
+//
+// Parts that other classes of the centre provide are reached through the
+// private members marked "Seam" below; until those classes are wired in, each
+// seam answers as a centre without that part would ("not connected", -1,
+// false, nothing to stop).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "include/ITickvault.h"
+#include "marketdata/MarketModel.h"
+#include "marketdata/WebSession.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+
+class CContractStoreMap;
+class CContractStore;
+
+// The contract key "exchange breed month" of three parts.
+std::string ComposeContractKey(const char* exchangeCode, const char* breedCode, const char* month);
+
+class CTickvault : public ITickvault {
+public:
+    // The process-wide centre behind GetTickvault; the first call also creates
+    // the "\log" folder and the contract-store map.
+    static CTickvault& Instance();
+
+    CTickvault();
+    CTickvault(const CTickvault&) = delete;
+    CTickvault& operator=(const CTickvault&) = delete;
+    ~CTickvault() override;
+
+    int AddListener(IDataCenterNotify* listener) override;
+    int RemoveListener(IDataCenterNotify* listener) override;
+    int SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* contract, DC_ContractQuote* out,
+                       int subscribe) override;
+    int RequestBars(IDataCenterNotify* listener, const DC_Contract* contract, int periodType, int periodCount,
+                    DC_BarRequest* io, int wanted) override;
+    int RequestBarsSince(IDataCenterNotify* listener, const DC_Contract* contract, int periodType, int periodCount,
+                         int since, DC_BarRequest* io) override;
+    int RefreshBars(const DC_Contract* contract, int periodType, int periodCount, DC_BarRequest* io) override;
+    int GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out, const DC_Contract* contract) override;
+    void Shutdown() override;
+    int Login(DC_LoginInfo user) override;
+    bool IsTradingTime(std::int64_t time, DC_Contract contract) override;
+    int GetExchanges(DC_Exchange* out, int max) override;
+    int GetBreeds(DC_Breed* out, int max, const char* exchangeCode) override;
+    int GetBlockContracts(DC_Contract* out, int max, const char* blockName) override;
+    bool FindContract(DC_Contract* out, const char* key) override;
+    int GetContracts(DC_Contract* out, int max, const char* exchangeCode, const char* breedCode) override;
+    bool IsConnected() override;
+    void Reconnect() override;
+    std::int64_t GetServerTime(bool realClock) override;
+    int SetReplay(std::int64_t start, int speed, std::int64_t endMark) override;
+    int RequestBarsByDate(IDataCenterNotify* listener, const DC_Contract* contract, int date, int count,
+                          int periodType, int periodCount) override;
+    void GetWebLoginRequest(std::string* out, bool byToken) override;
+    int CheckWebSession(bool keepAlive) override;
+    DC_LoginInfo* GetUserInfo(DC_LoginInfo* out) override;
+    void RequestSmsCode(std::string mobile) override;
+    std::string GetBreedName(std::string breedCode) override;
+    void Gunzip(const void* data, unsigned length, GunzipBuffer* out) override;
+    bool UploadUserFile(std::string localPath, std::string remoteFolder, std::string* objectName) override;
+    bool DownloadUserFile(std::string objectName, IFileDownloadNotify* notify, std::string* localPath) override;
+    bool MakeContract(const char* breedCode, const char* month, DC_Contract* out) override;
+    bool LoadHistoryBars(DC_Contract contract, int date, int periodType, int periodCount,
+                         std::vector<DC_KData>* out) override;
+    bool LoadDayTicks(DC_Contract contract, int date, std::vector<DC_Quote>* out) override;
+    bool GetReplayState(int* position) override;
+    void StepReplay(int seconds) override;
+    bool IsReplayFinished() override;
+    void DeliverHistory(const DC_HistoryResult& result) override;
+    void ReportLoginResult(int code, CString text) override;
+    void ApplyQuoteFields(std::string key, char** fields) override;
+    void NotifyConnectionLost(const char* reason) override;
+
+    // Used by the other parts of the centre.
+    void BroadcastStatus(int code, CString text);
+    void BroadcastDataReset(int kind, std::int64_t time);
+    void ResetStores(std::int64_t time);
+    void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract* contract, int date, const DC_KData* bars,
+                            int count, bool more);
+    void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key);
+    CContractStore* FindStore(const DC_Contract& contract);
+
+    bool LoadBreeds(const CString& json) { return m_model.LoadBreeds(json); }
+    bool LoadContracts(const CString& json) { return m_model.LoadContracts(json); }
+    void LoadMainContracts(const CString& json) { m_model.LoadMainContracts(json); }
+    // The current list loaded at initialisation, kept for the return from replay.
+    void KeepMainContractText(const CString& json);
+    void ReloadMainContracts(bool saved, std::int64_t time);
+    void ClearExchanges() { m_model.Clear(); }
+    void AddToBlock(const CString& block, DC_Contract* contract) { m_model.AddToBlock(block, contract); }
+    bool ReadLoginReply(const CString& reply);
+    bool ConnectQuoteServer();
+
+    CMarketModel& Model() { return m_model; }
+    CWebSession& Web() { return m_web; }
+    bool IsStopping() const { return m_stopping.load(); }
+    CString LastError() const;
+    bool StoresWereReset() const { return m_storesWereReset.load(); }
+
+private:
+    void LoginThread();
+    void JoinLoginThreads(DWORD waitMs);
+
+    // Seam (quote session, CRAQutoData / CQuoteConnection): connect to the
+    // user's quote server (false until wired), then queue the login packet.
+    bool ConnectQuoteSession(const std::string& address, int port);
+    void SendQuoteLogin(const std::string& token);
+    // Seam (quote session): close the quote-server connection.
+    void CloseQuoteConnection();
+    // Seam (initialisation thread): started when the quote server accepted the login.
+    void StartInitThread();
+    // Seam (contract-store map): created with the centre, its housekeeping
+    // thread refreshes the server clock (RefreshServerClock).
+    void CreateStoreMap();
+    void ShutdownStoreMap();
+    void ResubscribeAll();
+    // Seam (contract store): subscribe, unsubscribe and quote application.
+    int SubscribeStore(IDataCenterNotify* listener, const DC_Contract* contract, DC_Quote* out);
+    void UnsubscribeStore(IDataCenterNotify* listener, const DC_Contract* contract);
+    // Seam (history-data centre): the main-contract list of a past date.
+    CString FetchMainContractList(int yyyymmdd);
+    // Seam (history task and simulated real-time server).
+    void StopHistoryTask();
+    void StopSimulatedServer();
+
+    DC_LoginInfo m_user;
+    mutable std::mutex m_userLock;  // the user record and the last error
+    CString m_lastError;
+    std::atomic<bool> m_storesWereReset{false};
+    std::atomic<bool> m_connected{false};
+    std::set<IDataCenterNotify*> m_listeners;
+    CContractStoreMap* m_storeMap = nullptr;  // Seam: owned, created with the centre
+    std::atomic<bool> m_stopping{false};
+    CRITICAL_SECTION m_listenerLock;  // the listener set and the connected flag; held during broadcasts
+    CMarketModel m_model;
+    CString m_mainContractText;
+    CWebSession m_web;
+    std::mutex m_threadsLock;
+    std::vector<std::unique_ptr<CThread>> m_loginThreads;
+};

@@ -1,0 +1,63 @@
+// A data-centre listener that records what the centre tells it, for tests.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "include/ITickvault.h"
+
+class RecordingNotify : public IDataCenterNotify {
+public:
+    int OnQuote(int, const DC_ContractQuote*) override { return 0; }
+    int OnBars(int, const DC_BarsNotice*) override { return 0; }
+    void OnStatus(int code, const char* text) override { Record(statuses, {code, text}); }
+    void OnConnectionLost(const char* reason) override { Record(lost, {0, reason}); }
+    void OnTraces(const DC_ContractQuote*) override {}
+    void OnDataReset(int kind, std::int64_t) override { Record(resets, {kind, ""}); }
+    void OnHistoryBars(const DC_Contract*, int date, const DC_KData* bars, int count, bool) override
+    {
+        Record(history, {date, bars && count > 0 ? std::to_string(bars[count - 1].Volume) : ""});
+    }
+    bool IsAlive() override { return true; }
+    bool WantsEarlyQuotes() override { return false; }
+
+    using Entry = std::pair<int, std::string>;
+
+    // Waits until pred holds for the statuses so far.
+    bool WaitStatuses(const std::function<bool(const std::vector<Entry>&)>& pred, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] { return pred(statuses); });
+    }
+    // Waits for a final login status: a failure, or the hand-over to the quote server.
+    bool WaitLoginEnd(std::chrono::milliseconds bound = std::chrono::seconds(20))
+    {
+        return WaitStatuses(
+            [](const std::vector<Entry>& s) {
+                return !s.empty() && (s.back().first < 0 || s.back().second == "登录行情服务器");
+            },
+            bound);
+    }
+    std::vector<Entry> Statuses()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return statuses;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Entry> statuses, lost, resets, history;
+
+private:
+    void Record(std::vector<Entry>& into, Entry e)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        into.push_back(std::move(e));
+        changed.notify_all();
+    }
+};

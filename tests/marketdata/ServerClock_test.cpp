@@ -1,0 +1,77 @@
+#include "marketdata/ServerClock.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/TestProgramDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t Local(int y, int mo, int d, int h, int mi, int s)
+{
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+}  // namespace
+
+TEST(TimeServiceReply, OnlyNineteenCharactersOfDateAndTime)
+{
+    const std::int64_t expected = Local(2026, 12, 14, 9, 30, 5);
+    struct Case {
+        const char* reply;
+        std::int64_t time;
+    } cases[] = {
+        {"2026-12-14 09:30:05", expected},
+        {"  2026-12-14 09:30:05\r\n", expected},
+        {"2026-12-14 09:30:0", 0},     // 18 characters
+        {"2026-12-14 09:30:055", 0},   // 20 characters
+        {"2026-13-14 09:30:05", 0},
+        {"2026-12-14 24:30:05", 0},
+        {"1899-12-14 09:30:05", 0},
+        {"2026/12/14 09:30:05", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseTimeServiceReply(c.reply), c.time) << c.reply;
+}
+
+TEST(ServerClock, RefreshSetsTheOffsetOnlyFromAReadableReply)
+{
+    TestProgramDir dir;
+    std::string body = "2026-12-14 09:30:00";
+    LoopbackHttpServer server([&](const LoopbackRequest&) {
+        LoopbackResponse r;
+        r.body = body;
+        return r;
+    });
+    fs::create_directories(fs::path(dir.path()) / "config");
+    std::ofstream(fs::path(dir.path()) / "config" / "services.ini") << "[Services]\nTimeService=" << server.base()
+                                                                      << "/time\n";
+    SetLocalTimeSource([] { return Local(2026, 12, 14, 9, 30, 42); });
+    SetServerClockOffset(0);
+
+    EXPECT_TRUE(RefreshServerClock());
+    EXPECT_EQ(GetServerClockOffset(), 42);
+
+    body = "2026-12-14 09:30:0";  // unreadable: the offset keeps its value
+    EXPECT_FALSE(RefreshServerClock());
+    EXPECT_EQ(GetServerClockOffset(), 42);
+
+    ResetLocalTimeSource();
+    SetServerClockOffset(0);
+}
