@@ -32,7 +32,9 @@ function(wq_test target)
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         INSTALL_RPATH "$ORIGIN/../bin")
-    gtest_discover_tests(${target}
-        PROPERTIES ENVIRONMENT "TZ=Asia/Shanghai;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
-        DISCOVERY_TIMEOUT 60)
+    # Every test process runs in China Standard Time, with offscreen windows:
+    # the environment goes in front of the program (discovery included).
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+        "env;TZ=Asia/Shanghai;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,0 +1,50 @@
+// Internal: the state behind a device context and the painter it draws with.
+#pragma once
+
+#include "platform/ui/Dc.h"
+#include "platform/ui/GdiData.h"
+
+#include <optional>
+#include <vector>
+
+struct DcState {
+    std::shared_ptr<GdiData> pen, brush, font, bitmap;
+    COLORREF textColor = 0;
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    int polyFillMode = ALTERNATE;
+    int stretchMode = COLORONCOLOR;
+    QPoint viewportOrg;
+    QPoint windowOrg;
+    QPoint current;                      // logical
+    std::optional<QRegion> userClip;     // device coordinates
+};
+
+struct DcData {
+    CDC* owner = nullptr;
+    std::shared_ptr<Surface> surface;    // null: measures only
+    std::optional<QRegion> systemClip;   // the update region while painting
+    bool memory = false;
+    bool leased = false;
+    DcState st;
+    std::vector<DcState> saved;
+
+    DcData();
+    ~DcData();
+    void SetSurface(std::shared_ptr<Surface> s);
+    void ReleaseSurface();
+    // Logical -> device offset.
+    QPoint Offset() const { return st.viewportOrg - st.windowOrg; }
+    // The clip in device coordinates; false when nothing clips.
+    bool EffectiveClip(QRegion& clip) const;
+    // The painter, prepared with this context's clip and origin and plain
+    // copying; null when the context has no pixels.
+    QPainter* Painter();
+    QFont Font() const;
+    QRect DeviceBounds() const;
+
+    static DcData* FromHandle(HDC dc) { return reinterpret_cast<DcData*>(dc); }
+    HDC Handle() { return reinterpret_cast<HDC>(this); }
+};

@@ -1,0 +1,66 @@
+#include "platform/ui/FileDialog.h"
+
+#include "platform/ui/Input.h"
+#include "platform/ui/Messaging.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/WndCore.h"
+
+#include <QFileDialog>
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parent)
+    : m_open(openFileDialog), m_defaultExt(defaultExt), m_fileName(fileName), m_filter(filter), m_parent(parent)
+{
+    m_ofn.Flags = flags;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    if (HWND capture = ::GetCapture()) {
+        ::SendMessage(capture, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+    }
+    // "Name (*.a)|*.a|Other|*.b||" -> "Name (*.a);;Other (*.b)"
+    QStringList filters;
+    QStringList parts = ToQ(m_filter).split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        filters << (parts[i].contains(u'(') ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + u')');
+    }
+    CWnd* parent = m_parent ? m_parent : AfxGetMainWnd();
+    QFileDialog dialog(WidgetOf(parent ? parent->m_hWnd : nullptr));
+    dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(m_open && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!m_defaultExt.IsEmpty())
+        dialog.setDefaultSuffix(ToQ(m_defaultExt));
+    if (m_ofn.lpstrTitle)
+        dialog.setWindowTitle(ToQ(m_ofn.lpstrTitle));
+    if (m_ofn.lpstrInitialDir)
+        dialog.setDirectory(ToQ(m_ofn.lpstrInitialDir).replace(u'\\', u'/'));
+    if (!m_fileName.IsEmpty())
+        dialog.selectFile(ToQ(m_fileName).replace(u'\\', u'/'));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return IDCANCEL;
+    m_path = FromQ(dialog.selectedFiles().front());
+    return IDOK;
+}
+
+CString CFileDialog::GetFileName() const
+{
+    int slash = std::max(m_path.ReverseFind('/'), m_path.ReverseFind('\\'));
+    return m_path.Mid(slash + 1);
+}
+
+CString CFileDialog::GetFileExt() const
+{
+    CString name = GetFileName();
+    int dot = name.ReverseFind('.');
+    return dot < 0 ? CString() : name.Mid(dot + 1);
+}

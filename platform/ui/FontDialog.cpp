@@ -1,0 +1,55 @@
+#include "platform/ui/FontDialog.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/GdiData.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/WndCore.h"
+
+#include <QFontDialog>
+
+#include <cstring>
+
+CFontDialog::CFontDialog(const LOGFONT* initial, DWORD flags, CDC*, CWnd* parent)
+    : m_font(initial ? *initial : DefaultLogFont()), m_parent(parent)
+{
+    m_cf.Flags = flags;
+}
+
+INT_PTR CFontDialog::DoModal()
+{
+    CWnd* parent = m_parent ? m_parent : AfxGetMainWnd();
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, QFontFromLogFont(m_font), WidgetOf(parent ? parent->m_hWnd : nullptr));
+    if (!ok)
+        return IDCANCEL;
+    LOGFONT lf = m_font;
+    CString face = FromQ(chosen.family());
+    std::memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
+    std::strncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+    int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
+                                        : static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
+    lf.lfHeight = -pixels;
+    lf.lfWeight = chosen.weight();
+    lf.lfItalic = chosen.italic();
+    lf.lfUnderline = chosen.underline();
+    lf.lfStrikeOut = chosen.strikeOut();
+    m_font = lf;
+    return IDOK;
+}
+
+void CFontDialog::GetCurrentFont(LOGFONT* font) const
+{
+    if (font)
+        *font = m_font;
+}
+
+CString CFontDialog::GetFaceName() const
+{
+    return CString(m_font.lfFaceName);
+}
+
+int CFontDialog::GetSize() const
+{
+    return MulDiv(m_font.lfHeight < 0 ? -m_font.lfHeight : m_font.lfHeight, 720, 96);
+}

@@ -1,0 +1,248 @@
+#include "platform/ui/Input.h"
+
+#include "platform/ui/Messaging.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/WndCore.h"
+
+#include "platform/base/FileSystem.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QStyleHints>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+HWND g_capture = nullptr;
+
+struct CursorData {
+    QCursor cursor;
+};
+
+HCURSOR g_current = nullptr;
+
+} // namespace
+
+HWND SetCapture(HWND wnd)
+{
+    WndCore* core = WndCore::Find(wnd);
+    if (!core)
+        return g_capture;
+    HWND previous = g_capture;
+    if (previous == wnd)
+        return previous;
+    g_capture = wnd;
+    if (WndCore* old = WndCore::Find(previous); old && old->widget)
+        old->widget->releaseMouse();
+    // The offscreen platform has no pointer to grab; the redirect of mouse
+    // messages to the capturing window does not depend on it.
+    if (core->widget && core->widget->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        core->widget->grabMouse();
+    if (WndCore* old = WndCore::Find(previous); old && old->wnd)
+        CallWindowProcOf(old->wnd, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(wnd));
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND previous = g_capture;
+    if (!previous)
+        return TRUE;
+    g_capture = nullptr;
+    WndCore* core = WndCore::Find(previous);
+    if (core && core->widget)
+        core->widget->releaseMouse();
+    if (core && core->wnd)
+        CallWindowProcOf(core->wnd, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    if (g_capture && !IsWindow(g_capture))
+        g_capture = nullptr;
+    return g_capture;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
+{
+    if (!track)
+        return FALSE;
+    WndCore* core = WndCore::Find(track->hwndTrack);
+    if (!core || !core->widget)
+        return FALSE;
+    DWORD flags = track->dwFlags & (TME_HOVER | TME_LEAVE);
+    if (track->dwFlags & TME_CANCEL) {
+        core->trackFlags &= ~flags;
+        return TRUE;
+    }
+    if (flags & TME_HOVER) {
+        core->hoverTime = track->dwHoverTime == HOVER_DEFAULT ? 400 : track->dwHoverTime;
+        core->trackFlags |= TME_HOVER;
+        core->StartHover();
+    }
+    if (flags & TME_LEAVE) {
+        QPoint local = core->widget->mapFromGlobal(QCursor::pos());
+        if (!core->ClientRect().contains(local)) {
+            // Asked while the cursor is already outside: the leave comes at once.
+            PostMessage(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
+        } else {
+            core->trackFlags |= TME_LEAVE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    QPoint p = QCursor::pos();
+    *point = POINT{p.x(), p.y()};
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+static HCURSOR KeepCursor(const QCursor& cursor)
+{
+    auto* data = new CursorData{cursor};
+    return reinterpret_cast<HCURSOR>(data);
+}
+
+HCURSOR LoadCursor(HINSTANCE, const char* name)
+{
+    static std::map<std::uintptr_t, HCURSOR> builtIn;
+    auto id = reinterpret_cast<std::uintptr_t>(name);
+    auto it = builtIn.find(id);
+    if (it != builtIn.end())
+        return it->second;
+    Qt::CursorShape shape;
+    switch (id) {
+    case 32512: shape = Qt::ArrowCursor; break;
+    case 32513: shape = Qt::IBeamCursor; break;
+    case 32514: shape = Qt::WaitCursor; break;
+    case 32515: shape = Qt::CrossCursor; break;
+    case 32642: shape = Qt::SizeFDiagCursor; break;
+    case 32643: shape = Qt::SizeBDiagCursor; break;
+    case 32644: shape = Qt::SizeHorCursor; break;
+    case 32645: shape = Qt::SizeVerCursor; break;
+    case 32646: shape = Qt::SizeAllCursor; break;
+    case 32648: shape = Qt::ForbiddenCursor; break;
+    case 32649: shape = Qt::PointingHandCursor; break;
+    default: return nullptr;
+    }
+    HCURSOR h = KeepCursor(QCursor(shape));
+    builtIn[id] = h;
+    return h;
+}
+
+HCURSOR LoadCursorFromFile(const char* path, int hotX, int hotY)
+{
+    QPixmap pixmap(QString::fromStdString(NativePath(path ? path : "")));
+    if (pixmap.isNull())
+        return nullptr;
+    return KeepCursor(QCursor(pixmap, hotX, hotY));
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR previous = g_current;
+    g_current = cursor;
+    WndCore* core = WndCore::Find(GetCapture());
+    if (!core)
+        core = WndCore::OwningWidget(QApplication::widgetAt(QCursor::pos()));
+    if (core && core->widget) {
+        if (cursor)
+            core->widget->setCursor(reinterpret_cast<CursorData*>(cursor)->cursor);
+        else
+            core->widget->setCursor(Qt::BlankCursor);
+    }
+    return previous;
+}
+
+HCURSOR GetCursor()
+{
+    return g_current;
+}
+
+HWND SetFocus(HWND wnd)
+{
+    HWND previous = GetFocus();
+    WndCore* core = WndCore::Find(wnd);
+    if (!core || !core->widget)
+        return previous;
+    QWidget* top = core->widget->window();
+    if (top->isVisible() && QApplication::activeWindow() != top) {
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+    }
+    core->widget->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+HWND GetFocus()
+{
+    WndCore* core = WndCore::OwningWidget(QApplication::focusWidget());
+    return core ? core->hwnd : nullptr;
+}
+
+HWND GetActiveWindow()
+{
+    WndCore* core = WndCore::OwningWidget(QApplication::activeWindow());
+    return core ? core->hwnd : nullptr;
+}
+
+HWND GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+
+BOOL SetForegroundWindow(HWND wnd)
+{
+    WndCore* core = WndCore::Find(wnd);
+    if (!core || !core->widget)
+        return FALSE;
+    QWidget* top = core->widget->window();
+    if (!IsOffscreenPlatform())
+        top->raise();
+    top->activateWindow();
+    if (top->isVisible())
+        QApplication::setActiveWindow(top);
+    return TRUE;
+}
+
+short GetKeyState(int vk)
+{
+    Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    bool down = false;
+    switch (vk) {
+    case VK_SHIFT: down = mods & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = mods & Qt::ControlModifier; break;
+    case VK_MENU: down = mods & Qt::AltModifier; break;
+    case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
+    case VK_RBUTTON: down = buttons & Qt::RightButton; break;
+    case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
+    default: break;
+    }
+    return down ? static_cast<short>(0x8000) : 0;
+}
+
+short GetAsyncKeyState(int vk)
+{
+    return GetKeyState(vk);
+}
+
+UINT GetDoubleClickTime()
+{
+    return static_cast<UINT>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}

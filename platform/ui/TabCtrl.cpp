@@ -1,0 +1,89 @@
+#include "platform/ui/TabCtrl.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/QtText.h"
+
+#include <QTabBar>
+
+BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, "SysTabControl32", nullptr, style | WS_CHILD, rect, parent, id);
+}
+
+NativeWidget* CTabCtrl::CreateNativeWidget(DWORD)
+{
+    auto* bar = new QTabBar;
+    bar->setExpanding(false);
+    QObject::connect(bar, &QTabBar::tabBarClicked, bar, [bar](int index) {
+        if (index < 0 || index == bar->currentIndex())
+            return;
+        QSignalBlocker quiet(bar);
+        bar->setCurrentIndex(index);
+        NMHDR n;
+        NotifyParent(bar, TCN_SELCHANGE, &n);
+    });
+    return AsNative(bar);
+}
+
+LONG CTabCtrl::InsertItem(int index, const char* text)
+{
+    auto* bar = NativeOf<QTabBar>(this);
+    if (!bar)
+        return -1;
+    QSignalBlocker quiet(bar);
+    return bar->insertTab(index < 0 ? bar->count() : index, ToQ(text));
+}
+
+BOOL CTabCtrl::DeleteItem(int index)
+{
+    auto* bar = NativeOf<QTabBar>(this);
+    if (!bar || index < 0 || index >= bar->count())
+        return FALSE;
+    QSignalBlocker quiet(bar);
+    bar->removeTab(index);
+    return TRUE;
+}
+
+BOOL CTabCtrl::DeleteAllItems()
+{
+    auto* bar = NativeOf<QTabBar>(this);
+    if (!bar)
+        return FALSE;
+    QSignalBlocker quiet(bar);
+    while (bar->count())
+        bar->removeTab(0);
+    return TRUE;
+}
+
+int CTabCtrl::GetItemCount() const
+{
+    auto* bar = NativeOf<QTabBar>(this);
+    return bar ? bar->count() : 0;
+}
+
+int CTabCtrl::GetCurSel() const
+{
+    auto* bar = NativeOf<QTabBar>(this);
+    return bar ? bar->currentIndex() : -1;
+}
+
+int CTabCtrl::SetCurSel(int index)
+{
+    auto* bar = NativeOf<QTabBar>(this);
+    if (!bar || index < 0 || index >= bar->count())
+        return -1;
+    int old = bar->currentIndex();
+    QSignalBlocker quiet(bar);
+    bar->setCurrentIndex(index);
+    return old;
+}
+
+BOOL CTabCtrl::GetItemRect(int index, LPRECT rect) const
+{
+    auto* bar = NativeOf<QTabBar>(this);
+    if (!bar || !rect || index < 0 || index >= bar->count())
+        return FALSE;
+    QRect r = bar->tabRect(index);
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+}

@@ -1,0 +1,23 @@
+// CTabCtrl: a row of tabs. Notifies TCN_SELCHANGE through WM_NOTIFY when the
+// user picks a tab.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+
+class WQUI_API CTabCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    LONG InsertItem(int index, const char* text);
+    BOOL DeleteItem(int index);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    int GetCurSel() const;
+    // From code: no notification, as in the system.
+    int SetCurSel(int index);
+    BOOL GetItemRect(int index, LPRECT rect) const;
+
+protected:
+    NativeWidget* CreateNativeWidget(DWORD style) override;
+};

@@ -1,0 +1,84 @@
+#include "platform/ui/UiApp.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/Wnd.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+void EnsureDispatcher();
+
+namespace {
+CWnd* g_mainWnd = nullptr;
+}
+
+void UiInitialize(int& argc, char** argv)
+{
+    InstallFontSubstitutions();
+    if (!QCoreApplication::instance()) {
+        new QApplication(argc, argv);
+        // Windows of this program close through their own messages; the
+        // message loop ends only by PostQuitMessage.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    EnsureDispatcher();
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                ReleaseCapture();
+        });
+    }
+}
+
+bool UiIsInitialized()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+int UiRunMessageLoop()
+{
+    return QCoreApplication::instance() ? QCoreApplication::exec() : -1;
+}
+
+void UiPumpMessages(int maxTimeMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (timer.elapsed() < maxTimeMs);
+}
+
+bool UiIsUiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void UiAtMessageLoopEnd(std::function<void()> fn)
+{
+    if (!QCoreApplication::instance())
+        return;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, std::move(fn), Qt::SingleShotConnection);
+}
+
+CWnd* AfxGetMainWnd()
+{
+    return g_mainWnd;
+}
+
+void AfxSetMainWnd(CWnd* wnd)
+{
+    g_mainWnd = wnd;
+}
+
+CString AfxGetAppName()
+{
+    CString name = LoadStringResource(128);
+    return name.IsEmpty() ? CString("WQClient") : name;
+}

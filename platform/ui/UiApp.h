@@ -1,0 +1,26 @@
+// Start-up and the message loop of the user interface.
+#pragma once
+
+#include "platform/ui/UiApi.h"
+
+#include <functional>
+
+class CWnd;
+
+// Creates the application object when there is none, maps the font faces and
+// prepares message delivery. Must run on the thread that will show windows.
+WQUI_API void UiInitialize(int& argc, char** argv);
+WQUI_API bool UiIsInitialized();
+// Runs the message loop until PostQuitMessage; returns its code.
+WQUI_API int UiRunMessageLoop();
+// Handles pending events (tests and busy loops).
+WQUI_API void UiPumpMessages(int maxTimeMs = 0);
+WQUI_API bool UiIsUiThread();
+// Runs the function once when the message loop ends (before static objects
+// are destroyed, while the user interface is still intact).
+WQUI_API void UiAtMessageLoopEnd(std::function<void()> fn);
+
+WQUI_API CWnd* AfxGetMainWnd();
+WQUI_API void AfxSetMainWnd(CWnd* wnd);
+// The application's title: the registered string resource 128.
+WQUI_API CString AfxGetAppName();

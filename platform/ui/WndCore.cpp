@@ -1,0 +1,657 @@
+#include "platform/ui/WndCore.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Messaging.h"
+#include "platform/ui/QtText.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+namespace {
+
+QHash<const QObject*, WndCore*>& Cores()
+{
+    static QHash<const QObject*, WndCore*> cores;
+    return cores;
+}
+
+HWND g_lastFocus = nullptr;
+
+bool IsEditWidget(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
+}
+
+DWORD EventTime()
+{
+    return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch());
+}
+
+} // namespace
+
+WndCore::WndCore(CWnd* w, QWidget* wid, bool isNative) : wnd(w), widget(wid), native(isNative)
+{
+    Cores().insert(wid, this);
+    wid->installEventFilter(this);
+    wid->setMouseTracking(true);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(wid)) {
+        area->viewport()->installEventFilter(this);
+        area->viewport()->setMouseTracking(true);
+    }
+    if (!native) {
+        wid->setAttribute(Qt::WA_OpaquePaintEvent);
+        wid->setAttribute(Qt::WA_NoSystemBackground);
+        wid->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(wid, &QObject::destroyed, this, [this] {
+        Cores().remove(widget.data());
+        if (!wnd)
+            return;
+        // The widget went away under the window (its Qt parent was
+        // deleted): the window is destroyed without further widget calls.
+        CWnd* w2 = wnd;
+        CallWindowProcOf(w2, WM_DESTROY, 0, 0);
+        UnregisterWindow(hwnd);
+        StopAllTimers();
+        wnd = nullptr;
+        w2->m_hWnd = nullptr;
+        w2->SetCore(nullptr);
+        w2->PostNcDestroy();
+        deleteLater();
+    });
+    hwnd = RegisterWindow(this);
+}
+
+WndCore::~WndCore()
+{
+    if (widget)
+        Cores().remove(widget.data());
+}
+
+WndCore* WndCore::OfWidget(const QWidget* w)
+{
+    return w ? Cores().value(w, nullptr) : nullptr;
+}
+
+WndCore* WndCore::OwningWidget(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (WndCore* c = OfWidget(w); c && c->wnd)
+            return c;
+    return nullptr;
+}
+
+bool IsOffscreenPlatform()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+QWidget* WidgetOf(HWND wnd)
+{
+    WndCore* core = WndCore::Find(wnd);
+    return core ? core->widget.data() : nullptr;
+}
+
+QRect WndCore::ClientRect() const
+{
+    return widget ? QRect(QPoint(0, 0), widget->size()) : QRect();
+}
+
+void WndCore::EnsureSurface()
+{
+    if (native || !widget)
+        return;
+    QSize size = widget->size().expandedTo(QSize(1, 1));
+    if (surface && surface->image.size() == size)
+        return;
+    auto fresh = std::make_shared<Surface>();
+    fresh->image = QImage(size, QImage::Format_RGB32);
+    fresh->image.fill(Qt::white);
+    if (surface) {
+        QPainter copy(&fresh->image);
+        copy.drawImage(0, 0, surface->image);
+    }
+    surface = fresh;
+    invalid = QRegion(ClientRect());
+    eraseNeeded = true;
+}
+
+void WndCore::Invalidate(const QRegion& region, bool erase)
+{
+    if (!widget)
+        return;
+    invalid += region & QRegion(ClientRect());
+    if (erase)
+        eraseNeeded = true;
+    widget->update(region.boundingRect());
+}
+
+void WndCore::PaintNow()
+{
+    if (inPaint || !wnd || native)
+        return;
+    EnsureSurface();
+    QRegion region = invalid & QRegion(ClientRect());
+    invalid = QRegion();
+    if (region.isEmpty())
+        return;
+    inPaint = true;
+    beganPaint = false;
+    paintDc.st = DcState();
+    paintDc.saved.clear();
+    paintDc.systemClip = region;
+    paintDc.SetSurface(surface);
+    CallWindowProcOf(wnd, WM_PAINT, 0, 0);
+    paintDc.ReleaseSurface();
+    paintDc.systemClip.reset();
+    paintDc.owner = nullptr;
+    inPaint = false;
+}
+
+void WndCore::StartTimer(UINT_PTR timerId, UINT ms)
+{
+    StopTimer(timerId);
+    timers[timerId] = startTimer(std::max<int>(static_cast<int>(ms), 10), Qt::PreciseTimer);
+}
+
+bool WndCore::StopTimer(UINT_PTR timerId)
+{
+    auto it = timers.find(timerId);
+    if (it == timers.end())
+        return false;
+    killTimer(it->second);
+    timers.erase(it);
+    return true;
+}
+
+void WndCore::StopAllTimers()
+{
+    for (auto& [timerId, qtId] : timers)
+        killTimer(qtId);
+    timers.clear();
+    if (hoverTimer) {
+        killTimer(hoverTimer);
+        hoverTimer = 0;
+    }
+}
+
+void WndCore::StartHover()
+{
+    if (hoverTimer)
+        killTimer(hoverTimer);
+    hoverOrigin = QCursor::pos();
+    hoverTimer = startTimer(static_cast<int>(hoverTime), Qt::PreciseTimer);
+}
+
+void WndCore::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == fade) {
+        double t = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - fadeStarted) / fadeMs;
+        if (t >= 1.0) {
+            StopFadeAt(fadeIn);
+        } else if (widget && !IsOffscreenPlatform()) {
+            widget->setWindowOpacity(fadeIn ? t : 1.0 - t);
+        }
+        return;
+    }
+    if (event->timerId() == hoverTimer) {
+        killTimer(hoverTimer);
+        hoverTimer = 0;
+        if (!(trackFlags & TME_HOVER) || !widget || !wnd)
+            return;
+        trackFlags &= ~TME_HOVER;
+        QPoint local = widget->mapFromGlobal(QCursor::pos());
+        if (ClientRect().contains(local))
+            PostMessage(hwnd, WM_MOUSEHOVER, MouseKeyState(QApplication::mouseButtons(), QApplication::keyboardModifiers()),
+                        MAKELPARAM(local.x(), local.y()));
+        return;
+    }
+    for (auto& [timerId, qtId] : timers) {
+        if (qtId == event->timerId()) {
+            UINT_PTR idCopy = timerId;
+            if (wnd)
+                CallWindowProcOf(wnd, WM_TIMER, idCopy, 0);
+            return;
+        }
+    }
+}
+
+void WndCore::Fade(bool in, int ms)
+{
+    StopFade();
+    if (!widget)
+        return;
+    fadeIn = in;
+    fadeMs = std::max(ms, 1);
+    fadeStarted = QDateTime::currentMSecsSinceEpoch();
+    if (in) {
+        if (!IsOffscreenPlatform())
+            widget->setWindowOpacity(0.0);
+        widget->show();
+    }
+    fade = startTimer(15, Qt::PreciseTimer);
+}
+
+void WndCore::StopFadeAt(bool in)
+{
+    if (fade) {
+        killTimer(fade);
+        fade = 0;
+    }
+    if (!widget)
+        return;
+    if (!in && !(style & WS_VISIBLE))
+        widget->hide();
+    if (!IsOffscreenPlatform())
+        widget->setWindowOpacity(1.0);
+}
+
+void WndCore::StopFade()
+{
+    if (fade)
+        StopFadeAt(fadeIn);
+}
+
+void WndCore::Detach()
+{
+    StopAllTimers();
+    StopFade();
+    UnregisterWindow(hwnd);
+    if (g_lastFocus == hwnd)
+        g_lastFocus = nullptr;
+    if (widget) {
+        Cores().remove(widget.data());
+        widget->removeEventFilter(this);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget.data()))
+            area->viewport()->removeEventFilter(this);
+        disconnect(widget.data(), &QObject::destroyed, this, nullptr);
+        widget->hide();
+        widget->deleteLater();
+    }
+    wnd = nullptr;
+    deleteLater();
+}
+
+// Events
+
+bool WndCore::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!wnd || !widget)
+        return false;
+    bool onWidget = watched == widget.data();
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return HandleMouse(watched, event);
+    case QEvent::Wheel:
+        return HandleWheel(watched, event);
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return HandleKey(watched, event);
+    case QEvent::Paint:
+        return onWidget && HandlePaint(watched, event);
+    case QEvent::Close:
+        if (!onWidget)
+            return false;
+        event->ignore();
+        CallWindowProcOf(wnd, WM_CLOSE, 0, 0);
+        return true;
+    case QEvent::ContextMenu:
+        if (native || !onWidget)
+            return false;
+        {
+            QPoint g = static_cast<QContextMenuEvent*>(event)->globalPos();
+            CallWindowProcOf(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(g.x(), g.y()));
+        }
+        return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Leave:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Hide:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (!onWidget)
+            return false;
+        // The widget's own handling comes first, then the message, as the
+        // system's default processing precedes what a handler adds.
+        watched->event(event);
+        HandleNotification(event);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WndCore::HandleNotification(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        HWND old = g_lastFocus;
+        g_lastFocus = hwnd;
+        CallWindowProcOf(wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+        if (wnd && widget && IsEditWidget(widget))
+            NotifyParentCommand(widget, EN_SETFOCUS);
+        break;
+    }
+    case QEvent::FocusOut: {
+        WndCore* next = OwningWidget(QApplication::focusWidget());
+        CallWindowProcOf(wnd, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next && next != this ? next->hwnd : nullptr), 0);
+        if (wnd && widget && IsEditWidget(widget))
+            NotifyParentCommand(widget, EN_KILLFOCUS);
+        break;
+    }
+    case QEvent::Leave:
+        if (trackFlags & TME_LEAVE) {
+            trackFlags &= ~(TME_LEAVE | TME_HOVER);
+            PostMessage(hwnd, WM_MOUSELEAVE, 0, 0);
+        }
+        break;
+    case QEvent::Resize:
+        EnsureSurface();
+        if (event->spontaneous()) {
+            QSize s = widget->size();
+            CallWindowProcOf(wnd, WM_SIZE, widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                             MAKELPARAM(s.width(), s.height()));
+        }
+        break;
+    case QEvent::Move:
+        if (event->spontaneous())
+            CallWindowProcOf(wnd, WM_MOVE, 0, MAKELPARAM(widget->x(), widget->y()));
+        break;
+    case QEvent::Hide:
+        if (::GetCapture() == hwnd)
+            ReleaseCapture();
+        break;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (!(style & WS_CHILD))
+            CallWindowProcOf(wnd, WM_ACTIVATE, event->type() == QEvent::WindowActivate ? 1 : 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    WPARAM keys = 0;
+    if (buttons & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        keys |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    return keys;
+}
+
+bool WndCore::HandleMouse(QObject* obj, QEvent* event)
+{
+    auto* me = static_cast<QMouseEvent*>(event);
+    QPoint global = me->globalPosition().toPoint();
+    WndCore* target = this;
+    if (HWND cap = ::GetCapture(); cap && cap != hwnd) {
+        if (WndCore* c = Find(cap); c && c->widget && c->wnd)
+            target = c;
+    }
+    QPoint local = target->widget->mapFromGlobal(global);
+    UINT msg = WM_MOUSEMOVE;
+    int button = me->button() == Qt::LeftButton ? 0 : me->button() == Qt::RightButton ? 1
+                 : me->button() == Qt::MiddleButton ? 2 : -1;
+    static const UINT downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static const UINT ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static const UINT dbls[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+    if (event->type() != QEvent::MouseMove) {
+        if (button < 0)
+            return true;
+        if (event->type() == QEvent::MouseButtonPress)
+            msg = downs[button];
+        else if (event->type() == QEvent::MouseButtonRelease)
+            msg = ups[button];
+        else
+            msg = (target->classStyle & CS_DBLCLKS) ? dbls[button] : downs[button];
+    }
+    WPARAM keys = MouseKeyState(me->buttons(), me->modifiers());
+    LPARAM lp = MAKELPARAM(local.x(), local.y());
+    if (msg == WM_MOUSEMOVE && (target->trackFlags & TME_HOVER) &&
+        (global - target->hoverOrigin).manhattanLength() > 4)
+        target->StartHover();
+    if (!target->native && (msg == WM_MOUSEMOVE || msg == downs[0] || msg == downs[1])) {
+        if (!CallWindowProcOf(target->wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->hwnd),
+                              MAKELPARAM(HTCLIENT, msg)) &&
+            target->wnd && target->widget)
+            target->widget->unsetCursor();
+        if (!target->wnd)
+            return true;
+    }
+    MSG m;
+    m.hwnd = target->hwnd;
+    m.message = msg;
+    m.wParam = keys;
+    m.lParam = lp;
+    m.time = EventTime();
+    m.pt = POINT{global.x(), global.y()};
+    if (PreTranslateInput(&m) || !target->wnd)
+        return true;
+    bool ownEvent = target == this && native;
+    if (ownEvent && obj != widget.data()) {
+        // A scroll area's viewport: the default handling is the viewport's.
+        DispatchQtMessage(target, obj, event, msg, keys, lp, false);
+        return true;
+    }
+    DispatchQtMessage(target, ownEvent ? obj : nullptr, event, msg, keys, lp, false);
+    return true;
+}
+
+bool WndCore::HandleWheel(QObject* obj, QEvent* event)
+{
+    auto* we = static_cast<QWheelEvent*>(event);
+    int delta = we->angleDelta().y();
+    if (delta == 0)
+        return !native;
+    QPoint global = we->globalPosition().toPoint();
+    WndCore* target = this;
+    if (HWND cap = ::GetCapture(); cap && cap != hwnd)
+        if (WndCore* c = Find(cap); c && c->wnd)
+            target = c;
+    WPARAM wp = MAKEWPARAM(static_cast<int>(MouseKeyState(we->buttons(), we->modifiers())), delta);
+    LPARAM lp = MAKELPARAM(global.x(), global.y());
+    MSG m;
+    m.hwnd = target->hwnd;
+    m.message = WM_MOUSEWHEEL;
+    m.wParam = wp;
+    m.lParam = lp;
+    m.time = EventTime();
+    m.pt = POINT{global.x(), global.y()};
+    if (PreTranslateInput(&m) || !target->wnd)
+        return true;
+    DispatchQtMessage(target, target == this && native ? obj : nullptr, event, WM_MOUSEWHEEL, wp, lp, false);
+    return true;
+}
+
+bool WndCore::HandleKey(QObject* obj, QEvent* event)
+{
+    auto* ke = static_cast<QKeyEvent*>(event);
+    UINT vk = VirtualKeyOf(ke->key());
+    bool alt = ke->modifiers() & Qt::AltModifier;
+    LPARAM lp = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16);
+    if (ke->isAutoRepeat())
+        lp |= LPARAM(1) << 30;
+    QObject* defaultObj = native ? obj : nullptr;
+    if (event->type() == QEvent::KeyRelease) {
+        lp |= LPARAM(0xC0000000u);
+        if (vk == 0)
+            return !native;
+        MSG m;
+        m.hwnd = hwnd;
+        m.message = alt ? WM_SYSKEYUP : WM_KEYUP;
+        m.wParam = vk;
+        m.lParam = lp;
+        m.time = EventTime();
+        if (PreTranslateInput(&m) || !wnd)
+            return true;
+        DispatchQtMessage(this, defaultObj, event, m.message, vk, lp, false);
+        return true;
+    }
+    bool runDefault = true;
+    QPointer<WndCore> self(this);
+    if (vk != 0) {
+        MSG m;
+        m.hwnd = hwnd;
+        m.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        m.wParam = vk;
+        m.lParam = lp;
+        m.time = EventTime();
+        if (PreTranslateInput(&m))
+            return true;
+        if (!self || !wnd)
+            return true;
+        QtEventFrame frame;
+        DispatchQtMessage(this, defaultObj, event, m.message, vk, lp, true, &frame);
+        runDefault = frame.requested;
+    }
+    QString text = ke->text();
+    if (!alt && !text.isEmpty() && self && wnd) {
+        CString bytes = FromQ(text);
+        for (int i = 0; i < bytes.GetLength() && self && wnd; ++i) {
+            MSG m;
+            m.hwnd = hwnd;
+            m.message = WM_CHAR;
+            m.wParam = static_cast<unsigned char>(bytes[i]);
+            m.lParam = lp;
+            m.time = EventTime();
+            if (PreTranslateInput(&m)) {
+                runDefault = false;
+                continue;
+            }
+            if (!self || !wnd)
+                break;
+            QtEventFrame frame;
+            DispatchQtMessage(this, defaultObj, event, WM_CHAR, m.wParam, lp, true, &frame);
+            runDefault = runDefault && frame.requested;
+        }
+    }
+    if (self && wnd && native && runDefault)
+        obj->event(event);   // key events go to the control itself, never to a viewport
+    return true;
+}
+
+bool WndCore::HandlePaint(QObject*, QEvent* event)
+{
+    if (native) {
+        ApplyControlColors();
+        return false;
+    }
+    EnsureSurface();
+    if (!invalid.isEmpty())
+        PaintNow();
+    if (!widget || !surface)
+        return true;
+    QRect r = static_cast<QPaintEvent*>(event)->rect();
+    QPainter p(widget.data());
+    p.drawImage(r, surface->image, r);
+    return true;
+}
+
+void WndCore::ApplyControlColors()
+{
+    if (!wnd || !widget)
+        return;
+    UINT kind = CTLCOLOR_BTN, message = WM_CTLCOLORBTN;
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget)) {
+        kind = CTLCOLOR_EDIT;
+        message = WM_CTLCOLOREDIT;
+    } else if (qobject_cast<QListWidget*>(widget) || qobject_cast<QTreeWidget*>(widget)) {
+        kind = CTLCOLOR_LISTBOX;
+        message = WM_CTLCOLORLISTBOX;
+    }
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SetTextColor(QColorToRef(widget->palette().color(QPalette::Text)));
+    dc.SetBkColor(QColorToRef(widget->palette().color(QPalette::Base)));
+    HBRUSH brush = wnd->CtlColor(&dc, kind);
+    if (!brush) {
+        CWnd* parent = wnd->GetParent();
+        if (parent)
+            brush = reinterpret_cast<HBRUSH>(
+                CallWindowProcOf(parent, message, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(hwnd)));
+    }
+    if (!brush || !widget)
+        return;
+    auto data = SharedGdiData(brush);
+    if (!data)
+        return;
+    QPalette pal = widget->palette();
+    QColor text = QColorFromRef(dc.GetTextColor());
+    QColor base = data->brushStyle == BS_NULL ? QColorFromRef(dc.GetBkColor()) : QColorFromRef(data->color);
+    if (pal.color(QPalette::Text) == text && pal.color(QPalette::Base) == base)
+        return;
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::ButtonText, text);
+    pal.setColor(QPalette::Base, base);
+    pal.setColor(QPalette::Window, base);
+    widget->setPalette(pal);
+}
+
+UINT VirtualKeyOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<UINT>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<UINT>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Minus: return VK_OEM_MINUS;
+    case Qt::Key_Comma: return VK_OEM_COMMA;
+    case Qt::Key_Period: return VK_OEM_PERIOD;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    default: return 0;
+    }
+}

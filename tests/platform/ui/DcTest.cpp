@@ -1,0 +1,157 @@
+#include "platform/ui/Dc.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kInk = RGB(200, 30, 40);
+
+// A memory context over a white bitmap.
+struct Canvas {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    Canvas(int w = 40, int h = 30)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateCompatibleBitmap(&dc, w, h);
+        old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, w, h, kWhite);
+    }
+    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+};
+
+} // namespace
+
+TEST(DcRules, LineToLeavesOutItsEndPixel)
+{
+    Canvas c;
+    CPen pen(PS_SOLID, 1, kInk);
+    c.dc.SelectObject(&pen);
+    c.dc.MoveTo(2, 2);
+    c.dc.LineTo(10, 2);
+    EXPECT_EQ(c.At(2, 2), kInk);
+    EXPECT_EQ(c.At(9, 2), kInk);
+    EXPECT_EQ(c.At(10, 2), kWhite);
+    c.dc.MoveTo(5, 5);
+    c.dc.LineTo(9, 9);
+    EXPECT_EQ(c.At(8, 8), kInk);
+    EXPECT_EQ(c.At(9, 9), kWhite);
+    EXPECT_EQ(c.dc.GetCurrentPosition(), CPoint(9, 9));
+}
+
+TEST(DcRules, RectangleAndFillRectLeaveOutRightAndBottom)
+{
+    Canvas c;
+    CPen pen(PS_SOLID, 1, kInk);
+    CBrush brush(RGB(0, 0, 255));
+    c.dc.SelectObject(&pen);
+    c.dc.SelectObject(&brush);
+    c.dc.Rectangle(2, 2, 10, 8);
+    EXPECT_EQ(c.At(2, 2), kInk);
+    EXPECT_EQ(c.At(9, 7), kInk);
+    EXPECT_EQ(c.At(10, 7), kWhite);
+    EXPECT_EQ(c.At(9, 8), kWhite);
+    EXPECT_EQ(c.At(5, 5), RGB(0, 0, 255));
+
+    c.dc.SelectStockObject(NULL_PEN);
+    c.dc.Rectangle(20, 2, 30, 8);   // without a pen one pixel smaller
+    EXPECT_EQ(c.At(20, 2), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(28, 6), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(29, 6), kWhite);
+
+    CRect r(2, 20, 6, 24);
+    c.dc.FillRect(&r, &brush);
+    EXPECT_EQ(c.At(5, 23), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(6, 23), kWhite);
+    EXPECT_EQ(c.At(5, 24), kWhite);
+}
+
+TEST(DcRules, XorPenTwiceRestoresAndNotInverts)
+{
+    Canvas c;
+    c.dc.FillSolidRect(0, 0, 40, 30, RGB(10, 20, 30));
+    CPen pen(PS_SOLID, 1, RGB(255, 0, 255));
+    c.dc.SelectObject(&pen);
+    c.dc.SetROP2(R2_XORPEN);
+    c.dc.MoveTo(0, 5);
+    c.dc.LineTo(20, 5);
+    EXPECT_EQ(c.At(3, 5), RGB(10 ^ 255, 20, 30 ^ 255));
+    c.dc.MoveTo(0, 5);
+    c.dc.LineTo(20, 5);
+    EXPECT_EQ(c.At(3, 5), RGB(10, 20, 30));
+    c.dc.SetROP2(R2_NOT);
+    c.dc.MoveTo(0, 7);
+    c.dc.LineTo(20, 7);
+    EXPECT_EQ(c.At(3, 7), RGB(245, 235, 225));
+}
+
+TEST(DcRules, TransparentBltLeavesOutTheKeyColour)
+{
+    Canvas src(4, 1);
+    src.dc.SetPixel(0, 0, RGB(33, 43, 57));
+    src.dc.SetPixel(1, 0, kInk);
+    src.dc.SetPixel(2, 0, RGB(33, 43, 57));
+    src.dc.SetPixel(3, 0, RGB(1, 1, 1));
+    Canvas dst(10, 3);
+    dst.dc.TransparentBlt(2, 1, 4, 1, &src.dc, 0, 0, 4, 1, RGB(33, 43, 57));
+    EXPECT_EQ(dst.At(2, 1), kWhite);
+    EXPECT_EQ(dst.At(3, 1), kInk);
+    EXPECT_EQ(dst.At(4, 1), kWhite);
+    EXPECT_EQ(dst.At(5, 1), RGB(1, 1, 1));
+    dst.dc.BitBlt(0, 0, 4, 1, &src.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), RGB(33, 43, 57));
+}
+
+TEST(DcRules, ClippingAndClipBox)
+{
+    Canvas c;
+    c.dc.IntersectClipRect(5, 5, 10, 10);
+    CRect box;
+    EXPECT_EQ(c.dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box, CRect(5, 5, 10, 10));
+    c.dc.FillSolidRect(0, 0, 40, 30, kInk);
+    EXPECT_EQ(c.At(5, 5), kInk);
+    EXPECT_EQ(c.At(4, 5), kWhite);
+    EXPECT_EQ(c.At(10, 9), kWhite);
+    c.dc.SelectClipRgn(nullptr);
+    c.dc.ExcludeClipRect(0, 0, 20, 30);
+    c.dc.FillSolidRect(0, 0, 40, 30, RGB(0, 255, 0));
+    EXPECT_EQ(c.At(19, 0), kWhite);
+    EXPECT_EQ(c.At(20, 0), RGB(0, 255, 0));
+}
+
+TEST(DcText, DrawTextFlagsAndCalcRect)
+{
+    Canvas c(200, 100);
+    CFont font;
+    font.CreatePointFont(90, "Microsoft YaHei");
+    c.dc.SelectObject(&font);
+    CSize one = c.dc.GetTextExtent("W", 1);
+    CSize two = c.dc.GetTextExtent("WW", 2);
+    EXPECT_GT(one.cx, 0);
+    EXPECT_NEAR(two.cx, 2 * one.cx, 1);
+    CRect calc(0, 0, 60, 0);
+    int h = c.dc.DrawText("中文 换行 测试 更多 文字 一行", -1, &calc, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GT(h, one.cy);
+    EXPECT_EQ(calc.Height(), h);
+    EXPECT_LE(calc.Width(), 60);
+    CRect single(0, 0, 10, 0);
+    c.dc.DrawText("abc&def", -1, &single, DT_CALCRECT | DT_SINGLELINE);
+    CRect noPrefix(0, 0, 10, 0);
+    c.dc.DrawText("abc&def", -1, &noPrefix, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_LT(single.Width(), noPrefix.Width());
+    c.dc.SetTextColor(RGB(0, 0, 0));
+    c.dc.SetBkMode(TRANSPARENT);
+    CRect right(0, 0, 200, 30);
+    c.dc.DrawText("X", -1, &right, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    bool inkLeft = false, inkRight = false;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (c.At(x, y) != kWhite)
+                (x < 100 ? inkLeft : inkRight) = true;
+    EXPECT_FALSE(inkLeft);
+    EXPECT_TRUE(inkRight);
+}

@@ -1,0 +1,121 @@
+#include "tests/platform/ui/UiTestSupport.h"
+
+#include "platform/ui/UiApp.h"
+#include "platform/ui/WndCore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Creates the application object before the first test runs.
+class UiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "ui_tests";
+        static char* argv[] = {name, nullptr};
+        // Window tests always run headless, also when started by hand.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        UiInitialize(argc, argv);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new UiEnvironment);
+
+} // namespace
+
+namespace uitest {
+
+QWidget* WidgetOf(HWND wnd)
+{
+    WndCore* core = WndCore::Find(wnd);
+    return core ? core->widget.data() : nullptr;
+}
+
+QWidget* WidgetOf(const CWnd* wnd)
+{
+    return wnd ? uitest::WidgetOf(wnd->m_hWnd) : nullptr;
+}
+
+void Pump(int ms)
+{
+    UiPumpMessages(ms);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void RunSoon(std::function<void()> fn, int delayMs)
+{
+    QTimer::singleShot(delayMs, qApp, std::move(fn));
+}
+
+void MouseMove(const CWnd* wnd, QPoint p)
+{
+    QTest::mouseMove(WidgetOf(wnd), p);
+}
+
+void MousePress(const CWnd* wnd, QPoint p, Qt::MouseButton button)
+{
+    QTest::mousePress(WidgetOf(wnd), button, Qt::NoModifier, p);
+}
+
+void MouseRelease(const CWnd* wnd, QPoint p, Qt::MouseButton button)
+{
+    QTest::mouseRelease(WidgetOf(wnd), button, Qt::NoModifier, p);
+}
+
+void Click(const CWnd* wnd, QPoint p)
+{
+    MousePress(wnd, p);
+    MouseRelease(wnd, p);
+}
+
+void Key(const CWnd* wnd, int qtKey, const QString& text)
+{
+    QWidget* w = WidgetOf(wnd);
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    if (WidgetOf(wnd))
+        QApplication::sendEvent(w, &release);
+}
+
+void TypeText(const CWnd* wnd, const QString& text)
+{
+    for (QChar c : text) {
+        int key = c.isLetterOrNumber() && c.unicode() < 128 ? QChar(c).toUpper().unicode() : 0;
+        Key(wnd, key, QString(c));
+    }
+}
+
+CWnd* FindVisibleWindow(const std::function<bool(CWnd*)>& match)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        WndCore* core = WndCore::OfWidget(w);
+        if (core && core->wnd && match(core->wnd))
+            return core->wnd;
+    }
+    return nullptr;
+}
+
+} // namespace uitest

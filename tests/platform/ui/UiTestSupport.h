@@ -1,0 +1,43 @@
+// Test helpers for window tests: the application object, event pumping and
+// input sent as Qt events to a window's widget.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace uitest {
+
+QWidget* WidgetOf(const CWnd* wnd);
+QWidget* WidgetOf(HWND wnd);
+// Handles events for at least ms milliseconds.
+void Pump(int ms = 0);
+// Handles events until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
+// Runs the function from the event loop (for driving modal loops).
+void RunSoon(std::function<void()> fn, int delayMs = 0);
+
+void MouseMove(const CWnd* wnd, QPoint p);
+void MousePress(const CWnd* wnd, QPoint p, Qt::MouseButton button = Qt::LeftButton);
+void MouseRelease(const CWnd* wnd, QPoint p, Qt::MouseButton button = Qt::LeftButton);
+void Click(const CWnd* wnd, QPoint p);
+// A key press and release carrying the text (Chinese text works too).
+void Key(const CWnd* wnd, int qtKey, const QString& text = QString());
+void TypeText(const CWnd* wnd, const QString& text);
+// The top-level window object that is visible and of the given type, if any.
+template <class T>
+T* FindVisible();
+CWnd* FindVisibleWindow(const std::function<bool(CWnd*)>& match);
+
+} // namespace uitest
+
+template <class T>
+T* uitest::FindVisible()
+{
+    return dynamic_cast<T*>(FindVisibleWindow([](CWnd* w) { return dynamic_cast<T*>(w) != nullptr; }));
+}
