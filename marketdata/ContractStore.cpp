@@ -1,0 +1,475 @@
+#include "marketdata/ContractStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "marketdata/QuoteLine.h"
+#include "marketdata/RLTRoter.h"
+#include "marketdata/TradingSessions.h"
+#include "platform/base/Clock.h"
+
+namespace {
+
+constexpr std::int64_t kMinUpdateTime = DC_MIN_QUOTE_TIME;
+constexpr int kFirstTickCap = 45;
+constexpr double kMidStep = 1e-5;
+constexpr double kPriceStep = 1e-6;
+
+struct SeriesFactoryHolder {
+    std::mutex lock;
+    StoreSeriesFactory factory;
+};
+
+SeriesFactoryHolder& Factory()
+{
+    static SeriesFactoryHolder holder;
+    return holder;
+}
+
+bool HasBothSides(const DC_Quote& q)
+{
+    return q.BidPrice[0] > 1e-5 && q.AskPrice[0] > 1e-6;
+}
+
+// The middle of the best prices, in float as the quote holds them, so that an
+// unchanged book gives exactly the same middle every time.
+double MidOr(const DC_Quote& q, double fallback)
+{
+    if (!HasBothSides(q))
+        return fallback;
+    float mid = (q.BidPrice[0] + q.AskPrice[0]) * 0.5f;
+    return mid;
+}
+
+}  // namespace
+
+CContractStore::CContractStore(const DC_Contract& contract, std::string key, CRLTRoter* router, IStoreHost* host)
+    : m_key(std::move(key)), m_router(router), m_host(host)
+{
+    InitializeCriticalSection(&m_dataLock);
+    InitializeCriticalSection(&m_listenerLock);
+    m_record.Contract = contract;
+    m_releaseTick = GetTickCount() + kListenerHoldMs;
+}
+
+CContractStore::~CContractStore()
+{
+    m_series.clear();
+    DeleteCriticalSection(&m_dataLock);
+    DeleteCriticalSection(&m_listenerLock);
+}
+
+void CContractStore::SetSeriesFactory(StoreSeriesFactory factory)
+{
+    std::lock_guard<std::mutex> guard(Factory().lock);
+    Factory().factory = std::move(factory);
+}
+
+int CContractStore::Subscribe(DC_Quote* out)
+{
+    if (!Subscribed.exchange(true) && m_router)
+        m_router->Subscribe(&m_record.Contract);
+    CScopeLock lock(m_dataLock);
+    const DC_Quote& quote = m_useSnapshot ? m_snapshot.Quote : m_record.Quote;
+    if (out)
+        *out = quote;
+    return quote.UpdateTime > 0 ? 0 : 1;
+}
+
+void CContractStore::AddListener(IDataCenterNotify* listener)
+{
+    if (!listener)
+        return;
+    CScopeLock lock(m_listenerLock);
+    m_quoteListeners.insert(listener);
+    m_releaseTick = GetTickCount() + kListenerHoldMs;
+}
+
+void CContractStore::RemoveListener(IDataCenterNotify* listener)
+{
+    if (!listener)
+        return;
+    // The series map belongs to the data lock, which comes before the
+    // listener lock.
+    CScopeLock data(m_dataLock);
+    CScopeLock lock(m_listenerLock);
+    bool hadListeners = !m_quoteListeners.empty();
+    m_quoteListeners.erase(listener);
+    for (auto& [key, series] : m_series)
+        series->RemoveListener(listener);
+    m_traceListeners.erase(listener);
+    if (hadListeners && m_quoteListeners.empty())
+        m_releaseTick = GetTickCount();
+}
+
+bool CContractStore::HasQuoteListeners()
+{
+    CScopeLock lock(m_listenerLock);
+    return !m_quoteListeners.empty();
+}
+
+bool CContractStore::IsReleaseDue(DWORD now, DWORD graceMs)
+{
+    CScopeLock lock(m_listenerLock);
+    if (!m_quoteListeners.empty() || !Subscribed.load())
+        return false;
+    // Signed difference: correct across the wrap of the tick count.
+    return static_cast<std::int32_t>(now - (m_releaseTick + graceMs)) > 0;
+}
+
+void CContractStore::ClearSubscription()
+{
+    HasLiveQuote.store(false);
+    Subscribed.store(false);
+    TickHistoryRequested.store(false);
+}
+
+// The data lock is held from the copy to the end of the completion, so that
+// each quote takes it once (reading the fields is short next to what a reader
+// waits for anyway); listeners are called after it is left.
+void CContractStore::ApplyLine(char* const* fields)
+{
+    HasLiveQuote.store(true);
+    bool stored;
+    {
+        CScopeLock lock(m_dataLock);
+        DC_Quote quote = m_record.Quote;
+        quote.AveragePrice = 0;
+        ReadQuoteFields(fields, quote);
+        stored = CompleteQuote(&quote, false, false);
+    }
+    if (stored)
+        DeliverQuote();
+}
+
+void CContractStore::ClearDay()
+{
+    m_rows.clear();
+    m_lastVolume = 0;
+    m_lastTradingDay = 0;
+    m_referencePrice = 0;
+    m_previousMid = 0;
+    m_innerVolume = 0;
+    m_outerVolume = 0;
+    m_turnover = 0;
+    m_countedVolume = 0;
+    m_record.Quote = DC_Quote{};
+}
+
+void CContractStore::ApplyQuote(DC_Quote* q, bool resetDay, bool fromHistory)
+{
+    if (!fromHistory)
+        HasLiveQuote.store(true);
+    bool stored;
+    {
+        CScopeLock lock(m_dataLock);
+        stored = CompleteQuote(q, resetDay, fromHistory);
+    }
+    if (stored && !fromHistory)
+        DeliverQuote();
+}
+
+// The steps of completing a quote, in the order the sums depend on each
+// other, under the data lock so that a reset from another thread never sees
+// half-updated sums. False when the quote was not stored.
+bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
+{
+    if (q->TradingDay != m_lastTradingDay || resetDay)
+        ClearDay();
+    if (q->UpdateTime < kMinUpdateTime)
+        return false;
+    if (m_referencePrice == 0) {
+        m_innerVolume = 0;
+        m_outerVolume = 0;
+        m_referencePrice = q->LastPrice;
+        m_previousMid = MidOr(*q, q->LastPrice);
+    }
+    if (m_lastVolume > 0) {
+        if (q->Volume < m_lastVolume) {
+            if (q->TradingDay == m_lastTradingDay)
+                return false;  // the cumulative volume went back: a stale quote
+            m_lastVolume = 0;
+        }
+        q->TickVolume = static_cast<int>(q->Volume - m_lastVolume);
+    } else if (q->TickVolume == 0) {
+        q->TickVolume = std::min(q->Volume, kFirstTickCap);
+    }
+    if (q->TickVolume > 0)
+        q->CurrentVolume = q->TickVolume;
+    if (q->PreSettlement > 0 && q->LastPrice > 0) {
+        q->Change = q->LastPrice - q->PreSettlement;
+        q->ChangeRatio = q->Change / q->PreSettlement;
+    }
+    if (!fromHistory)
+        ClassifyLive(*q, MidOr(*q, m_previousMid));
+    if (q->TickVolume > 0)
+        AppendRow(*q);
+    if (q->AveragePrice < 1e-4 && m_countedVolume > 0)
+        q->AveragePrice = static_cast<float>(m_turnover / static_cast<double>(m_countedVolume));
+    m_record.Quote = *q;
+    m_record.Quote.InnerVolume = m_innerVolume;
+    m_record.Quote.OuterVolume = m_outerVolume;
+    m_referencePrice = q->LastPrice;
+    m_previousMid = MidOr(*q, q->LastPrice);
+    m_lastVolume = q->Volume;
+    m_lastTradingDay = q->TradingDay;
+    if (m_record.Quote.Volume > 0 || m_record.Quote.LastPrice > 1.0)
+        FeedSeries(*q);
+    return true;
+}
+
+// Who started the trade: a rising middle means buyers lifted the offer, a
+// falling one that sellers hit the bid; with the middle unchanged the side of
+// the last price tells.
+void CContractStore::ClassifyLive(const DC_Quote& q, double mid)
+{
+    int volume = q.TickVolume;
+    if (mid - m_previousMid > kMidStep)
+        m_outerVolume += volume;
+    else if (m_previousMid - mid > kMidStep)
+        m_innerVolume += volume;
+    else if (q.LastPrice - mid > kPriceStep)
+        m_outerVolume += volume;
+    else if (mid - q.LastPrice > kPriceStep)
+        m_innerVolume += volume;
+}
+
+void CContractStore::AppendRow(const DC_Quote& q)
+{
+    DC_TraceData row;
+    row.Time = static_cast<int>(q.UpdateTime);
+    row.TickVolume = q.TickVolume;
+    row.LastPrice = q.LastPrice;
+    row.BidPrice = q.BidPrice[0];
+    row.BidVolume = q.BidVolume[0];
+    row.AskPrice = q.AskPrice[0];
+    row.AskVolume = q.AskVolume[0];
+    row.OpenInterest = q.OpenInterest;
+    row.Volume = q.Volume;
+    row.TradingDay = q.TradingDay;
+    m_rows.push_back(row);
+    int delta = q.Volume - static_cast<std::int32_t>(m_countedVolume);
+    m_countedVolume += delta;
+    m_turnover += static_cast<double>(delta) * q.LastPrice;
+}
+
+void CContractStore::FeedSeries(const DC_Quote& q)
+{
+    // The session test costs a little; a store without series skips it.
+    if (m_series.empty() || !m_record.Contract.Breed)
+        return;
+    std::int64_t t = q.UpdateTime;
+    if (!IsInSession(*m_record.Contract.Breed, &t, true))
+        return;
+    for (auto& [key, series] : m_series)
+        series->OnQuote(q, t);
+}
+
+void CContractStore::DeliverQuote()
+{
+    CScopeLock lock(m_listenerLock);
+    bool ready = Ready.load() != 0;
+    for (IDataCenterNotify* listener : m_quoteListeners) {
+        if (ready || listener->WantsEarlyQuotes())
+            listener->OnQuote(0, &m_record);
+    }
+}
+
+int CContractStore::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out)
+{
+    CScopeLock lock(m_dataLock);
+    if (TicksLoaded.load()) {
+        if (out) {
+            std::size_t count = std::min(m_rows.size(), kMaxTraceCopy);
+            out->assign(m_rows.end() - static_cast<std::ptrdiff_t>(count), m_rows.end());
+        }
+        return 0;
+    }
+    if (!TickHistoryRequested.exchange(true) && m_host)
+        m_host->RequestTickHistory(m_record.Contract);
+    if (listener) {
+        CScopeLock listeners(m_listenerLock);
+        m_traceListeners.insert(listener);
+    }
+    return 1;
+}
+
+void CContractStore::DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes)
+{
+    Ready.store(0);
+    if (!error)
+        ApplyTickHistory(quotes);
+    Ready.store(1);
+    {
+        CScopeLock lock(m_dataLock);
+        TicksLoaded.store(true);
+    }
+    NotifyTraces();
+}
+
+void CContractStore::NotifyTraces()
+{
+    CScopeLock lock(m_listenerLock);
+    for (IDataCenterNotify* listener : m_traceListeners)
+        listener->OnTraces(&m_record);
+}
+
+void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
+{
+    CScopeLock lock(m_dataLock);
+    m_snapshot = m_record;
+    if (quotes.empty()) {
+        for (auto& [key, series] : m_series) {
+            if (series->IsTickBased()) {
+                series->MarkComplete();
+                series->NotifyListeners(0);
+            }
+        }
+        return;
+    }
+    int inner = 0;
+    int outer = 0;
+    ClassifyHistory(quotes, inner, outer);
+    Ready.store(0);
+    m_useSnapshot = true;
+    ReplayHistory(quotes);
+    float average = m_record.Quote.AveragePrice;
+    m_useSnapshot = false;
+    Ready.store(1);
+    m_record = m_snapshot;
+    m_record.Quote.AveragePrice = average;
+    m_innerVolume = inner;
+    m_outerVolume = outer;
+    m_record.Quote.InnerVolume = inner;
+    m_record.Quote.OuterVolume = outer;
+    HandTickBars();
+}
+
+// A recorded day has no book history to compare middles with: each trade is
+// classified by whether it printed at the offer or at the bid.
+void CContractStore::ClassifyHistory(const std::vector<DC_Quote>& quotes, int& inner, int& outer)
+{
+    std::int64_t previous = 0;
+    for (const DC_Quote& q : quotes) {
+        if (q.BidPrice[0] < 1.0 && q.AskPrice[0] < 1.0)
+            continue;
+        if (q.Volume <= previous)
+            continue;
+        int delta = static_cast<int>(q.Volume - previous);
+        previous = q.Volume;
+        if (q.LastPrice > q.AskPrice[0] - 1e-4)
+            outer += delta;
+        else if (q.LastPrice < q.BidPrice[0] + 1e-4)
+            inner += delta;
+    }
+}
+
+void CContractStore::ReplayHistory(const std::vector<DC_Quote>& quotes)
+{
+    int lastApplied = 0;
+    for (std::size_t i = 0; i < quotes.size(); ++i) {
+        if (i > 0 && quotes[i].Volume <= lastApplied)
+            continue;
+        DC_Quote q = quotes[i];
+        lastApplied = q.Volume;
+        ApplyQuote(&q, i == 0, true);
+    }
+}
+
+void CContractStore::HandTickBars()
+{
+    std::vector<IStoreSeries*> tickSeries;
+    for (auto& [key, series] : m_series) {
+        if (series->IsTickBased())
+            tickSeries.push_back(series.get());
+    }
+    if (tickSeries.empty()) {
+        StoreSeriesFactory factory;
+        {
+            std::lock_guard<std::mutex> guard(Factory().lock);
+            factory = Factory().factory;
+        }
+        if (!factory)
+            return;
+        std::unique_ptr<IStoreSeries> created = factory(*this, 1, 1, 1);
+        if (!created)
+            return;
+        tickSeries.push_back(created.get());
+        m_series["1_1_0"] = std::move(created);
+    }
+    std::size_t first = m_rows.size() > kMaxTickBars ? m_rows.size() - kMaxTickBars : 0;
+    std::vector<DC_KData> bars;
+    bars.reserve(m_rows.size() - first);
+    for (std::size_t i = first; i < m_rows.size(); ++i) {
+        const DC_TraceData& row = m_rows[i];
+        DC_KData bar;
+        bar.Time = row.Time;
+        bar.Open = bar.High = bar.Low = bar.Close = static_cast<float>(row.LastPrice);
+        bar.Volume = row.TickVolume;
+        bar.Turnover = 0;
+        bar.OpenInterest = static_cast<int>(row.OpenInterest);
+        bar.TradingDay = row.TradingDay;
+        bars.push_back(bar);
+    }
+    for (IStoreSeries* series : tickSeries) {
+        series->MergeTickHistory(bars);
+        series->MarkComplete();
+        series->NotifyListeners(0);
+    }
+}
+
+void CContractStore::Reset(std::int64_t time)
+{
+    if (time <= 0) {
+        CScopeLock lock(m_dataLock);
+        m_series.clear();
+        ClearDay();
+        {
+            CScopeLock listeners(m_listenerLock);
+            m_traceListeners.clear();
+        }
+        TicksLoaded.store(false);
+        HasLiveQuote.store(false);
+        Subscribed.store(false);
+        TickHistoryRequested.store(false);
+        return;
+    }
+    int day = m_record.Contract.Breed ? TradingDayOf(*m_record.Contract.Breed, time) : 0;
+    CScopeLock lock(m_dataLock);
+    m_rows.clear();
+    m_lastTradingDay = 0;
+    m_referencePrice = 0;
+    m_previousMid = 0;
+    m_lastVolume = 0;
+    m_innerVolume = 0;
+    m_outerVolume = 0;
+    m_record.Quote = DC_Quote{};
+    for (auto& [key, series] : m_series)
+        series->TrimFromDay(day);
+}
+
+void CContractStore::AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series)
+{
+    CScopeLock lock(m_dataLock);
+    m_series[key] = std::move(series);
+}
+
+IStoreSeries* CContractStore::FindSeries(const std::string& key)
+{
+    CScopeLock lock(m_dataLock);
+    auto it = m_series.find(key);
+    return it == m_series.end() ? nullptr : it->second.get();
+}
+
+DC_ContractQuote CContractStore::QuoteCopy()
+{
+    CScopeLock lock(m_dataLock);
+    return m_record;
+}
+
+std::vector<DC_TraceData> CContractStore::RowsCopy()
+{
+    CScopeLock lock(m_dataLock);
+    return m_rows;
+}

@@ -1,0 +1,149 @@
+// One contract's live data: its current quote, the listeners of its quotes
+// and of its tick list, the day's tick rows, the running sums that complete a
+// raw quote, and its bar series. Every quote, live or simulated, ends here.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "include/DC_Records.h"
+#include "include/ITickvault.h"
+#include "platform/base/Sync.h"
+
+class CContractStore;
+class CRLTRoter;
+
+// A bar series as the store drives it. The store owns its series, feeds them
+// every quote inside a trading session, trims or drops them on a reset and
+// hands them the tick bars of a tick history.
+class IStoreSeries {
+public:
+    virtual ~IStoreSeries() = default;
+    virtual void OnQuote(const DC_Quote& quote, std::int64_t time) = 0;
+    virtual void TrimFromDay(int tradingDay) = 0;
+    virtual void RemoveListener(IDataCenterNotify* listener) = 0;
+    // Whether the series takes its history in ticks.
+    virtual bool IsTickBased() const = 0;
+    // Merges bars of the base period (1, 1) with key tag 1 before the bars it has.
+    virtual void MergeTickHistory(const std::vector<DC_KData>& bars) = 0;
+    virtual void MarkComplete() = 0;
+    virtual void NotifyListeners(int flag) = 0;
+};
+
+// Makes a series of the given period and key tag for a store (the tick
+// series that a tick history creates when the store has none).
+using StoreSeriesFactory =
+    std::function<std::unique_ptr<IStoreSeries>(CContractStore& store, int periodType, int periodCount, int keyTag)>;
+
+// What a store asks of the centre.
+class IStoreHost {
+public:
+    // Queues a request for the day's tick history of the contract; the answer
+    // comes back through CContractStore::DeliverTickHistory.
+    virtual void RequestTickHistory(const DC_Contract& contract) = 0;
+
+protected:
+    ~IStoreHost() = default;
+};
+
+class CContractStore {
+public:
+    static constexpr DWORD kListenerHoldMs = 3600000;
+    static constexpr std::size_t kMaxTraceCopy = 100;
+    static constexpr std::size_t kMaxTickBars = 20000;
+
+    // router and host may be null (nothing is subscribed or requested then).
+    CContractStore(const DC_Contract& contract, std::string key, CRLTRoter* router, IStoreHost* host);
+    CContractStore(const CContractStore&) = delete;
+    CContractStore& operator=(const CContractStore&) = delete;
+    ~CContractStore();
+
+    const std::string& Key() const { return m_key; }
+    // The contract part never changes after construction.
+    const DC_Contract& Contract() const { return m_record.Contract; }
+
+    // Subscribes the contract through the router the first time, then copies
+    // the quote (the snapshot while a tick history is applied) into out.
+    // 0 when it holds a quote, 1 when the first quote is still to come.
+    int Subscribe(DC_Quote* out);
+    void AddListener(IDataCenterNotify* listener);
+    void RemoveListener(IDataCenterNotify* listener);
+    bool HasQuoteListeners();
+    // Whether the housekeeping should release the server subscription: no
+    // listener, subscribed, and the release tick plus grace has passed.
+    bool IsReleaseDue(DWORD now, DWORD graceMs);
+    // After the server subscription was released.
+    void ClearSubscription();
+
+    // Reads 40 quote-line fields over the current quote and applies them.
+    void ApplyLine(char* const* fields);
+    // Completes one quote with the day's sums and applies it; see the .cpp.
+    void ApplyQuote(DC_Quote* quote, bool resetDay, bool fromHistory);
+
+    // The newest rows (at most 100, oldest first) into out and 0 once the
+    // day's ticks are loaded; otherwise queues the tick history once,
+    // registers listener for OnTraces and returns 1.
+    int GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out);
+    // The history task's answer to RequestTickHistory.
+    void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes);
+    void NotifyTraces();
+    // time <= 0: everything goes; time > 0: the data of time's trading day on.
+    void Reset(std::int64_t time);
+
+    void AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series);
+    IStoreSeries* FindSeries(const std::string& key);
+    static void SetSeriesFactory(StoreSeriesFactory factory);
+
+    // Copies for readers outside the store's threads.
+    DC_ContractQuote QuoteCopy();
+    std::vector<DC_TraceData> RowsCopy();
+    CRITICAL_SECTION& DataLock() { return m_dataLock; }
+
+    // 1: quotes go to every listener; 0: only to early listeners (while a
+    // tick history or a replay batch is applied).
+    std::atomic<unsigned char> Ready{1};
+    std::atomic<bool> Subscribed{false};
+    std::atomic<bool> TickHistoryRequested{false};
+    std::atomic<bool> HasLiveQuote{false};
+    std::atomic<bool> TicksLoaded{false};
+
+private:
+    bool CompleteQuote(DC_Quote* quote, bool resetDay, bool fromHistory);
+    void ClearDay();
+    void ClassifyLive(const DC_Quote& q, double mid);
+    void AppendRow(const DC_Quote& q);
+    void FeedSeries(const DC_Quote& q);
+    void DeliverQuote();
+    void ApplyTickHistory(const std::vector<DC_Quote>& quotes);
+    void ClassifyHistory(const std::vector<DC_Quote>& quotes, int& inner, int& outer);
+    void ReplayHistory(const std::vector<DC_Quote>& quotes);
+    void HandTickBars();
+
+    std::string m_key;
+    bool m_useSnapshot = false;
+    DC_ContractQuote m_snapshot{};
+    DC_ContractQuote m_record{};
+    std::map<std::string, std::unique_ptr<IStoreSeries>> m_series;
+    double m_turnover = 0;
+    std::int64_t m_countedVolume = 0;
+    DWORD m_releaseTick = 0;
+    int m_lastTradingDay = 0;
+    double m_referencePrice = 0;
+    double m_previousMid = 0;
+    std::int64_t m_lastVolume = 0;
+    int m_innerVolume = 0;
+    int m_outerVolume = 0;
+    std::set<IDataCenterNotify*> m_quoteListeners;
+    std::set<IDataCenterNotify*> m_traceListeners;
+    std::vector<DC_TraceData> m_rows;
+    CRITICAL_SECTION m_dataLock;
+    CRITICAL_SECTION m_listenerLock;
+    CRLTRoter* m_router;
+    IStoreHost* m_host;
+};

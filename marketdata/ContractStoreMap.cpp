@@ -1,0 +1,197 @@
+#include "marketdata/ContractStoreMap.h"
+
+#include "common/ContractKey.h"
+#include "marketdata/RLTRoter.h"
+#include "platform/base/Clock.h"
+
+CContractStoreMap::CContractStoreMap(CRLTRoter* router, IStoreMapHost* host, bool startThread)
+    : m_stopEvent(FALSE, FALSE), m_router(router), m_host(host)
+{
+    InitializeCriticalSection(&m_lock);
+    if (startThread)
+        m_thread = StartThread([this] { Housekeep(); });
+}
+
+CContractStoreMap::~CContractStoreMap()
+{
+    Shutdown();
+    DeleteCriticalSection(&m_lock);
+}
+
+CContractStore* CContractStoreMap::FindOrCreate(const DC_Contract* contract)
+{
+    if (!contract || !contract->Breed)
+        return nullptr;
+    DC_Contract copy = *contract;
+    std::string key = GetContractKey(copy);
+    CScopeLock lock(m_lock);
+    auto it = m_map.find(key);
+    if (it != m_map.end())
+        return it->second;
+    auto* store = new CContractStore(copy, key, m_router, m_host);
+    m_map.emplace(key, store);
+    m_index.emplace(key, store);
+    m_stores.push_back(store);
+    return store;
+}
+
+CContractStore* CContractStoreMap::Find(const std::string& key)
+{
+    CScopeLock lock(m_lock);
+    auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : it->second;
+}
+
+std::vector<CContractStore*> CContractStoreMap::StoresInKeyOrder()
+{
+    std::vector<CContractStore*> stores;
+    CScopeLock lock(m_lock);
+    stores.reserve(m_map.size());
+    for (auto& [key, store] : m_map)
+        stores.push_back(store);
+    return stores;
+}
+
+void CContractStoreMap::ResubscribeAll()
+{
+    if (!m_router)
+        return;
+    for (CContractStore* store : StoresInKeyOrder()) {
+        if (store->HasQuoteListeners())
+            m_router->Subscribe(&store->Contract());
+    }
+}
+
+void CContractStoreMap::CollectListenedContracts(std::vector<DC_Contract>* out)
+{
+    if (!out)
+        return;
+    std::vector<CContractStore*> stores;
+    {
+        CScopeLock lock(m_lock);
+        stores = m_stores;
+    }
+    for (CContractStore* store : stores) {
+        if (store->HasQuoteListeners())
+            out->push_back(store->Contract());
+    }
+}
+
+void CContractStoreMap::Shutdown()
+{
+    m_stop.store(true);
+    m_stopEvent.SetEvent();
+    if (m_thread) {
+        m_thread->Join(kStopWaitMs);
+        m_thread.reset();
+    }
+    CScopeLock lock(m_lock);
+    for (CContractStore* store : m_stores)
+        delete store;
+    m_stores.clear();
+    m_map.clear();
+    m_index.clear();
+}
+
+int CContractStoreMap::SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* contract, DC_ContractQuote* out,
+                                      int subscribe)
+{
+    if (!contract || !contract->Breed)
+        return -1;
+    if (subscribe == 0) {
+        // Leaving needs no store of its own: one that does not exist holds
+        // no listener.
+        DC_Contract copy = *contract;
+        if (listener) {
+            if (CContractStore* store = Find(GetContractKey(copy)))
+                store->RemoveListener(listener);
+        }
+        return 0;
+    }
+    if (!out)
+        return -1;
+    out->Contract = *contract;
+    CContractStore* store = FindOrCreate(contract);
+    if (!store)
+        return -1;
+    if (listener)
+        store->AddListener(listener);
+    return store->Subscribe(&out->Quote);
+}
+
+int CContractStoreMap::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out,
+                                 const DC_Contract* contract)
+{
+    if (!contract || !contract->Breed)
+        return -1;
+    DC_Contract copy = *contract;
+    CContractStore* store = Find(GetContractKey(copy));
+    return store ? store->GetTraces(listener, out) : -1;
+}
+
+void CContractStoreMap::ApplyQuoteFields(const std::string& key, char* const* fields)
+{
+    if (CContractStore* store = Find(key))
+        store->ApplyLine(fields);
+}
+
+void CContractStoreMap::DeliverTickHistory(const std::string& key, bool error, const std::vector<DC_Quote>& quotes)
+{
+    if (CContractStore* store = Find(key))
+        store->DeliverTickHistory(error, quotes);
+}
+
+void CContractStoreMap::ResetStores(std::int64_t time)
+{
+    for (CContractStore* store : StoresInKeyOrder())
+        store->Reset(time);
+}
+
+bool CContractStoreMap::ReleaseIdle()
+{
+    DWORD grace = m_router && m_router->GetMode() == CRLTRoter::kModeSimulated ? kReplayGraceMs : kLiveGraceMs;
+    DWORD now = GetTickCount();
+    std::vector<CContractStore*> candidates;
+    {
+        CScopeLock lock(m_lock);
+        for (auto& [key, store] : m_map) {
+            if (store->IsReleaseDue(now, grace))
+                candidates.push_back(store);
+        }
+    }
+    // Released outside the map lock: no router call is made under it.
+    for (CContractStore* store : candidates) {
+        if (m_stop.load())
+            return false;
+        if (m_router)
+            m_router->Unsubscribe(&store->Contract());
+        store->ClearSubscription();
+    }
+    return !m_stop.load();
+}
+
+void CContractStoreMap::RefreshServerClock()
+{
+    if (!m_host)
+        return;
+    DWORD now = GetTickCount();
+    if (m_clockRefreshed && now - m_lastClockRefresh <= kClockRefreshMs)
+        return;
+    std::int64_t server = m_host->FetchServerTime();
+    if (server <= 0)
+        return;
+    m_host->SetServerTimeOffset(static_cast<int>(GetLocalTime64() - server));
+    m_clockRefreshed = true;
+    m_lastClockRefresh = GetTickCount();
+}
+
+void CContractStoreMap::Housekeep()
+{
+    while (!m_stop.load()) {
+        if (!ReleaseIdle())
+            return;
+        if (m_stopEvent.Wait(kPassMs) == WAIT_OBJECT_0 || m_stop.load())
+            return;
+        RefreshServerClock();
+    }
+}

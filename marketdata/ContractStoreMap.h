@@ -1,0 +1,98 @@
+// The table of contract stores, found by contract key, and its housekeeping
+// thread: every 2 seconds it releases the server subscription of contracts
+// nobody has listened to for a grace period (60 s live, 3 s in replay), and
+// every 5 minutes it refreshes the centre's server-clock offset.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "include/DC_Records.h"
+#include "include/ITickvault.h"
+#include "marketdata/ContractStore.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+
+class CRLTRoter;
+
+// What the map asks of the centre that owns it.
+class IStoreMapHost : public IStoreHost {
+public:
+    // The public time service's current time; 0 or less when it failed.
+    virtual std::int64_t FetchServerTime() = 0;
+    // Local clock minus server clock, in seconds.
+    virtual void SetServerTimeOffset(int offset) = 0;
+
+protected:
+    ~IStoreMapHost() = default;
+};
+
+class CContractStoreMap {
+public:
+    static constexpr DWORD kPassMs = 2000;
+    static constexpr DWORD kLiveGraceMs = 60000;
+    static constexpr DWORD kReplayGraceMs = 3000;
+    static constexpr DWORD kClockRefreshMs = 300000;
+    static constexpr DWORD kStopWaitMs = 5000;
+
+    // router (usually CRLTRoter::Instance) and host are not owned; the
+    // housekeeping thread starts here unless startThread is false (tests then
+    // drive the passes themselves).
+    CContractStoreMap(CRLTRoter* router, IStoreMapHost* host, bool startThread = true);
+    CContractStoreMap(const CContractStoreMap&) = delete;
+    CContractStoreMap& operator=(const CContractStoreMap&) = delete;
+    ~CContractStoreMap();
+
+    // Null for a null contract or one without breed; lookup and creation are
+    // one step under the map lock.
+    CContractStore* FindOrCreate(const DC_Contract* contract);
+    CContractStore* Find(const std::string& key);
+    // Subscribes every store that has quote listeners again at the router's
+    // current source.
+    void ResubscribeAll();
+    // Appends the contract of every store with quote listeners, in creation order.
+    void CollectListenedContracts(std::vector<DC_Contract>* out);
+    // Stops the thread (waiting up to 5 s) and deletes every store.
+    void Shutdown();
+
+    // The store side of the centre's operations.
+    // ITickvault::SubscribeQuote after the centre's own checks and listener
+    // registration: -1 without store, else the store's answer (0 / 1); with
+    // subscribe 0 the listener leaves the store and the answer is 0.
+    int SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* contract, DC_ContractQuote* out, int subscribe);
+    // ITickvault::GetTraces: -1 when the contract has no store.
+    int GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out, const DC_Contract* contract);
+    // ITickvault::ApplyQuoteFields: a key without store is dropped.
+    void ApplyQuoteFields(const std::string& key, char* const* fields);
+    // The history task's tick history of one contract.
+    void DeliverTickHistory(const std::string& key, bool error, const std::vector<DC_Quote>& quotes);
+    // CContractStore::Reset on every store, in key order.
+    void ResetStores(std::int64_t time);
+
+    // One housekeeping pass (steps before the wait); false when stopped.
+    bool ReleaseIdle();
+    // The clock refresh that follows each wait.
+    void RefreshServerClock();
+
+private:
+    void Housekeep();
+    std::vector<CContractStore*> StoresInKeyOrder();
+
+    std::unique_ptr<CThread> m_thread;
+    std::atomic<bool> m_stop{false};
+    CRITICAL_SECTION m_lock;
+    std::map<std::string, CContractStore*> m_map;
+    // The same stores by hash, for the lookup of every quote line.
+    std::unordered_map<std::string, CContractStore*> m_index;
+    std::vector<CContractStore*> m_stores;
+    CEvent m_stopEvent;
+    CRLTRoter* m_router;
+    IStoreMapHost* m_host;
+    bool m_clockRefreshed = false;
+    DWORD m_lastClockRefresh = 0;
+};

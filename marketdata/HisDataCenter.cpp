@@ -1,0 +1,281 @@
+#include "marketdata/HisDataCenter.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/ContractKey.h"
+#include "common/Log.h"
+#include "marketdata/HistoryFiles.h"
+#include "marketdata/TickFileParser.h"
+#include "marketdata/TradingSessions.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Thread.h"
+
+namespace {
+
+constexpr std::size_t kReplayMinuteBars = 20000;
+constexpr int kEmptyMonthsToStop = 11;
+constexpr DWORD kTickLoadWaitMs = 30000;
+
+void CutToMinutes(std::vector<DC_KData>& bars)
+{
+    for (DC_KData& bar : bars)
+        bar.Time -= ((bar.Time % 60) + 60) % 60;
+}
+
+}  // namespace
+
+int TenthOfPreviousMonth(int date)
+{
+    int year = date / 10000;
+    int month = date / 100 % 100 - 1;
+    if (month < 1) {
+        month = 12;
+        --year;
+    }
+    return year * 10000 + month * 100 + 10;
+}
+
+CHisDataCenter* CHisDataCenter::Instance()
+{
+    static CHisDataCenter* center = new CHisDataCenter;  // threads may use it until the process ends
+    return center;
+}
+
+CHisDataCenter::~CHisDataCenter()
+{
+    Stop();
+}
+
+void CHisDataCenter::Attach(IHisDataHost* host, std::unique_ptr<CObjectStoreClient> store)
+{
+    if (m_downloader && m_downloader->IsStarted())
+        return;
+    m_host = host;
+    m_downloader = std::make_unique<CHisDownloader>(host, std::move(store), [host]() -> std::int64_t {
+        return host ? host->ServerTime() : static_cast<std::int64_t>(GetLocalTime64());
+    });
+}
+
+CHisDownloader::StartResult CHisDataCenter::StartDownloader()
+{
+    if (!m_downloader)
+        return CHisDownloader::StartResult::AuthorizeFailed;
+    return m_downloader->Start();
+}
+
+void CHisDataCenter::Stop()
+{
+    m_stopping = true;
+    if (m_downloader)
+        m_downloader->Stop();
+    CScopeLock lock(m_lock);
+    m_days.clear();
+}
+
+int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day)
+{
+    DC_Contract copy = contract;
+    const std::string key = GetContractKey(copy);
+    if (key.empty() || !out)
+        return -1;
+    {
+        CScopeLock lock(m_lock);
+        auto it = m_days.find(key);
+        if (it != m_days.end()) {
+            DayEntry& entry = it->second;
+            if (entry.Loaded) {
+                if (entry.TradingDay != day)
+                    return -1;
+                *out = entry.Quotes;
+                return 0;
+            }
+            const DWORD waited = GetTickCount() - entry.RequestTick;
+            if (!entry.TimedOut && waited < kDayQuotesWaitMs)
+                return 1;
+            if (!entry.TimedOut) {
+                // No answer in time: the waits fail for a while, then a new ask goes out.
+                entry.TimedOut = true;
+                entry.RequestTick = GetTickCount();
+                WriteLog(CString("DRMX time-out: ") + key.c_str());
+                return -1;
+            }
+            if (waited < kDayQuotesWaitMs)
+                return -1;
+        }
+    }
+    RequestDayQuotes(copy);
+    return 1;
+}
+
+void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
+{
+    DC_Contract copy = contract;
+    const std::string key = GetContractKey(copy);
+    if (key.empty())
+        return;
+    {
+        CScopeLock lock(m_lock);
+        DayEntry& entry = m_days[key];
+        entry = DayEntry();
+        entry.RequestTick = GetTickCount();
+    }
+    // The session queues packets under its own lock; ours is not held meanwhile.
+    if (m_host) {
+        m_host->RequestDayQuotes(copy);
+        m_host->SubscribeDayQuotes(copy);
+    }
+}
+
+void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
+{
+    DC_Contract copy = contract;
+    const std::string key = GetContractKey(copy);
+    {
+        CScopeLock lock(m_lock);
+        if (key.empty() || m_days.count(key))
+            return;
+    }
+    RequestDayQuotes(copy);
+}
+
+void CHisDataCenter::ApplyLine(DayEntry& entry, char* const* fields)
+{
+    DC_Quote quote;
+    const int day = fields[0] && *fields[0] ? std::atoi(fields[0]) : entry.TradingDay;
+    if (day != entry.TradingDay) {
+        entry.TradingDay = day;
+        entry.Quotes.clear();
+    } else if (!entry.Quotes.empty()) {
+        quote = entry.Quotes.back();
+    }
+    ReadQuoteFields(fields, quote);
+    if (quote.PreSettlement > 0 || quote.PreClose > 0) {
+        entry.Quotes.push_back(quote);
+        OrderSubSecond(entry.Quotes);
+    }
+}
+
+void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey)
+{
+    if (!lines || count <= 0)
+        return;
+    CScopeLock lock(m_lock);
+    auto it = m_days.find(contractKey);
+    if (it == m_days.end())
+        return;
+    int first = 0;
+    // A leading line without the previous settlement is the server's header.
+    if (count >= 2 && lines[0].Count == kQuoteFieldCount && (!lines[0].Fields[7] || !*lines[0].Fields[7]))
+        first = 1;
+    for (int i = first; i < count; ++i) {
+        if (lines[i].Count == kQuoteFieldCount)
+            ApplyLine(it->second, lines[i].Fields);
+    }
+    it->second.Loaded = true;
+}
+
+void CHisDataCenter::ApplyLiveLine(const char* lineKey, char** fields)
+{
+    if (!lineKey || !fields || !m_host)
+        return;
+    const std::string key = m_host->ContractKeyOfLine(lineKey, fields);
+    CScopeLock lock(m_lock);
+    auto it = m_days.find(key);
+    if (it != m_days.end() && it->second.Loaded)
+        ApplyLine(it->second, fields);
+}
+
+int CHisDataCenter::LoadBarsWaiting(int barKind, const DC_Contract& contract, int date, std::vector<DC_KData>* out)
+{
+    if (!m_downloader)
+        return -1;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // A renewal of the credentials waits for the web service: not under
+        // the lock that the quote session's thread needs.
+        m_downloader->Authorize();
+        int answer;
+        {
+            CScopeLock lock(m_lock);
+            answer = m_downloader->LoadBars(barKind, &contract, date, out);
+        }
+        if (answer != 1)
+            return answer;
+        if (m_stopping || GetTickCount() - start >= kLoadWaitMs)
+            return -1;
+        Sleep(kLoadPollMs);
+    }
+}
+
+bool CHisDataCenter::LoadMinuteHistory(const DC_Contract& contract, int date, std::vector<DC_KData>* out)
+{
+    if (LoadBarsWaiting(CHisDownloader::kMinuteBars, contract, date, out) != 0)
+        out->clear();
+    CutToMinutes(*out);
+    int emptyMonths = 0;
+    for (int month = date; out->size() < kReplayMinuteBars && emptyMonths < kEmptyMonthsToStop && !m_stopping;) {
+        month = TenthOfPreviousMonth(month);
+        std::vector<DC_KData> earlier;
+        if (LoadBarsWaiting(CHisDownloader::kMinuteBars, contract, month, &earlier) != 0 || earlier.empty()) {
+            ++emptyMonths;
+            continue;
+        }
+        CutToMinutes(earlier);
+        out->insert(out->begin(), earlier.begin(), earlier.end());
+    }
+    const DC_Breed& breed = *contract.Breed;
+    out->erase(std::remove_if(out->begin(), out->end(),
+                              [&breed](const DC_KData& bar) {
+                                  std::int64_t t = bar.Time;
+                                  return !IsInSession(breed, &t, false);
+                              }),
+               out->end());
+    return true;
+}
+
+bool CHisDataCenter::LoadHistoryBars(const DC_Contract& contract, int date, int type, std::vector<DC_KData>* out)
+{
+    if (!contract.Breed || !out)
+        return false;
+    if (type == 5)
+        return LoadBarsWaiting(CHisDownloader::kDayBars, contract, date, out) == 0;
+    return LoadMinuteHistory(contract, date, out);
+}
+
+bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, std::vector<DC_Quote>* out)
+{
+    if (!contract.Breed || !out || !m_downloader)
+        return false;
+    const std::int64_t now = m_host ? m_host->ServerTime() : static_cast<std::int64_t>(GetLocalTime64());
+    const int today = TradingDayOf(*contract.Breed, now);
+    const DWORD start = GetTickCount();
+    while (!m_stopping) {
+        if (date == today) {
+            const int answer = GetDayQuotes(contract, out, date);
+            if (answer == 0)
+                return true;
+            if (answer == 1) {
+                Sleep(kLoadPollMs);
+                continue;
+            }
+        }
+        const int answer = m_downloader->LoadDayTicks(&contract, date, out);
+        if (answer != 1)
+            return answer == 0;
+        if (GetTickCount() - start >= kTickLoadWaitMs)
+            return false;
+        Sleep(kLoadPollMs);
+    }
+    return false;
+}
+
+CString CHisDataCenter::LoadMainContracts(int date)
+{
+    return m_downloader ? m_downloader->DownloadText(MainContractsObjectName(date)) : CString();
+}
+
+CString CHisDataCenter::LoadIndexConfig()
+{
+    return m_downloader ? m_downloader->DownloadText(kIndexConfigObject) : CString();
+}

@@ -1,0 +1,109 @@
+// The history-data centre: the history downloads, the cache of today's quotes
+// per contract (filled by the quote server's "DRMX" answer and kept current by
+// its live lines), and the loads that market replay makes synchronously.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/DC_Records.h"
+#include "marketdata/CloudCredentials.h"
+#include "marketdata/HisDownloader.h"
+#include "marketdata/QuoteLine.h"
+#include "platform/base/CString.h"
+#include "platform/base/Sync.h"
+
+// What the history-data centre needs from the rest of the centre.
+class IHisDataHost : public ICloudCredentialSource {
+public:
+    // Asks the quote server for the contract's quotes of the day ("DRMX").
+    virtual void RequestDayQuotes(const DC_Contract& contract) = 0;
+    // Subscribes the contract at the quote session with the requester id
+    // kRequesterId (1002), so that live lines keep today's quotes current.
+    virtual void SubscribeDayQuotes(const DC_Contract& contract) = 0;
+    // The contract key of a pushed line of the quote session.
+    virtual std::string ContractKeyOfLine(const char* lineKey, char* const* fields) = 0;
+    // Local time minus the server-clock offset.
+    virtual std::int64_t ServerTime() = 0;
+
+protected:
+    ~IHisDataHost() = default;
+};
+
+class CHisDataCenter {
+public:
+    static constexpr int kRequesterId = 1002;
+    // The quote server's answer with the day's quotes is awaited this long;
+    // then the waits fail for as long again, and the next ask after that
+    // sends the request anew. A late answer is still taken.
+    static constexpr DWORD kDayQuotesWaitMs = 10000;
+    // Synchronous loads for replay wait this long for a queued file.
+    static constexpr DWORD kLoadWaitMs = 15000;
+    static constexpr DWORD kLoadPollMs = 100;
+
+    // The process-wide centre, created on first use.
+    static CHisDataCenter* Instance();
+
+    CHisDataCenter() = default;
+    CHisDataCenter(IHisDataHost* host, std::unique_ptr<CObjectStoreClient> store) { Attach(host, std::move(store)); }
+    ~CHisDataCenter();
+    CHisDataCenter(const CHisDataCenter&) = delete;
+    CHisDataCenter& operator=(const CHisDataCenter&) = delete;
+
+    // Wires the centre in (once, before the downloader starts).
+    void Attach(IHisDataHost* host, std::unique_ptr<CObjectStoreClient> store);
+
+    CHisDownloader::StartResult StartDownloader();
+    // Stops the downloader and empties today's quote cache.
+    void Stop();
+    CHisDownloader* Downloader() { return m_downloader.get(); }
+    // Guards today's quote cache; held around the history task's loads.
+    CRITICAL_SECTION& Lock() { return m_lock; }
+
+    // 0 copied, 1 still loading (asked for when unknown), -1 another trading
+    // day or no answer in time.
+    int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day);
+    void RequestDayQuotes(const DC_Contract& contract);
+    // RequestDayQuotes unless the contract's quotes are collected already.
+    void EnsureDayQuotes(const DC_Contract& contract);
+    void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey);
+    void ApplyLiveLine(const char* lineKey, char** fields);
+
+    // The replay loads (the centre checks the contract's store first). Day
+    // bars (type 5) are true when copied; one-minute bars add earlier months
+    // up to 20000 bars and keep the session minutes. Both wait for a queued file.
+    bool LoadHistoryBars(const DC_Contract& contract, int date, int type, std::vector<DC_KData>* out);
+    // Today's ticks from the quote cache, other days' from the tick file.
+    bool LoadDayTicks(const DC_Contract& contract, int date, std::vector<DC_Quote>* out);
+
+    // The main-contract list of a date and the index configuration; empty
+    // when missing, empty or broken.
+    CString LoadMainContracts(int date);
+    CString LoadIndexConfig();
+
+private:
+    struct DayEntry {
+        bool Loaded = false;
+        bool TimedOut = false;  // no answer came in time; RequestTick is when that was found
+        int TradingDay = 0;
+        DWORD RequestTick = 0;
+        std::vector<DC_Quote> Quotes;
+    };
+
+    static void ApplyLine(DayEntry& entry, char* const* fields);
+    // LoadBars, waiting while the file is only queued; 0 or -1.
+    int LoadBarsWaiting(int barKind, const DC_Contract& contract, int date, std::vector<DC_KData>* out);
+    bool LoadMinuteHistory(const DC_Contract& contract, int date, std::vector<DC_KData>* out);
+
+    IHisDataHost* m_host = nullptr;
+    std::unique_ptr<CHisDownloader> m_downloader;
+    std::atomic<bool> m_stopping{false};
+    CRITICAL_SECTION m_lock;
+    std::map<std::string, DayEntry> m_days;
+};
+
+// The 10th of the month before date's month (yyyymmdd).
+int TenthOfPreviousMonth(int date);

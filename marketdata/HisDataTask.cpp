@@ -1,0 +1,407 @@
+#include "marketdata/HisDataTask.h"
+
+#include <algorithm>
+
+#include "common/ContractKey.h"
+#include "marketdata/BarSeries.h"
+#include "marketdata/MinuteBarBuilder.h"
+#include "marketdata/TradingSessions.h"
+#include "platform/base/Clock.h"
+
+namespace {
+
+constexpr int kMonthsToStop = 11;
+
+std::string KeyOf(const DC_Contract& contract)
+{
+    DC_Contract copy = contract;
+    return GetContractKey(copy);
+}
+
+void CutToMinute(DC_KData& bar)
+{
+    bar.Time -= ((bar.Time % 60) + 60) % 60;
+}
+
+template <class T, class Pred>
+void EraseIf(std::vector<T>& items, Pred pred)
+{
+    items.erase(std::remove_if(items.begin(), items.end(), pred), items.end());
+}
+
+// The day bar that the last quote of today stands for.
+bool DayBarOf(const DC_Quote& q, DC_KData* bar)
+{
+    if (q.Volume < 1 || q.Open <= 0.001f || q.High <= 0.001f || q.Low <= 0.001f || q.LastPrice <= 0.001f)
+        return false;
+    *bar = DC_KData();
+    bar->Time = q.UpdateTime;
+    bar->Open = q.Open;
+    bar->High = q.High;
+    bar->Low = q.Low;
+    bar->Close = q.LastPrice;
+    bar->Volume = q.Volume;
+    bar->Turnover = static_cast<int>(q.Turnover);
+    bar->OpenInterest = q.OpenInterest;
+    bar->TradingDay = q.TradingDay;
+    return true;
+}
+
+}  // namespace
+
+CHisDataTask* CHisDataTask::Instance()
+{
+    static CHisDataTask* task = new CHisDataTask;  // its thread may outlive static destruction
+    return task;
+}
+
+CHisDataTask::~CHisDataTask()
+{
+    m_stop = true;
+    m_wake->SetEvent();
+    if (m_worker)
+        m_worker->Join(kStopWaitMs);
+}
+
+void CHisDataTask::Attach(IHisTaskHost* host, CHisDataCenter* data)
+{
+    if (m_started)
+        return;
+    m_host = host;
+    m_data = data;
+}
+
+bool CHisDataTask::Start()
+{
+    if (!m_host || !m_data)
+        return false;
+    switch (m_data->StartDownloader()) {
+    case CHisDownloader::StartResult::KitFailed:
+        m_host->ReportNetworkStartFailure();
+        return false;
+    case CHisDownloader::StartResult::AuthorizeFailed:
+        return false;
+    case CHisDownloader::StartResult::Started:
+        break;
+    }
+    if (!m_started.exchange(true))
+        m_worker = StartThread([this] { WorkerLoop(); });
+    return true;
+}
+
+void CHisDataTask::Stop()
+{
+    m_stop = true;
+    m_wake->SetEvent();
+    if (m_worker)
+        m_worker->Join(kStopWaitMs);
+    if (m_data)
+        m_data->Stop();
+}
+
+void CHisDataTask::Queue(Request request)
+{
+    request.CreationTick = GetTickCount();
+    {
+        CScopeLock lock(m_lock);
+        m_queue.push_back(request);
+    }
+    m_wake->SetEvent();
+}
+
+void CHisDataTask::QueueTicks(const DC_Contract& contract)
+{
+    if (!contract.Breed || !m_data)
+        return;
+    m_data->EnsureDayQuotes(contract);
+    Request r;
+    r.Id = m_nextTickId++;
+    r.Contract = contract;
+    r.Kind = kTicks;
+    r.BaseType = 1;
+    r.BaseCount = 1;
+    r.Count = 1000;
+    Queue(r);
+}
+
+void CHisDataTask::QueueBars(const DC_Contract& contract, int baseType, int baseCount, int count, int beforeDate,
+                             bool noBars)
+{
+    if (!contract.Breed || !m_data)
+        return;
+    const bool minutes = baseType == 0 || baseType == 3;
+    Request r;
+    r.Id = m_nextBarId++;
+    r.Contract = contract;
+    r.Kind = minutes ? kMinuteBars : baseType == 1 ? kTicks : kDayBars;
+    r.BaseType = baseType;
+    r.BaseCount = baseCount;
+    r.Count = minutes ? count * baseCount : count;
+    r.Date = beforeDate;
+    r.NoBars = noBars;
+    Queue(r);
+    m_data->EnsureDayQuotes(contract);
+}
+
+int CHisDataTask::RequestBarsByDate(IDataCenterNotify* listener, const DC_Contract* contract, int date, int count,
+                                    int type, int periodCount)
+{
+    if (!contract || !contract->Breed || !m_host)
+        return -1;
+    if (listener)
+        m_host->AddListener(listener);
+    Request r;
+    r.ByDate = true;
+    r.Type = type;
+    r.PeriodCount = periodCount;
+    r.Id = m_nextByDateId++;
+    r.Contract = *contract;
+    r.Kind = type == 5 ? kDayBars : kMinuteBars;
+    r.BaseType = type == 5 ? 5 : 3;
+    r.BaseCount = 1;
+    r.Count = count * periodCount;
+    r.Date = date > 0 ? date : 0;
+    r.Listener = listener;
+    Queue(r);
+    return 1;
+}
+
+void CHisDataTask::SetReplayClock(std::int64_t clock)
+{
+    m_replayClock = clock;
+    m_live = false;
+}
+
+void CHisDataTask::ClearReplayClock()
+{
+    m_live = true;
+    m_replayClock = 0;
+}
+
+std::int64_t CHisDataTask::Now()
+{
+    if (!IsLive())
+        return m_replayClock.load();
+    return m_host ? m_host->ServerTime() : static_cast<std::int64_t>(GetLocalTime64());
+}
+
+void CHisDataTask::WorkerLoop()
+{
+    while (!m_stop) {
+        m_wake->Wait(kIdleWaitMs);
+        if (m_stop)
+            return;
+        RunQueue();
+    }
+}
+
+void CHisDataTask::RunQueue()
+{
+    for (;;) {
+        std::vector<Request> copy;
+        {
+            CScopeLock lock(m_lock);
+            copy = m_queue;
+        }
+        bool loading = false;
+        for (const Request& r : copy) {
+            if (m_stop)
+                return;
+            const int answer = Execute(r);
+            if (answer > 0) {
+                loading = true;
+                continue;
+            }
+            RemoveRequest(r.Id);
+            if (answer < 0)
+                Fail(r);
+        }
+        if (!loading || m_stop)
+            return;
+        Sleep(kPollMs);
+    }
+}
+
+void CHisDataTask::RemoveRequest(int id)
+{
+    CScopeLock lock(m_lock);
+    EraseIf(m_queue, [id](const Request& r) { return r.Id == id; });
+}
+
+// A failed or expired request still answers, so that nobody waits for it for
+// ever: the store's tick list is marked loaded, the bar series get the error
+// (and may ask again), a by-date listener gets an empty answer and leaves.
+void CHisDataTask::Fail(const Request& r)
+{
+    if (r.Kind == kTicks && !r.ByDate) {
+        m_host->DeliverTickHistory(true, {}, KeyOf(r.Contract));
+    } else if (r.ByDate) {
+        if (r.Listener) {
+            if (!m_host->IsStopping())
+                m_host->DeliverHistoryBars(r.Listener, &r.Contract, r.Date, nullptr, 0, true);
+            m_host->RemoveListener(r.Listener);
+        }
+    } else {
+        DC_HistoryResult result;
+        result.Error = true;
+        result.Key = KeyOf(r.Contract);
+        result.BaseType = r.BaseType;
+        result.BaseCount = r.BaseCount;
+        result.KeyTag = 1;
+        m_host->DeliverHistory(result);
+    }
+}
+
+int CHisDataTask::Execute(const Request& r)
+{
+    if (GetTickCount() - r.CreationTick > kRequestLifetimeMs)
+        return -1;
+    if (!r.Contract.Breed || !m_data || !m_host || !m_data->Downloader())
+        return -1;
+    const int day = TradingDayOf(*r.Contract.Breed, Now());
+    const bool today = day == TradingDayOf(*r.Contract.Breed, GetLocalTime64()) && !r.ByDate;
+    return r.Kind == kTicks ? ExecuteTicks(r, day, today) : ExecuteBars(r, day, today);
+}
+
+int CHisDataTask::LoadFiltered(const Request& r, int date, int day, std::vector<DC_KData>* bars)
+{
+    // A renewal of the credentials waits for the web service: not under the
+    // lock that the quote session's thread needs for today's quotes.
+    m_data->Downloader()->Authorize();
+    int answer;
+    {
+        CScopeLock lock(m_data->Lock());
+        answer = m_data->Downloader()->LoadBars(
+            r.Kind == kDayBars ? CHisDownloader::kDayBars : CHisDownloader::kMinuteBars, &r.Contract, date, bars);
+    }
+    if (answer != 0)
+        return answer;
+    if (r.ByDate)
+        EraseIf(*bars, [day](const DC_KData& b) { return b.TradingDay > day; });
+    else if (r.NoBars && !IsLive())
+        EraseIf(*bars, [day](const DC_KData& b) { return b.TradingDay >= day; });
+    if (r.Kind == kMinuteBars) {
+        const DC_Breed& breed = *r.Contract.Breed;
+        for (DC_KData& b : *bars)
+            CutToMinute(b);
+        EraseIf(*bars, [&breed](const DC_KData& b) {
+            std::int64_t t = b.Time;
+            return !IsInSession(breed, &t, false);
+        });
+    }
+    return 0;
+}
+
+int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
+{
+    std::vector<DC_Quote> quotes;
+    bool quotesLoading = false;
+    DC_Quote snapshot;
+    if (r.Kind == kDayBars && today && IsLive() && m_host->ReadSnapshot(r.Contract, &snapshot) &&
+        snapshot.LastPrice > 1e-4f) {
+        quotes.push_back(snapshot);
+    } else if (r.NoBars) {
+        const int answer = m_data->GetDayQuotes(r.Contract, &quotes, day);
+        quotesLoading = answer == 1;
+        if (answer != 0)
+            quotes.clear();
+    }
+
+    const int date = r.Date >= 1 ? r.Date : day;
+    std::vector<DC_KData> bars;
+    const int answer = LoadFiltered(r, date, date, &bars);
+    if (answer < 0)
+        return -1;
+    if (answer > 0 || quotesLoading)
+        return 1;
+
+    if (r.Kind == kMinuteBars && static_cast<int>(bars.size()) < r.Count) {
+        int month = date, gave = 0, empty = 0;
+        while (static_cast<int>(bars.size()) < r.Count && gave < kMonthsToStop && empty < kMonthsToStop && !m_stop) {
+            month = TenthOfPreviousMonth(month);
+            std::vector<DC_KData> earlier;
+            const int a = LoadFiltered(r, month, date, &earlier);
+            if (a > 0)
+                return 1;
+            if (a < 0 || earlier.empty()) {
+                ++empty;
+                continue;
+            }
+            ++gave;
+            bars.insert(bars.begin(), earlier.begin(), earlier.end());
+        }
+    }
+
+    if (!IsLive()) {
+        const std::int64_t clock = ReplayClock();
+        EraseIf(quotes, [clock](const DC_Quote& q) { return q.UpdateTime > clock; });
+        if (r.Kind == kMinuteBars)
+            EraseIf(bars, [clock](const DC_KData& b) { return b.Time > clock; });
+    }
+    const DC_Breed& breed = *r.Contract.Breed;
+    EraseIf(quotes, [&breed](DC_Quote& q) {
+        std::int64_t t = q.UpdateTime;
+        if (!IsInSession(breed, &t, true))
+            return true;
+        q.UpdateTime = t;
+        return false;
+    });
+
+    if (r.Kind == kMinuteBars && r.NoBars) {
+        BuildMinuteBars(quotes, bars);
+    } else if (r.Kind == kDayBars && !quotes.empty() &&
+               (bars.empty() || bars.back().TradingDay < quotes.back().TradingDay)) {
+        DC_KData bar;
+        if (DayBarOf(quotes.back(), &bar))
+            bars.push_back(bar);
+    }
+    Deliver(r, bars);
+    return 0;
+}
+
+void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars)
+{
+    const bool more = static_cast<int>(bars.size()) < r.Count;
+    if (r.ByDate) {
+        if (!r.Listener)
+            return;
+        if (!m_host->IsStopping()) {
+            std::vector<DC_KData> grouped;
+            GroupMinuteBars(grouped, bars.data(), static_cast<int>(bars.size()), std::max(1, r.PeriodCount));
+            m_host->DeliverHistoryBars(r.Listener, &r.Contract, r.Date, grouped.data(),
+                                       static_cast<int>(grouped.size()), more);
+        }
+        m_host->RemoveListener(r.Listener);
+        return;
+    }
+    DC_HistoryResult result;
+    result.Key = KeyOf(r.Contract);
+    result.BaseType = r.BaseType;
+    result.BaseCount = r.BaseCount;
+    result.KeyTag = 1;
+    result.Bars = std::move(bars);
+    result.NoMore = more;
+    m_host->DeliverHistory(result);
+}
+
+int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today)
+{
+    std::vector<DC_Quote> quotes;
+    int answer = -1;
+    if (today) {
+        answer = m_data->GetDayQuotes(r.Contract, &quotes, day);
+        if (answer == 1)
+            return 1;
+    }
+    if (answer != 0) {
+        answer = m_data->Downloader()->LoadDayTicks(&r.Contract, r.Date >= 1 ? r.Date : day, &quotes);
+        if (answer != 0)
+            return answer;
+    }
+    if (!IsLive()) {
+        const std::int64_t clock = ReplayClock();
+        EraseIf(quotes, [clock](const DC_Quote& q) { return q.UpdateTime > clock; });
+    }
+    m_host->DeliverTickHistory(false, quotes, KeyOf(r.Contract));
+    return 0;
+}

@@ -1,0 +1,126 @@
+// The history task: one worker thread that fills the history requests of the
+// bar series, the contract stores (a day's ticks) and the by-date requests of
+// listeners from the history files and today's quotes, and delivers them back
+// into the centre. It also holds the replay clock that market replay sets.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/ITickvault.h"
+#include "marketdata/HisDataCenter.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+
+// What the history task needs from the centre.
+class IHisTaskHost {
+public:
+    virtual bool IsStopping() = 0;
+    // Local time minus the server-clock offset.
+    virtual std::int64_t ServerTime() = 0;
+    // The contract's current quote (a snapshot read with no listener); false
+    // when the contract has none.
+    virtual bool ReadSnapshot(const DC_Contract& contract, DC_Quote* out) = 0;
+    // To the bar series of the contract (ITickvault::DeliverHistory).
+    virtual void DeliverHistory(const DC_HistoryResult& result) = 0;
+    // To the contract store's tick list; with error the store is only marked ready.
+    virtual void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key) = 0;
+    // To a listener still registered, under the listener lock.
+    virtual void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract* contract, int date,
+                                    const DC_KData* bars, int count, bool more) = 0;
+    virtual void AddListener(IDataCenterNotify* listener) = 0;
+    virtual void RemoveListener(IDataCenterNotify* listener) = 0;
+    // The object store's HTTP I/O could not start: "初始化网络端口失败" in the
+    // system message box, then the process ends.
+    virtual void ReportNetworkStartFailure() = 0;
+
+protected:
+    ~IHisTaskHost() = default;
+};
+
+class CHisDataTask {
+public:
+    enum Kind { kDayBars = 0, kMinuteBars = 1, kTicks = 2 };
+    static constexpr DWORD kRequestLifetimeMs = 15000;
+    static constexpr DWORD kIdleWaitMs = 5000;
+    static constexpr DWORD kPollMs = 5;
+    static constexpr DWORD kStopWaitMs = 5000;
+
+    struct Request {
+        bool ByDate = false;
+        int Type = 0;
+        int PeriodCount = 0;
+        int Id = 0;
+        DC_Contract Contract;
+        int Kind = kDayBars;
+        int Count = 0;
+        int BaseType = 0;
+        int BaseCount = 0;
+        DWORD CreationTick = 0;
+        int Date = 0;
+        bool NoBars = false;
+        IDataCenterNotify* Listener = nullptr;
+    };
+
+    // The process-wide task, created on first use.
+    static CHisDataTask* Instance();
+
+    CHisDataTask() = default;
+    ~CHisDataTask();
+    CHisDataTask(const CHisDataTask&) = delete;
+    CHisDataTask& operator=(const CHisDataTask&) = delete;
+
+    // Wires the centre in, before Start.
+    void Attach(IHisTaskHost* host, CHisDataCenter* data);
+
+    // Starts the downloader once, then the worker. False when the first
+    // authorisation failed (or the network could not start); true at once
+    // when already started.
+    bool Start();
+    // Ends the worker, stops the downloader and empties today's quote cache.
+    void Stop();
+
+    void QueueTicks(const DC_Contract& contract);
+    void QueueBars(const DC_Contract& contract, int baseType, int baseCount, int count, int beforeDate, bool noBars);
+    // Always 1; the answer comes through IDataCenterNotify::OnHistoryBars.
+    int RequestBarsByDate(IDataCenterNotify* listener, const DC_Contract* contract, int date, int count, int type,
+                          int periodCount);
+
+    // Market replay's clock: while set, "now" is the clock instead of the server time.
+    void SetReplayClock(std::int64_t clock);
+    void ClearReplayClock();
+    bool IsLive() const { return m_live.load(); }
+    std::int64_t ReplayClock() const { return m_replayClock.load(); }
+    std::int64_t Now();
+
+    // Fills one request: 0 delivered, 1 still loading, -1 failed or expired.
+    int Execute(const Request& request);
+
+private:
+    void Queue(Request request);
+    void WorkerLoop();
+    void RunQueue();
+    void RemoveRequest(int id);
+    void Fail(const Request& request);
+    int ExecuteBars(const Request& request, int day, bool today);
+    int ExecuteTicks(const Request& request, int day, bool today);
+    int LoadFiltered(const Request& request, int date, int day, std::vector<DC_KData>* bars);
+    void Deliver(const Request& request, std::vector<DC_KData>& bars);
+
+    IHisTaskHost* m_host = nullptr;
+    CHisDataCenter* m_data = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::unique_ptr<CEvent> m_wake = std::make_unique<CEvent>(FALSE, FALSE, "HisDataTask");
+    std::unique_ptr<CThread> m_worker;
+    std::atomic<bool> m_started{false};
+    CRITICAL_SECTION m_lock;  // the request queue
+    std::vector<Request> m_queue;
+    std::atomic<std::int64_t> m_replayClock{0};
+    std::atomic<bool> m_live{true};
+    std::atomic<int> m_nextBarId{1};
+    std::atomic<int> m_nextByDateId{20000};
+    std::atomic<int> m_nextTickId{1000000};
+};

@@ -1,0 +1,371 @@
+#include "marketdata/HisDownloader.h"
+
+#include <algorithm>
+
+#include "common/ContractKey.h"
+#include "common/Log.h"
+#include "marketdata/BarFileParser.h"
+#include "marketdata/Gunzip.h"
+#include "marketdata/HistoryFiles.h"
+#include "marketdata/HttpTransfer.h"
+#include "marketdata/LocalTime.h"
+#include "marketdata/TickFileParser.h"
+#include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
+
+namespace {
+
+bool Inflate(const std::vector<unsigned char>& gz, std::string* text)
+{
+    GunzipBuffer out;
+    Gunzip(gz.data(), static_cast<unsigned>(gz.size()), &out);
+    if (!out.Data)
+        return false;
+    text->assign(out.Data, static_cast<std::size_t>(out.Length));
+    delete[] out.Data;
+    return true;
+}
+
+int YearMonthOf(std::int64_t t)
+{
+    return localtime64::Yyyymmdd(t) / 100;
+}
+
+}  // namespace
+
+CHisDownloader::CHisDownloader(ICloudCredentialSource* credentials, std::unique_ptr<CObjectStoreClient> store,
+                               std::function<std::int64_t()> serverNow)
+    : m_source(credentials), m_store(std::move(store)), m_serverNow(std::move(serverNow))
+{
+    if (!m_serverNow)
+        m_serverNow = [] { return static_cast<std::int64_t>(GetLocalTime64()); };
+}
+
+CHisDownloader::~CHisDownloader()
+{
+    Stop();
+}
+
+CHisDownloader::StartResult CHisDownloader::Start()
+{
+    if (m_started)
+        return StartResult::Started;
+    if (m_stop || !m_store)
+        return StartResult::AuthorizeFailed;
+    if (!m_jobEvent) {
+        m_jobEvent = std::make_unique<CEvent>(FALSE, FALSE, "OSS");
+        m_stopEvent = std::make_unique<CEvent>(TRUE, FALSE);
+    }
+    if (!m_httpStarted) {
+        if (CObjectStoreClient::StartHttpIo() != 0)
+            return StartResult::KitFailed;
+        m_httpStarted = true;
+    }
+    if (!Authorize())
+        return StartResult::AuthorizeFailed;
+    for (int i = 0; i < kWorkerCount; ++i) {
+        if (auto worker = StartThread([this] { WorkerLoop(); }))
+            m_workers.push_back(std::move(worker));
+    }
+    m_started = true;
+    return StartResult::Started;
+}
+
+void CHisDownloader::Stop()
+{
+    m_stop = true;
+    if (m_store)
+        m_store->Cancel();
+    if (m_stopEvent)
+        m_stopEvent->SetEvent();
+    // The HTTP I/O may go down only when no worker can still be inside a request.
+    const DWORD start = GetTickCount();
+    bool allEnded = true;
+    for (auto& worker : m_workers) {
+        const DWORD spent = GetTickCount() - start;
+        if (!worker->Join(spent < kStopWaitMs ? kStopWaitMs - spent : 0))
+            allEnded = false;
+    }
+    if (allEnded) {
+        m_workers.clear();
+        if (m_httpStarted)
+            CObjectStoreClient::StopHttpIo();
+        m_httpStarted = false;
+    } else {
+        WriteLog("history download workers did not end; the object store stays up");
+    }
+    m_started = false;
+}
+
+bool CHisDownloader::CredentialsFresh() const
+{
+    if (!m_authorized || GetTickCount() - m_authTick >= kCredentialLifetimeMs)
+        return false;
+    const std::int64_t expires = CredentialExpirationTime(m_credentials.Expiration);
+    return expires == 0 || m_serverNow() < expires - kExpiryMarginSeconds;
+}
+
+bool CHisDownloader::Authorize()
+{
+    CScopeLock lock(m_lock);
+    if (CredentialsFresh())
+        return true;
+    CloudCredentials fresh;
+    if (m_stop || !m_source || !m_source->FetchCloudCredentials(CloudGrant::History, &fresh) || fresh.IsEmpty()) {
+        WriteLog("OSS授权失败");
+        return false;
+    }
+    Sleep(100);
+    m_credentials = fresh;
+    m_authTick = GetTickCount();
+    m_authorized = true;
+    // The secret and the token stay out of the log.
+    WriteLog("OSS授权成功:" + fresh.AccessKeyId + " " + fresh.Expiration);
+    return true;
+}
+
+CloudCredentials CHisDownloader::CurrentCredentials()
+{
+    CScopeLock lock(m_lock);
+    return m_credentials;
+}
+
+void CHisDownloader::ForgetCredentials(const CString& accessKeyId)
+{
+    CScopeLock lock(m_lock);
+    if (m_credentials.AccessKeyId == accessKeyId)
+        m_authorized = false;
+}
+
+int CHisDownloader::Download(const char* bucket, const CString& object, std::vector<unsigned char>* out)
+{
+    const DWORD first = GetTickCount();
+    bool renewed = false;
+    for (;;) {
+        const CloudCredentials credentials = CurrentCredentials();
+        const ObjectStoreResult result = m_store->GetObject(bucket, object, credentials, out);
+        if (result.Succeeded())
+            return result.Status;
+        CString line;
+        line.Format("Oss Error:%d  %s", result.Status, object.GetString());
+        WriteLog(line);
+        if (result.Status == 404 || m_stop)
+            return result.Status;
+        if (result.CredentialsRejected() && !renewed) {
+            renewed = true;
+            ForgetCredentials(credentials.AccessKeyId);
+            if (Authorize())
+                continue;
+        }
+        if (GetTickCount() - first >= kRetryWindowMs)
+            return result.Status;
+        Sleep(kRetryPauseMs);
+    }
+}
+
+bool CHisDownloader::DownloadObject(const char* bucket, const CString& object, std::vector<unsigned char>* out)
+{
+    if (!m_store || !out)
+        return false;
+    const int status = Download(bucket, object, out);
+    return status > 0 && status / 100 == 2;
+}
+
+CString CHisDownloader::DownloadText(const CString& object)
+{
+    std::vector<unsigned char> gz;
+    std::string text;
+    if (object.IsEmpty() || m_stop || !Authorize() ||
+        !DownloadObject(CObjectStoreClient::kHistoryBucket, object, &gz) || !Inflate(gz, &text))
+        return {};
+    return CString(text);
+}
+
+int CHisDownloader::ObjectState(const CString& object, const CString& localPath)
+{
+    if (m_inProgress.count(object))
+        return 1;
+    auto failed = m_failed.find(object);
+    if (failed != m_failed.end()) {
+        if (failed->second.Final || GetTickCount() - failed->second.Tick < kFailedRetryAfterMs)
+            return -1;
+        m_failed.erase(failed);
+    }
+    for (const Job& job : m_jobs) {
+        if (job.LocalPath == localPath)
+            return 1;
+    }
+    return 2;
+}
+
+int CHisDownloader::LoadBars(int barKind, const DC_Contract* contract, int date, std::vector<DC_KData>* out)
+{
+    if (!contract || !contract->Breed || !out || !m_started || m_stop)
+        return -1;
+    if (!Authorize())
+        return -1;
+    DC_Contract copy = *contract;
+    const std::string key = GetContractKey(copy);
+    const bool day = barKind == kDayBars;
+    CScopeLock lock(m_lock);
+    const auto& byDate = day ? m_dayBars : m_minuteBars;
+    auto cached = byDate.find({key, date});
+    if (cached != byDate.end()) {
+        *out = cached->second;
+        return 0;
+    }
+    Job job;
+    job.Object = day ? DayObjectName(copy) : MinuteObjectName(copy, date);
+    job.LocalPath = HistoryCachePath(job.Object);
+    if (job.LocalPath.IsEmpty())
+        return -1;
+    auto parsed = m_barsByObject.find(job.Object);
+    if (parsed != m_barsByObject.end()) {
+        *out = parsed->second;
+        return 0;
+    }
+    const int state = ObjectState(job.Object, job.LocalPath);
+    if (state != 2)
+        return state;
+    job.Kind = day ? kDayJob : kMinuteJob;
+    job.Date = date;
+    job.Contract = copy;
+    job.Key = key;
+    QueueJob(std::move(job));
+    return 1;
+}
+
+int CHisDownloader::LoadDayTicks(const DC_Contract* contract, int date, std::vector<DC_Quote>* out)
+{
+    if (!contract || !contract->Breed || !out || !m_started || m_stop)
+        return -1;
+    if (!Authorize())
+        return -1;
+    DC_Contract copy = *contract;
+    Job job;
+    job.Key = GetContractKey(copy);
+    job.Object = TickObjectName(copy, date);
+    job.LocalPath = HistoryCachePath(job.Object);
+    if (job.LocalPath.IsEmpty())
+        return -1;
+    CScopeLock lock(m_lock);
+    auto parsed = m_ticksByObject.find(job.Object);
+    if (parsed != m_ticksByObject.end()) {
+        *out = std::move(parsed->second);
+        m_ticksByObject.erase(parsed);
+        return 0;
+    }
+    const int state = ObjectState(job.Object, job.LocalPath);
+    if (state != 2)
+        return state;
+    job.Kind = kTickJob;
+    job.Date = date;
+    job.Contract = copy;
+    QueueJob(std::move(job));
+    return 1;
+}
+
+void CHisDownloader::QueueJob(Job job)
+{
+    m_jobs.push_back(std::move(job));
+    m_jobEvent->SetEvent();
+}
+
+void CHisDownloader::WorkerLoop()
+{
+    for (;;) {
+        WaitForMultiple({m_jobEvent.get(), m_stopEvent.get()});
+        if (m_stop)
+            return;
+        Job job;
+        while (!m_stop && TakeJob(&job))
+            RunJob(job);
+    }
+}
+
+bool CHisDownloader::TakeJob(Job* out)
+{
+    CScopeLock lock(m_lock);
+    if (m_jobs.empty())
+        return false;
+    *out = std::move(m_jobs.front());
+    m_jobs.erase(m_jobs.begin());
+    m_inProgress.insert(out->Object);
+    // Signals of jobs queued together merge into one wake-up; pass it on so
+    // that the other workers share the rest.
+    if (!m_jobs.empty())
+        m_jobEvent->SetEvent();
+    return true;
+}
+
+void CHisDownloader::RunJob(const Job& job)
+{
+    std::string text;
+    bool finalFailure = false;
+    if (!FetchText(job, &text, &finalFailure)) {
+        Fail(job, finalFailure);
+        Sleep(30);
+        return;
+    }
+    Store(job, text);
+    Sleep(1);
+}
+
+bool CHisDownloader::FetchText(const Job& job, std::string* text, bool* finalFailure)
+{
+    std::vector<unsigned char> gz;
+    if (ReadLocalFile(job.LocalPath, &gz)) {
+        if (Inflate(gz, text))
+            return true;
+        DeleteFile(job.LocalPath);  // a broken copy is fetched again
+    }
+    const int status = Download(CObjectStoreClient::kHistoryBucket, job.Object, &gz);
+    if (!(status > 0 && status / 100 == 2)) {
+        *finalFailure = status == 404;
+        return false;
+    }
+    if (!Inflate(gz, text)) {
+        *finalFailure = true;
+        return false;
+    }
+    if (KeepsLocalCopy(job))
+        WriteBytesToFile(job.LocalPath, gz);
+    return true;
+}
+
+// Tick files and minute files of past months never change again; the current
+// month's minute file and the day files grow, so they are fetched every run.
+bool CHisDownloader::KeepsLocalCopy(const Job& job) const
+{
+    if (job.Kind == kTickJob)
+        return true;
+    return job.Kind == kMinuteJob && job.Date / 100 < YearMonthOf(m_serverNow());
+}
+
+void CHisDownloader::Store(const Job& job, const std::string& text)
+{
+    if (job.Kind == kTickJob) {
+        std::vector<DC_Quote> ticks = ParseTickFile(text.data(), text.size(), job.Date);
+        CScopeLock lock(m_lock);
+        m_ticksByObject[job.Object] = std::move(ticks);
+        m_inProgress.erase(job.Object);
+        return;
+    }
+    std::vector<DC_KData> bars = job.Kind == kDayJob ? ParseDayBarFile(text.data(), text.size())
+                                                     : ParseMinuteBarFile(text.data(), text.size());
+    CScopeLock lock(m_lock);
+    if (job.Kind == kDayJob)
+        m_dayBars[{job.Key, job.Date}] = bars;
+    else if (job.Date / 100 == YearMonthOf(m_serverNow()))
+        m_minuteBars[{job.Key, job.Date}] = bars;
+    m_barsByObject[job.Object] = std::move(bars);
+    m_inProgress.erase(job.Object);
+}
+
+void CHisDownloader::Fail(const Job& job, bool final)
+{
+    CScopeLock lock(m_lock);
+    m_inProgress.erase(job.Object);
+    if (!m_stop)
+        m_failed[job.Object] = Failure{GetTickCount(), final};
+}

@@ -1,0 +1,123 @@
+// The history downloads: a job list served by eight worker threads that fetch
+// history files from the object store (or their local copies below "\data\"),
+// inflate and parse them and keep the results in memory, the temporary
+// credentials they sign with, and the loads that answer 0 (copied), 1 (queued
+// or loading: ask again) or -1 (failed).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "include/DC_Records.h"
+#include "marketdata/CloudCredentials.h"
+#include "marketdata/ObjectStoreClient.h"
+#include "platform/base/CString.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+
+class CHisDownloader {
+public:
+    enum BarKind { kDayBars = 0, kMinuteBars = 1 };
+    enum JobKind { kTickJob = 0, kMinuteJob = 1, kDayJob = 2 };
+    enum class StartResult { Started, KitFailed, AuthorizeFailed };
+
+    static constexpr int kWorkerCount = 8;
+    static constexpr DWORD kCredentialLifetimeMs = 1500000;  // reused for 25 minutes
+    static constexpr std::int64_t kExpiryMarginSeconds = 60;  // renewed this long before they expire
+    static constexpr DWORD kRetryWindowMs = 1000;             // failed gets are tried again this long
+    static constexpr DWORD kRetryPauseMs = 10;
+    // An object that failed for a reason other than "does not exist" or "not
+    // a gzip file" is not asked for again during this time, then it is.
+    static constexpr DWORD kFailedRetryAfterMs = 60000;
+    static constexpr DWORD kStopWaitMs = 5000;
+
+    // serverNow: the market's clock (local time minus the server offset),
+    // against which the credentials' expiration and the current month are read.
+    CHisDownloader(ICloudCredentialSource* credentials, std::unique_ptr<CObjectStoreClient> store,
+                   std::function<std::int64_t()> serverNow);
+    ~CHisDownloader();
+    CHisDownloader(const CHisDownloader&) = delete;
+    CHisDownloader& operator=(const CHisDownloader&) = delete;
+
+    // Once: the events, the object store's HTTP I/O, the first authorisation
+    // and the eight workers. A failed start can be tried again.
+    StartResult Start();
+    // Ends the workers and waits for all of them before the HTTP I/O goes
+    // down; the downloader is not started again.
+    void Stop();
+    bool IsStarted() const { return m_started.load(); }
+
+    // Valid credentials: reused while young and not about to expire, else
+    // fetched anew. Holds the lock during the web request.
+    bool Authorize();
+    // Gets an object into out; 404 ends at once, other failures are tried
+    // again for about a second, credentials the store rejects are renewed.
+    bool DownloadObject(const char* bucket, const CString& object, std::vector<unsigned char>* out);
+    // A configuration object inflated to text; empty when missing or broken.
+    CString DownloadText(const CString& object);
+
+    int LoadBars(int barKind, const DC_Contract* contract, int date, std::vector<DC_KData>* out);
+    // A parsed tick file is handed out once; a second load fetches it again.
+    int LoadDayTicks(const DC_Contract* contract, int date, std::vector<DC_Quote>* out);
+
+private:
+    struct Job {
+        CString LocalPath;
+        CString Object;
+        int Kind = kTickJob;
+        int Date = 0;
+        DC_Contract Contract;
+        std::string Key;
+    };
+    struct Failure {
+        DWORD Tick = 0;
+        bool Final = false;
+    };
+    using DateKey = std::pair<std::string, int>;
+
+    int Download(const char* bucket, const CString& object, std::vector<unsigned char>* out);
+    CloudCredentials CurrentCredentials();
+    void ForgetCredentials(const CString& accessKeyId);
+    bool CredentialsFresh() const;
+    // The state of an object: 0 parsed, 1 being fetched or queued, -1 failed,
+    // 2 none of these. Under the lock.
+    int ObjectState(const CString& object, const CString& localPath);
+    void QueueJob(Job job);
+    void WorkerLoop();
+    bool TakeJob(Job* out);
+    void RunJob(const Job& job);
+    // The inflated text of the job's object, from its local copy or the store.
+    bool FetchText(const Job& job, std::string* text, bool* finalFailure);
+    bool KeepsLocalCopy(const Job& job) const;
+    void Store(const Job& job, const std::string& text);
+    void Fail(const Job& job, bool final);
+
+    ICloudCredentialSource* m_source;
+    std::unique_ptr<CObjectStoreClient> m_store;
+    std::function<std::int64_t()> m_serverNow;
+
+    CRITICAL_SECTION m_lock;  // credentials, job list and caches
+    CloudCredentials m_credentials;
+    DWORD m_authTick = 0;
+    bool m_authorized = false;
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_started{false};
+    std::unique_ptr<CEvent> m_jobEvent;   // auto-reset, "OSS"
+    std::unique_ptr<CEvent> m_stopEvent;  // manual-reset, wakes every worker
+    std::vector<std::unique_ptr<CThread>> m_workers;
+    bool m_httpStarted = false;
+
+    std::vector<Job> m_jobs;
+    std::map<DateKey, std::vector<DC_KData>> m_minuteBars;  // current month's minute files
+    std::map<DateKey, std::vector<DC_KData>> m_dayBars;
+    std::map<CString, std::vector<DC_KData>> m_barsByObject;
+    std::map<CString, std::vector<DC_Quote>> m_ticksByObject;
+    std::set<CString> m_inProgress;
+    std::map<CString, Failure> m_failed;
+};

@@ -1,0 +1,337 @@
+#include "marketdata/RAQutoData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "marketdata/Gunzip.h"
+#include "marketdata/SeriesCode.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Thread.h"
+
+namespace {
+
+constexpr std::size_t kMaxLineKey = 64;
+
+void QueueText(CQuoteConnection& connection, const char* command, const std::string& payload)
+{
+    connection.Send(new WQ_Pacakge(payload.data(), static_cast<int>(payload.size()), command, "TXT"));
+}
+
+std::string ComposeKey(const char* exchange, const char* breed, const char* month)
+{
+    std::string key;
+    key.reserve(15);
+    key.append(exchange ? exchange : "").append(1, ' ');
+    key.append(breed ? breed : "").append(1, ' ');
+    key.append(month ? month : "");
+    return key;
+}
+
+// "exchange|series|month" of a 40-field line into buffer; false when it does
+// not fit. The split left the fields side by side, so each one ends where the
+// next begins.
+bool LineKeyOf(char* const* fields, char* buffer, std::size_t& length)
+{
+    length = 0;
+    for (int i = 1; i <= 3; ++i) {
+        std::size_t n = static_cast<std::size_t>(fields[i + 1] - fields[i] - 1);
+        if (length + n + 1 >= kMaxLineKey)
+            return false;
+        std::memcpy(buffer + length, fields[i], n);
+        length += n;
+        buffer[length++] = i < 3 ? '|' : '\0';
+    }
+    --length;
+    return true;
+}
+
+}  // namespace
+
+CRAQutoData* CRAQutoData::Instance()
+{
+    static CRAQutoData session;
+    return &session;
+}
+
+CRAQutoData::CRAQutoData()
+{
+    InitializeCriticalSection(&m_lock);
+    m_connection.SetReceiver(this);
+}
+
+CRAQutoData::~CRAQutoData()
+{
+    m_connection.Close();
+    DeleteCriticalSection(&m_lock);
+}
+
+CRLTRoter* CRAQutoData::Router() const
+{
+    CRLTRoter* router = m_router.load();
+    return router ? router : CRLTRoter::Instance();
+}
+
+std::string CRAQutoData::SubscriptionLine(const DC_Contract& contract)
+{
+    if (!contract.Breed)
+        return std::string();
+    const char* exchange = contract.Breed->Exchange ? contract.Breed->Exchange->Code : "";
+    CString series = MakeSeriesCode(contract.Breed->Code, contract.Month);
+    std::size_t monthLength = strnlen(contract.Month, sizeof(contract.Month));
+    std::size_t monthFrom = monthLength > 2 ? monthLength - 2 : 0;
+    CString line;
+    line.Format("%.*s|%s|%.*s\n", static_cast<int>(sizeof(DC_Exchange::Code)), exchange, series.GetString(),
+                static_cast<int>(monthLength - monthFrom), contract.Month + monthFrom);
+    line.Trim();
+    return line.ToStdString();
+}
+
+int CRAQutoData::Connect(const CString& address, int port)
+{
+    m_connection.SetReceiver(this);
+    if (m_connection.Connect(address, port) != 0)
+        return -1;
+    std::vector<std::string> lines = RouterLines();
+    for (const std::string& line : OtherLines()) {
+        if (!std::binary_search(lines.begin(), lines.end(), line))
+            lines.push_back(line);
+    }
+    for (const std::string& line : lines)
+        QueueText(m_connection, "HQDY", line);
+    return 0;
+}
+
+void CRAQutoData::Login(const CString& token)
+{
+    QueueText(m_connection, "YHDL", token.ToStdString());
+}
+
+CString CRAQutoData::RequestContractList()
+{
+    // Each request waits for its own answer: a list that failed to load must
+    // not come back at once on every retry.
+    {
+        CScopeLock lock(m_lock);
+        m_listReceived.store(false);
+        m_contractList.Empty();
+    }
+    QueueText(m_connection, "HYLB", std::string());
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (m_listReceived.load()) {
+            CScopeLock lock(m_lock);
+            return m_contractList;
+        }
+        if (GetTickCount() - start >= kContractListWaitMs)
+            return CString();
+        Sleep(kContractListPollMs);
+    }
+}
+
+void CRAQutoData::RequestDayQuotes(const DC_Contract* contract)
+{
+    if (!contract || !contract->Breed)
+        return;
+    QueueText(m_connection, "DRMX", SubscriptionLine(*contract) + "\n");
+}
+
+void CRAQutoData::Subscribe(const DC_Contract* contract, const int* requester)
+{
+    if (!contract || !contract->Breed || !requester)
+        return;
+    std::string line = SubscriptionLine(*contract);
+    {
+        CScopeLock lock(m_lock);
+        LineEntry& entry = m_lineMap[line];
+        entry.Contract = *contract;
+        const char* exchange = contract->Breed->Exchange ? contract->Breed->Exchange->Code : "";
+        entry.ContractKey = ComposeKey(exchange, contract->Breed->Code, contract->Month);
+        if (*requester == CRLTRoter::kRequesterId)
+            entry.Router = true;
+        else
+            entry.Other = true;
+    }
+    QueueText(m_connection, "HQDY", line);
+}
+
+void CRAQutoData::Unsubscribe(const DC_Contract* contract, const int* requester)
+{
+    if (!contract || !contract->Breed || !requester)
+        return;
+    std::string line = SubscriptionLine(*contract);
+    bool release = true;
+    {
+        CScopeLock lock(m_lock);
+        auto it = m_lineMap.find(line);
+        if (it != m_lineMap.end()) {
+            if (*requester == CRLTRoter::kRequesterId)
+                it->second.Router = false;
+            release = !it->second.Other;
+        }
+    }
+    if (release)
+        QueueText(m_connection, "HQTD", line + "\n");
+}
+
+std::vector<std::string> CRAQutoData::RouterLines() const
+{
+    std::vector<std::string> lines;
+    {
+        CScopeLock lock(m_lock);
+        for (const auto& [line, entry] : m_lineMap) {
+            if (entry.Router)
+                lines.push_back(line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> CRAQutoData::OtherLines() const
+{
+    std::vector<std::string> lines;
+    {
+        CScopeLock lock(m_lock);
+        for (const auto& [line, entry] : m_lineMap) {
+            if (entry.Other)
+                lines.push_back(line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string CRAQutoData::ContractKeyOfLine(const char* lineKey, char* const* fields) const
+{
+    {
+        CScopeLock lock(m_lock);
+        auto it = m_lineMap.find(std::string_view(lineKey ? lineKey : ""));
+        if (it != m_lineMap.end())
+            return ComposeKey(fields[1], it->second.Contract.Breed->Code, it->second.Contract.Month);
+    }
+    return ComposeKey(fields[1], fields[2], fields[3]);
+}
+
+void CRAQutoData::OnPackage(WQ_Pacakge* packet)
+{
+    std::unique_ptr<WQ_Pacakge> owned(packet);
+    if (!packet)
+        return;
+    if (packet->IsType("GZIP"))
+        HandleQuoteBatch(*packet);
+    else if (packet->IsType("TXT"))
+        HandleText(*packet);
+}
+
+void CRAQutoData::OnBroken(const char* reason)
+{
+    if (IQuoteSessionHost* host = m_host.load())
+        host->NotifyConnectionLost(reason);
+}
+
+void CRAQutoData::HandleQuoteBatch(const WQ_Pacakge& packet)
+{
+    if (packet.Length <= 0 || !(packet.IsCommand("HQDY") || packet.IsCommand("DRMX")))
+        return;
+    GunzipBuffer inflated;
+    Gunzip(packet.Payload, static_cast<unsigned>(packet.Length), &inflated);
+    std::unique_ptr<char[]> text(inflated.Data);
+    if (!text || inflated.Length <= 0)
+        return;
+    int count = SplitQuoteLines(text.get(), m_lines);
+    if (packet.IsCommand("HQDY"))
+        RoutePushedLines(count);
+    else
+        ApplyDayQuotes(count);
+}
+
+void CRAQutoData::RoutePushedLines(int count)
+{
+    int usable = ResolveRoutes(count);
+    IQuoteSessionHost* host = m_host.load();
+    char lineKey[kMaxLineKey];
+    std::size_t length;
+    for (int i = 0; i < usable; ++i) {
+        char** fields = m_lines[i].Fields;
+        if (!m_routeKeys[i].empty())
+            RouteQuoteLine(fields, m_routeKeys[i]);
+        if (host && LineKeyOf(fields, lineKey, length))
+            host->ApplyLiveLine(lineKey, fields);
+    }
+}
+
+// Finds, under one hold of the lock for the whole batch, the contract key of
+// every line the router subscribed (empty for the others). Returns the number
+// of lines before the first one that is not a quote line: the rest of the
+// batch is dropped.
+int CRAQutoData::ResolveRoutes(int count)
+{
+    if (m_routeKeys.size() < static_cast<std::size_t>(count))
+        m_routeKeys.resize(count);
+    char lineKey[kMaxLineKey];
+    std::size_t length;
+    CScopeLock lock(m_lock);
+    for (int i = 0; i < count; ++i) {
+        const QuoteLineRec& line = m_lines[i];
+        if (line.Count != kQuoteFieldCount || !LineKeyOf(line.Fields, lineKey, length))
+            return i;
+        auto it = m_lineMap.find(std::string_view(lineKey, length));
+        // The line key's exchange is field 1, so the key made at subscription
+        // is the key of field 1, the breed code and the month.
+        if (it != m_lineMap.end() && it->second.Router)
+            m_routeKeys[i] = it->second.ContractKey;
+        else
+            m_routeKeys[i].clear();
+    }
+    return count;
+}
+
+void CRAQutoData::RouteQuoteLine(char** fields, const std::string& key)
+{
+    Router()->OnQuoteLine(key, this, fields);
+}
+
+void CRAQutoData::ApplyDayQuotes(int count)
+{
+    IQuoteSessionHost* host = m_host.load();
+    char lineKey[kMaxLineKey];
+    for (int i = 0; i < count; ++i) {
+        const QuoteLineRec& line = m_lines[i];
+        std::size_t length;
+        if (line.Count != kQuoteFieldCount || !LineKeyOf(line.Fields, lineKey, length))
+            continue;
+        std::string key;
+        {
+            CScopeLock lock(m_lock);
+            auto it = m_lineMap.find(std::string_view(lineKey, length));
+            if (it != m_lineMap.end())
+                key = it->second.ContractKey;
+        }
+        if (key.empty())
+            key = ComposeKey(line.Fields[1], line.Fields[2], line.Fields[3]);
+        if (host)
+            host->ApplyDayLines(m_lines.data(), count, key);
+        return;
+    }
+}
+
+void CRAQutoData::HandleText(const WQ_Pacakge& packet)
+{
+    if (packet.IsCommand("YHDL")) {
+        IQuoteSessionHost* host = m_host.load();
+        if (!host)
+            return;
+        if (packet.Length > 0 && packet.Payload[0] == '0')
+            host->ReportLoginResult(0, "登录成功");
+        else
+            host->ReportLoginResult(-1, "用户名密码错误");
+    } else if (packet.IsCommand("HYLB")) {
+        CString list;
+        if (packet.Length > 0)
+            list = CString(packet.Payload, static_cast<int>(strnlen(packet.Payload, packet.Length)));
+        CScopeLock lock(m_lock);
+        m_contractList = list;
+        m_listReceived.store(true);
+    }
+}

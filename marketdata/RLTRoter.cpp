@@ -1,0 +1,47 @@
+#include "marketdata/RLTRoter.h"
+
+#include <utility>
+
+#include "marketdata/RAQutoData.h"
+
+CRLTRoter* CRLTRoter::Instance()
+{
+    static CRLTRoter router;
+    return &router;
+}
+
+CRAQutoData* CRLTRoter::LiveSession()
+{
+    CRAQutoData* live = m_live.load();
+    return live ? live : CRAQutoData::Instance();
+}
+
+void CRLTRoter::Subscribe(const DC_Contract* contract)
+{
+    if (GetMode() == kModeLive) {
+        LiveSession()->Subscribe(contract, &m_requester);
+    } else if (ISimRLTServer* simulated = m_simulated.load()) {
+        simulated->Subscribe(contract);
+    }
+}
+
+void CRLTRoter::Unsubscribe(const DC_Contract* contract)
+{
+    if (GetMode() == kModeLive) {
+        LiveSession()->Unsubscribe(contract, &m_requester);
+    } else if (ISimRLTServer* simulated = m_simulated.load()) {
+        simulated->Unsubscribe(contract);
+    }
+}
+
+void CRLTRoter::OnQuoteLine(std::string key, IRLTServer* source, char** fields)
+{
+    if (!source || !fields)
+        return;
+    bool simulated = source->IsSimulated();
+    bool accepted = GetMode() == kModeSimulated ? simulated : !simulated;
+    if (!accepted)
+        return;
+    if (IQuoteFieldsSink* sink = m_sink.load())
+        sink->ApplyQuoteFields(std::move(key), fields);
+}

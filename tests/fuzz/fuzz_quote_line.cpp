@@ -1,0 +1,30 @@
+// The quote-line parser: an inflated batch is cut in place into lines of
+// fields and every line is read over a quote record.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "marketdata/QuoteLine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<char> text(data, data + size);
+    text.push_back('\0');
+    std::vector<QuoteLineRec> lines;
+    int count = SplitQuoteLines(text.data(), lines);
+    if (count < 0 || static_cast<std::size_t>(count) > lines.size())
+        __builtin_trap();
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < count; ++i) {
+        const QuoteLineRec& line = lines[i];
+        int kept = line.Count < kQuoteFieldCount ? line.Count : kQuoteFieldCount;
+        for (int f = 0; f < kept; ++f) {
+            if (line.Fields[f] < begin || line.Fields[f] >= end)
+                __builtin_trap();
+        }
+        DC_Quote quote;
+        ReadQuoteFields(line.Fields, quote);
+    }
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "marketdata/ContractStoreMap.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "tests/marketdata/LoopbackPeer.h"
+#include "tests/marketdata/QuoteFixtures.h"
+#include "tests/marketdata/StoreFakes.h"
+
+namespace {
+
+class ContractStoreMapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTickCountSource([this] { return m_now.load(); });
+    }
+    void TearDown() override { ResetTickCountSource(); }
+
+    std::atomic<DWORD> m_now{1000};
+    TestMarket m_market;
+    RecordingRouter m_router;
+    FakeMapHost m_host;
+    CContractStoreMap m_map{&m_router, &m_host, false};
+    RecordingListener m_listener;
+};
+
+TEST_F(ContractStoreMapTest, OneStorePerKeyEvenWhenThreadsRace)
+{
+    DC_Contract contract = m_market.Contract("1901");
+    std::vector<CContractStore*> seen(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { seen[i] = m_map.FindOrCreate(&contract); });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(std::set<CContractStore*>(seen.begin(), seen.end()).size(), 1u);
+    EXPECT_EQ(seen[0]->Key(), "SHFE cu 1901");
+    EXPECT_EQ(m_map.Find("SHFE cu 1901"), seen[0]);
+
+    DC_Contract empty;
+    EXPECT_EQ(m_map.FindOrCreate(&empty), nullptr);
+    EXPECT_EQ(m_map.FindOrCreate(nullptr), nullptr);
+}
+
+TEST_F(ContractStoreMapTest, StoreSideOfTheCentreOperations)
+{
+    DC_Contract contract = m_market.Contract("1901");
+    DC_ContractQuote out;
+    EXPECT_EQ(m_map.SubscribeQuote(&m_listener, &contract, nullptr, 1), -1);
+    EXPECT_EQ(m_map.SubscribeQuote(&m_listener, &contract, &out, 1), 1);
+    EXPECT_STREQ(out.Contract.Month, "1901");
+    EXPECT_EQ(m_map.SubscribeQuote(&m_listener, &contract, nullptr, 0), 0);
+    DC_Contract empty;
+    EXPECT_EQ(m_map.SubscribeQuote(nullptr, &empty, &out, 1), -1);
+    EXPECT_EQ(m_map.GetTraces(nullptr, nullptr, &empty), -1);
+    DC_Contract other = m_market.Contract("1905");
+    EXPECT_EQ(m_map.GetTraces(nullptr, nullptr, &other), -1) << "no store, no tick list";
+
+    char* fields[40] = {};
+    m_map.ApplyQuoteFields("SHFE cu 1999", fields);  // no store: dropped without harm
+}
+
+TEST_F(ContractStoreMapTest, IdleContractsAreReleasedAfterTheGracePeriod)
+{
+    DC_Contract contract = m_market.Contract("1901");
+    DC_ContractQuote out;
+    m_map.SubscribeQuote(&m_listener, &contract, &out, 1);
+    m_router.Clear();
+
+    m_now = 10000;
+    m_map.SubscribeQuote(&m_listener, &contract, nullptr, 0);
+    m_now = 10000 + 60000;
+    m_map.ReleaseIdle();
+    EXPECT_TRUE(m_router.Calls().empty()) << "still inside the grace period";
+
+    // A listener that comes back keeps the subscription for another hour.
+    m_map.SubscribeQuote(&m_listener, &contract, &out, 1);
+    m_map.SubscribeQuote(&m_listener, &contract, nullptr, 0);
+    m_now = 70000 + 60001;
+    m_map.ReleaseIdle();
+    EXPECT_EQ(m_router.Calls(), std::vector<std::string>{"-1901"});
+    CContractStore* store = m_map.Find("SHFE cu 1901");
+    EXPECT_FALSE(store->Subscribed);
+
+    // The next subscription goes to the server again; in replay the grace is 3 s.
+    m_map.SubscribeQuote(&m_listener, &contract, &out, 1);
+    m_map.SubscribeQuote(&m_listener, &contract, nullptr, 0);
+    m_router.SetMode(CRLTRoter::kModeSimulated);
+    m_now = m_now + 3001;
+    m_map.ReleaseIdle();
+    EXPECT_EQ(m_router.Calls(), (std::vector<std::string>{"-1901", "+1901", "-1901"}));
+}
+
+TEST_F(ContractStoreMapTest, ResubscribeAndCollectOnlyListenedContracts)
+{
+    DC_Contract a = m_market.Contract("1905");
+    DC_Contract b = m_market.Contract("1901");
+    DC_Contract c = m_market.Contract("1903");
+    DC_ContractQuote out;
+    m_map.SubscribeQuote(&m_listener, &a, &out, 1);
+    m_map.SubscribeQuote(nullptr, &b, &out, 1);
+    m_map.SubscribeQuote(&m_listener, &c, &out, 1);
+    m_router.Clear();
+
+    m_map.ResubscribeAll();
+    EXPECT_EQ(m_router.Calls(), (std::vector<std::string>{"+1903", "+1905"})) << "key order";
+    std::vector<DC_Contract> listened;
+    m_map.CollectListenedContracts(&listened);
+    ASSERT_EQ(listened.size(), 2u);
+    EXPECT_STREQ(listened[0].Month, "1905") << "creation order";
+    EXPECT_STREQ(listened[1].Month, "1903");
+}
+
+TEST_F(ContractStoreMapTest, ServerClockIsRefreshedEveryFiveMinutes)
+{
+    SetLocalTimeSource([] { return 1000000; });
+    m_map.RefreshServerClock();
+    EXPECT_EQ(m_host.fetches, 1);
+    EXPECT_EQ(m_host.offset, 0) << "a failed fetch keeps the offset";
+    m_map.RefreshServerClock();
+    EXPECT_EQ(m_host.fetches, 2) << "and is tried again on the next pass";
+
+    m_host.serverTime = 999970;
+    m_map.RefreshServerClock();
+    EXPECT_EQ(m_host.offset, 30);
+    m_now = m_now + 300000;
+    m_map.RefreshServerClock();
+    EXPECT_EQ(m_host.fetches, 3);
+    m_now = m_now + 1;
+    m_map.RefreshServerClock();
+    EXPECT_EQ(m_host.fetches, 4);
+    ResetLocalTimeSource();
+}
+
+TEST(ContractStoreMapThreadTest, HousekeepingThreadStopsOnShutdown)
+{
+    RecordingRouter router;
+    FakeMapHost host;
+    CContractStoreMap map(&router, &host);
+    TestMarket market;
+    DC_Contract contract = market.Contract("1901");
+    ASSERT_NE(map.FindOrCreate(&contract), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return host.fetches > 0; }, 5000)) << "the first clock refresh follows the first wait";
+    map.Shutdown();
+    EXPECT_EQ(map.Find("SHFE cu 1901"), nullptr);
+}
+
+}  // namespace

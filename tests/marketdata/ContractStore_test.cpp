@@ -1,0 +1,259 @@
+#include "marketdata/ContractStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "tests/marketdata/QuoteFixtures.h"
+#include "tests/marketdata/StoreFakes.h"
+
+namespace {
+
+// 2018-12-03 is a Monday; 10:00 is inside cu's morning session.
+const std::int64_t kMorning = At(2018, 12, 3, 10, 0, 0);
+
+struct StoreRig {
+    StoreRig() : store(market.Contract("1901"), "SHFE cu 1901", &router, &host) { store.AddListener(&listener); }
+    void Apply(LineValues v)
+    {
+        if (v.time == 0)
+            v.time = kMorning + step++;
+        FieldSet f(QuoteText(v));
+        store.ApplyLine(f.fields);
+    }
+    DC_Quote Quote() { return store.QuoteCopy().Quote; }
+
+    TestMarket market;
+    RecordingRouter router;
+    FakeMapHost host;
+    CContractStore store;
+    RecordingListener listener;
+    int step = 0;
+};
+
+LineValues Q(int volume, double last, double bid = 0, double ask = 0)
+{
+    LineValues v;
+    v.volume = volume;
+    v.last = last;
+    v.bid = bid;
+    v.ask = ask;
+    return v;
+}
+
+LineValues OnDay(LineValues v, int day)
+{
+    v.tradingDay = day;
+    return v;
+}
+
+TEST(ContractStoreTest, QuoteApplication)
+{
+    struct Case {
+        const char* name;
+        std::vector<LineValues> lines;
+        int tickVolume;     // of the stored quote
+        int volume;         // of the stored quote
+        std::size_t rows;   // tick rows of the day
+        std::size_t calls;  // OnQuote calls
+        int inner;
+        int outer;
+    } cases[] = {
+        {"first quote: tick volume is the day volume", {Q(30, 10)}, 30, 30, 1, 1, 0, 0},
+        {"first quote: capped at 45", {Q(100, 10)}, 45, 100, 1, 1, 0, 0},
+        {"lower volume on the same day is dropped", {Q(100, 10), Q(90, 11)}, 45, 100, 1, 1, 0, 0},
+        {"lower volume on a new day starts the day", {Q(100, 10), OnDay(Q(10, 11), 20181204)}, 10, 10, 1, 2, 0, 0},
+        {"equal volume: no row, but the snapshot and listeners", {Q(100, 10), Q(100, 11)}, 0, 100, 1, 2, 0, 0},
+        {"rising middle: outer", {Q(100, 11, 10, 12), Q(110, 12, 11, 13)}, 10, 110, 2, 2, 0, 10},
+        {"falling middle: inner", {Q(100, 11, 10, 12), Q(120, 10, 9, 11)}, 20, 120, 2, 2, 20, 0},
+        {"middle unchanged, last at the middle: neither", {Q(100, 11, 10, 12), Q(105, 11, 10, 12)}, 5, 105, 2, 2, 0, 0},
+        {"middle unchanged, last above it: outer", {Q(100, 11, 10, 12), Q(105, 12, 10, 12)}, 5, 105, 2, 2, 0, 5},
+        {"no book: the last price stands in", {Q(100, 11), Q(104, 12)}, 4, 104, 2, 2, 0, 4},
+    };
+    for (const Case& c : cases) {
+        StoreRig rig;
+        for (const LineValues& v : c.lines)
+            rig.Apply(v);
+        DC_Quote q = rig.Quote();
+        EXPECT_EQ(q.TickVolume, c.tickVolume) << c.name;
+        EXPECT_EQ(q.Volume, c.volume) << c.name;
+        EXPECT_EQ(rig.store.RowsCopy().size(), c.rows) << c.name;
+        EXPECT_EQ(rig.listener.QuoteCount(), c.calls) << c.name;
+        EXPECT_EQ(q.InnerVolume, c.inner) << c.name;
+        EXPECT_EQ(q.OuterVolume, c.outer) << c.name;
+    }
+}
+
+TEST(ContractStoreTest, AveragePriceChangeAndKeptFields)
+{
+    StoreRig rig;
+    LineValues first = Q(10, 100);
+    first.preSettlement = 100;
+    rig.Apply(first);
+    rig.Apply(Q(30, 110));  // no previous settlement and no average in the line
+    DC_Quote q = rig.Quote();
+    EXPECT_FLOAT_EQ(q.PreSettlement, 100) << "an empty field keeps the previous value";
+    EXPECT_FLOAT_EQ(q.AveragePrice, static_cast<float>((10 * 100.0 + 20 * 110.0) / 30));
+    EXPECT_FLOAT_EQ(q.Change, 10);
+    EXPECT_FLOAT_EQ(q.ChangeRatio, 0.1f);
+    EXPECT_EQ(q.CurrentVolume, 20);
+
+    LineValues given = Q(40, 111);
+    given.average = 99.5;
+    rig.Apply(given);
+    EXPECT_FLOAT_EQ(rig.Quote().AveragePrice, 99.5f) << "the line's own average is kept";
+
+    std::vector<DC_TraceData> rows = rig.store.RowsCopy();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].TickVolume, 10);
+    EXPECT_EQ(rows[2].Volume, 40);
+    EXPECT_DOUBLE_EQ(rows[2].LastPrice, 111);
+    EXPECT_EQ(rows[2].TradingDay, 20181203);
+}
+
+TEST(ContractStoreTest, QuoteWithoutTimeIsIgnored)
+{
+    StoreRig rig;
+    LineValues early = Q(10, 100);
+    early.time = 9999;
+    rig.Apply(early);
+    EXPECT_EQ(rig.listener.QuoteCount(), 0u);
+    EXPECT_EQ(rig.Quote().UpdateTime, 0);
+}
+
+TEST(ContractStoreTest, SubscribeAnswersFromTheSnapshotAndSubscribesOnce)
+{
+    StoreRig rig;
+    DC_Quote out;
+    EXPECT_EQ(rig.store.Subscribe(&out), 1) << "no quote yet";
+    rig.Apply(Q(10, 100));
+    EXPECT_EQ(rig.store.Subscribe(&out), 0);
+    EXPECT_EQ(out.Volume, 10);
+    EXPECT_EQ(rig.router.Calls(), std::vector<std::string>{"+1901"});
+}
+
+TEST(ContractStoreTest, OnlyEarlyListenersHearQuotesWhileNotReady)
+{
+    StoreRig rig;
+    RecordingListener early;
+    early.early = true;
+    rig.store.AddListener(&early);
+    rig.store.Ready = 0;
+    rig.Apply(Q(10, 100));
+    EXPECT_EQ(rig.listener.QuoteCount(), 0u);
+    EXPECT_EQ(early.QuoteCount(), 1u);
+}
+
+TEST(ContractStoreTest, TracesComeFromTheTickHistoryOnce)
+{
+    StoreRig rig;
+    std::vector<DC_TraceData> out;
+    EXPECT_EQ(rig.store.GetTraces(&rig.listener, &out), 1);
+    EXPECT_EQ(rig.store.GetTraces(&rig.listener, &out), 1);
+    EXPECT_EQ(rig.host.tickRequests, std::vector<std::string>{"1901"}) << "one request however often asked";
+
+    std::vector<DC_Quote> day;
+    for (int i = 0; i < 150; ++i) {
+        DC_Quote q;
+        q.TradingDay = 20181203;
+        q.UpdateTime = kMorning + i;
+        q.Volume = 10 * (i + 1);
+        q.LastPrice = 100.0f + i;
+        day.push_back(q);
+    }
+    rig.store.DeliverTickHistory(false, day);
+    EXPECT_EQ(rig.listener.traces, 1);
+    EXPECT_EQ(rig.listener.QuoteCount(), 0u) << "the replayed day calls no quote listener";
+    EXPECT_EQ(rig.store.GetTraces(nullptr, &out), 0);
+    ASSERT_EQ(out.size(), 100u);
+    EXPECT_EQ(out.front().Time, static_cast<int>(kMorning + 50)) << "the newest 100, oldest first";
+    EXPECT_EQ(out.back().Volume, 1500);
+    EXPECT_EQ(rig.Quote().UpdateTime, 0) << "the live quote (none yet) stays current";
+}
+
+TEST(ContractStoreTest, TickHistoryBecomesAtMost20000TickBars)
+{
+    RecordingSeries* created = nullptr;
+    CContractStore::SetSeriesFactory([&](CContractStore&, int type, int count, int keyTag) {
+        EXPECT_EQ(type, 1);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(keyTag, 1);
+        auto series = std::make_unique<RecordingSeries>(true);
+        created = series.get();
+        return std::unique_ptr<IStoreSeries>(std::move(series));
+    });
+    StoreRig rig;
+    std::vector<DC_Quote> day;
+    for (int i = 0; i < 20005; ++i) {
+        DC_Quote q;
+        q.TradingDay = 20181203;
+        q.UpdateTime = kMorning + i;
+        q.Volume = i + 1;
+        q.LastPrice = 100;
+        q.BidPrice[0] = 99;
+        q.AskPrice[0] = 100;
+        q.OpenInterest = 7;
+        day.push_back(q);
+    }
+    rig.store.DeliverTickHistory(false, day);
+    CContractStore::SetSeriesFactory(nullptr);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(rig.store.FindSeries("1_1_0"), created);
+    ASSERT_EQ(created->merged.size(), 20000u);
+    EXPECT_EQ(created->merged.front().Time, kMorning + 5);
+    EXPECT_EQ(created->merged.back().OpenInterest, 7);
+    EXPECT_TRUE(created->complete);
+    EXPECT_EQ(created->notified, 1);
+    EXPECT_EQ(rig.Quote().OuterVolume, 20005) << "every trade printed at the offer";
+}
+
+TEST(ContractStoreTest, ResetDropsTheDayOrEverything)
+{
+    StoreRig rig;
+    auto series = std::make_unique<RecordingSeries>();
+    RecordingSeries* seen = series.get();
+    rig.store.AddSeries("3_1_1", std::move(series));
+    DC_Quote out;
+    rig.store.Subscribe(&out);
+    rig.Apply(Q(10, 100));
+    EXPECT_EQ(seen->quoteTimes.size(), 1u) << "a quote inside the session feeds the series";
+
+    rig.store.Reset(kMorning);
+    EXPECT_EQ(seen->trimmedFrom, 20181203);
+    EXPECT_TRUE(rig.store.RowsCopy().empty());
+    EXPECT_EQ(rig.Quote().Volume, 0);
+    EXPECT_TRUE(rig.store.Subscribed);
+
+    rig.store.Reset(0);
+    EXPECT_EQ(rig.store.FindSeries("3_1_1"), nullptr);
+    EXPECT_FALSE(rig.store.Subscribed);
+    EXPECT_FALSE(rig.store.HasLiveQuote);
+}
+
+TEST(ContractStoreTest, ReleaseClockStartsWhenTheLastListenerLeaves)
+{
+    std::atomic<DWORD> now{5000};
+    SetTickCountSource([&] { return now.load(); });
+    {
+        StoreRig rig;
+        DC_Quote out;
+        rig.store.Subscribe(&out);
+        EXPECT_FALSE(rig.store.IsReleaseDue(now + 4000000, 60000)) << "a listener holds it";
+        rig.store.RemoveListener(&rig.listener);
+        EXPECT_FALSE(rig.store.IsReleaseDue(5000 + 60000, 60000));
+        EXPECT_TRUE(rig.store.IsReleaseDue(5000 + 60001, 60000));
+        rig.store.AddListener(&rig.listener);
+        rig.store.RemoveListener(&rig.listener);
+        now = 0xFFFFFF00u;  // across the wrap of the tick count
+        rig.store.AddListener(&rig.listener);
+        rig.store.RemoveListener(&rig.listener);
+        EXPECT_FALSE(rig.store.IsReleaseDue(0xFFFFFF00u + 1000, 60000));
+        EXPECT_TRUE(rig.store.IsReleaseDue(0xFFFFFF00u + 60001, 60000));
+    }
+    ResetTickCountSource();
+}
+
+}  // namespace

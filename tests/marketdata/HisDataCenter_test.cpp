@@ -1,0 +1,179 @@
+// Today's quote cache and the synchronous loads of market replay.
+#include "marketdata/HisDataCenter.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/HistoryFixtures.h"
+#include "tests/marketdata/SessionFixtures.h"
+
+namespace {
+
+// A quote line of 40 '|'-separated fields; fields not given are empty.
+std::string QuoteText(const std::map<int, std::string>& fields)
+{
+    std::string out;
+    for (int i = 0; i < 40; ++i) {
+        if (i)
+            out += '|';
+        auto it = fields.find(i);
+        if (it != fields.end())
+            out += it->second;
+    }
+    return out;
+}
+
+struct Lines {
+    explicit Lines(std::string text) : buffer(std::move(text)) { count = SplitQuoteLines(buffer.data(), recs); }
+    std::string buffer;
+    std::vector<QuoteLineRec> recs;
+    int count = 0;
+};
+
+std::map<int, std::string> Tick(const char* day, std::int64_t time, const char* last, const char* volume)
+{
+    return {{0, day}, {1, "SHFE"}, {2, "cu"}, {3, "09"}, {4, std::to_string(time)}, {6, "49000"},
+            {7, "49000"}, {10, last}, {15, volume}};
+}
+
+class HisDataCenterTest : public ::testing::Test {
+protected:
+    HisDataCenterTest()
+    {
+        auto fake = std::make_unique<FakeObjectStore>();
+        store = fake.get();
+        host.now = At(2018, 9, 3, 10, 0);
+        center = std::make_unique<CHisDataCenter>(&host, std::move(fake));
+    }
+    ~HisDataCenterTest() override { center.reset(); }
+
+    void ApplyDay(const std::string& text)
+    {
+        Lines lines(text);
+        center->ApplyDayLines(lines.recs.data(), lines.count, "SHFE cu 1809");
+    }
+
+    TestProgramDir dir;
+    TestMarket market;
+    DC_Contract contract = market.Contract(market.cu, "1809");
+    FakeHisDataHost host;
+    FakeObjectStore* store = nullptr;
+    std::unique_ptr<CHisDataCenter> center;
+};
+
+}  // namespace
+
+TEST_F(HisDataCenterTest, DayQuotesAreAskedForOnceAndServedWhenTheyCame)
+{
+    std::vector<DC_Quote> quotes;
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    EXPECT_EQ(host.DayRequestCount(), 1u);
+    EXPECT_EQ(host.subscriptions, std::vector<std::string>{"cu1809"});
+
+    const std::int64_t t = At(2018, 9, 3, 9, 0, 1);
+    std::map<int, std::string> header = Tick("20180903", t - 1, "1", "1");
+    header[7] = "";
+    ApplyDay(QuoteText(header) + "\n" + QuoteText(Tick("20180903", t, "49010", "10")) + "\n" +
+             QuoteText(Tick("", t, "49020", "12")) + "\n" + "1|2|3\n");
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    ASSERT_EQ(quotes.size(), 2u);  // the header line without settlement is skipped
+    EXPECT_FLOAT_EQ(quotes[1].LastPrice, 49020);
+    EXPECT_EQ(quotes[1].TradingDay, 20180903);  // carried from the line before
+    EXPECT_EQ(quotes[0].Milliseconds, 0);
+    EXPECT_EQ(quotes[1].Milliseconds, 500);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180831), -1);
+}
+
+TEST_F(HisDataCenterTest, LiveLinesKeepOnlyALoadedDayCurrent)
+{
+    std::vector<DC_Quote> quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    auto live = [&](std::map<int, std::string> fields) {
+        Lines lines(QuoteText(fields));
+        center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
+    };
+    center->RequestDayQuotes(contract);
+    live(Tick("20180903", t, "49030", "20"));  // not loaded yet: dropped
+    ApplyDay(QuoteText(Tick("20180903", t - 60, "49010", "10")));
+    live(Tick("20180903", t, "49030", "20"));
+    std::map<int, std::string> noSettlement = Tick("20180904", t + 60, "49040", "1");
+    noSettlement[6] = noSettlement[7] = "";
+    live(noSettlement);  // a new day empties the entry; a record without settlement is not kept
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180904), 0);
+    EXPECT_TRUE(quotes.empty());
+    live(Tick("20180904", t + 120, "49050", "2"));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180904), 0);
+    ASSERT_EQ(quotes.size(), 1u);
+    EXPECT_FLOAT_EQ(quotes[0].LastPrice, 49050);
+}
+
+TEST_F(HisDataCenterTest, DayQuotesThatNeverComeTimeOutAndAreAskedForAgain)
+{
+    TickShift ticks;
+    std::vector<DC_Quote> quotes;
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    ticks.Advance(100);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), -1);
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), -1);
+    EXPECT_EQ(host.DayRequestCount(), 1u);
+    ticks.Advance(100);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    EXPECT_EQ(host.DayRequestCount(), 2u);
+    // A late answer is still taken.
+    ApplyDay(QuoteText(Tick("20180903", At(2018, 9, 3, 9, 0), "49010", "10")));
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+}
+
+TEST_F(HisDataCenterTest, ReplayLoadsWaitForQueuedFiles)
+{
+    store->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,49300,49800,49100,49700,110000,310000\n");
+    const std::int64_t sept = At(2018, 9, 3, 9, 1, 30);
+    const std::int64_t aug = At(2018, 8, 31, 14, 59);
+    const std::int64_t lunch = At(2018, 8, 31, 12, 0);
+    store->objects["dig/SHFE/cu/201809/SHFE_cu_09.1m"] =
+        GzipText("20180903," + std::to_string(sept) + ",1,2,0.5,1.5,10,7\n");
+    store->objects["dig/SHFE/cu/201808/SHFE_cu_09.1m"] = GzipText(
+        "20180831," + std::to_string(lunch) + ",1,2,0.5,1.5,10,7\n20180831," + std::to_string(aug) + ",1,2,0.5,1.5,10,7\n");
+    ASSERT_EQ(center->StartDownloader(), CHisDownloader::StartResult::Started);
+
+    std::vector<DC_KData> bars;
+    // A day-bar file that is only queued is waited for, not reported as failed.
+    ASSERT_TRUE(center->LoadHistoryBars(contract, 20180903, 5, &bars));
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].TradingDay, 20180831);
+
+    ASSERT_TRUE(center->LoadHistoryBars(contract, 20180903, 3, &bars));
+    ASSERT_EQ(bars.size(), 2u);  // earlier months in front, lunch dropped, times on the minute
+    EXPECT_EQ(bars[0].Time, aug);
+    EXPECT_EQ(bars[1].Time, sept - 30);
+    // Eleven months that gave nothing end the walk back.
+    EXPECT_EQ(store->Gets("dig/SHFE/cu/201709/SHFE_cu_09.1m"), 1);
+    EXPECT_EQ(store->Gets("dig/SHFE/cu/201708/SHFE_cu_09.1m"), 0);
+}
+
+TEST_F(HisDataCenterTest, DayTicksComeFromTodaysQuotesOrTheTickFile)
+{
+    store->objects["dig/SHFE/cu/09/20180831.tick"] = GzipText("20180831,SHFE,cu,09,1535677200,0,,49000,,,49010,,,,,1\n");
+    ASSERT_EQ(center->StartDownloader(), CHisDownloader::StartResult::Started);
+    std::vector<DC_Quote> quotes;
+    ASSERT_TRUE(center->LoadDayTicks(contract, 20180831, &quotes));
+    ASSERT_EQ(quotes.size(), 1u);
+    EXPECT_FALSE(center->LoadDayTicks(contract, 20180830, &quotes));
+
+    auto today = std::async(std::launch::async, [&] {
+        std::vector<DC_Quote> out;
+        return center->LoadDayTicks(contract, 20180903, &out) ? out.size() : 0u;
+    });
+    while (host.DayRequestCount() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ApplyDay(QuoteText(Tick("20180903", At(2018, 9, 3, 9, 0), "49010", "10")));
+    EXPECT_EQ(today.get(), 1u);
+}

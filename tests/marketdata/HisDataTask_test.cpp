@@ -1,0 +1,245 @@
+// The history task against in-memory files and quotes: what it delivers to
+// the bar series, the stores and by-date listeners, also when a request fails.
+#include "marketdata/HisDataTask.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/HistoryFixtures.h"
+#include "tests/marketdata/SessionFixtures.h"
+
+namespace {
+
+class FakeTaskHost : public IHisTaskHost {
+public:
+    bool IsStopping() override { return false; }
+    std::int64_t ServerTime() override { return now; }
+    bool ReadSnapshot(const DC_Contract&, DC_Quote* out) override
+    {
+        *out = snapshot;
+        return snapshot.UpdateTime != 0;
+    }
+    void DeliverHistory(const DC_HistoryResult& result) override { Record([&] { histories.push_back(result); }); }
+    void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key) override
+    {
+        Record([&] { ticks.push_back({error, quotes.size(), key}); });
+    }
+    void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract*, int date, const DC_KData* bars, int count,
+                            bool more) override
+    {
+        Record([&] { byDate.push_back({listener, date, std::vector<DC_KData>(bars, bars + count), more}); });
+    }
+    void AddListener(IDataCenterNotify* listener) override { Record([&] { events.push_back({"add", listener}); }); }
+    void RemoveListener(IDataCenterNotify* listener) override
+    {
+        Record([&] { events.push_back({"remove", listener}); });
+    }
+    void ReportNetworkStartFailure() override {}
+
+    // Waits until pred (under the lock) holds; false after 5 s.
+    template <class Pred>
+    bool WaitFor(Pred pred)
+    {
+        std::unique_lock<std::mutex> l(lock);
+        return changed.wait_for(l, std::chrono::seconds(5), pred);
+    }
+
+    struct TickDelivery {
+        bool error;
+        std::size_t count;
+        std::string key;
+    };
+    struct ByDate {
+        IDataCenterNotify* listener;
+        int date;
+        std::vector<DC_KData> bars;
+        bool more;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<DC_HistoryResult> histories;
+    std::vector<TickDelivery> ticks;
+    std::vector<ByDate> byDate;
+    std::vector<std::pair<std::string, IDataCenterNotify*>> events;
+    std::atomic<std::int64_t> now{0};
+    DC_Quote snapshot;
+
+private:
+    template <class Fn>
+    void Record(Fn fn)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        fn();
+        changed.notify_all();
+    }
+};
+
+std::string MinuteLines(int day, std::int64_t first, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(day) + "," + std::to_string(first + 60 * i) + ",10,12,9,11,5,100\n";
+    return text;
+}
+
+class HisDataTaskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::int64_t now = At(2018, 9, 3, 10, 0);
+        SetLocalTimeSource([now] { return now; });
+        host.now = now;
+        dataHost.now = now;
+        auto fake = std::make_unique<FakeObjectStore>();
+        store = fake.get();
+        store->objects["dig/SHFE/cu/201809/SHFE_cu_09.1m"] = GzipText("");
+        store->objects["dig/SHFE/cu/201808/SHFE_cu_09.1m"] = GzipText(MinuteLines(20180831, At(2018, 8, 31, 14, 50), 10));
+        store->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,10,12,9,11,500,100\n");
+        data = std::make_unique<CHisDataCenter>(&dataHost, std::move(fake));
+        task = std::make_unique<CHisDataTask>();
+        task->Attach(&host, data.get());
+        ASSERT_TRUE(task->Start());
+    }
+    void TearDown() override
+    {
+        task->Stop();
+        task.reset();
+        data.reset();
+        ResetLocalTimeSource();
+    }
+
+    void AnswerDayQuotes(const std::vector<std::pair<std::int64_t, int>>& ticks)
+    {
+        std::string text;
+        for (auto [t, volume] : ticks) {
+            std::string line = "20180903|SHFE|cu|09|" + std::to_string(t) + "||11|11||11|11|||||" +
+                               std::to_string(volume);
+            for (int i = 16; i < 40; ++i)
+                line += "|";
+            text += line + "\n";
+        }
+        std::vector<QuoteLineRec> lines;
+        const int count = SplitQuoteLines(text.data(), lines);
+        data->ApplyDayLines(lines.data(), count, "SHFE cu 1809");
+    }
+
+    TestProgramDir dir;
+    TestMarket market;
+    DC_Contract contract = market.Contract(market.cu, "1809");
+    FakeHisDataHost dataHost;
+    FakeTaskHost host;
+    FakeObjectStore* store = nullptr;
+    std::unique_ptr<CHisDataCenter> data;
+    std::unique_ptr<CHisDataTask> task;
+};
+
+}  // namespace
+
+TEST_F(HisDataTaskTest, MinuteRequestJoinsFileBarsAndTodaysQuotes)
+{
+    task->QueueBars(contract, 3, 1, 30, 0, true);
+    // Today's quotes are asked for and awaited before anything is delivered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(host.histories.empty());
+    AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}, {At(2018, 9, 3, 9, 0, 40), 15}, {At(2018, 9, 3, 9, 1, 5), 18}});
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    const DC_HistoryResult& r = host.histories[0];
+    EXPECT_FALSE(r.Error);
+    EXPECT_EQ(r.Key, "SHFE cu 1809");
+    EXPECT_EQ(r.BaseType, 3);
+    EXPECT_EQ(r.BaseCount, 1);
+    EXPECT_EQ(r.KeyTag, 1);
+    ASSERT_EQ(r.Bars.size(), 12u);  // August's ten, then today's two
+    EXPECT_EQ(r.Bars[9].Time, At(2018, 8, 31, 14, 59));
+    EXPECT_EQ(r.Bars[10].Time, At(2018, 9, 3, 9, 0));
+    EXPECT_EQ(r.Bars[10].Volume, 15);
+    EXPECT_EQ(r.Bars[11].Volume, 3);
+    EXPECT_TRUE(r.NoMore);  // fewer than wanted
+}
+
+TEST_F(HisDataTaskTest, DayRequestAddsTodayFromTheSnapshot)
+{
+    host.snapshot.UpdateTime = At(2018, 9, 3, 9, 59);
+    host.snapshot.TradingDay = 20180903;
+    host.snapshot.Open = host.snapshot.High = 12;
+    host.snapshot.Low = 10;
+    host.snapshot.LastPrice = 11;
+    host.snapshot.Volume = 77;
+    task->QueueBars(contract, 5, 1, 2, 0, false);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    const DC_HistoryResult& r = host.histories[0];
+    ASSERT_EQ(r.Bars.size(), 2u);
+    EXPECT_EQ(r.Bars[0].TradingDay, 20180831);
+    EXPECT_EQ(r.Bars[1].TradingDay, 20180903);
+    EXPECT_EQ(r.Bars[1].Volume, 77);
+    EXPECT_FALSE(r.NoMore);
+}
+
+TEST_F(HisDataTaskTest, ByDateRequestAnswersOnceThenTheListenerLeaves)
+{
+    auto* listener = reinterpret_cast<IDataCenterNotify*>(0x1234);
+    EXPECT_EQ(task->RequestBarsByDate(listener, &contract, 20180831, 2, 3, 5), 1);
+    ASSERT_TRUE(host.WaitFor([&] { return host.events.size() == 2; }));
+    ASSERT_EQ(host.byDate.size(), 1u);
+    EXPECT_EQ(host.byDate[0].listener, listener);
+    EXPECT_EQ(host.byDate[0].date, 20180831);
+    ASSERT_EQ(host.byDate[0].bars.size(), 2u);  // ten minutes in groups of five
+    EXPECT_EQ(host.byDate[0].bars[0].Volume, 25);
+    EXPECT_FALSE(host.byDate[0].more);
+    EXPECT_EQ(host.events[0].first, "add");
+    EXPECT_EQ(host.events[1].first, "remove");
+    EXPECT_TRUE(host.histories.empty());
+}
+
+TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
+{
+    TickShift ticks;
+    store->objects.clear();
+    auto* listener = reinterpret_cast<IDataCenterNotify*>(0x1234);
+    task->QueueBars(contract, 5, 1, 2, 0, false);
+    task->QueueTicks(market.Contract(market.cu, "1809"));
+    task->RequestBarsByDate(listener, &contract, 20180831, 2, 5, 1);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty() && !host.byDate.empty(); }));
+    // Today's ticks wait for the quote server's day answer, which never comes.
+    EXPECT_TRUE(host.ticks.empty());
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.ticks.empty(); }));
+    EXPECT_TRUE(host.histories[0].Error);
+    EXPECT_EQ(host.histories[0].BaseType, 5);
+    EXPECT_TRUE(host.ticks[0].error);
+    EXPECT_EQ(host.ticks[0].key, "SHFE cu 1809");
+    EXPECT_TRUE(host.byDate[0].bars.empty());
+    ASSERT_TRUE(host.WaitFor([&] { return host.events.size() == 2; }));
+    EXPECT_EQ(host.events[1], std::make_pair(std::string("remove"), listener));
+}
+
+TEST_F(HisDataTaskTest, RequestThatCannotCompleteExpiresAfterFifteenSeconds)
+{
+    TickShift ticks;
+    store->blockUntilCancelled = true;
+    task->QueueBars(contract, 5, 1, 2, 0, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(host.histories.empty());
+    ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    EXPECT_TRUE(host.histories[0].Error);
+}
+
+TEST_F(HisDataTaskTest, ReplayClockDropsTheReplayDayFromTheFiles)
+{
+    store->objects["dig/SHFE/cu/201808/SHFE_cu_09.1m"] = GzipText(
+        MinuteLines(20180830, At(2018, 8, 30, 14, 50), 5) + MinuteLines(20180831, At(2018, 8, 31, 14, 50), 5));
+    data->RequestDayQuotes(contract);
+    AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}});  // the real today's quotes
+    task->SetReplayClock(At(2018, 8, 31, 14, 52, 30));
+    task->QueueBars(contract, 3, 1, 5, 0, true);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    const DC_HistoryResult& r = host.histories[0];
+    ASSERT_EQ(r.Bars.size(), 5u);  // the replay day's bars would come from its quotes
+    EXPECT_EQ(r.Bars.back().TradingDay, 20180830);
+    task->ClearReplayClock();
+}

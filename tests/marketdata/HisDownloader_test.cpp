@@ -1,0 +1,244 @@
+// The history downloads against an in-memory store: fetching, parsing and
+// caching (in memory and below "\data\"), failures and retries, credentials,
+// and stopping the workers.
+#include "marketdata/HisDownloader.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/HistoryFixtures.h"
+#include "tests/marketdata/SessionFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDayObject = "dig/SHFE/cu/SHFE_cu_09.day";
+const char* const kAugustObject = "dig/SHFE/cu/201808/SHFE_cu_09.1m";
+const char* const kSeptemberObject = "dig/SHFE/cu/201809/SHFE_cu_09.1m";
+const char* const kTickObject = "dig/SHFE/cu/09/20180831.tick";
+
+std::string MinuteText(std::int64_t first, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "20180831," + std::to_string(first + 60 * i) + ",49000,49010,48990,49005," + std::to_string(i + 1) +
+                ",3000\n";
+    return text;
+}
+
+class HisDownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { Make(); }
+    void TearDown() override { downloader.reset(); }
+
+    void Make()
+    {
+        downloader.reset();
+        auto fake = std::make_unique<FakeObjectStore>();
+        store = fake.get();
+        store->objects[kDayObject] = GzipText("20180830,49000,49500,48800,49300,120000,300000\n"
+                                              "20180831,49300,49800,49100,49700,110000,310000\n");
+        store->objects[kAugustObject] = GzipText(MinuteText(At(2018, 8, 31, 9, 0), 30));
+        store->objects[kSeptemberObject] = GzipText(MinuteText(At(2018, 9, 3, 9, 0), 5));
+        store->objects[kTickObject] = GzipText("20180831,SHFE,cu,09,1535677200,0,,49000,,,49010,,,,,1\n");
+        downloader = std::make_unique<CHisDownloader>(&credentials, std::move(fake), [this] { return now.load(); });
+    }
+
+    // Loads until the answer is no longer 1 (at most 5 s).
+    int Settle(const std::function<int()>& load)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int answer = load();
+        while (answer == 1 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            answer = load();
+        }
+        return answer;
+    }
+    int LoadBars(int kind, int date, std::vector<DC_KData>* out)
+    {
+        return Settle([&] { return downloader->LoadBars(kind, &contract, date, out); });
+    }
+    int LoadTicks(int date, std::vector<DC_Quote>* out)
+    {
+        return Settle([&] { return downloader->LoadDayTicks(&contract, date, out); });
+    }
+    fs::path Local(const char* object) const { return fs::path(dir.path()) / "data" / object; }
+
+    TestProgramDir dir;
+    TestMarket market;
+    DC_Contract contract = market.Contract(market.cu, "1809");
+    FakeCredentialSource credentials;
+    FakeObjectStore* store = nullptr;
+    std::atomic<std::int64_t> now{At(2018, 9, 3, 10, 0)};
+    std::unique_ptr<CHisDownloader> downloader;
+};
+
+}  // namespace
+
+TEST_F(HisDownloaderTest, BarsAreFetchedOnceThenServedFromMemory)
+{
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    std::vector<DC_KData> bars;
+    EXPECT_EQ(downloader->LoadBars(CHisDownloader::kDayBars, &contract, 20180903, &bars), 1);
+    EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[1].TradingDay, 20180831);
+    // Another date of the same object, and the same date again: from memory.
+    EXPECT_EQ(downloader->LoadBars(CHisDownloader::kDayBars, &contract, 20180815, &bars), 0);
+    EXPECT_EQ(downloader->LoadBars(CHisDownloader::kDayBars, &contract, 20180903, &bars), 0);
+    EXPECT_EQ(store->Gets(kDayObject), 1);
+    EXPECT_EQ(store->keyIdsSeen.front(), "STS.key1");
+}
+
+TEST_F(HisDownloaderTest, PastMonthsAndTicksAreKeptOnDiskForTheNextRun)
+{
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    std::vector<DC_KData> bars;
+    std::vector<DC_Quote> ticks;
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180810, &bars), 0);
+    EXPECT_EQ(bars.size(), 30u);
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), 0);
+    ASSERT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+    ASSERT_EQ(LoadTicks(20180831, &ticks), 0);
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_TRUE(fs::exists(Local(kAugustObject)));
+    EXPECT_TRUE(fs::exists(Local(kTickObject)));
+    EXPECT_FALSE(fs::exists(Local(kSeptemberObject)));  // the month still grows
+    EXPECT_FALSE(fs::exists(Local(kDayObject)));
+
+    // The next run finds the kept files without asking the store.
+    Make();
+    store->objects.clear();
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180805, &bars), 0);
+    EXPECT_EQ(bars.size(), 30u);
+    ASSERT_EQ(LoadTicks(20180831, &ticks), 0);
+    EXPECT_EQ(store->AllGets(), 0);
+    EXPECT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), -1);
+}
+
+TEST_F(HisDownloaderTest, TickFileIsHandedOutOnce)
+{
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    std::vector<DC_Quote> ticks;
+    ASSERT_EQ(LoadTicks(20180831, &ticks), 0);
+    EXPECT_EQ(downloader->LoadDayTicks(&contract, 20180831, &ticks), 1);  // queued again
+    ASSERT_EQ(LoadTicks(20180831, &ticks), 0);
+    EXPECT_EQ(store->Gets(kTickObject), 1);  // the second time from the kept file
+}
+
+TEST_F(HisDownloaderTest, MissingOrBrokenObjectsFailAtOnceAndStayFailed)
+{
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    store->objects.erase(kDayObject);
+    store->objects[kAugustObject] = "not gzip";
+    std::vector<DC_KData> bars;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), -1);
+        EXPECT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180801, &bars), -1);
+    }
+    EXPECT_EQ(store->Gets(kDayObject), 1);
+    EXPECT_EQ(store->Gets(kAugustObject), 1);
+    EXPECT_FALSE(fs::exists(Local(kAugustObject)));
+}
+
+TEST_F(HisDownloaderTest, OtherErrorsAreRetriedForAboutASecondThenLaterAgain)
+{
+    TickShift ticks;
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    store->failures[kDayObject] = {503, {}};
+    std::vector<DC_KData> bars;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), -1);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(spent, std::chrono::milliseconds(950));
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+    const int tries = store->Gets(kDayObject);
+    EXPECT_GE(tries, 10);
+    EXPECT_LE(tries, 101);
+    EXPECT_EQ(downloader->LoadBars(CHisDownloader::kDayBars, &contract, 20180903, &bars), -1);
+    EXPECT_EQ(store->Gets(kDayObject), tries);
+
+    // A later load, once the pause is over, tries again.
+    store->failures.clear();
+    ticks.Advance(CHisDownloader::kFailedRetryAfterMs);
+    EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+    EXPECT_EQ(bars.size(), 2u);
+}
+
+TEST_F(HisDownloaderTest, CredentialsAreReusedThenRenewedWhenOldOrExpired)
+{
+    TickShift ticks;
+    credentials.expiration = "2018-09-03T03:00:00Z";  // 11:00 in Shanghai
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    EXPECT_EQ(credentials.Fetches(CloudGrant::History), 1);
+    EXPECT_TRUE(downloader->Authorize());
+    EXPECT_EQ(credentials.Fetches(CloudGrant::History), 1);
+
+    now = At(2018, 9, 3, 11, 0);  // the expiration has passed
+    EXPECT_TRUE(downloader->Authorize());
+    EXPECT_EQ(credentials.Fetches(CloudGrant::History), 2);
+
+    credentials.expiration = "2099-01-01T00:00:00Z";
+    EXPECT_TRUE(downloader->Authorize());
+    EXPECT_EQ(credentials.Fetches(CloudGrant::History), 3);
+    ticks.Advance(CHisDownloader::kCredentialLifetimeMs - 1000);
+    EXPECT_TRUE(downloader->Authorize());
+    EXPECT_EQ(credentials.Fetches(CloudGrant::History), 3);
+    ticks.Advance(1000);
+    credentials.answer = false;
+    EXPECT_FALSE(downloader->Authorize());
+    std::vector<DC_KData> bars;
+    EXPECT_EQ(downloader->LoadBars(CHisDownloader::kDayBars, &contract, 20180903, &bars), -1);
+}
+
+TEST_F(HisDownloaderTest, CredentialsTheStoreRejectsAreRenewed)
+{
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    store->rejectedKeys = {"STS.key1"};
+    std::vector<DC_KData> bars;
+    EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+    EXPECT_EQ(credentials.Fetches(CloudGrant::History), 2);
+    EXPECT_EQ(store->keyIdsSeen.back(), "STS.key2");
+}
+
+TEST_F(HisDownloaderTest, StartFailsWithoutCredentialsAndCanBeTriedAgain)
+{
+    credentials.answer = false;
+    EXPECT_EQ(downloader->Start(), CHisDownloader::StartResult::AuthorizeFailed);
+    std::vector<DC_KData> bars;
+    EXPECT_EQ(downloader->LoadBars(CHisDownloader::kDayBars, &contract, 20180903, &bars), -1);
+    credentials.answer = true;
+    EXPECT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+}
+
+TEST_F(HisDownloaderTest, StopWaitsForEveryWorker)
+{
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    store->blockUntilCancelled = true;
+    std::vector<DC_KData> bars;
+    for (int day = 1; day <= CHisDownloader::kWorkerCount; ++day)
+        EXPECT_EQ(downloader->LoadBars(CHisDownloader::kMinuteBars, &contract, 20170000 + day * 100 + 1, &bars), 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (store->active < CHisDownloader::kWorkerCount && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(store->active.load(), CHisDownloader::kWorkerCount);
+    downloader->Stop();
+    EXPECT_EQ(store->active.load(), 0);
+    EXPECT_FALSE(downloader->IsStarted());
+    EXPECT_EQ(downloader->LoadBars(CHisDownloader::kDayBars, &contract, 20180903, &bars), -1);
+}
+
+TEST_F(HisDownloaderTest, ConfigurationObjectsComeBackAsText)
+{
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    store->objects["dig/MI.config"] = GzipText("{\"SHFE_cu\":{\"mi\":\"09\",\"value\":1}}");
+    EXPECT_EQ(downloader->DownloadText("dig/MI.config"), "{\"SHFE_cu\":{\"mi\":\"09\",\"value\":1}}");
+    EXPECT_EQ(downloader->DownloadText("dig/Contract/2018/20180903.main"), "");
+}

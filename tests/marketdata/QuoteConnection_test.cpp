@@ -1,0 +1,198 @@
+#include "marketdata/QuoteConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "tests/marketdata/LoopbackPeer.h"
+
+namespace {
+
+class RecordingReceiver : public IPackageNotify {
+public:
+    void OnPackage(WQ_Pacakge* packet) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_packets.push_back(std::string(packet->Command, strnlen(packet->Command, 8)) + "/" +
+                            std::string(packet->Payload ? packet->Payload : "", packet->Length));
+        delete packet;
+    }
+    void OnBroken(const char* reason) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_broken.push_back(reason);
+    }
+    std::vector<std::string> Packets()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_packets;
+    }
+    std::vector<std::string> Broken()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_broken;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_packets;
+    std::vector<std::string> m_broken;
+};
+
+class QuoteConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_connection.SetReceiver(&m_receiver); }
+    void TearDown() override
+    {
+        m_connection.Close();
+        ResetTickCountSource();
+    }
+    void ConnectToPeer()
+    {
+        ASSERT_EQ(m_connection.Connect("127.0.0.1", m_peer.Port()), 0);
+        ASSERT_TRUE(m_peer.Accept());
+    }
+
+    LoopbackPeer m_peer;
+    RecordingReceiver m_receiver;
+    CQuoteConnection m_connection;
+};
+
+TEST_F(QuoteConnectionTest, LoginIsAnsweredLocallyAndNeverReachesTheServer)
+{
+    ConnectToPeer();
+    m_connection.Send(new WQ_Pacakge("token-1", 7, "YHDL", "TXT"));
+    ASSERT_TRUE(WaitUntil([&] { return !m_receiver.Packets().empty(); }));
+    EXPECT_EQ(m_receiver.Packets(), std::vector<std::string>{"YHDL/0|登录成功"});
+    EXPECT_EQ(m_peer.Read(200), "");
+}
+
+TEST_F(QuoteConnectionTest, ReceivedPacketsReachTheReceiverInOrder)
+{
+    ConnectToPeer();
+    // A short frame in front: the packets behind it come without waiting for
+    // more data.
+    m_peer.Write(std::string("xx\x40\x25\x26\x29") + Frame("HYLB", "TXT", "list") + Frame("HQDY", "GZIP", ""));
+    ASSERT_TRUE(WaitUntil([&] { return m_receiver.Packets().size() == 2; }));
+    EXPECT_EQ(m_receiver.Packets(), (std::vector<std::string>{"HYLB/list", "HQDY/"}));
+}
+
+TEST_F(QuoteConnectionTest, QueuedPacketsLeaveWhole)
+{
+    ConnectToPeer();
+    m_connection.Send(new WQ_Pacakge("SHFE|cu|09", 10, "HQDY", "TXT"));
+    m_connection.Send(new WQ_Pacakge("SHFE|cu|09\n", 11, "HQTD", "TXT"));
+    std::string expected = Frame("HQDY", "TXT", "SHFE|cu|09") + Frame("HQTD", "TXT", "SHFE|cu|09\n");
+    EXPECT_EQ(m_peer.Read(3000, expected.size()), expected);
+}
+
+TEST_F(QuoteConnectionTest, HeartbeatEverySixtySecondsWhateverTheTraffic)
+{
+    std::atomic<DWORD> now{1000};
+    SetTickCountSource([&] { return now.load(); });
+    ConnectToPeer();
+    const std::string beat = Frame("HBET", "TXT", "");
+
+    now = 1000 + 60000;
+    EXPECT_EQ(m_peer.Read(300), "") << "exactly 60 s is not yet more than 60 s";
+    now = 1000 + 60001;
+    EXPECT_EQ(m_peer.Read(3000, beat.size()), beat);
+
+    // Traffic in between does not move the next heartbeat.
+    for (int i = 0; i < 3; ++i) {
+        now = 61001 + 20000 * (i + 1);
+        m_connection.Send(new WQ_Pacakge(nullptr, 0, "HYLB", "TXT"));
+    }
+    std::string traffic = m_peer.Read(1000, 3 * 16);
+    EXPECT_EQ(traffic, Frame("HYLB", "TXT", "") + Frame("HYLB", "TXT", "") + Frame("HYLB", "TXT", ""));
+    now = 61001 + 60001;
+    EXPECT_EQ(m_peer.Read(3000, beat.size()), beat);
+    EXPECT_EQ(m_peer.Read(200), "");
+}
+
+TEST_F(QuoteConnectionTest, ClosedPeerGivesExactlyOneBrokenNotice)
+{
+    ConnectToPeer();
+    m_peer.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return !m_receiver.Broken().empty(); }));
+    Sleep(300);
+    EXPECT_EQ(m_receiver.Broken(), std::vector<std::string>{"服务器主动断开"});
+    EXPECT_FALSE(m_connection.IsOpen());
+
+    // The object is reused for the next connection.
+    LoopbackPeer second;
+    ASSERT_EQ(m_connection.Connect("127.0.0.1", second.Port()), 0);
+    ASSERT_TRUE(second.Accept());
+    second.Write(Frame("HYLB", "TXT", "again"));
+    EXPECT_TRUE(WaitUntil([&] { return m_receiver.Packets() == std::vector<std::string>{"HYLB/again"}; }));
+}
+
+TEST_F(QuoteConnectionTest, OwnersCloseTellsNobody)
+{
+    ConnectToPeer();
+    m_connection.Close();
+    m_connection.Close();
+    Sleep(200);
+    EXPECT_TRUE(m_receiver.Broken().empty());
+    EXPECT_FALSE(m_connection.IsOpen());
+}
+
+TEST_F(QuoteConnectionTest, OwnersCloseRacingTheCloserTearsDownOnce)
+{
+    for (int round = 0; round < 20; ++round) {
+        LoopbackPeer peer;
+        ASSERT_EQ(m_connection.Connect("127.0.0.1", peer.Port()), 0);
+        ASSERT_TRUE(peer.Accept());
+        peer.CloseClient();
+        Sleep(round % 5);
+        m_connection.Close();
+    }
+    Sleep(200);
+    EXPECT_LE(m_receiver.Broken().size(), 20u);
+    LoopbackPeer last;
+    ASSERT_EQ(m_connection.Connect("127.0.0.1", last.Port()), 0);
+    ASSERT_TRUE(last.Accept());
+    Sleep(300);
+    EXPECT_TRUE(m_connection.IsOpen()) << "no late closer of an old connection may close the new one";
+}
+
+TEST_F(QuoteConnectionTest, SendThatCannotCompleteEndsTheConnection)
+{
+    ConnectToPeer();
+    m_peer.ShrinkReceiveBuffer();
+    // The peer never reads: a packet far larger than the socket buffers can
+    // only leave in part, and half a packet must not stay in the stream.
+    std::string big(32 << 20, 'q');
+    m_connection.Send(new WQ_Pacakge(big.data(), static_cast<int>(big.size()), "HQDY", "TXT"));
+    ASSERT_TRUE(WaitUntil([&] { return !m_receiver.Broken().empty(); }, 10000));
+    EXPECT_EQ(m_receiver.Broken(), std::vector<std::string>{"服务器主动断开"});
+}
+
+TEST_F(QuoteConnectionTest, EndlessBytesWithoutTerminatorEndTheConnection)
+{
+    m_connection.SetReceiveLimit(4096);
+    ConnectToPeer();
+    m_peer.Write(std::string(5000, 'z'));
+    ASSERT_TRUE(WaitUntil([&] { return !m_receiver.Broken().empty(); }));
+    EXPECT_TRUE(m_receiver.Packets().empty());
+}
+
+TEST_F(QuoteConnectionTest, FailedConnectStartsNothing)
+{
+    int port;
+    {
+        LoopbackPeer gone;
+        port = gone.Port();
+    }
+    EXPECT_EQ(m_connection.Connect("127.0.0.1", port), -1);
+    EXPECT_EQ(m_connection.Connect("not-an-address", 8888), -1);
+    Sleep(100);
+    EXPECT_TRUE(m_receiver.Broken().empty());
+    m_connection.Close();
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "marketdata/RAQutoData.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "tests/marketdata/LoopbackPeer.h"
+#include "tests/marketdata/QuoteFixtures.h"
+
+namespace {
+
+class FakeHost : public IQuoteSessionHost {
+public:
+    void ReportLoginResult(int code, CString text) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        logins.push_back(std::to_string(code) + " " + text.GetString());
+    }
+    void NotifyConnectionLost(const char* reason) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        losses.push_back(reason);
+    }
+    void ApplyLiveLine(const char* lineKey, char** fields) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        liveLines.push_back(std::string(lineKey) + " " + fields[10]);
+    }
+    void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        dayKey = contractKey;
+        dayCount = count;
+        (void)lines;
+    }
+    std::mutex lock;
+    std::vector<std::string> logins;
+    std::vector<std::string> losses;
+    std::vector<std::string> liveLines;
+    std::string dayKey;
+    int dayCount = 0;
+};
+
+class FakeSink : public IQuoteFieldsSink {
+public:
+    void ApplyQuoteFields(std::string key, char** fields) override { applied.push_back(key + " " + fields[10]); }
+    std::vector<std::string> applied;
+};
+
+class RAQutoDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_session.SetHost(&m_host);
+        m_session.SetRouter(&m_router);
+        m_router.SetLiveSession(&m_session);
+        m_router.SetQuoteSink(&m_sink);
+    }
+    void TearDown() override
+    {
+        m_session.Connection().Close();
+        ResetTickCountSource();
+    }
+    void ConnectToPeer()
+    {
+        ASSERT_EQ(m_session.Connect("127.0.0.1", m_peer.Port()), 0);
+        ASSERT_TRUE(m_peer.Accept());
+    }
+    void Push(const char* command, const std::string& text)
+    {
+        std::string gz = GzipText(text);
+        m_session.OnPackage(new WQ_Pacakge(gz.data(), static_cast<int>(gz.size()), command, "GZIP"));
+    }
+
+    const int m_routerId = CRLTRoter::kRequesterId;
+    const int m_historyId = CRAQutoData::kHisDataRequesterId;
+    TestMarket m_market;
+    TestMarket m_sugar{"ZCE", "SR"};
+    FakeHost m_host;
+    FakeSink m_sink;
+    CRLTRoter m_router;
+    CRAQutoData m_session;
+    LoopbackPeer m_peer;
+};
+
+TEST_F(RAQutoDataTest, CommandsGoOutWithTheirExactBytes)
+{
+    ConnectToPeer();
+    DC_Contract cu = m_market.Contract("1901");
+    DC_Contract sugar = m_sugar.Contract("909");
+    m_session.Subscribe(&cu, &m_routerId);
+    m_session.Unsubscribe(&cu, &m_routerId);
+    m_session.RequestDayQuotes(&cu);
+    m_session.Subscribe(&sugar, &m_historyId);
+    std::string expected = std::string("HQDY\0\0\0\0TXT\0SHFE|cu|01\x40\x25\x26\x29", 26) +
+                           std::string("HQTD\0\0\0\0TXT\0SHFE|cu|01\n\x40\x25\x26\x29", 27) +
+                           std::string("DRMX\0\0\0\0TXT\0SHFE|cu|01\n\x40\x25\x26\x29", 27) +
+                           std::string("HQDY\0\0\0\0TXT\0ZCE|SRY|09\x40\x25\x26\x29", 26);
+    EXPECT_EQ(m_peer.Read(3000, expected.size()), expected);
+}
+
+TEST_F(RAQutoDataTest, SubscriptionBookkeepingPerRequester)
+{
+    ConnectToPeer();
+    DC_Contract cu = m_market.Contract("1901");
+    m_session.Subscribe(&cu, &m_routerId);
+    m_session.Subscribe(&cu, &m_routerId);
+    EXPECT_EQ(m_session.RouterLines(), std::vector<std::string>{"SHFE|cu|01"});
+    std::string twice = Frame("HQDY", "TXT", "SHFE|cu|01") + Frame("HQDY", "TXT", "SHFE|cu|01");
+    EXPECT_EQ(m_peer.Read(3000, twice.size()), twice) << "a repeated subscription is sent again";
+
+    // The history-data centre holds the line too: the router's release stays local.
+    m_session.Subscribe(&cu, &m_historyId);
+    m_peer.Read(500, 20);
+    m_session.Unsubscribe(&cu, &m_routerId);
+    EXPECT_TRUE(m_session.RouterLines().empty());
+    EXPECT_EQ(m_peer.Read(300), "");
+    // A release by the other requester never removes its line.
+    m_session.Unsubscribe(&cu, &m_historyId);
+    EXPECT_EQ(m_session.OtherLines(), std::vector<std::string>{"SHFE|cu|01"});
+}
+
+TEST_F(RAQutoDataTest, PushedLinesAreRoutedUntilALineWithout40Fields)
+{
+    DC_Contract cu = m_market.Contract("1901");
+    m_session.Subscribe(&cu, &m_routerId);
+    LineValues v;
+    v.last = 1;
+    std::string first = QuoteText(v);
+    v.last = 2;
+    std::string second = QuoteText(v);
+    v.last = 3;
+    std::string third = QuoteText(v);
+    third = third.substr(0, third.rfind('|'));  // 39 fields
+    v.last = 4;
+    std::string fourth = QuoteText(v);
+    v.last = 5;
+    v.series = "al";  // a contract nobody subscribed
+    std::string stranger = QuoteText(v);
+    Push("HQDY", first + "\n" + second + "\n" + stranger + "\n" + third + "\n" + fourth + "\n");
+
+    ASSERT_EQ(m_sink.applied.size(), 2u);
+    EXPECT_EQ(m_sink.applied[0].substr(0, 13), "SHFE cu 1901 ");
+    EXPECT_EQ(m_host.liveLines.size(), 3u) << "every 40-field line reaches today's cache, routed or not";
+    EXPECT_EQ(m_host.liveLines[2].substr(0, 10), "SHFE|al|01");
+}
+
+TEST_F(RAQutoDataTest, QuotesFromTheWrongModeOrBrokenBatchesAreDropped)
+{
+    DC_Contract cu = m_market.Contract("1901");
+    m_session.Subscribe(&cu, &m_routerId);
+    m_router.SetMode(CRLTRoter::kModeSimulated);
+    Push("HQDY", QuoteText(LineValues{}) + "\n");
+    EXPECT_TRUE(m_sink.applied.empty());
+    EXPECT_EQ(m_host.liveLines.size(), 1u) << "today's cache takes live lines in any mode";
+    m_router.SetMode(CRLTRoter::kModeLive);
+
+    std::string gz = GzipText(QuoteText(LineValues{}) + "\n");
+    std::string half = gz.substr(0, gz.size() / 2);  // a batch cut at a stray terminator
+    m_session.OnPackage(new WQ_Pacakge(half.data(), static_cast<int>(half.size()), "HQDY", "GZIP"));
+    m_session.OnPackage(new WQ_Pacakge("not gzip", 8, "HQDY", "GZIP"));
+    m_session.OnPackage(new WQ_Pacakge(nullptr, 0, "HQDY", "GZIP"));
+    m_session.OnPackage(new WQ_Pacakge(gz.data(), static_cast<int>(gz.size()), "\x9f\x01", "\x02"));
+    EXPECT_TRUE(m_sink.applied.empty());
+    EXPECT_EQ(m_host.liveLines.size(), 1u);
+}
+
+TEST_F(RAQutoDataTest, DayQuotesAreKeyedByTheSubscribedContract)
+{
+    DC_Contract sugar = m_sugar.Contract("1909");
+    m_session.Subscribe(&sugar, &m_historyId);
+    LineValues v;
+    v.exchange = "ZCE";
+    v.series = "SRY";
+    v.month = "09";
+    Push("DRMX", "bad line\n" + QuoteText(v) + "\n" + QuoteText(v) + "\n");
+    EXPECT_EQ(m_host.dayKey, "ZCE SR 1909");
+    EXPECT_EQ(m_host.dayCount, 3);
+
+    v.series = "ZZ";
+    Push("DRMX", QuoteText(v) + "\n");
+    EXPECT_EQ(m_host.dayKey, "ZCE ZZ 09") << "an unknown line names no contract";
+}
+
+TEST_F(RAQutoDataTest, LoginAnswersAndLoss)
+{
+    m_session.OnPackage(new WQ_Pacakge("0|登录成功", 10, "YHDL", "TXT"));
+    m_session.OnPackage(new WQ_Pacakge("1|令牌无效", 10, "YHDL", "TXT"));
+    m_session.OnBroken("服务器主动断开");
+    EXPECT_EQ(m_host.logins, (std::vector<std::string>{"0 登录成功", "-1 用户名密码错误"}));
+    EXPECT_EQ(m_host.losses, std::vector<std::string>{"服务器主动断开"});
+}
+
+TEST_F(RAQutoDataTest, EachContractListRequestWaitsForItsOwnAnswer)
+{
+    ConnectToPeer();
+    std::thread server([&] {
+        m_peer.Read(3000, 16);
+        m_peer.Write(Frame("HYLB", "TXT", "{\"first\":1}"));
+    });
+    EXPECT_EQ(m_session.RequestContractList(), "{\"first\":1}");
+    server.join();
+
+    // The second request does not return the first answer again: a list that
+    // failed to load is asked for afresh. Without an answer it gives up.
+    std::atomic<DWORD> now{0};
+    SetTickCountSource([&] { return now += 500; });
+    EXPECT_EQ(m_session.RequestContractList(), "");
+}
+
+TEST_F(RAQutoDataTest, ReconnectionSubscribesEveryLineAgain)
+{
+    ConnectToPeer();
+    DC_Contract cu = m_market.Contract("1901");
+    DC_Contract sugar = m_sugar.Contract("909");
+    m_session.Subscribe(&cu, &m_routerId);
+    m_session.Subscribe(&sugar, &m_historyId);
+    m_peer.Read(1000, 52);
+
+    LoopbackPeer second;
+    ASSERT_EQ(m_session.Connect("127.0.0.1", second.Port()), 0);
+    ASSERT_TRUE(second.Accept());
+    std::string expected = Frame("HQDY", "TXT", "SHFE|cu|01") + Frame("HQDY", "TXT", "ZCE|SRY|09");
+    EXPECT_EQ(second.Read(3000, expected.size()), expected);
+}
+
+}  // namespace
