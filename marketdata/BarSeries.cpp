@@ -58,6 +58,12 @@ CBarSeries::CBarSeries(IBarSeriesOwner* store, int periodType, int periodCount, 
     BasePeriodOf(periodType, m_baseType, m_baseCount);
 }
 
+CBarSeries::CBarSeries(std::unique_ptr<IBarSeriesOwner> store, int periodType, int periodCount, int keyTag)
+    : CBarSeries(store.get(), periodType, periodCount, keyTag)
+{
+    m_ownedStore = std::move(store);
+}
+
 void CBarSeries::BasePeriodOf(int periodType, int& baseType, int& baseCount)
 {
     baseCount = 1;
@@ -359,11 +365,8 @@ void CBarSeries::UpdateLast(DC_KData& bar, const DC_Quote& q, int volumeDelta, i
     bar.OpenInterest = q.OpenInterest;
 }
 
-void CBarSeries::OnQuote(const DC_Quote* quote, std::int64_t t)
+void CBarSeries::OnQuote(const DC_Quote& q, std::int64_t t)
 {
-    if (!quote)
-        return;
-    const DC_Quote& q = *quote;
     CScopeLock guard(m_lock);
     if (m_lastQuoteTime > DC_MIN_QUOTE_TIME && q.UpdateTime < m_lastQuoteTime)
         return;
@@ -417,6 +420,11 @@ void CBarSeries::OnQuote(const DC_Quote* quote, std::int64_t t)
         bar.TradingDay = periodDay;
     }
     m_bars.push_back(bar);
+}
+
+void CBarSeries::MergeTickHistory(const std::vector<DC_KData>& bars)
+{
+    MergeHistory(1, 1, 1, bars.data(), static_cast<int>(bars.size()));
 }
 
 void CBarSeries::TrimFromDay(int tradingDay)

@@ -3,17 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "include/DC_Period.h"
 #include "include/ITickvault.h"
+#include "marketdata/ContractStore.h"
 #include "marketdata/SessionMinuteGrid.h"
 #include "platform/base/Sync.h"
 
 // What a series needs from the contract store that owns it.
 class IBarSeriesOwner {
 public:
+    virtual ~IBarSeriesOwner() = default;
     // The store's contract (with its breed).
     virtual const DC_Contract& SeriesContract() const = 0;
     // Queues a bar-history request with the history task; beforeDate 0 asks
@@ -22,18 +26,17 @@ public:
                                  bool beforeDateIsZero) = 0;
     // Queues a tick-history request for the contract's current trading day.
     virtual void QueueTickHistory(const DC_Contract& contract) = 0;
-
-protected:
-    ~IBarSeriesOwner() = default;
 };
 
-class CBarSeries {
+class CBarSeries : public IStoreSeries {
 public:
     // A history request older than this is taken as lost, so that a later
     // request asks again.
     static constexpr std::uint32_t kHistoryExpiryMs = 15000;
 
     CBarSeries(IBarSeriesOwner* store, int periodType, int periodCount, int keyTag);
+    // The series owns its link to the store.
+    CBarSeries(std::unique_ptr<IBarSeriesOwner> store, int periodType, int periodCount, int keyTag);
     CBarSeries(const CBarSeries&) = delete;
     CBarSeries& operator=(const CBarSeries&) = delete;
 
@@ -67,12 +70,16 @@ public:
     bool OnHistoryFailed(int baseType, int baseCount, int keyTag);
 
     void AddListener(IDataCenterNotify* listener);
-    void RemoveListener(IDataCenterNotify* listener);
-    void NotifyListeners(int flag);
+    void RemoveListener(IDataCenterNotify* listener) override;
+    void NotifyListeners(int flag) override;
 
     // A live quote inside a session; t is its (possibly snapped) time.
-    void OnQuote(const DC_Quote* quote, std::int64_t t);
-    void TrimFromDay(int tradingDay);
+    void OnQuote(const DC_Quote& quote, std::int64_t t) override;
+    void TrimFromDay(int tradingDay) override;
+
+    bool IsTickBased() const override { return m_baseType == PERIOD_TICK; }
+    void MergeTickHistory(const std::vector<DC_KData>& bars) override;
+    void MarkComplete() override { SetComplete(); }
 
     void SetComplete();
     bool IsComplete();
@@ -105,6 +112,7 @@ private:
     int m_periodCount = 0;
     int m_keyTag = 0;
     IBarSeriesOwner* m_store = nullptr;
+    std::unique_ptr<IBarSeriesOwner> m_ownedStore;
     double m_prevVolume = 0;
     double m_prevTurnover = 0;
     int m_lastQuoteDay = 0;

@@ -455,6 +455,30 @@ void CContractStore::AddSeries(const std::string& key, std::unique_ptr<IStoreSer
     m_series[key] = std::move(series);
 }
 
+IStoreSeries* CContractStore::FindOrAddSeries(const std::string& key,
+                                              const std::function<std::unique_ptr<IStoreSeries>()>& make)
+{
+    CScopeLock lock(m_dataLock);
+    auto it = m_series.find(key);
+    if (it != m_series.end())
+        return it->second.get();
+    std::unique_ptr<IStoreSeries> series = make();
+    IStoreSeries* raw = series.get();
+    if (series)
+        m_series[key] = std::move(series);
+    return raw;
+}
+
+std::vector<IStoreSeries*> CContractStore::SeriesInKeyOrder()
+{
+    CScopeLock lock(m_dataLock);
+    std::vector<IStoreSeries*> out;
+    out.reserve(m_series.size());
+    for (auto& entry : m_series)
+        out.push_back(entry.second.get());
+    return out;
+}
+
 IStoreSeries* CContractStore::FindSeries(const std::string& key)
 {
     CScopeLock lock(m_dataLock);

@@ -98,6 +98,11 @@ public:
 
     void AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series);
     IStoreSeries* FindSeries(const std::string& key);
+    // Finds the series of key, or enters the one that make builds, in one step
+    // under the data lock.
+    IStoreSeries* FindOrAddSeries(const std::string& key, const std::function<std::unique_ptr<IStoreSeries>()>& make);
+    // The series, in key order; they live as long as the store (or a full reset).
+    std::vector<IStoreSeries*> SeriesInKeyOrder();
     static void SetSeriesFactory(StoreSeriesFactory factory);
 
     // Copies for readers outside the store's threads.

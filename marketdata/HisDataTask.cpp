@@ -93,8 +93,12 @@ void CHisDataTask::Stop()
 {
     m_stop = true;
     m_wake->SetEvent();
-    if (m_worker)
-        m_worker->Join(kStopWaitMs);
+    if (m_worker && m_worker->Join(kStopWaitMs)) {
+        // Stopped for good: a later centre may attach and start it afresh.
+        m_worker.reset();
+        m_started = false;
+        m_stop = false;
+    }
     if (m_data)
         m_data->Stop();
 }

@@ -5,7 +5,17 @@
 
 #include "common/Paths.h"
 #include "common/ZolvaHttpClient.h"
+#include "marketdata/BarSeries.h"
+#include "marketdata/ContractStoreMap.h"
 #include "marketdata/Gunzip.h"
+#include "marketdata/HisDataCenter.h"
+#include "marketdata/HisDataTask.h"
+#include "marketdata/ObjectStoreClient.h"
+#include "marketdata/RAQutoData.h"
+#include "marketdata/RLTRoter.h"
+#include "marketdata/StoreSeriesLink.h"
+#include "marketdata/TickvaultLinks.h"
+#include "marketdata/UserFileStore.h"
 #include "marketdata/LocalTime.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/ServiceSettings.h"
@@ -38,10 +48,22 @@ CTickvault& CTickvault::Instance()
     return centre;
 }
 
-CTickvault::CTickvault()
+CTickvault::CTickvault() : m_links(std::make_unique<CTickvaultLinks>(*this))
 {
     CServiceSettings settings = CServiceSettings::Load();
     ZolvaHttpClient::Instance()->SetTimeouts(settings.ConnectTimeoutMs, settings.RequestTimeoutMs);
+
+    CRAQutoData::Instance()->SetHost(m_links.get());
+    CRLTRoter::Instance()->SetQuoteSink(m_links.get());
+    CHisDataCenter::Instance()->Attach(m_links.get(), std::make_unique<CObjectStoreClient>(settings.ObjectStore));
+    CHisDataTask::Instance()->Attach(m_links.get(), CHisDataCenter::Instance());
+    m_userFiles = std::make_unique<CUserFileStore>(m_links.get(),
+                                                   std::make_unique<CObjectStoreClient>(settings.ObjectStore),
+                                                   [this] { return GetServerTime(true); });
+    CContractStore::SetSeriesFactory([](CContractStore& store, int type, int count, int keyTag) {
+        return std::unique_ptr<IStoreSeries>(
+            std::make_unique<CBarSeries>(std::make_unique<CStoreSeriesLink>(store), type, count, keyTag));
+    });
 }
 
 CTickvault::~CTickvault()
@@ -52,6 +74,10 @@ CTickvault::~CTickvault()
     JoinLoginThreads(CServiceSettings::Load().RequestTimeoutMs + kThreadGraceMs);
     m_mainContractText.Empty();
     m_model.Clear();
+    // The user-file store takes the local cloud-file cache with it.
+    m_userFiles.reset();
+    CRAQutoData::Instance()->SetHost(nullptr);
+    CRLTRoter::Instance()->SetQuoteSink(nullptr);
 }
 
 // ---- listeners and broadcasts ----
@@ -113,85 +139,10 @@ void CTickvault::DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contra
 
 // ---- user, login and web session ----
 
-int CTickvault::Login(DC_LoginInfo user)
-{
-    if (m_stopping)
-        return 0;
-    {
-        std::lock_guard<std::mutex> guard(m_userLock);
-        m_user = std::move(user);
-    }
-    std::lock_guard<std::mutex> guard(m_threadsLock);
-    m_loginThreads.erase(std::remove_if(m_loginThreads.begin(), m_loginThreads.end(),
-                                        [](const std::unique_ptr<CThread>& t) { return !t->IsRunning(); }),
-                         m_loginThreads.end());
-    if (std::unique_ptr<CThread> thread = StartThread([this] { LoginThread(); }))
-        m_loginThreads.push_back(std::move(thread));
-    return 0;
-}
-
-void CTickvault::LoginThread()
-{
-    BroadcastStatus(DC_STATUS_PROGRESS, "开始登录");
-    if (!m_web.ResolveServiceAddress()) {
-        if (m_stopping)
-            return;
-        {
-            std::lock_guard<std::mutex> guard(m_userLock);
-            m_lastError = "获取域名失败";
-        }
-        BroadcastStatus(DC_STATUS_LOGIN_FAILED, "获取域名失败");
-        return;
-    }
-    DC_LoginInfo user;
-    GetUserInfo(&user);
-    const CString base = GetWebBaseUrl();
-    const CString loginUrl = base + webpath::kLogin + BuildLoginQuery(user);
-    m_web.Get(base + webpath::kHello);
-    const CString reply = m_web.Get(loginUrl);
-    if (m_stopping)
-        return;
-    if (!reply.IsEmpty() && ReadLoginReply(reply)) {
-        BroadcastStatus(DC_STATUS_PROGRESS, "登录行情服务器");
-        ConnectQuoteServer();
-        return;
-    }
-    if (reply.IsEmpty()) {
-        std::lock_guard<std::mutex> guard(m_userLock);
-        m_lastError = "连接服务器失败";
-    }
-    BroadcastStatus(DC_STATUS_LOGIN_FAILED, LastError());
-}
-
-bool CTickvault::ReadLoginReply(const CString& reply)
-{
-    DC_LoginInfo user;
-    GetUserInfo(&user);
-    CString error;
-    bool ok = m_web.ReadLoginReply(reply, user, error);
-    std::lock_guard<std::mutex> guard(m_userLock);
-    if (ok)
-        m_user = std::move(user);
-    else
-        m_lastError = error;
-    return ok;
-}
-
 CString CTickvault::LastError() const
 {
     std::lock_guard<std::mutex> guard(m_userLock);
     return m_lastError;
-}
-
-void CTickvault::JoinLoginThreads(DWORD waitMs)
-{
-    std::vector<std::unique_ptr<CThread>> threads;
-    {
-        std::lock_guard<std::mutex> guard(m_threadsLock);
-        threads.swap(m_loginThreads);
-    }
-    for (auto& thread : threads)
-        thread->Join(waitMs);
 }
 
 DC_LoginInfo* CTickvault::GetUserInfo(DC_LoginInfo* out)
@@ -222,52 +173,26 @@ void CTickvault::RequestSmsCode(std::string mobile)
     m_web.RequestSmsCode(mobile);
 }
 
-void CTickvault::ReportLoginResult(int code, CString text)
-{
-    BroadcastStatus(code, text);
-    if (code == DC_STATUS_PROGRESS && !m_stopping)
-        StartInitThread();
-}
-
-// ---- quote connection ----
-
-bool CTickvault::ConnectQuoteServer()
-{
-    DC_LoginInfo user;
-    GetUserInfo(&user);
-    if (!ConnectQuoteSession(user.ServerAddress, user.ServerPort))
-        return false;  // nothing is reported; the connected flag stays as it was
-    {
-        CScopeLock lock(m_listenerLock);
-        m_connected = true;
-    }
-    SendQuoteLogin(user.Token);
-    return true;
-}
-
 bool CTickvault::IsConnected()
 {
     return m_connected.load();
-}
-
-void CTickvault::Reconnect()
-{
-    ConnectQuoteServer();
 }
 
 // ---- clock and sessions ----
 
 std::int64_t CTickvault::GetServerTime(bool realClock)
 {
-    (void)realClock;  // the replay clock joins with the history task
-    return GetLocalTime64() - GetServerClockOffset();
+    CHisDataTask* task = CHisDataTask::Instance();
+    if (realClock || task->IsLive())
+        return GetLocalTime64() - GetServerClockOffset();
+    return task->ReplayClock();
 }
 
 bool CTickvault::IsTradingTime(std::int64_t time, DC_Contract contract)
 {
     if (!contract.Breed)
         return true;
-    // A contract without a store is judged by its breed's sessions, as its store would judge it.
+    // The store would judge by the same breed's sessions; none is created for the question.
     return IsInSession(*contract.Breed, &time, false);
 }
 
@@ -325,14 +250,21 @@ void CTickvault::ReloadMainContracts(bool saved, std::int64_t time)
         time = localtime64::AddDays(time, -2);
     else if (weekday == 0)
         time = localtime64::AddDays(time, -3);
-    CString list = FetchMainContractList(localtime64::Yyyymmdd(time));
+    CHisDataCenter* history = CHisDataCenter::Instance();
+    CString list = history->LoadMainContracts(localtime64::Yyyymmdd(time));
     if (list.IsEmpty())
-        list = FetchMainContractList(localtime64::Yyyymmdd(localtime64::AddDays(time, -14)));
+        list = history->LoadMainContracts(localtime64::Yyyymmdd(localtime64::AddDays(time, -14)));
     if (!list.IsEmpty())
         m_model.LoadMainContracts(list);
 }
 
-// ---- quotes ----
+// ---- quotes and contract stores ----
+
+void CTickvault::CreateStoreMap()
+{
+    if (!m_storeMap)
+        m_storeMap = new CContractStoreMap(CRLTRoter::Instance(), m_links.get());
+}
 
 int CTickvault::SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* contract, DC_ContractQuote* out,
                                int subscribe)
@@ -340,120 +272,114 @@ int CTickvault::SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* c
     if (!contract || !contract->Breed || (subscribe && !out) || m_stopping)
         return DC_FAILED;
     if (!subscribe) {
-        if (listener)
-            UnsubscribeStore(listener, contract);
+        if (listener && m_storeMap)
+            m_storeMap->SubscribeQuote(listener, contract, nullptr, 0);
         return DC_OK;
     }
     if (listener)
         AddListener(listener);
     out->Contract = *contract;
-    return SubscribeStore(listener, contract, &out->Quote);
+    return m_storeMap ? m_storeMap->SubscribeQuote(listener, contract, out, 1) : DC_FAILED;
 }
 
 void CTickvault::ApplyQuoteFields(std::string key, char** fields)
 {
-    (void)key;
-    (void)fields;
-    if (m_stopping)
+    if (m_stopping || !m_storeMap)
         return;
-    // Seam (contract store): find the store by key and apply the line.
+    m_storeMap->ApplyQuoteFields(key, fields);
+}
+
+int CTickvault::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out, const DC_Contract* contract)
+{
+    if (!contract || !contract->Breed || m_stopping || !m_storeMap)
+        return DC_FAILED;
+    return m_storeMap->GetTraces(listener, out, contract);
 }
 
 void CTickvault::ResetStores(std::int64_t time)
 {
-    (void)time;
     m_storesWereReset = true;
-    // Seam (contract store): CContractStore::Reset (time) on every store in key order.
+    if (m_storeMap)
+        m_storeMap->ResetStores(time);
+}
+
+void CTickvault::ResubscribeAll()
+{
+    if (m_storeMap && !m_stopping)
+        m_storeMap->ResubscribeAll();
 }
 
 void CTickvault::DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key)
 {
-    (void)error;
-    (void)quotes;
-    (void)key;
-    if (m_stopping)
+    if (m_stopping || !m_storeMap)
         return;
-    // Seam (contract store): hand the day's quotes to the store of key.
+    m_storeMap->DeliverTickHistory(key, error, quotes);
 }
 
 CContractStore* CTickvault::FindStore(const DC_Contract& contract)
 {
-    (void)contract;
     if (m_stopping || !m_storeMap)
         return nullptr;
-    return nullptr;  // Seam (contract-store map): look the key up under the map lock.
+    return m_storeMap->FindOrCreate(&contract);
 }
 
-// ---- bars, history, replay and user files: later parts of the centre ----
+// ---- history loads, user files and replay ----
 
-int CTickvault::RequestBars(IDataCenterNotify*, const DC_Contract*, int, int, DC_BarRequest*, int)
+int CTickvault::RequestBarsByDate(IDataCenterNotify* listener, const DC_Contract* contract, int date, int count,
+                                  int periodType, int periodCount)
 {
-    return DC_FAILED;  // Seam (bar series)
+    return CHisDataTask::Instance()->RequestBarsByDate(listener, contract, date, count, periodType, periodCount);
 }
 
-int CTickvault::RequestBarsSince(IDataCenterNotify*, const DC_Contract*, int, int, int, DC_BarRequest*)
+bool CTickvault::LoadHistoryBars(DC_Contract contract, int date, int periodType, int periodCount,
+                                 std::vector<DC_KData>* out)
 {
-    return DC_FAILED;  // Seam (bar series)
+    (void)periodCount;  // day bars for type 5, one-minute bars for every other type
+    if (!out || !FindStore(contract))
+        return false;
+    return CHisDataCenter::Instance()->LoadHistoryBars(contract, date, periodType, out);
 }
 
-int CTickvault::RefreshBars(const DC_Contract*, int, int, DC_BarRequest*)
+bool CTickvault::LoadDayTicks(DC_Contract contract, int date, std::vector<DC_Quote>* out)
 {
-    return DC_FAILED;  // Seam (bar series)
+    if (!out || !FindStore(contract))
+        return false;
+    return CHisDataCenter::Instance()->LoadDayTicks(contract, date, out);
 }
 
-int CTickvault::GetTraces(IDataCenterNotify*, std::vector<DC_TraceData>*, const DC_Contract*)
+bool CTickvault::UploadUserFile(std::string localPath, std::string remoteFolder, std::string* objectName)
 {
-    return DC_FAILED;  // Seam (contract store)
+    if (m_stopping)
+        return false;
+    return m_userFiles->UploadUserFile(localPath, remoteFolder, objectName);
 }
 
+bool CTickvault::DownloadUserFile(std::string objectName, IFileDownloadNotify* notify, std::string* localPath)
+{
+    if (m_stopping && !objectName.empty())
+        return false;
+    return m_userFiles->DownloadUserFile(objectName, notify, localPath);
+}
+
+// Market replay needs the simulated real-time server, which this centre does
+// not have: it stays live.
 int CTickvault::SetReplay(std::int64_t, int, std::int64_t)
 {
-    return DC_FAILED;  // Seam (simulated real-time server)
+    return DC_FAILED;
 }
 
-int CTickvault::RequestBarsByDate(IDataCenterNotify*, const DC_Contract*, int, int, int, int)
+bool CTickvault::GetReplayState(int* position)
 {
-    return DC_FAILED;  // Seam (history task)
+    if (position)
+        *position = 0;
+    return false;
 }
 
-bool CTickvault::UploadUserFile(std::string, std::string, std::string*)
-{
-    return false;  // Seam (user-file store)
-}
-
-bool CTickvault::DownloadUserFile(std::string, IFileDownloadNotify*, std::string*)
-{
-    return false;  // Seam (user-file store)
-}
-
-bool CTickvault::LoadHistoryBars(DC_Contract, int, int, int, std::vector<DC_KData>*)
-{
-    return false;  // Seam (history files)
-}
-
-bool CTickvault::LoadDayTicks(DC_Contract, int, std::vector<DC_Quote>*)
-{
-    return false;  // Seam (history files)
-}
-
-bool CTickvault::GetReplayState(int*)
-{
-    return false;  // Seam (simulated real-time server): not replaying
-}
-
-void CTickvault::StepReplay(int)
-{
-    // Seam (simulated real-time server)
-}
+void CTickvault::StepReplay(int) {}
 
 bool CTickvault::IsReplayFinished()
 {
-    return false;  // Seam (simulated real-time server): not replaying
-}
-
-void CTickvault::DeliverHistory(const DC_HistoryResult&)
-{
-    // Seam (bar series): merge the result into the series of its key.
+    return false;
 }
 
 void CTickvault::Gunzip(const void* data, unsigned length, GunzipBuffer* out)
@@ -467,52 +393,17 @@ void CTickvault::Shutdown()
 {
     m_stopping = true;
     m_web.Cancel();  // ends the running web requests at once
-    CloseQuoteConnection();
-    StopHistoryTask();
-    StopSimulatedServer();
+    CRAQutoData::Instance()->Connection().Close();
+    CHisDataTask::Instance()->Stop();
+    if (m_storeMap) {
+        m_storeMap->Shutdown();
+        delete m_storeMap;
+        m_storeMap = nullptr;
+    }
     {
         CScopeLock lock(m_listenerLock);
         m_listeners.clear();
     }
-    ShutdownStoreMap();
     JoinLoginThreads(CServiceSettings::Load().RequestTimeoutMs + kThreadGraceMs);
     m_model.Clear();
 }
-
-// ---- seams: parts of the centre wired in by their own classes ----
-
-bool CTickvault::ConnectQuoteSession(const std::string&, int)
-{
-    return false;
-}
-
-void CTickvault::SendQuoteLogin(const std::string&) {}
-
-void CTickvault::CloseQuoteConnection() {}
-
-void CTickvault::StartInitThread() {}
-
-void CTickvault::CreateStoreMap() {}
-
-void CTickvault::ShutdownStoreMap()
-{
-    m_storeMap = nullptr;
-}
-
-void CTickvault::ResubscribeAll() {}
-
-int CTickvault::SubscribeStore(IDataCenterNotify*, const DC_Contract*, DC_Quote*)
-{
-    return DC_FAILED;
-}
-
-void CTickvault::UnsubscribeStore(IDataCenterNotify*, const DC_Contract*) {}
-
-CString CTickvault::FetchMainContractList(int)
-{
-    return CString();
-}
-
-void CTickvault::StopHistoryTask() {}
-
-void CTickvault::StopSimulatedServer() {}

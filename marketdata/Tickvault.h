@@ -2,10 +2,9 @@
 // broadcasts, the commodity and contract model with its blocks, the connection
 // state, the server clock and the orderly shutdown of the centre's threads.
 //
-// Parts that other classes of the centre provide are reached through the
-// private members marked "Seam" below; until those classes are wired in, each
-// seam answers as a centre without that part would ("not connected", -1,
-// false, nothing to stop).
+// The contract stores, the quote session, the history task and the user-file
+// store are parts of their own; the centre owns or starts them and they call
+// back through CTickvaultLinks.
 #pragma once
 
 #include <atomic>
@@ -22,8 +21,11 @@
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 
+class CBarSeries;
 class CContractStoreMap;
 class CContractStore;
+class CTickvaultLinks;
+class CUserFileStore;
 
 // The contract key "exchange breed month" of three parts.
 std::string ComposeContractKey(const char* exchangeCode, const char* breedCode, const char* month);
@@ -99,6 +101,7 @@ public:
     void KeepMainContractText(const CString& json);
     void ReloadMainContracts(bool saved, std::int64_t time);
     void ClearExchanges() { m_model.Clear(); }
+    void CreateStoreMap();
     void AddToBlock(const CString& block, DC_Contract* contract) { m_model.AddToBlock(block, contract); }
     bool ReadLoginReply(const CString& reply);
     bool ConnectQuoteServer();
@@ -111,29 +114,15 @@ public:
 
 private:
     void LoginThread();
-    void JoinLoginThreads(DWORD waitMs);
-
-    // Seam (quote session, CRAQutoData / CQuoteConnection): connect to the
-    // user's quote server (false until wired), then queue the login packet.
-    bool ConnectQuoteSession(const std::string& address, int port);
-    void SendQuoteLogin(const std::string& token);
-    // Seam (quote session): close the quote-server connection.
-    void CloseQuoteConnection();
-    // Seam (initialisation thread): started when the quote server accepted the login.
+    void InitThread();
     void StartInitThread();
-    // Seam (contract-store map): created with the centre, its housekeeping
-    // thread refreshes the server clock (RefreshServerClock).
-    void CreateStoreMap();
-    void ShutdownStoreMap();
+    void StartThreadOf(void (CTickvault::*body)());
+    void JoinLoginThreads(DWORD waitMs);
     void ResubscribeAll();
-    // Seam (contract store): subscribe, unsubscribe and quote application.
-    int SubscribeStore(IDataCenterNotify* listener, const DC_Contract* contract, DC_Quote* out);
-    void UnsubscribeStore(IDataCenterNotify* listener, const DC_Contract* contract);
-    // Seam (history-data centre): the main-contract list of a past date.
-    CString FetchMainContractList(int yyyymmdd);
-    // Seam (history task and simulated real-time server).
-    void StopHistoryTask();
-    void StopSimulatedServer();
+    // The store of a bar request and its series, created on first use.
+    CBarSeries* FindOrCreateSeries(CContractStore& store, int periodType, int periodCount, int keyTag);
+    int PrepareBarRequest(IDataCenterNotify* listener, const DC_Contract* contract, int& periodType, int& periodCount,
+                          DC_BarRequest* io, CContractStore*& store);
 
     DC_LoginInfo m_user;
     mutable std::mutex m_userLock;  // the user record and the last error
@@ -141,7 +130,9 @@ private:
     std::atomic<bool> m_storesWereReset{false};
     std::atomic<bool> m_connected{false};
     std::set<IDataCenterNotify*> m_listeners;
-    CContractStoreMap* m_storeMap = nullptr;  // Seam: owned, created with the centre
+    std::unique_ptr<CTickvaultLinks> m_links;   // what the centre's parts call back through
+    CContractStoreMap* m_storeMap = nullptr;    // owned; created with the centre, deleted by Shutdown
+    std::unique_ptr<CUserFileStore> m_userFiles;
     std::atomic<bool> m_stopping{false};
     CRITICAL_SECTION m_listenerLock;  // the listener set and the connected flag; held during broadcasts
     CMarketModel m_model;

@@ -26,12 +26,12 @@ CString FailureText(const Json::Value& root, const char* fallback)
     return msg.empty() ? CString(fallback) : CString(msg);
 }
 
-const char* CredentialPath(CredentialKind kind)
+const char* CredentialPath(CloudGrant grant)
 {
-    switch (kind) {
-    case CredentialKind::Write:
+    switch (grant) {
+    case CloudGrant::UserWrite:
         return webpath::kWriteAuthorize;
-    case CredentialKind::Read:
+    case CloudGrant::UserRead:
         return webpath::kReadAuthorize;
     default:
         return webpath::kHistoryAuthorize;
@@ -146,18 +146,18 @@ CString CWebSession::FetchBreedList()
     return Get(GetWebBaseUrl() + webpath::kBreedList);
 }
 
-bool CWebSession::FetchCredentials(CredentialKind kind, StorageCredentials* out)
+bool CWebSession::FetchCredentials(CloudGrant grant, CloudCredentials* out)
 {
     Json::Value root;
-    if (!out || !ParseJsonReply(Get(GetWebBaseUrl() + CredentialPath(kind)), root) || !HasTrueStatus(root))
+    if (!out || !ParseJsonReply(Get(GetWebBaseUrl() + CredentialPath(grant)), root) || !HasTrueStatus(root))
         return false;
     const Json::Value& data = JsonMember(root, "data");
-    StorageCredentials c;
-    c.AccessKeyId = JsonText(JsonMember(data, "accesskeyid"));
-    c.AccessKeySecret = JsonText(JsonMember(data, "accesskeysecret"));
-    c.SecurityToken = JsonText(JsonMember(data, "securitytoken"));
-    c.Expiration = JsonText(JsonMember(data, "expiration"));
-    if (c.AccessKeyId.empty() || c.AccessKeySecret.empty())
+    CloudCredentials c;
+    c.AccessKeyId = JsonText(JsonMember(data, "accesskeyid")).c_str();
+    c.AccessKeySecret = JsonText(JsonMember(data, "accesskeysecret")).c_str();
+    c.SecurityToken = JsonText(JsonMember(data, "securitytoken")).c_str();
+    c.Expiration = JsonText(JsonMember(data, "expiration")).c_str();
+    if (c.AccessKeyId.IsEmpty() || c.AccessKeySecret.IsEmpty())
         return false;
     *out = std::move(c);
     return true;

@@ -9,17 +9,8 @@
 #include <string>
 
 #include "include/DC_Records.h"
+#include "marketdata/CloudCredentials.h"
 #include "platform/base/CString.h"
-
-// Temporary cloud-storage credentials issued by the web service.
-struct StorageCredentials {
-    std::string AccessKeyId;
-    std::string AccessKeySecret;
-    std::string SecurityToken;
-    std::string Expiration;
-};
-
-enum class CredentialKind { Write, Read, History };
 
 class CWebSession {
 public:
@@ -52,7 +43,7 @@ public:
     CString FetchBreedList();
 
     // False when the reply is not JSON, "status" is not true or a value is missing.
-    bool FetchCredentials(CredentialKind kind, StorageCredentials* out);
+    bool FetchCredentials(CloudGrant grant, CloudCredentials* out);
 
 private:
     void FetchAvatar(const DC_LoginInfo& user);

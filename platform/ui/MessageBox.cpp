@@ -6,13 +6,27 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPushButton>
 
 #include <vector>
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
+    // Like the system's box, it may be called from any thread: the box itself
+    // runs on the UI thread while the caller waits. Without a UI there is
+    // nothing to show it on, and it fails as the system call does (0).
+    if (!UiIsInitialized() || !QCoreApplication::instance())
+        return 0;
+    if (!UiIsUiThread()) {
+        int result = 0;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { result = MessageBox(owner, text, caption, type); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
     if (HWND capture = ::GetCapture()) {
         ::SendMessage(capture, WM_CANCELMODE, 0, 0);
         ReleaseCapture();

@@ -102,7 +102,7 @@ public:
         q.TradingDay = TradingDayOf(m_breed, t);
         std::int64_t snapped = t;
         if (IsInSession(m_breed, &snapped, true))
-            m_series.OnQuote(&q, snapped);
+            m_series.OnQuote(q, snapped);
     }
 
 private:

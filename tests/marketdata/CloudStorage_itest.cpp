@@ -30,19 +30,13 @@ class WebCredentials : public ICloudCredentialSource {
 public:
     bool FetchCloudCredentials(CloudGrant grant, CloudCredentials* out) override
     {
-        const CredentialKind kind = grant == CloudGrant::History     ? CredentialKind::History
-                                    : grant == CloudGrant::UserWrite ? CredentialKind::Write
-                                                                     : CredentialKind::Read;
-        StorageCredentials c;
-        if (!web.FetchCredentials(kind, &c))
+        CloudCredentials c;
+        if (!web.FetchCredentials(grant, &c))
             return false;
-        out->AccessKeyId = c.AccessKeyId;
-        out->AccessKeySecret = c.AccessKeySecret;
-        out->SecurityToken = c.SecurityToken;
-        out->Expiration = c.Expiration;
+        *out = c;
         std::lock_guard<std::mutex> guard(lock);
-        secrets.push_back(c.AccessKeySecret);
-        secrets.push_back(c.SecurityToken);
+        secrets.push_back(c.AccessKeySecret.ToStdString());
+        secrets.push_back(c.SecurityToken.ToStdString());
         return true;
     }
     std::size_t Issued()

@@ -180,15 +180,15 @@ TEST_F(TickvaultWqsim, SessionCheckGivesZeroOneAndTwo)
 
 TEST_F(TickvaultWqsim, StorageCredentialsAreIssuedToTheLoggedInUser)
 {
-    StorageCredentials c;
-    EXPECT_FALSE(centre->Web().FetchCredentials(CredentialKind::Write, &c));
+    CloudCredentials c;
+    EXPECT_FALSE(centre->Web().FetchCredentials(CloudGrant::UserWrite, &c));
     ASSERT_EQ(Login("1", "demo", "demo"), kWebLoginDone);
-    for (CredentialKind kind : {CredentialKind::Write, CredentialKind::Read, CredentialKind::History}) {
-        ASSERT_TRUE(centre->Web().FetchCredentials(kind, &c));
-        EXPECT_FALSE(c.AccessKeyId.empty());
-        EXPECT_FALSE(c.AccessKeySecret.empty());
-        EXPECT_FALSE(c.SecurityToken.empty());
-        EXPECT_FALSE(c.Expiration.empty());
+    for (CloudGrant grant : {CloudGrant::UserWrite, CloudGrant::UserRead, CloudGrant::History}) {
+        ASSERT_TRUE(centre->Web().FetchCredentials(grant, &c));
+        EXPECT_FALSE(c.AccessKeyId.IsEmpty());
+        EXPECT_FALSE(c.AccessKeySecret.IsEmpty());
+        EXPECT_FALSE(c.SecurityToken.IsEmpty());
+        EXPECT_FALSE(c.Expiration.IsEmpty());
     }
 }
 

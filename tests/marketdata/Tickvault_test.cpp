@@ -273,14 +273,14 @@ TEST_F(TickvaultTest, StorageCredentials)
             "{\"status\":1,\"data\":{\"securitytoken\":\"st\",\"accesskeysecret\":\"sec\",\"expiration\":"
             "\"2026-12-14T10:00:00Z\",\"accesskeyid\":\"id\"}}");
     web.Set("/kvo/data/market!pcReadAuthorize.action", "{\"status\":0,\"msg\":\"用户未登录\"}");
-    StorageCredentials c;
-    ASSERT_TRUE(centre->Web().FetchCredentials(CredentialKind::Write, &c));
+    CloudCredentials c;
+    ASSERT_TRUE(centre->Web().FetchCredentials(CloudGrant::UserWrite, &c));
     EXPECT_EQ(c.AccessKeyId, "id");
     EXPECT_EQ(c.AccessKeySecret, "sec");
     EXPECT_EQ(c.SecurityToken, "st");
     EXPECT_EQ(c.Expiration, "2026-12-14T10:00:00Z");
-    EXPECT_FALSE(centre->Web().FetchCredentials(CredentialKind::Read, &c));
-    EXPECT_FALSE(centre->Web().FetchCredentials(CredentialKind::History, &c));  // 404, empty body
+    EXPECT_FALSE(centre->Web().FetchCredentials(CloudGrant::UserRead, &c));
+    EXPECT_FALSE(centre->Web().FetchCredentials(CloudGrant::History, &c));  // 404, empty body
 }
 
 TEST_F(TickvaultTest, ListenerAddedTwiceIsRemovedOnce)

@@ -1,0 +1,14 @@
+#include "marketdata/StoreSeriesLink.h"
+
+#include "marketdata/HisDataTask.h"
+
+void CStoreSeriesLink::QueueBarHistory(const DC_Contract& contract, int baseType, int baseCount, int count,
+                                       int beforeDate, bool beforeDateIsZero)
+{
+    CHisDataTask::Instance()->QueueBars(contract, baseType, baseCount, count, beforeDate, beforeDateIsZero);
+}
+
+void CStoreSeriesLink::QueueTickHistory(const DC_Contract& contract)
+{
+    CHisDataTask::Instance()->QueueTicks(contract);
+}

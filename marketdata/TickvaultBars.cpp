@@ -1,0 +1,123 @@
+// The centre's bar requests: each finds or creates the contract's store and
+// the series of the normalised period, and the history task's results are
+// merged into every series of the contract that takes them.
+#include "marketdata/Tickvault.h"
+
+#include "include/DC_Period.h"
+#include "marketdata/BarSeries.h"
+#include "marketdata/ContractStoreMap.h"
+#include "marketdata/StoreSeriesLink.h"
+
+CBarSeries* CTickvault::FindOrCreateSeries(CContractStore& store, int periodType, int periodCount, int keyTag)
+{
+    auto make = [&store, keyTag](int type, int count) {
+        return [&store, type, count, keyTag] {
+            return std::unique_ptr<IStoreSeries>(
+                std::make_unique<CBarSeries>(std::make_unique<CStoreSeriesLink>(store), type, count, keyTag));
+        };
+    };
+    // The whole step holds the store's data lock, so two requests for one new
+    // period build one series and one base.
+    CScopeLock lock(store.DataLock());
+    auto* series = static_cast<CBarSeries*>(store.FindOrAddSeries(
+        CBarSeries::MakeKey(periodType, periodCount, keyTag), make(periodType, periodCount)));
+    if (!series || series->IsOwnBase() || series->BaseSeries() != series)
+        return series;
+    const int baseType = series->BaseType();
+    const int baseCount = series->BaseCount();
+    auto* base = static_cast<CBarSeries*>(
+        store.FindOrAddSeries(CBarSeries::MakeKey(baseType, baseCount, keyTag), make(baseType, baseCount)));
+    if (base) {
+        series->SetBaseSeries(base);
+        series->MergeFrom(*base);
+    }
+    return series;
+}
+
+int CTickvault::PrepareBarRequest(IDataCenterNotify* listener, const DC_Contract* contract, int& periodType,
+                                  int& periodCount, DC_BarRequest* io, CContractStore*& store)
+{
+    if (!contract || !contract->Breed || m_stopping || !io || periodType < 0 || periodType > DC_MAX_PERIOD_TYPE)
+        return DC_FAILED;
+    NormalizePeriod(periodType, periodCount);
+    if (listener)
+        AddListener(listener);
+    io->Contract = *contract;
+    store = FindStore(*contract);
+    if (!store)
+        return DC_FAILED;
+    // Live bars need the contract's quotes.
+    DC_ContractQuote scratch;
+    SubscribeQuote(listener, contract, &scratch, 1);
+    return DC_OK;
+}
+
+int CTickvault::RequestBars(IDataCenterNotify* listener, const DC_Contract* contract, int periodType, int periodCount,
+                            DC_BarRequest* io, int wanted)
+{
+    CContractStore* store = nullptr;
+    if (PrepareBarRequest(listener, contract, periodType, periodCount, io, store) != DC_OK)
+        return DC_FAILED;
+    CBarSeries* series = FindOrCreateSeries(*store, periodType, periodCount, contract->KeyTag);
+    if (!series)
+        return DC_FAILED;
+    if (listener)
+        series->AddListener(listener);
+    return series->CopyNewest(io, wanted);
+}
+
+int CTickvault::RequestBarsSince(IDataCenterNotify* listener, const DC_Contract* contract, int periodType,
+                                 int periodCount, int since, DC_BarRequest* io)
+{
+    if (periodType == PERIOD_TICK || periodType == PERIOD_SECOND)
+        return DC_FAILED;
+    CContractStore* store = nullptr;
+    if (PrepareBarRequest(listener, contract, periodType, periodCount, io, store) != DC_OK)
+        return DC_FAILED;
+    const bool existed =
+        store->FindSeries(CBarSeries::MakeKey(periodType, periodCount, contract->KeyTag)) != nullptr;
+    CBarSeries* series = FindOrCreateSeries(*store, periodType, periodCount, contract->KeyTag);
+    if (!series)
+        return DC_FAILED;
+    // A new series waits for whoever asked, even without a listener: the
+    // empty entry is skipped when the bars are announced.
+    if (listener || !existed)
+        series->AddListener(listener);
+    return series->CopySince(since, io);
+}
+
+int CTickvault::RefreshBars(const DC_Contract* contract, int periodType, int periodCount, DC_BarRequest* io)
+{
+    if (!contract || !contract->Breed || !io || m_stopping)
+        return DC_FAILED;
+    NormalizePeriod(periodType, periodCount);
+    CContractStore* store = FindStore(*contract);
+    if (!store)
+        return DC_FAILED;
+    auto* series = static_cast<CBarSeries*>(store->FindSeries(CBarSeries::MakeKey(periodType, periodCount,
+                                                                                  contract->KeyTag)));
+    return series ? series->Refresh(io) : DC_FAILED;
+}
+
+void CTickvault::DeliverHistory(const DC_HistoryResult& result)
+{
+    if (m_stopping || !m_storeMap)
+        return;
+    CContractStore* store = m_storeMap->Find(result.Key);
+    if (!store)
+        return;
+    const int count = static_cast<int>(result.Bars.size());
+    for (IStoreSeries* entry : store->SeriesInKeyOrder()) {
+        auto* series = static_cast<CBarSeries*>(entry);
+        if (result.Error) {
+            // Nothing stays pending: the next request for these bars asks again.
+            series->OnHistoryFailed(result.BaseType, result.BaseCount, result.KeyTag);
+            continue;
+        }
+        if (!series->MergeHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count))
+            continue;
+        if (result.NoMore || result.BaseType == PERIOD_DAY)
+            series->SetComplete();
+        series->NotifyListeners(0);
+    }
+}

@@ -1,0 +1,120 @@
+#include "marketdata/TickvaultLinks.h"
+
+#include <cstdlib>
+
+#include "common/Log.h"
+#include "marketdata/ServerClock.h"
+#include "marketdata/Tickvault.h"
+#include "platform/ui/MessageBox.h"
+
+void CTickvaultLinks::RequestTickHistory(const DC_Contract& contract)
+{
+    CHisDataTask::Instance()->QueueTicks(contract);
+}
+
+std::int64_t CTickvaultLinks::FetchServerTime()
+{
+    return ::FetchServerTime();
+}
+
+void CTickvaultLinks::SetServerTimeOffset(int offset)
+{
+    SetServerClockOffset(offset);
+}
+
+void CTickvaultLinks::ReportLoginResult(int code, CString text)
+{
+    m_centre.ReportLoginResult(code, text);
+}
+
+void CTickvaultLinks::NotifyConnectionLost(const char* reason)
+{
+    m_centre.NotifyConnectionLost(reason);
+}
+
+void CTickvaultLinks::ApplyLiveLine(const char* lineKey, char** fields)
+{
+    CHisDataCenter::Instance()->ApplyLiveLine(lineKey, fields);
+}
+
+void CTickvaultLinks::ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey)
+{
+    CHisDataCenter::Instance()->ApplyDayLines(lines, count, contractKey);
+}
+
+void CTickvaultLinks::ApplyQuoteFields(std::string key, char** fields)
+{
+    m_centre.ApplyQuoteFields(std::move(key), fields);
+}
+
+bool CTickvaultLinks::FetchCloudCredentials(CloudGrant grant, CloudCredentials* out)
+{
+    return m_centre.Web().FetchCredentials(grant, out);
+}
+
+void CTickvaultLinks::RequestDayQuotes(const DC_Contract& contract)
+{
+    CRAQutoData::Instance()->RequestDayQuotes(&contract);
+}
+
+void CTickvaultLinks::SubscribeDayQuotes(const DC_Contract& contract)
+{
+    CRAQutoData::Instance()->Subscribe(&contract, &CHisDataCenter::kRequesterId);
+}
+
+std::string CTickvaultLinks::ContractKeyOfLine(const char* lineKey, char* const* fields)
+{
+    return CRAQutoData::Instance()->ContractKeyOfLine(lineKey, fields);
+}
+
+std::int64_t CTickvaultLinks::ServerTime()
+{
+    return m_centre.GetServerTime(true);
+}
+
+bool CTickvaultLinks::IsStopping()
+{
+    return m_centre.IsStopping();
+}
+
+bool CTickvaultLinks::ReadSnapshot(const DC_Contract& contract, DC_Quote* out)
+{
+    DC_ContractQuote snapshot;
+    if (m_centre.SubscribeQuote(nullptr, &contract, &snapshot, 1) != DC_OK)
+        return false;
+    *out = snapshot.Quote;
+    return true;
+}
+
+void CTickvaultLinks::DeliverHistory(const DC_HistoryResult& result)
+{
+    m_centre.DeliverHistory(result);
+}
+
+void CTickvaultLinks::DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key)
+{
+    m_centre.DeliverTickHistory(error, quotes, key);
+}
+
+void CTickvaultLinks::DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract* contract, int date,
+                                         const DC_KData* bars, int count, bool more)
+{
+    m_centre.DeliverHistoryBars(listener, contract, date, bars, count, more);
+}
+
+void CTickvaultLinks::AddListener(IDataCenterNotify* listener)
+{
+    m_centre.AddListener(listener);
+}
+
+void CTickvaultLinks::RemoveListener(IDataCenterNotify* listener)
+{
+    m_centre.RemoveListener(listener);
+}
+
+void CTickvaultLinks::ReportNetworkStartFailure()
+{
+    WriteLog("初始化网络端口失败");
+    ::MessageBox(nullptr, "初始化网络端口失败", "", MB_OK);
+    std::exit(1);
+}

@@ -1,0 +1,54 @@
+// The centre's side of the interfaces its parts call back through: the store
+// map and its stores, the quote session and the router, the history-data
+// centre and the history task. Each call is forwarded to the one centre.
+#pragma once
+
+#include "marketdata/ContractStoreMap.h"
+#include "marketdata/HisDataCenter.h"
+#include "marketdata/HisDataTask.h"
+#include "marketdata/RAQutoData.h"
+#include "marketdata/RLTRoter.h"
+
+class CTickvault;
+
+class CTickvaultLinks : public IStoreMapHost,
+                        public IQuoteSessionHost,
+                        public IQuoteFieldsSink,
+                        public IHisDataHost,
+                        public IHisTaskHost {
+public:
+    explicit CTickvaultLinks(CTickvault& centre) : m_centre(centre) {}
+
+    // Store map and stores.
+    void RequestTickHistory(const DC_Contract& contract) override;
+    std::int64_t FetchServerTime() override;
+    void SetServerTimeOffset(int offset) override;
+
+    // Quote session and router.
+    void ReportLoginResult(int code, CString text) override;
+    void NotifyConnectionLost(const char* reason) override;
+    void ApplyLiveLine(const char* lineKey, char** fields) override;
+    void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey) override;
+    void ApplyQuoteFields(std::string key, char** fields) override;
+
+    // History-data centre.
+    bool FetchCloudCredentials(CloudGrant grant, CloudCredentials* out) override;
+    void RequestDayQuotes(const DC_Contract& contract) override;
+    void SubscribeDayQuotes(const DC_Contract& contract) override;
+    std::string ContractKeyOfLine(const char* lineKey, char* const* fields) override;
+    std::int64_t ServerTime() override;
+
+    // History task.
+    bool IsStopping() override;
+    bool ReadSnapshot(const DC_Contract& contract, DC_Quote* out) override;
+    void DeliverHistory(const DC_HistoryResult& result) override;
+    void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key) override;
+    void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract* contract, int date, const DC_KData* bars,
+                            int count, bool more) override;
+    void AddListener(IDataCenterNotify* listener) override;
+    void RemoveListener(IDataCenterNotify* listener) override;
+    void ReportNetworkStartFailure() override;
+
+private:
+    CTickvault& m_centre;
+};

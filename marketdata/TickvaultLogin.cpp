@@ -1,0 +1,185 @@
+// The login and initialisation sequence: web login, quote-server connection,
+// and the thread that loads commodities and contracts, starts the history
+// task, authorises the cloud store and loads the main contracts. Every step
+// reaches the listeners as (code, text).
+#include "marketdata/Tickvault.h"
+
+#include <algorithm>
+
+#include "marketdata/HisDataCenter.h"
+#include "marketdata/HisDataTask.h"
+#include "marketdata/RAQutoData.h"
+#include "marketdata/TickvaultLinks.h"
+#include "marketdata/UserFileStore.h"
+#include "marketdata/WebRequests.h"
+
+int CTickvault::Login(DC_LoginInfo user)
+{
+    if (m_stopping)
+        return 0;
+    {
+        std::lock_guard<std::mutex> guard(m_userLock);
+        m_user = std::move(user);
+    }
+    StartThreadOf(&CTickvault::LoginThread);
+    return 0;
+}
+
+void CTickvault::StartThreadOf(void (CTickvault::*body)())
+{
+    std::lock_guard<std::mutex> guard(m_threadsLock);
+    m_loginThreads.erase(std::remove_if(m_loginThreads.begin(), m_loginThreads.end(),
+                                        [](const std::unique_ptr<CThread>& t) { return !t->IsRunning(); }),
+                         m_loginThreads.end());
+    if (std::unique_ptr<CThread> thread = StartThread([this, body] { (this->*body)(); }))
+        m_loginThreads.push_back(std::move(thread));
+}
+
+void CTickvault::LoginThread()
+{
+    BroadcastStatus(DC_STATUS_PROGRESS, "开始登录");
+    if (!m_web.ResolveServiceAddress()) {
+        if (m_stopping)
+            return;
+        {
+            std::lock_guard<std::mutex> guard(m_userLock);
+            m_lastError = "获取域名失败";
+        }
+        BroadcastStatus(DC_STATUS_LOGIN_FAILED, "获取域名失败");
+        return;
+    }
+    DC_LoginInfo user;
+    GetUserInfo(&user);
+    const CString base = GetWebBaseUrl();
+    const CString loginUrl = base + webpath::kLogin + BuildLoginQuery(user);
+    m_web.Get(base + webpath::kHello);
+    const CString reply = m_web.Get(loginUrl);
+    if (m_stopping)
+        return;
+    if (!reply.IsEmpty() && ReadLoginReply(reply)) {
+        BroadcastStatus(DC_STATUS_PROGRESS, "登录行情服务器");
+        ConnectQuoteServer();
+        return;
+    }
+    if (reply.IsEmpty()) {
+        std::lock_guard<std::mutex> guard(m_userLock);
+        m_lastError = "连接服务器失败";
+    }
+    BroadcastStatus(DC_STATUS_LOGIN_FAILED, LastError());
+}
+
+bool CTickvault::ReadLoginReply(const CString& reply)
+{
+    DC_LoginInfo user;
+    GetUserInfo(&user);
+    CString error;
+    bool ok = m_web.ReadLoginReply(reply, user, error);
+    std::lock_guard<std::mutex> guard(m_userLock);
+    if (ok)
+        m_user = std::move(user);
+    else
+        m_lastError = error;
+    return ok;
+}
+
+
+void CTickvault::JoinLoginThreads(DWORD waitMs)
+{
+    std::vector<std::unique_ptr<CThread>> threads;
+    {
+        std::lock_guard<std::mutex> guard(m_threadsLock);
+        threads.swap(m_loginThreads);
+    }
+    for (auto& thread : threads)
+        thread->Join(waitMs);
+}
+
+
+void CTickvault::ReportLoginResult(int code, CString text)
+{
+    BroadcastStatus(code, text);
+    if (code == DC_STATUS_PROGRESS && !m_stopping)
+        StartInitThread();
+}
+
+// ---- quote connection ----
+
+bool CTickvault::ConnectQuoteServer()
+{
+    DC_LoginInfo user;
+    GetUserInfo(&user);
+    CRAQutoData* session = CRAQutoData::Instance();
+    session->SetHost(m_links.get());
+    if (session->Connect(user.ServerAddress.c_str(), user.ServerPort) != 0)
+        return false;  // nothing is reported; the connected flag stays as it was
+    {
+        CScopeLock lock(m_listenerLock);
+        m_connected = true;
+    }
+    // The connection answers the login packet itself; the answer comes back
+    // through ReportLoginResult on the dispatch thread.
+    session->Login(user.Token.c_str());
+    return true;
+}
+
+
+void CTickvault::Reconnect()
+{
+    ConnectQuoteServer();
+}
+
+
+void CTickvault::StartInitThread()
+{
+    StartThreadOf(&CTickvault::InitThread);
+}
+
+void CTickvault::InitThread()
+{
+    if (!m_model.HasExchanges()) {
+        BroadcastStatus(DC_STATUS_PROGRESS, "查询品种信息");
+        const CString breeds = m_web.FetchBreedList();
+        if (m_stopping)
+            return;
+        if (breeds.IsEmpty() || !LoadBreeds(breeds)) {
+            BroadcastStatus(DC_STATUS_LOGIN_FAILED, "获取品种信息失败");
+            return;
+        }
+        BroadcastStatus(DC_STATUS_PROGRESS, "查询合约信息");
+        const CString contracts = CRAQutoData::Instance()->RequestContractList();
+        if (m_stopping)
+            return;
+        if (contracts.IsEmpty() || !LoadContracts(contracts)) {
+            ClearExchanges();
+            BroadcastStatus(DC_STATUS_CONTRACTS_FAILED, "获取合约信息失败");
+            return;
+        }
+    }
+
+    BroadcastStatus(DC_STATUS_PROGRESS, "初始化数据中心");
+    if (!CHisDataTask::Instance()->Start()) {
+        BroadcastStatus(DC_STATUS_HISTORY_FAILED, "数据中心初始化失败");
+        return;
+    }
+    if (m_stopping)
+        return;
+    if (!m_userFiles->Authorize()) {
+        BroadcastStatus(DC_STATUS_STORAGE_FAILED, "访问数据中心失败");
+        return;
+    }
+
+    if (m_model.GetBlockContracts(nullptr, 0, "HOT") == 0) {
+        BroadcastStatus(DC_STATUS_PROGRESS, "初始化主力合约");
+        const CString mainContracts = CHisDataCenter::Instance()->LoadIndexConfig();
+        if (mainContracts.IsEmpty()) {
+            BroadcastStatus(DC_STATUS_STORAGE_FAILED, "主力合约获取失败");
+            return;
+        }
+        KeepMainContractText(mainContracts);
+        LoadMainContracts(mainContracts);
+    }
+
+    BroadcastStatus(DC_STATUS_READY, "数据初始化完毕");
+    if (m_storesWereReset)
+        BroadcastDataReset(0, 0);
+}
