@@ -102,15 +102,34 @@ bool IsInSession(const DC_Breed& breed, std::int64_t* t, bool snap)
     if (breed.Sessions.empty())
         return true;
 
-    std::vector<DC_TimeSegment> sessions = ValidSessions(breed);
+    // Every quote passes here: the valid segments go into a small local list.
+    constexpr std::size_t kMaxSegments = 16;
+    DC_TimeSegment local[kMaxSegments];
+    std::vector<DC_TimeSegment> many;
+    const DC_TimeSegment* sessions = local;
+    std::size_t count = 0;
+    if (breed.Sessions.size() <= kMaxSegments) {
+        for (const DC_TimeSegment& s : breed.Sessions) {
+            if (lt::IsValidHhmmss(s.From) && lt::IsValidHhmmss(s.To))
+                local[count++] = s;
+        }
+    } else {
+        many = ValidSessions(breed);
+        sessions = many.data();
+        count = many.size();
+    }
     // No breed traded at night before July 2013: only a night segment goes.
-    if ((f.year < 2013 || (f.year == 2013 && f.month < 7)) && !sessions.empty() && IsNight(sessions.front()))
-        sessions.erase(sessions.begin());
-    if (sessions.empty())
+    if ((f.year < 2013 || (f.year == 2013 && f.month < 7)) && count > 0 && IsNight(sessions[0])) {
+        ++sessions;
+        --count;
+    }
+    if (count == 0)
         return false;
 
-    std::int64_t firstOpen = lt::AtHhmmss(*t, sessions.front().From);
-    std::int64_t early = firstOpen - *t;
+    const int secondOfDay = f.hour * 3600 + f.minute * 60 + f.second;
+    const int from = sessions[0].From;
+    const std::int64_t firstOpen = *t - secondOfDay + (from / 10000 * 3600 + from / 100 % 100 * 60 + from % 100);
+    const std::int64_t early = firstOpen - *t;
     if (early >= 1 && early <= 99) {
         if (!snap)
             return false;
@@ -118,7 +137,7 @@ bool IsInSession(const DC_Breed& breed, std::int64_t* t, bool snap)
         return true;
     }
 
-    for (std::size_t i = 0; i < sessions.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const DC_TimeSegment& seg = sessions[i];
         int start = snap ? HhmmssMinus30s(seg.From) : seg.From;
         int end = snap ? seg.To + 59 : seg.To;

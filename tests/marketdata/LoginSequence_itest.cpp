@@ -52,6 +52,11 @@ public:
             return false;
         });
     }
+    bool WaitHistory(std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] { return !history.empty(); });
+    }
     bool WaitFinal(std::chrono::milliseconds bound = std::chrono::seconds(30))
     {
         return WaitStatuses([](const std::vector<Entry>& s) { return !s.empty() && s.back().first != 0; }, bound);
@@ -253,6 +258,12 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
         std::int64_t step = today[i] - today[i - 1];
         EXPECT_TRUE(step == 60 || step == 15 * 60 + 60) << "gap before " << today[i];  // the 10:15 break
     }
+
+    // By date: the bars of a past day come through OnHistoryBars.
+    EXPECT_EQ(centre->RequestBarsByDate(&listener, &contract, 20261211, 100, 3, 5), DC_ACCEPTED);
+    ASSERT_TRUE(listener.WaitHistory(std::chrono::seconds(30)));
+    EXPECT_EQ(listener.history.front().first, 20261211);
+    EXPECT_FALSE(listener.history.front().second.empty());  // bars came
 
     // The history files are cached below "\data\".
     bool cached = false;
