@@ -1,5 +1,7 @@
 #include "marketdata/ServerClock.h"
 
+#include "marketdata/LocalTime.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -47,16 +49,8 @@ std::int64_t ParseTimeServiceReply(CString reply)
     if (year < 1900 || !InRange(month, 1, 12) || !InRange(day, 1, 31) || !InRange(hour, 0, 23) ||
         !InRange(minute, 0, 59) || !InRange(second, 0, 59))
         return 0;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    return t == static_cast<std::time_t>(-1) ? 0 : static_cast<std::int64_t>(t);
+    std::int64_t t = localtime64::Make(year, month, day, hour, minute, second);
+    return t == -1 ? 0 : t;
 }
 
 std::int64_t FetchServerTime(const std::atomic<bool>* cancel)

@@ -17,7 +17,7 @@
 #include "platform/net/HttpGet.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/SessionFixtures.h"
-#include "tests/sim/WqsimFixture.h"
+#include "tests/marketdata/WqsimServices.h"
 
 namespace fs = std::filesystem;
 
@@ -106,12 +106,7 @@ protected:
         ClearHttpCookies();
     }
 
-    static void Control(const std::string& path)
-    {
-        HttpRequest r;
-        r.Url = "http://" + sim->WebAddress() + path;
-        HttpGet(r);
-    }
+    static void Control(const std::string& path) { ControlWqsim(*sim, path); }
     std::unique_ptr<CHisDownloader> Downloader()
     {
         auto d = std::make_unique<CHisDownloader>(

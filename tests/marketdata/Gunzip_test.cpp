@@ -4,23 +4,14 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+
+#include "tests/marketdata/HistoryFixtures.h"
 
 namespace {
 
 std::string Gzip(const std::string& plain)
 {
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, plain.size()) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    zs.avail_in = static_cast<uInt>(plain.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+    return GzipText(plain);
 }
 
 struct Result {

@@ -11,10 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "include/DC_Period.h"
-#include "platform/net/HttpGet.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
-#include "tests/sim/WqsimFixture.h"
+#include "tests/marketdata/WqsimServices.h"
 
 using Statuses = std::vector<RecordingNotify::Entry>;
 
@@ -81,17 +80,7 @@ protected:
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
         Control("/_wqsim/fault?clear=1");
         ClearHttpCookies();
-        const WqsimPorts& p = sim->Ports();
-        WriteIniFile(dir.path() + "/config/services.ini",
-                     {{"Services",
-                       {{"AddressResolver", sim->WebAddress()},
-                        {"WebAddress", sim->WebAddress()},
-                        {"TimeService", sim->TimeUrl()},
-                        {"QuoteServer", "127.0.0.1"},
-                        {"QuotePort", std::to_string(p.quote)},
-                        {"ObjectStore", "http://" + sim->StoreEndpoint()},
-                        {"ConnectTimeoutMs", "2000"},
-                        {"RequestTimeoutMs", "10000"}}}});
+        WriteServices(*sim, dir.path(), 10000);
         centre = std::make_unique<CTickvault>();
         centre->CreateStoreMap();
         centre->AddListener(&listener);
@@ -101,12 +90,7 @@ protected:
         if (centre)
             centre->Shutdown();
     }
-    static std::string Control(const std::string& pathAndQuery)
-    {
-        HttpRequest request;
-        request.Url = "http://" + sim->WebAddress() + pathAndQuery;
-        return HttpGet(request).Body;
-    }
+    static std::string Control(const std::string& pathAndQuery) { return ControlWqsim(*sim, pathAndQuery); }
     Statuses Login(const char* type, const char* account, const char* password, const char* phone = "",
                    const char* random = "")
     {

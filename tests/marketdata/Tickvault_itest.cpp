@@ -15,7 +15,7 @@
 #include "platform/net/HttpGet.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
-#include "tests/sim/WqsimFixture.h"
+#include "tests/marketdata/WqsimServices.h"
 
 namespace fs = std::filesystem;
 using Statuses = std::vector<RecordingNotify::Entry>;
@@ -23,22 +23,6 @@ using Statuses = std::vector<RecordingNotify::Entry>;
 namespace {
 
 constexpr const char* kClock = "2026-12-14 09:30:00";
-
-// Points the program folder's service settings at the running wqsim.
-void WriteServices(const WqsimProcess& sim, const std::string& programDir, int requestTimeoutMs)
-{
-    const WqsimPorts& p = sim.Ports();
-    WriteIniFile(programDir + "/config/services.ini",
-                 {{"Services",
-                   {{"AddressResolver", sim.WebAddress()},
-                    {"WebAddress", sim.WebAddress()},
-                    {"TimeService", sim.TimeUrl()},
-                    {"QuoteServer", "127.0.0.1"},
-                    {"QuotePort", std::to_string(p.quote)},
-                    {"ObjectStore", "http://" + sim.StoreEndpoint()},
-                    {"ConnectTimeoutMs", "2000"},
-                    {"RequestTimeoutMs", std::to_string(requestTimeoutMs)}}}});
-}
 
 class TickvaultWqsim : public ::testing::Test {
 protected:
@@ -69,12 +53,7 @@ protected:
     }
 
     // A request to wqsim's control endpoint ("/_wqsim/fault?clear=1", "/_wqsim/state").
-    static std::string Control(const std::string& pathAndQuery)
-    {
-        HttpRequest request;
-        request.Url = "http://" + sim->WebAddress() + pathAndQuery;
-        return HttpGet(request).Body;
-    }
+    static std::string Control(const std::string& pathAndQuery) { return ControlWqsim(*sim, pathAndQuery); }
 
     Statuses Login(const char* type, const char* account, const char* password, const char* phone = "",
                    const char* random = "")

@@ -1,0 +1,31 @@
+// Points a test program folder's service settings at a running wqsim, and
+// reaches wqsim's control endpoint.
+#pragma once
+
+#include <string>
+
+#include "platform/net/HttpGet.h"
+#include "tests/sim/WqsimFixture.h"
+
+inline void WriteServices(const WqsimProcess& sim, const std::string& programDir, int requestTimeoutMs)
+{
+    const WqsimPorts& p = sim.Ports();
+    WriteIniFile(programDir + "/config/services.ini",
+                 {{"Services",
+                   {{"AddressResolver", sim.WebAddress()},
+                    {"WebAddress", sim.WebAddress()},
+                    {"TimeService", sim.TimeUrl()},
+                    {"QuoteServer", "127.0.0.1"},
+                    {"QuotePort", std::to_string(p.quote)},
+                    {"ObjectStore", "http://" + sim.StoreEndpoint()},
+                    {"ConnectTimeoutMs", "2000"},
+                    {"RequestTimeoutMs", std::to_string(requestTimeoutMs)}}}});
+}
+
+// A request to wqsim's control endpoint ("/_wqsim/fault?clear=1", "/_wqsim/state").
+inline std::string ControlWqsim(const WqsimProcess& sim, const std::string& pathAndQuery)
+{
+    HttpRequest request;
+    request.Url = "http://" + sim.WebAddress() + pathAndQuery;
+    return HttpGet(request).Body;
+}
