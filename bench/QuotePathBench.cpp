@@ -5,6 +5,7 @@
 // same payloads, and the heap allocations per line.
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,7 @@ constexpr int kBreeds = 50;
 constexpr int kMonths = 10;
 constexpr int kContracts = kBreeds * kMonths;
 constexpr int kBatches = 720;  // six minutes of pushes every half second
+constexpr int kRuns = 5;
 const char* const kExchanges[] = {"SHFE", "DCE", "ZCE", "CFFEX", "INE"};
 
 struct Market {
@@ -140,6 +142,9 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Inflates every payload the way the path does (one stream per batch, gzip
+// wrapper, checksum checked) into one reused buffer: the floor the path is
+// measured against.
 double BareInflate(const std::vector<std::string>& payloads, std::size_t& inflated)
 {
     std::vector<unsigned char> out(1 << 20);
@@ -160,6 +165,64 @@ double BareInflate(const std::vector<std::string>& payloads, std::size_t& inflat
         inflateEnd(&zs);
     }
     return Seconds(start);
+}
+
+// Session, router, store map and one listener per contract, wired as the
+// centre wires them, with every contract subscribed. Each run gets a fresh
+// one, so that every run sees the same volumes and does the same work.
+struct Pipeline {
+    explicit Pipeline(const Market& market) : listeners(kContracts)
+    {
+        router.SetLiveSession(&session);
+        router.SetQuoteSink(&sink);
+        session.SetRouter(&router);
+        for (int i = 0; i < kContracts; ++i) {
+            DC_ContractQuote out;
+            map.SubscribeQuote(&listeners[i], &market.contracts[i], &out, 1);
+        }
+    }
+
+    long Quotes() const
+    {
+        long quotes = 0;
+        for (const CountingListener& l : listeners)
+            quotes += l.quotes;
+        return quotes;
+    }
+
+    CRLTRoter router;
+    CRAQutoData session;
+    CContractStoreMap map{&router, nullptr, false};
+    StoreSink sink{map};
+    std::vector<CountingListener> listeners;
+};
+
+struct PathRun {
+    double seconds;
+    long allocations;
+    long quotes;
+};
+
+// The byte stream arrives in the connection's read chunks; every cut packet
+// goes to the session as the dispatch thread hands it over.
+PathRun RunPath(const Market& market, const std::string& stream)
+{
+    Pipeline pipeline(market);
+    CPacketCutter cutter;
+    std::vector<WQ_Pacakge*> packets;
+    packets.reserve(16);
+    long allocationsBefore = g_allocations.load();
+    auto start = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; at < stream.size(); at += CQuoteConnection::kRecvChunk) {
+        std::size_t n = std::min<std::size_t>(CQuoteConnection::kRecvChunk, stream.size() - at);
+        cutter.Append(stream.data() + at, n);
+        cutter.Cut(packets);
+        for (WQ_Pacakge* packet : packets)
+            pipeline.session.OnPackage(packet);
+        packets.clear();
+    }
+    double seconds = Seconds(start);
+    return {seconds, g_allocations.load() - allocationsBefore, pipeline.Quotes()};
 }
 
 }  // namespace
@@ -196,48 +259,28 @@ int main()
     batches.clear();
     batches.shrink_to_fit();
 
-    CRLTRoter router;
-    CRAQutoData session;
-    CContractStoreMap map(&router, nullptr, false);
-    StoreSink sink(map);
-    router.SetLiveSession(&session);
-    router.SetQuoteSink(&sink);
-    session.SetRouter(&router);
-    std::vector<CountingListener> listeners(kContracts);
-    for (int i = 0; i < kContracts; ++i) {
-        DC_ContractQuote out;
-        map.SubscribeQuote(&listeners[i], &market.contracts[i], &out, 1);
-    }
-
-    std::size_t inflatedBytes = 0;
-    double zlibSeconds = BareInflate(payloads, inflatedBytes);
-
-    long allocationsBefore = g_allocations.load();
-    auto start = std::chrono::steady_clock::now();
-    CPacketCutter cutter;
-    std::vector<WQ_Pacakge*> packets;
-    for (std::size_t at = 0; at < stream.size(); at += CQuoteConnection::kRecvChunk) {
-        std::size_t n = std::min<std::size_t>(CQuoteConnection::kRecvChunk, stream.size() - at);
-        cutter.Append(stream.data() + at, n);
-        cutter.Cut(packets);
-        for (WQ_Pacakge* packet : packets)
-            session.OnPackage(packet);
-        packets.clear();
-    }
-    double pathSeconds = Seconds(start);
-    long allocations = g_allocations.load() - allocationsBefore;
-
-    long quotes = 0;
-    for (const CountingListener& l : listeners)
-        quotes += l.quotes;
+    // Both sides are timed in turns and the best run of each counts, so that
+    // neither gains from going second or loses to a passing disturbance.
     const double lines = static_cast<double>(kContracts) * kBatches;
-    std::printf("quote path: %d batches x %d contracts = %.0f lines, %zu bytes inflated\n", kBatches, kContracts,
-                lines, inflatedBytes);
-    std::printf("quote path: %.0f lines/s (%.1f MB/s of text); listeners told %ld times\n", lines / pathSeconds,
-                inflatedBytes / pathSeconds / 1e6, quotes);
+    std::size_t inflatedBytes = 0;
+    double zlibSeconds = 1e30;
+    PathRun best{1e30, 0, 0};
+    bool complete = true;
+    for (int run = 0; run < kRuns; ++run) {
+        zlibSeconds = std::min(zlibSeconds, BareInflate(payloads, inflatedBytes));
+        PathRun path = RunPath(market, stream);
+        complete = complete && path.quotes == static_cast<long>(lines);
+        if (path.seconds < best.seconds)
+            best = path;
+    }
+
+    std::printf("quote path: %d batches x %d contracts = %.0f lines, %zu bytes inflated, best of %d runs\n", kBatches,
+                kContracts, lines, inflatedBytes, kRuns);
+    std::printf("quote path: %.0f lines/s (%.1f MB/s of text); listeners told %ld times\n", lines / best.seconds,
+                inflatedBytes / best.seconds / 1e6, best.quotes);
     std::printf("bare zlib:  %.0f lines/s (%.1f MB/s)\n", lines / zlibSeconds, inflatedBytes / zlibSeconds / 1e6);
-    std::printf("ratio to bare zlib: %.2f (target at least 0.50)\n", zlibSeconds / pathSeconds);
-    std::printf("heap allocations: %.3f per line, %.4f per field\n", allocations / lines,
-                allocations / (lines * 40));
-    return quotes == static_cast<long>(lines) ? 0 : 1;
+    std::printf("ratio to bare zlib: %.2f (target at least 0.50)\n", zlibSeconds / best.seconds);
+    std::printf("heap allocations: %.3f per line, %.4f per field\n", best.allocations / lines,
+                best.allocations / (lines * 40));
+    return complete ? 0 : 1;
 }

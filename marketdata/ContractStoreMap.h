@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "include/DC_Records.h"
@@ -87,8 +87,18 @@ private:
     std::atomic<bool> m_stop{false};
     CRITICAL_SECTION m_lock;
     std::map<std::string, CContractStore*> m_map;
-    // The same stores by hash, for the lookup of every quote line.
-    std::unordered_map<std::string, CContractStore*> m_index;
+    // The same stores by hash, for the lookup of every quote line: open
+    // addressing in one array, so that a lookup reads a slot or two instead
+    // of following nodes. A free slot has no store; stores never leave
+    // before Shutdown, so no slot is ever freed in between.
+    struct IndexSlot {
+        std::size_t Hash = 0;
+        CContractStore* Store = nullptr;
+        std::string Key;
+    };
+    CContractStore* FindIndexed(std::string_view key) const;
+    void AddToIndex(const std::string& key, CContractStore* store);
+    std::vector<IndexSlot> m_index;
     std::vector<CContractStore*> m_stores;
     CEvent m_stopEvent;
     CRLTRoter* m_router;

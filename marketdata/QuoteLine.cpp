@@ -103,22 +103,28 @@ const char* SkipBlanks(const char* p)
     return p;
 }
 
+// Adds the run of digits at p to value and returns where the run ends. Only
+// the field's own bytes are read: its NUL ends the run at the latest. Very
+// long runs wrap around; callers count the digits and refuse those.
+inline __attribute__((always_inline)) const char* AddDigits(const char* p, std::uint64_t& value)
+{
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+        value = value * 10 + digit;
+    return p;
+}
+
 // Decimal integers as the quote server writes them; like atoi the digits end
 // at the first other character. Values out of range read as 0.
 template <class T>
-inline __attribute__((always_inline)) T ReadInteger(const char* text)
+T ReadInteger(const char* text)
 {
     const char* p = SkipBlanks(text);
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
     std::uint64_t value = 0;
-    int digits = 0;
-    for (; static_cast<unsigned>(*p - '0') < 10; ++p) {
-        if (++digits > 19)
-            return 0;
-        value = value * 10 + static_cast<unsigned>(*p - '0');
-    }
+    if (AddDigits(p, value) - p > 19)
+        return 0;
     std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
     if (value > limit)
         return 0;
@@ -129,21 +135,22 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1
 
 // Plain decimals ("3512.5") without a library call; anything else (exponents,
 // very long numbers) goes the general way.
-inline __attribute__((always_inline)) bool ReadPlainDecimal(const char* p, double& out)
+bool ReadPlainDecimal(const char* p, double& out)
 {
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
     std::uint64_t mantissa = 0;
-    int digits = 0;
+    const char* end = AddDigits(p, mantissa);
+    int digits = static_cast<int>(end - p);
     int decimals = 0;
-    for (; static_cast<unsigned>(*p - '0') < 10; ++p, ++digits)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    if (*p == '.') {
-        for (++p; static_cast<unsigned>(*p - '0') < 10; ++p, ++digits, ++decimals)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (*end == '.') {
+        const char* point = end;
+        end = AddDigits(point + 1, mantissa);
+        decimals = static_cast<int>(end - point - 1);
+        digits += decimals;
     }
-    if (digits == 0 || digits > 15 || (*p != '\0' && *p != ' ' && *p != '\r'))
+    if (digits == 0 || digits > 15 || (*end != '\0' && *end != ' ' && *end != '\r'))
         return false;
     double value = static_cast<double>(mantissa) / kPow10[decimals];
     out = negative ? -value : value;
@@ -153,7 +160,7 @@ inline __attribute__((always_inline)) bool ReadPlainDecimal(const char* p, doubl
 // Prices: only finite numbers; infinities and NaN from the wire would poison
 // every sum and bar built on them. A plain decimal of at most 15 digits is
 // always finite as a float.
-inline __attribute__((always_inline)) float ReadFloat(const char* text)
+float ReadFloat(const char* text)
 {
     const char* p = SkipBlanks(text);
     double value = 0;
@@ -168,21 +175,63 @@ inline __attribute__((always_inline)) float ReadFloat(const char* text)
     return std::isfinite(price) ? price : 0;
 }
 
-inline __attribute__((always_inline)) int ReadInt(const char* text)
+// The fields as the quote server writes them start with a digit and hold
+// nothing but digits and at most one point: read here inline, without the
+// blank and sign handling of the general readers above. Whatever this path
+// does not take whole goes to the general reader, so both give the same
+// value for every text.
+template <class T>
+inline __attribute__((always_inline)) T ReadDigitsInteger(const char* p)
 {
-    return ReadInteger<int>(text);
+    std::uint64_t value = 0;
+    if (AddDigits(p, value) - p > 19 || value > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        return 0;
+    return static_cast<T>(value);
 }
 
-inline __attribute__((always_inline)) std::int64_t ReadInt64(const char* text)
+inline __attribute__((always_inline)) float ReadDigitsFloat(const char* p)
 {
-    return ReadInteger<std::int64_t>(text);
+    std::uint64_t mantissa = 0;
+    const char* end = AddDigits(p, mantissa);
+    int digits = static_cast<int>(end - p);
+    int decimals = 0;
+    if (*end == '.') {
+        const char* point = end;
+        end = AddDigits(point + 1, mantissa);
+        decimals = static_cast<int>(end - point - 1);
+        digits += decimals;
+    }
+    if (*end != '\0' || digits > 15)
+        return ReadFloat(p);
+    return static_cast<float>(static_cast<double>(mantissa) / kPow10[decimals]);
 }
 
-template <class T, class Reader>
-inline __attribute__((always_inline)) void Take(const char* field, T& target, Reader read)
+struct IntField {
+    static int Digits(const char* p) { return ReadDigitsInteger<int>(p); }
+    static int General(const char* p) { return ReadInteger<int>(p); }
+};
+
+struct Int64Field {
+    static std::int64_t Digits(const char* p) { return ReadDigitsInteger<std::int64_t>(p); }
+    static std::int64_t General(const char* p) { return ReadInteger<std::int64_t>(p); }
+};
+
+struct FloatField {
+    static float Digits(const char* p) { return ReadDigitsFloat(p); }
+    static float General(const char* p) { return ReadFloat(p); }
+};
+
+// An absent or empty field keeps the record's value.
+template <class Field, class T>
+inline __attribute__((always_inline)) void Take(const char* field, T& target)
 {
-    if (field && *field)
-        target = read(field);
+    if (!field)
+        return;
+    unsigned first = static_cast<unsigned char>(*field);
+    if (first - unsigned{'0'} < 10)
+        target = Field::Digits(field);
+    else if (first != 0)
+        target = Field::General(field);
 }
 
 }  // namespace
@@ -201,27 +250,27 @@ int SplitQuoteLines(char* text, std::vector<QuoteLineRec>& lines)
 
 void ReadQuoteFields(char* const* fields, DC_Quote& q)
 {
-    Take(fields[0], q.TradingDay, ReadInt);
-    Take(fields[4], q.UpdateTime, ReadInt64);
-    Take(fields[5], q.Milliseconds, ReadInt);
-    Take(fields[6], q.PreClose, ReadFloat);
-    Take(fields[7], q.PreSettlement, ReadFloat);
-    Take(fields[8], q.PreOpenInterest, ReadInt);
-    Take(fields[9], q.Open, ReadFloat);
-    Take(fields[10], q.LastPrice, ReadFloat);
-    Take(fields[11], q.High, ReadFloat);
-    Take(fields[12], q.Low, ReadFloat);
-    Take(fields[13], q.UpperLimit, ReadFloat);
-    Take(fields[14], q.LowerLimit, ReadFloat);
-    Take(fields[15], q.Volume, ReadInt);
-    Take(fields[16], q.OpenInterest, ReadInt);
-    Take(fields[17], q.LineField17, ReadFloat);
-    Take(fields[18], q.AveragePrice, ReadFloat);
-    Take(fields[19], q.TickVolume, ReadInt);
+    Take<IntField>(fields[0], q.TradingDay);
+    Take<Int64Field>(fields[4], q.UpdateTime);
+    Take<IntField>(fields[5], q.Milliseconds);
+    Take<FloatField>(fields[6], q.PreClose);
+    Take<FloatField>(fields[7], q.PreSettlement);
+    Take<IntField>(fields[8], q.PreOpenInterest);
+    Take<FloatField>(fields[9], q.Open);
+    Take<FloatField>(fields[10], q.LastPrice);
+    Take<FloatField>(fields[11], q.High);
+    Take<FloatField>(fields[12], q.Low);
+    Take<FloatField>(fields[13], q.UpperLimit);
+    Take<FloatField>(fields[14], q.LowerLimit);
+    Take<IntField>(fields[15], q.Volume);
+    Take<IntField>(fields[16], q.OpenInterest);
+    Take<FloatField>(fields[17], q.LineField17);
+    Take<FloatField>(fields[18], q.AveragePrice);
+    Take<IntField>(fields[19], q.TickVolume);
     for (int level = 0; level < 5; ++level) {
-        Take(fields[20 + level], q.BidPrice[level], ReadFloat);
-        Take(fields[25 + level], q.BidVolume[level], ReadInt);
-        Take(fields[30 + level], q.AskPrice[level], ReadFloat);
-        Take(fields[35 + level], q.AskVolume[level], ReadInt);
+        Take<FloatField>(fields[20 + level], q.BidPrice[level]);
+        Take<IntField>(fields[25 + level], q.BidVolume[level]);
+        Take<FloatField>(fields[30 + level], q.AskPrice[level]);
+        Take<IntField>(fields[35 + level], q.AskVolume[level]);
     }
 }

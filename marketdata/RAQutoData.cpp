@@ -29,20 +29,17 @@ std::string ComposeKey(const char* exchange, const char* breed, const char* mont
 }
 
 // "exchange|series|month" of a 40-field line into buffer; false when it does
-// not fit. The split left the fields side by side, so each one ends where the
-// next begins.
+// not fit. The split left fields 1 to 3 side by side, each ended by the NUL
+// that replaced its separator: one copy, and those two NULs become '|'.
 bool LineKeyOf(char* const* fields, char* buffer, std::size_t& length)
 {
-    length = 0;
-    for (int i = 1; i <= 3; ++i) {
-        std::size_t n = static_cast<std::size_t>(fields[i + 1] - fields[i] - 1);
-        if (length + n + 1 >= kMaxLineKey)
-            return false;
-        std::memcpy(buffer + length, fields[i], n);
-        length += n;
-        buffer[length++] = i < 3 ? '|' : '\0';
-    }
-    --length;
+    length = static_cast<std::size_t>(fields[4] - fields[1] - 1);
+    if (length + 1 >= kMaxLineKey)
+        return false;
+    std::memcpy(buffer, fields[1], length);
+    buffer[fields[2] - fields[1] - 1] = '|';
+    buffer[fields[3] - fields[1] - 1] = '|';
+    buffer[length] = '\0';
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ContractKey.h"
 #include "platform/base/Clock.h"
 #include "tests/marketdata/LoopbackPeer.h"
 #include "tests/marketdata/QuoteFixtures.h"
@@ -46,6 +47,31 @@ TEST_F(ContractStoreMapTest, OneStorePerKeyEvenWhenThreadsRace)
     DC_Contract empty;
     EXPECT_EQ(m_map.FindOrCreate(&empty), nullptr);
     EXPECT_EQ(m_map.FindOrCreate(nullptr), nullptr);
+}
+
+// Keys of 5 to 17 bytes, enough stores for the index to grow several times.
+TEST_F(ContractStoreMapTest, EveryStoreIsFoundByItsKeyAsTheMapGrows)
+{
+    TestMarket shortCodes("A", "b");
+    std::vector<DC_Contract> contracts;
+    for (int i = 0; i < 300; ++i) {
+        std::string month = std::to_string(i * 37 % 1000000000);
+        contracts.push_back(m_market.Contract(month.c_str()));
+        contracts.push_back(shortCodes.Contract(month.substr(0, 1 + i % 3).c_str()));
+    }
+    std::vector<CContractStore*> stores;
+    for (DC_Contract& c : contracts)
+        stores.push_back(m_map.FindOrCreate(&c));
+    for (std::size_t i = 0; i < contracts.size(); ++i) {
+        ASSERT_NE(stores[i], nullptr);
+        EXPECT_EQ(m_map.Find(GetContractKey(contracts[i])), stores[i]) << contracts[i].Key;
+        EXPECT_EQ(m_map.FindOrCreate(&contracts[i]), stores[i]);
+    }
+    EXPECT_EQ(m_map.Find("SHFE cu 999999999"), nullptr);
+    EXPECT_EQ(m_map.Find(""), nullptr);
+
+    m_map.Shutdown();
+    EXPECT_EQ(m_map.Find("SHFE cu 0"), nullptr);
 }
 
 TEST_F(ContractStoreMapTest, StoreSideOfTheCentreOperations)

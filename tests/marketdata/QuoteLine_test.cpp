@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,6 +88,124 @@ TEST(QuoteLineTest, ReadKeepsEmptyFieldsAndRefusesNonNumbers)
     EXPECT_EQ(quote.OpenInterest, 0);
     EXPECT_FLOAT_EQ(quote.BidPrice[0], 3512.0f);
     EXPECT_EQ(quote.AskVolume[0], 12);
+}
+
+// Reads one text in the field of a quote whose fields are all non-zero, so
+// that a field read as 0 and a field kept apart.
+DC_Quote ReadOne(int index, const std::string& text)
+{
+    DC_Quote quote;
+    quote.UpdateTime = 111;
+    quote.Volume = 222;
+    quote.LastPrice = 333;
+    std::string copy = text;
+    char* fields[kQuoteFieldCount] = {};
+    fields[index] = copy.data();
+    ReadQuoteFields(fields, quote);
+    return quote;
+}
+
+constexpr int kLastPriceField = 10;
+constexpr int kVolumeField = 15;
+constexpr int kUpdateTimeField = 4;
+
+TEST(QuoteLineTest, PricesReadAsBeforeWhateverTheirForm)
+{
+    const std::string tooLarge(300, '9');
+    struct Case {
+        std::string text;
+        float value;
+    } cases[] = {
+        {"3512.5", 3512.5f},
+        {"0", 0.0f},
+        {"007.50", 7.5f},
+        {"-12.25", -12.25f},
+        {"+7.5", 7.5f},
+        {".5", 0.5f},
+        {"5.", 5.0f},
+        {" 3512", 3512.0f},
+        {"3512 ", 3512.0f},
+        {"3512\r", 3512.0f},
+        {"123456789012345", 123456789012345.0f},
+        {"1234567890.123456", 1234567890.123456f},  // 16 digits: the general reader
+        {"1e3", 1000.0f},
+        {"2.5E-1", 0.25f},
+        {"12abc", 12.0f},
+        {"1.2.3", 1.2f},
+        {"abc", 0.0f},
+        {"-", 0.0f},
+        {".", 0.0f},
+        {"inf", 0.0f},
+        {"nan", 0.0f},
+        {"1e40", 0.0f},
+        {tooLarge, 0.0f},  // beyond a float
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadOne(kLastPriceField, c.text).LastPrice, c.value) << "\"" << c.text << "\"";
+}
+
+TEST(QuoteLineTest, IntegersReadLikeAtoiWithinRange)
+{
+    const std::string overlong(300, '1');
+    struct Case {
+        std::string text;
+        int value;
+    } cases[] = {
+        {"120000", 120000},
+        {"0", 0},
+        {"0007", 7},
+        {"-5", -5},
+        {"+12", 12},
+        {" 7", 7},
+        {"12abc", 12},
+        {"12.9", 12},
+        {"abc", 0},
+        {"-", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 0},
+        {"-2147483648", std::numeric_limits<int>::min()},
+        {"-2147483649", 0},
+        {"99999999999999999999", 0},  // 20 digits
+        {overlong, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadOne(kVolumeField, c.text).Volume, c.value) << "\"" << c.text << "\"";
+
+    EXPECT_EQ(ReadOne(kUpdateTimeField, "9223372036854775807").UpdateTime, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(ReadOne(kUpdateTimeField, "-9223372036854775808").UpdateTime, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(ReadOne(kUpdateTimeField, "9223372036854775808").UpdateTime, 0);
+    EXPECT_EQ(ReadOne(kUpdateTimeField, "1535938200").UpdateTime, 1535938200);
+}
+
+TEST(QuoteLineTest, EmptyAndAbsentFieldsKeepTheRecord)
+{
+    DC_Quote quote = ReadOne(kLastPriceField, "");
+    EXPECT_EQ(quote.LastPrice, 333.0f);
+    EXPECT_EQ(quote.Volume, 222);
+    EXPECT_EQ(quote.UpdateTime, 111);
+    EXPECT_EQ(ReadOne(kVolumeField, "").Volume, 222);
+}
+
+// Plain decimals take a shortcut; a leading blank sends the same text the
+// general way. Both must give the correctly rounded price for every text.
+TEST(QuoteLineTest, PlainDecimalsReadExactlyAsTheGeneralWay)
+{
+    unsigned seed = 2024;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    char text[40];
+    for (int i = 0; i < 20000; ++i) {
+        unsigned whole = next() % 100000000u;
+        int decimals = static_cast<int>(next() % 7);
+        unsigned fraction = next() % 1000000u;
+        if (decimals == 0)
+            std::snprintf(text, sizeof(text), "%u", whole);
+        else
+            std::snprintf(text, sizeof(text), "%u.%0*u", whole, decimals, fraction % 1000000u);
+        float expected = static_cast<float>(std::strtod(text, nullptr));
+        ASSERT_EQ(ReadOne(kLastPriceField, text).LastPrice, expected) << text;
+        ASSERT_EQ(ReadOne(kLastPriceField, std::string(" ") + text).LastPrice, expected) << text;
+        ASSERT_EQ(ReadOne(kLastPriceField, std::string("-") + text).LastPrice, -expected) << text;
+    }
 }
 
 }  // namespace
