@@ -12,3 +12,8 @@ void CStoreSeriesLink::QueueTickHistory(const DC_Contract& contract)
 {
     CHisDataTask::Instance()->QueueTicks(contract);
 }
+
+std::unique_ptr<IStoreSeries> MakeStoreSeries(CContractStore& store, int periodType, int periodCount, int keyTag)
+{
+    return std::make_unique<CBarSeries>(std::make_unique<CStoreSeriesLink>(store), periodType, periodCount, keyTag);
+}

@@ -16,3 +16,6 @@ public:
 private:
     CContractStore& m_store;
 };
+
+// A bar series of the store, linked to it and to the history task.
+std::unique_ptr<IStoreSeries> MakeStoreSeries(CContractStore& store, int periodType, int periodCount, int keyTag);

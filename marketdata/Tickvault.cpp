@@ -10,16 +10,16 @@
 #include "marketdata/Gunzip.h"
 #include "marketdata/HisDataCenter.h"
 #include "marketdata/HisDataTask.h"
+#include "marketdata/LocalTime.h"
 #include "marketdata/ObjectStoreClient.h"
 #include "marketdata/RAQutoData.h"
 #include "marketdata/RLTRoter.h"
-#include "marketdata/StoreSeriesLink.h"
-#include "marketdata/TickvaultLinks.h"
-#include "marketdata/UserFileStore.h"
-#include "marketdata/LocalTime.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/ServiceSettings.h"
+#include "marketdata/StoreSeriesLink.h"
+#include "marketdata/TickvaultLinks.h"
 #include "marketdata/TradingSessions.h"
+#include "marketdata/UserFileStore.h"
 #include "marketdata/WebRequests.h"
 #include "platform/base/Clock.h"
 
@@ -60,10 +60,7 @@ CTickvault::CTickvault() : m_links(std::make_unique<CTickvaultLinks>(*this))
     m_userFiles = std::make_unique<CUserFileStore>(m_links.get(),
                                                    std::make_unique<CObjectStoreClient>(settings.ObjectStore),
                                                    [this] { return GetServerTime(true); });
-    CContractStore::SetSeriesFactory([](CContractStore& store, int type, int count, int keyTag) {
-        return std::unique_ptr<IStoreSeries>(
-            std::make_unique<CBarSeries>(std::make_unique<CStoreSeriesLink>(store), type, count, keyTag));
-    });
+    CContractStore::SetSeriesFactory(MakeStoreSeries);
 }
 
 CTickvault::~CTickvault()

@@ -11,10 +11,7 @@
 CBarSeries* CTickvault::FindOrCreateSeries(CContractStore& store, int periodType, int periodCount, int keyTag)
 {
     auto make = [&store, keyTag](int type, int count) {
-        return [&store, type, count, keyTag] {
-            return std::unique_ptr<IStoreSeries>(
-                std::make_unique<CBarSeries>(std::make_unique<CStoreSeriesLink>(store), type, count, keyTag));
-        };
+        return [&store, type, count, keyTag] { return MakeStoreSeries(store, type, count, keyTag); };
     };
     // The whole step holds the store's data lock, so two requests for one new
     // period build one series and one base.
