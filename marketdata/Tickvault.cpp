@@ -16,6 +16,7 @@
 #include "marketdata/RLTRoter.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/ServiceSettings.h"
+#include "marketdata/SimRLTServer.h"
 #include "marketdata/StoreSeriesLink.h"
 #include "marketdata/TickvaultLinks.h"
 #include "marketdata/TradingSessions.h"
@@ -48,13 +49,15 @@ CTickvault& CTickvault::Instance()
     return centre;
 }
 
-CTickvault::CTickvault() : m_links(std::make_unique<CTickvaultLinks>(*this))
+CTickvault::CTickvault()
+    : m_links(std::make_unique<CTickvaultLinks>(*this)), m_sim(std::make_unique<CSimRLTServer>(m_links.get()))
 {
     CServiceSettings settings = CServiceSettings::Load();
     ZolvaHttpClient::Instance()->SetTimeouts(settings.ConnectTimeoutMs, settings.RequestTimeoutMs);
 
     CRAQutoData::Instance()->SetHost(m_links.get());
     CRLTRoter::Instance()->SetQuoteSink(m_links.get());
+    CRLTRoter::Instance()->SetSimulatedServer(m_sim.get());
     CHisDataCenter::Instance()->Attach(m_links.get(), std::make_unique<CObjectStoreClient>(settings.ObjectStore));
     CHisDataTask::Instance()->Attach(m_links.get(), CHisDataCenter::Instance());
     m_userFiles = std::make_unique<CUserFileStore>(m_links.get(),
@@ -75,6 +78,12 @@ CTickvault::~CTickvault()
     m_userFiles.reset();
     CRAQutoData::Instance()->SetHost(nullptr);
     CRLTRoter::Instance()->SetQuoteSink(nullptr);
+    // The router must not reach a replay server that goes with this object.
+    StopSimulatedServer();
+    if (m_replayStart > 0) {
+        CRLTRoter::Instance()->SetMode(CRLTRoter::kModeLive);
+        CRLTRoter::Instance()->SetSimulatedServer(nullptr);
+    }
 }
 
 // ---- listeners and broadcasts ----
@@ -320,6 +329,12 @@ CContractStore* CTickvault::FindStore(const DC_Contract& contract)
     return m_storeMap->FindOrCreate(&contract);
 }
 
+void CTickvault::CollectListenedContracts(std::vector<DC_Contract>* out)
+{
+    if (!m_stopping && m_storeMap)
+        m_storeMap->CollectListenedContracts(out);
+}
+
 // ---- history loads, user files and replay ----
 
 int CTickvault::RequestBarsByDate(IDataCenterNotify* listener, const DC_Contract* contract, int date, int count,
@@ -358,25 +373,71 @@ bool CTickvault::DownloadUserFile(std::string objectName, IFileDownloadNotify* n
     return m_userFiles->DownloadUserFile(objectName, notify, localPath);
 }
 
-// Market replay needs the simulated real-time server, which this centre does
-// not have: it stays live.
-int CTickvault::SetReplay(std::int64_t, int, std::int64_t)
+// start > 0 plays from start (the same start again only changes speed and
+// end), 0 returns to live data, below 0 changes neither. A new start empties
+// every store and tells every listener, whose subscriptions then go to the
+// source that is current now. The stores are emptied before the server starts,
+// so that no quote it releases is wiped by the reset.
+int CTickvault::SetReplay(std::int64_t start, int speed, std::int64_t endMark)
 {
-    return DC_FAILED;
+    if (m_stopping)
+        return DC_FAILED;
+    std::lock_guard<std::mutex> guard(m_replayLock);
+    CRLTRoter* router = CRLTRoter::Instance();
+    const bool newStart = start != m_replayStart;
+    if (start > 0) {
+        router->SetSimulatedServer(m_sim.get());
+        router->SetMode(CRLTRoter::kModeSimulated);
+        if (newStart)
+            m_sim->Stop();
+    } else if (start == 0) {
+        router->SetMode(CRLTRoter::kModeLive);
+        m_sim->Stop();
+    }
+    if (newStart) {
+        ReloadMainContracts(start == 0, start);
+        ResetStores(0);
+    }
+    if (start > 0)
+        m_sim->Start(speed, start, endMark);
+    if (newStart) {
+        BroadcastDataReset(0, 0);
+        m_replayStart = start;
+    }
+    return DC_OK;
 }
 
 bool CTickvault::GetReplayState(int* position)
 {
+    if (CRLTRoter::Instance()->GetMode() != CRLTRoter::kModeSimulated)
+        return false;
     if (position)
-        *position = 0;
-    return false;
+        *position = m_sim->Position();
+    return m_sim->IsBusy();
 }
 
-void CTickvault::StepReplay(int) {}
+void CTickvault::StepReplay(int seconds)
+{
+    if (CRLTRoter::Instance()->GetMode() != CRLTRoter::kModeSimulated || seconds == 0)
+        return;
+    if (seconds > 0) {
+        m_sim->Step(seconds);
+        return;
+    }
+    m_sim->SetBackward(true);
+    m_sim->Step(seconds);
+    m_sim->SetBackward(false);
+}
 
 bool CTickvault::IsReplayFinished()
 {
-    return false;
+    return CRLTRoter::Instance()->GetMode() == CRLTRoter::kModeSimulated && m_sim->IsFinished();
+}
+
+void CTickvault::StopSimulatedServer()
+{
+    if (m_sim)
+        m_sim->Stop();
 }
 
 void CTickvault::Gunzip(const void* data, unsigned length, GunzipBuffer* out)
@@ -392,6 +453,7 @@ void CTickvault::Shutdown()
     m_web.Cancel();  // ends the running web requests at once
     CRAQutoData::Instance()->Connection().Close();
     CHisDataTask::Instance()->Stop();
+    StopSimulatedServer();
     if (m_storeMap) {
         m_storeMap->Shutdown();
         delete m_storeMap;

@@ -2,9 +2,9 @@
 // broadcasts, the commodity and contract model with its blocks, the connection
 // state, the server clock and the orderly shutdown of the centre's threads.
 //
-// The contract stores, the quote session, the history task and the user-file
-// store are parts of their own; the centre owns or starts them and they call
-// back through CTickvaultLinks.
+// The contract stores, the quote session, the history task, the simulated
+// real-time server of market replay and the user-file store are parts of their
+// own; the centre owns or starts them and they call back through CTickvaultLinks.
 #pragma once
 
 #include <atomic>
@@ -24,6 +24,7 @@
 class CBarSeries;
 class CContractStoreMap;
 class CContractStore;
+class CSimRLTServer;
 class CTickvaultLinks;
 class CUserFileStore;
 
@@ -93,6 +94,7 @@ public:
                             int count, bool more);
     void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key);
     CContractStore* FindStore(const DC_Contract& contract);
+    void CollectListenedContracts(std::vector<DC_Contract>* out);
 
     bool LoadBreeds(const CString& json) { return m_model.LoadBreeds(json); }
     bool LoadContracts(const CString& json) { return m_model.LoadContracts(json); }
@@ -119,6 +121,7 @@ private:
     void StartThreadOf(void (CTickvault::*body)());
     void JoinLoginThreads(DWORD waitMs);
     void ResubscribeAll();
+    void StopSimulatedServer();
     // The store of a bar request and its series, created on first use.
     CBarSeries* FindOrCreateSeries(CContractStore& store, int periodType, int periodCount, int keyTag);
     int PrepareBarRequest(IDataCenterNotify* listener, const DC_Contract* contract, int& periodType, int& periodCount,
@@ -131,6 +134,9 @@ private:
     std::atomic<bool> m_connected{false};
     std::set<IDataCenterNotify*> m_listeners;
     std::unique_ptr<CTickvaultLinks> m_links;   // what the centre's parts call back through
+    std::unique_ptr<CSimRLTServer> m_sim;       // the quote source of market replay
+    std::mutex m_replayLock;                    // one replay command at a time
+    std::int64_t m_replayStart = 0;             // the start of the last SetReplay
     CContractStoreMap* m_storeMap = nullptr;    // owned; created with the centre, deleted by Shutdown
     std::unique_ptr<CUserFileStore> m_userFiles;
     std::atomic<bool> m_stopping{false};

@@ -118,3 +118,54 @@ void CTickvaultLinks::ReportNetworkStartFailure()
     ::MessageBox(nullptr, "初始化网络端口失败", "", MB_OK);
     std::exit(1);
 }
+
+CContractStore* CTickvaultLinks::FindReplayStore(const DC_Contract& contract)
+{
+    return m_centre.FindStore(contract);
+}
+
+void CTickvaultLinks::CollectListenedContracts(std::vector<DC_Contract>* out)
+{
+    m_centre.CollectListenedContracts(out);
+}
+
+void CTickvaultLinks::ResetStores(std::int64_t time)
+{
+    m_centre.ResetStores(time);
+}
+
+void CTickvaultLinks::BroadcastDataReset(int kind, std::int64_t time)
+{
+    m_centre.BroadcastDataReset(kind, time);
+}
+
+int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day)
+{
+    return CHisDataCenter::Instance()->GetDayQuotes(contract, out, day);
+}
+
+int CTickvaultLinks::LoadDayTicks(const DC_Contract& contract, int day, std::vector<DC_Quote>* out)
+{
+    CHisDownloader* downloader = CHisDataCenter::Instance()->Downloader();
+    return downloader ? downloader->LoadDayTicks(&contract, day, out) : -1;
+}
+
+void CTickvaultLinks::SetReplayClock(std::int64_t clock)
+{
+    CHisDataTask::Instance()->SetReplayClock(clock);
+}
+
+void CTickvaultLinks::ClearReplayClock()
+{
+    CHisDataTask::Instance()->ClearReplayClock();
+}
+
+std::int64_t CTickvaultLinks::HistoryNow()
+{
+    return CHisDataTask::Instance()->Now();
+}
+
+bool CTickvaultLinks::IsSimulatedMode()
+{
+    return CRLTRoter::Instance()->GetMode() == CRLTRoter::kModeSimulated;
+}

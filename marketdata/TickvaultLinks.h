@@ -8,6 +8,7 @@
 #include "marketdata/HisDataTask.h"
 #include "marketdata/RAQutoData.h"
 #include "marketdata/RLTRoter.h"
+#include "marketdata/SimRLTServer.h"
 
 class CTickvault;
 
@@ -15,7 +16,8 @@ class CTickvaultLinks : public IStoreMapHost,
                         public IQuoteSessionHost,
                         public IQuoteFieldsSink,
                         public IHisDataHost,
-                        public IHisTaskHost {
+                        public IHisTaskHost,
+                        public ISimServerHost {
 public:
     explicit CTickvaultLinks(CTickvault& centre) : m_centre(centre) {}
 
@@ -48,6 +50,18 @@ public:
     void AddListener(IDataCenterNotify* listener) override;
     void RemoveListener(IDataCenterNotify* listener) override;
     void ReportNetworkStartFailure() override;
+
+    // Simulated real-time server.
+    CContractStore* FindReplayStore(const DC_Contract& contract) override;
+    void CollectListenedContracts(std::vector<DC_Contract>* out) override;
+    void ResetStores(std::int64_t time) override;
+    void BroadcastDataReset(int kind, std::int64_t time) override;
+    int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day) override;
+    int LoadDayTicks(const DC_Contract& contract, int day, std::vector<DC_Quote>* out) override;
+    void SetReplayClock(std::int64_t clock) override;
+    void ClearReplayClock() override;
+    std::int64_t HistoryNow() override;
+    bool IsSimulatedMode() override;
 
 private:
     CTickvault& m_centre;

@@ -1,0 +1,97 @@
+// The recorded quotes of one contract that market replay releases: the days
+// loaded so far in time order, the position of the next quote to release, and
+// which days were tried, failed or still have to be loaded.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "include/DC_Records.h"
+#include "platform/base/Sync.h"
+
+class CContractStore;
+
+class CReplayBuffer {
+public:
+    // Released quotes are freed in blocks once this many lie behind the position.
+    static constexpr std::size_t kTrimAfter = 3000;
+    static constexpr std::size_t kTrimCount = 1000;
+
+    // The quotes of one pass that are due at the clock.
+    struct Release {
+        std::vector<DC_Quote> Due;
+        bool WakeLoader = false;  // a day has to be loaded
+    };
+
+    CReplayBuffer(CContractStore* store, const DC_Contract& contract);
+    ~CReplayBuffer();
+    CReplayBuffer(const CReplayBuffer&) = delete;
+    CReplayBuffer& operator=(const CReplayBuffer&) = delete;
+
+    CContractStore* Store() const { return m_store; }
+    const DC_Contract& Contract() const { return m_contract; }
+    // The trading day of t by the contract's sessions; 0 without breed.
+    int TradingDayOf(std::int64_t t) const;
+
+    // The day to load next from the clock t; now is the real local time.
+    void SetNextDay(std::int64_t t, std::int64_t now);
+    // Goes back to the first quote of t's trading day (or loads again).
+    void Rewind(std::int64_t t);
+    // Appends one day's quotes; from is "now" of the history task, where the
+    // position of a buffer that held nothing starts.
+    void Append(const std::vector<DC_Quote>& quotes, std::int64_t from);
+    // Records the end of a day's load: attempted, failed when it failed, and
+    // the buffer has had its first load.
+    void EndLoad(int day, bool failed);
+    // The day the loader should load now: set, not attempted, not after today.
+    bool WantsDay(std::int64_t now, int* day);
+    // The buffer leaves: it releases nothing more and frees its quotes.
+    void Stop();
+
+    // Takes the quotes due at (clock, milliseconds), moving the position past
+    // them; stops early when the buffer becomes finished. factor is the speed
+    // factor, which decides how early the next day is asked for.
+    void TakeDue(std::int64_t clock, int milliseconds, int factor, std::int64_t now, Release* out);
+
+    bool IsLoaded() const { return m_loaded.load(); }
+    bool IsFinished() const { return m_finished.load(); }
+    bool IsStopped() const { return m_stopped.load(); }
+    bool IsFailedDay(int day);
+    // The time of the first quote of the trading day, 0 when none was loaded.
+    std::int64_t FirstQuoteTime(int day);
+
+    // For tests.
+    int NextDay();
+    std::size_t Size();
+    std::size_t Position();
+
+private:
+    int TodayOf(std::int64_t now) const { return TradingDayOf(now); }
+    void SetNextDayLocked(std::int64_t t, std::int64_t now);
+    void AdvanceLocked(std::int64_t now);
+    void TrimLocked();
+    void ClearQuotesLocked();
+
+    CContractStore* m_store;
+    DC_Contract m_contract;
+    std::atomic<bool> m_loaded{false};
+    std::set<int> m_failedDays;
+    CRITICAL_SECTION m_lock;
+    std::size_t m_position = 0;
+    std::atomic<bool> m_stopped{false};
+    int m_nextDay = 0;
+    std::set<int> m_attemptedDays;
+    std::atomic<bool> m_finished{false};
+    std::map<int, std::int64_t> m_firstQuoteTimes;
+    std::vector<DC_Quote> m_quotes;
+    // The latest trading day of which quotes were freed by the trim: a rewind
+    // into it cannot be served from memory.
+    int m_trimmedDay = 0;
+    // A day rewound to that is loaded again: its quotes are released from its
+    // first one, not from the clock, so that the day is rebuilt up to the clock.
+    int m_rewindDay = 0;
+};

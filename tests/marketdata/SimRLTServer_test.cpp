@@ -1,0 +1,439 @@
+// The simulated real-time server against real contract stores and a fake
+// centre: loads, the clock at speed, releases, steps, gap jumps and the end.
+#include "marketdata/SimRLTServer.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "common/ContractKey.h"
+#include "marketdata/ContractStore.h"
+#include "marketdata/ReplayBuffer.h"
+#include "platform/base/Clock.h"
+#include "tests/marketdata/SessionFixtures.h"
+#include "tests/marketdata/StoreFakes.h"
+
+namespace {
+
+constexpr int kFriday = 20261211;
+constexpr int kMonday = 20261214;
+
+// The centre as the server sees it: stores made on demand, days of quotes
+// served from a table (a missing day fails), and a record of what it was told.
+class FakeSimHost : public ISimServerHost {
+public:
+    CContractStore* FindReplayStore(const DC_Contract& contract) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        DC_Contract copy = contract;
+        std::string key = GetContractKey(copy);
+        auto& store = stores[key];
+        if (!store)
+            store = std::make_unique<CContractStore>(copy, key, nullptr, nullptr);
+        return store.get();
+    }
+    void CollectListenedContracts(std::vector<DC_Contract>* out) override { *out = listened; }
+    void ResetStores(std::int64_t time) override
+    {
+        resets.push_back(time);
+        for (auto& [key, store] : stores)
+            store->Reset(time);
+    }
+    void BroadcastDataReset(int kind, std::int64_t time) override { broadcasts.emplace_back(kind, time); }
+    int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day) override
+    {
+        ++cacheAsks;
+        return Serve(contract, day, out);
+    }
+    int LoadDayTicks(const DC_Contract& contract, int day, std::vector<DC_Quote>* out) override
+    {
+        fileAsks.push_back(day);
+        if (laterOnce) {
+            laterOnce = false;
+            return 1;
+        }
+        return Serve(contract, day, out);
+    }
+    void SetReplayClock(std::int64_t clock) override
+    {
+        replayClock = clock;
+        live = false;
+    }
+    void ClearReplayClock() override
+    {
+        live = true;
+        replayClock = 0;
+    }
+    std::int64_t HistoryNow() override { return live ? GetLocalTime64() : replayClock.load(); }
+    bool IsSimulatedMode() override { return simulated; }
+
+    CContractStore* Store(const DC_Contract& contract) { return FindReplayStore(contract); }
+    void Clear()
+    {
+        stores.clear();
+        listened.clear();
+        days.clear();
+        resets.clear();
+        broadcasts.clear();
+        fileAsks.clear();
+    }
+
+    std::mutex lock;
+    std::map<std::string, std::unique_ptr<CContractStore>> stores;
+    std::vector<DC_Contract> listened;
+    std::map<std::pair<std::string, int>, std::vector<DC_Quote>> days;  // (month, trading day)
+    std::vector<std::int64_t> resets;
+    std::vector<std::pair<int, std::int64_t>> broadcasts;
+    std::atomic<int> cacheAsks{0};
+    std::vector<int> fileAsks;
+    bool laterOnce = false;
+    std::atomic<std::int64_t> replayClock{0};
+    std::atomic<bool> live{true};
+    bool simulated = true;
+
+private:
+    int Serve(const DC_Contract& contract, int day, std::vector<DC_Quote>* out)
+    {
+        auto it = days.find({contract.Month, day});
+        if (it == days.end())
+            return -1;
+        *out = it->second;
+        return 0;
+    }
+};
+
+// One quote every `step` seconds over [from, to], volume rising by one lot.
+std::vector<DC_Quote> Quotes(int day, std::int64_t from, std::int64_t to, int step = 1)
+{
+    std::vector<DC_Quote> out;
+    int volume = 0;
+    for (std::int64_t t = from; t <= to; t += step) {
+        DC_Quote q;
+        q.TradingDay = day;
+        q.UpdateTime = t;
+        q.LastPrice = 100;
+        q.Volume = ++volume;
+        out.push_back(q);
+    }
+    return out;
+}
+
+class SimRLTServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        exchange.Code[0] = 'X';
+        cu = NightAcrossMidnight();
+        cu.Exchange = &exchange;
+        index = DayOnly();
+        index.Exchange = &exchange;
+        SetLocalTimeSource([this] { return now; });
+    }
+    void TearDown() override
+    {
+        server.reset();
+        ResetLocalTimeSource();
+    }
+    DC_Contract Contract(const DC_Breed& breed, const char* month)
+    {
+        DC_Contract c;
+        c.Breed = &breed;
+        std::strncpy(c.Month, month, sizeof(c.Month) - 1);
+        GetContractKey(c);
+        return c;
+    }
+    // A contract with a listener on its store, as the centre has it when a replay starts.
+    CContractStore* Listen(const DC_Contract& c, RecordingListener& listener)
+    {
+        CContractStore* store = host.Store(c);
+        store->AddListener(&listener);
+        host.listened.push_back(c);
+        return store;
+    }
+    void StartAt(std::int64_t start, int speed, std::int64_t end = 0)
+    {
+        server = std::make_unique<CSimRLTServer>(&host, false);
+        server->Start(speed, start, end);
+    }
+    // Loads what the buffers wait for, then runs passes.
+    void Passes(int n)
+    {
+        server->LoadRequestedDays();
+        for (int i = 0; i < n; ++i)
+            server->ClockPass();
+    }
+
+    DC_Exchange exchange;
+    DC_Breed cu, index;
+    std::int64_t now = At(2026, 12, 14, 10, 0);  // Monday morning
+    FakeSimHost host;
+    std::unique_ptr<CSimRLTServer> server;
+};
+
+TEST_F(SimRLTServerTest, PlaysAPastDayAtSpeedThroughTheStores)
+{
+    DC_Contract c = Contract(cu, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 10, 0));
+    RecordingListener plain, early;
+    early.early = true;
+    CContractStore* store = Listen(c, plain);
+    store->AddListener(&early);
+
+    const std::int64_t start = At(2026, 12, 11, 9, 30);
+    StartAt(start, 5);  // factor 60: 4.5 s per pass
+    EXPECT_TRUE(server->IsBusy());
+    EXPECT_EQ(server->Position(), 0);
+    EXPECT_EQ(host.replayClock.load(), start);
+    server->ClockPass();
+    EXPECT_TRUE(server->IsBusy()) << "the first load has not run";
+    EXPECT_EQ(server->Clock(), start);
+
+    Passes(1);
+    EXPECT_FALSE(server->IsBusy());
+    EXPECT_EQ(server->Position(), 100);
+    EXPECT_EQ(host.fileAsks, std::vector<int>{kFriday});  // a past day comes from its tick file
+    EXPECT_EQ(server->Clock(), start + 4);
+    EXPECT_EQ(server->Milliseconds(), 500);
+    // The load started at the clock: 09:30:00 to 09:30:04 are due.
+    EXPECT_EQ(early.QuoteCount(), 5u);
+    ASSERT_EQ(plain.QuoteCount(), 1u) << "one all-listener OnQuote per store and pass";
+    EXPECT_EQ(plain.quotes.back().Quote.UpdateTime, start + 4);
+
+    Passes(1);  // 9.0 s
+    EXPECT_EQ(server->Clock(), start + 9);
+    EXPECT_EQ(host.replayClock.load(), start + 9);
+    EXPECT_EQ(store->QuoteCopy().Quote.UpdateTime, start + 9);
+    EXPECT_EQ(plain.QuoteCount(), 2u);
+}
+
+TEST_F(SimRLTServerTest, ClockRulesForSpeedEndAndPresent)
+{
+    struct Case {
+        const char* what;
+        int speed;
+        std::int64_t start, end;
+        int passes;
+        std::int64_t clock;
+        int milliseconds;
+        bool finished;
+    } cases[] = {
+        {"speed 0 holds the clock", 0, At(2026, 12, 11, 9, 30), 0, 5, At(2026, 12, 11, 9, 30), 0, false},
+        {"speed 1 adds 75 ms a pass", 1, At(2026, 12, 11, 9, 30), 0, 20, At(2026, 12, 11, 9, 30, 1), 500, false},
+        {"the end stops the clock", 10, At(2026, 12, 11, 9, 30), At(2026, 12, 11, 9, 31), 2, At(2026, 12, 11, 9, 31),
+         0, true},
+        {"never past the present", 10, At(2026, 12, 14, 9, 59, 50), 0, 1, At(2026, 12, 14, 10, 0), 999, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        StartAt(k.start, k.speed, k.end);
+        for (int i = 0; i < k.passes; ++i)
+            server->ClockPass();
+        EXPECT_EQ(server->Clock(), k.clock);
+        EXPECT_EQ(server->Milliseconds(), k.milliseconds);
+        EXPECT_EQ(server->IsFinished(), k.finished);
+    }
+}
+
+TEST_F(SimRLTServerTest, TheSameStartOnlyRetimes)
+{
+    DC_Contract c = Contract(cu, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 10, 0));
+    RecordingListener listener;
+    Listen(c, listener);
+    const std::int64_t start = At(2026, 12, 11, 9, 30);
+    StartAt(start, 5);
+    Passes(3);
+    const std::int64_t clock = server->Clock();
+    server->Start(0, start, At(2026, 12, 11, 9, 45));
+    EXPECT_EQ(server->SpeedIndex(), 0);
+    EXPECT_EQ(server->Clock(), clock);
+    EXPECT_EQ(server->BufferCount(), 1u);
+    Passes(3);
+    EXPECT_EQ(server->Clock(), clock) << "paused";
+
+    // A new start begins again: the old buffers go, the clock is the start.
+    server->Start(5, start + 600, 0);
+    EXPECT_EQ(server->Clock(), start + 600);
+    EXPECT_TRUE(server->IsBusy());
+}
+
+TEST_F(SimRLTServerTest, BackwardStepRebuildsTheDayUpToTheClock)
+{
+    DC_Contract c = Contract(cu, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 10, 0));
+    RecordingListener listener;
+    CContractStore* store = Listen(c, listener);
+    const std::int64_t start = At(2026, 12, 11, 9, 30);
+    StartAt(start, 5);
+    Passes(10);
+    const std::int64_t clock = server->Clock();
+
+    server->SetBackward(true);
+    server->Step(-60);
+    server->SetBackward(false);
+    EXPECT_EQ(host.replayClock.load(), clock - 60);
+    EXPECT_TRUE(host.resets.empty()) << "the stores are reset by the next pass";
+    server->ClockPass();
+    ASSERT_EQ(host.resets, std::vector<std::int64_t>{clock - 60});
+    ASSERT_EQ(host.broadcasts.size(), 1u);
+    EXPECT_EQ(host.broadcasts[0], std::make_pair(1, clock - 60));
+    // The day is applied again from its first quote: the rows hold 09:00 on.
+    std::vector<DC_TraceData> rows = store->RowsCopy();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().Time, At(2026, 12, 11, 9, 0));
+    EXPECT_EQ(store->QuoteCopy().Quote.UpdateTime, server->Clock());
+}
+
+TEST_F(SimRLTServerTest, RewindIntoTrimmedQuotesLoadsTheDayAgain)
+{
+    DC_Contract c = Contract(cu, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 11, 0));
+    RecordingListener listener;
+    CContractStore* store = Listen(c, listener);
+    StartAt(At(2026, 12, 11, 9, 0), 10);  // 67.5 s a pass
+    Passes(60);                                    // past 3000 released quotes
+    server->Step(-60);
+    server->ClockPass();
+    EXPECT_TRUE(store->RowsCopy().empty()) << "nothing of the day is left to apply";
+    Passes(1);
+    std::vector<DC_TraceData> rows = store->RowsCopy();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().Time, At(2026, 12, 11, 9, 0)) << "the reload starts at the day's first quote";
+}
+
+TEST_F(SimRLTServerTest, GapJumps)
+{
+    struct Case {
+        const char* what;
+        bool dayOnly;
+        std::int64_t quotesTo;  // Friday's quotes from 09:30 up to this time
+        std::int64_t clock;
+        std::int64_t jumpedTo;
+        int speed = 1;
+    } cases[] = {
+        {"lunch break to the afternoon session", false, At(2026, 12, 11, 11, 30), At(2026, 12, 11, 11, 40),
+         At(2026, 12, 11, 13, 30)},
+        {"after Friday's day session to the night session", false, At(2026, 12, 11, 15, 0), At(2026, 12, 11, 15, 5),
+         At(2026, 12, 11, 21, 0)},
+        {"without a night session to Saturday's first session start", true, At(2026, 12, 11, 15, 0),
+         At(2026, 12, 11, 15, 5), At(2026, 12, 12, 9, 30)},
+        {"paused in the lunch break it stays", false, At(2026, 12, 11, 11, 30), At(2026, 12, 11, 11, 40),
+         At(2026, 12, 11, 11, 40), 0},
+        {"from Saturday to Monday's first quote", true, At(2026, 12, 11, 15, 0), At(2026, 12, 12, 9, 30),
+         At(2026, 12, 14, 9, 30)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        server.reset();
+        host.Clear();
+        DC_Contract c = Contract(k.dayOnly ? index : cu, "2701");
+        host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 30), k.quotesTo, 30);
+        host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 14, 9, 30), At(2026, 12, 14, 9, 40), 30);
+        RecordingListener listener;
+        Listen(c, listener);
+        StartAt(At(2026, 12, 11, 9, 30), k.speed);
+        Passes(1);
+        server->Step(static_cast<int>(k.clock - server->Clock()));
+        server->ClockPass();  // releases what is left of the day
+        Passes(1);
+        EXPECT_EQ(server->Clock(), k.jumpedTo);
+    }
+}
+
+TEST_F(SimRLTServerTest, SubscriptionsDuringTheReplay)
+{
+    DC_Contract a = Contract(cu, "2701");
+    DC_Contract b = Contract(cu, "2702");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 10, 0));
+    host.days[{"2702", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 10, 0));
+    RecordingListener listener;
+    Listen(a, listener);
+    StartAt(At(2026, 12, 11, 9, 30), 5);
+    Passes(2);
+
+    // A contract that joins gets its buffer at once and loads the clock's day.
+    server->Subscribe(&b);
+    server->Subscribe(&b);
+    EXPECT_EQ(server->BufferCount(), 2u);
+    host.Store(b)->AddListener(&listener);
+    host.laterOnce = true;  // the file is still downloading on the first ask
+    const std::size_t before = listener.QuoteCount();
+    Passes(1);
+    EXPECT_EQ(host.fileAsks, (std::vector<int>{kFriday, kFriday, kFriday}));
+    EXPECT_EQ(listener.QuoteCount(), before + 2);
+
+    server->Unsubscribe(&b);
+    EXPECT_EQ(server->BufferCount(), 1u);
+    Passes(1);
+    EXPECT_EQ(listener.QuoteCount(), before + 3);
+}
+
+TEST_F(SimRLTServerTest, QuotesWhileLiveAdvanceButAreNotApplied)
+{
+    DC_Contract c = Contract(cu, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 10, 0));
+    RecordingListener listener;
+    CContractStore* store = Listen(c, listener);
+    StartAt(At(2026, 12, 11, 9, 30), 5);
+    host.simulated = false;
+    Passes(3);
+    EXPECT_EQ(listener.QuoteCount(), 0u);
+    host.simulated = true;
+    Passes(1);
+    EXPECT_EQ(listener.QuoteCount(), 1u);
+    EXPECT_EQ(store->QuoteCopy().Quote.UpdateTime, server->Clock()) << "released quotes are not applied late";
+}
+
+TEST_F(SimRLTServerTest, CatchingUpWithTodayFinishesAtTheEnd)
+{
+    // Friday from the tick file, Monday (today) from today's quote cache.
+    DC_Contract c = Contract(cu, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 14, 50), At(2026, 12, 11, 15, 0), 10);
+    host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 11, 21, 0), At(2026, 12, 11, 21, 5), 10);
+    RecordingListener listener;
+    Listen(c, listener);
+    const std::int64_t end = At(2026, 12, 14, 15, 0);
+    StartAt(At(2026, 12, 11, 14, 55), 10, end);
+    for (int i = 0; i < 40 && !server->IsFinished(); ++i)
+        Passes(1);
+    EXPECT_TRUE(server->IsFinished());
+    EXPECT_EQ(server->Clock(), end);
+    EXPECT_EQ(server->SpeedIndex(), 0);
+    EXPECT_GT(host.cacheAsks.load(), 0);
+    EXPECT_EQ(host.Store(c)->QuoteCopy().Quote.UpdateTime, At(2026, 12, 11, 21, 5));
+}
+
+TEST_F(SimRLTServerTest, NoContractsIsNotTheEnd)
+{
+    StartAt(At(2026, 12, 11, 9, 30), 5);
+    EXPECT_FALSE(server->IsBusy());
+    EXPECT_EQ(server->Position(), 100);
+    Passes(5);
+    EXPECT_FALSE(server->IsFinished());
+    EXPECT_GT(server->Clock(), At(2026, 12, 11, 9, 30));
+}
+
+TEST_F(SimRLTServerTest, ThreadsRunAndStopWithinTheirBound)
+{
+    ResetLocalTimeSource();
+    DC_Contract c = Contract(cu, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 10, 0));
+    RecordingListener listener;
+    Listen(c, listener);
+    server = std::make_unique<CSimRLTServer>(&host, true);
+    server->Start(5, At(2026, 12, 11, 9, 30), 0);
+    for (int i = 0; i < 100 && listener.QuoteCount() < 3; ++i)
+        Sleep(20);
+    EXPECT_GE(listener.QuoteCount(), 3u);
+    const DWORD begin = GetTickCount();
+    server->Stop();
+    EXPECT_LT(GetTickCount() - begin, CSimRLTServer::kStopWaitMs);
+    EXPECT_FALSE(server->IsRunning());
+    EXPECT_TRUE(host.live.load()) << "the centre is live again";
+    EXPECT_EQ(server->BufferCount(), 0u);
+}
+
+}  // namespace
