@@ -125,25 +125,47 @@ void CContractStore::ClearSubscription()
     TickHistoryRequested.store(false);
 }
 
-// The data lock is held from the copy to the end of the completion, so that
-// each quote takes it once (reading the fields is short next to what a reader
-// waits for anyway); listeners are called after it is left.
+// The data lock is held from the reading of the fields to the end of the
+// completion, so that each quote takes it once; listeners are called after it
+// is left.
 void CContractStore::ApplyLine(char* const* fields)
 {
-    HasLiveQuote.store(true);
+    if (!HasLiveQuote.load(std::memory_order_relaxed))
+        HasLiveQuote.store(true);
+    PrefetchRow();
     bool stored;
     {
         CScopeLock lock(m_dataLock);
-        DC_Quote quote = m_record.Quote;
-        quote.AveragePrice = 0;
-        ReadQuoteFields(fields, quote);
-        stored = CompleteQuote(&quote, false, false);
+        stored = ApplyLineLocked(fields);
     }
     if (stored)
         DeliverQuote();
 }
 
+// The fields are read straight over the stored quote, which is what a line
+// is read over, so that the quote is not copied out and back for every line.
+// A quote that is not stored leaves the record as it was: a kept copy puts it
+// back (a new trading day leaves it zeroed, as the day's clearing does).
+bool CContractStore::ApplyLineLocked(char* const* fields)
+{
+    DC_Quote& q = m_record.Quote;
+    const DC_Quote kept = q;
+    q.AveragePrice = 0;
+    ReadQuoteFields(fields, q);
+    bool newDay = q.TradingDay != m_lastTradingDay;
+    if (CompleteQuote(&q, false, false))
+        return true;
+    q = newDay ? DC_Quote{} : kept;
+    return false;
+}
+
 void CContractStore::ClearDay()
+{
+    ClearDaySums();
+    m_record.Quote = DC_Quote{};
+}
+
+void CContractStore::ClearDaySums()
 {
     m_rows.clear();
     m_lastVolume = 0;
@@ -154,7 +176,6 @@ void CContractStore::ClearDay()
     m_outerVolume = 0;
     m_turnover = 0;
     m_countedVolume = 0;
-    m_record.Quote = DC_Quote{};
 }
 
 void CContractStore::ApplyQuote(DC_Quote* q, bool resetDay, bool fromHistory)
@@ -175,8 +196,15 @@ void CContractStore::ApplyQuote(DC_Quote* q, bool resetDay, bool fromHistory)
 // half-updated sums. False when the quote was not stored.
 bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
 {
-    if (q->TradingDay != m_lastTradingDay || resetDay)
-        ClearDay();
+    const bool inPlace = q == &m_record.Quote;
+    if (q->TradingDay != m_lastTradingDay || resetDay) {
+        // A quote read in place is the stored quote: its caller zeroes it if
+        // it is not stored.
+        if (inPlace)
+            ClearDaySums();
+        else
+            ClearDay();
+    }
     if (q->UpdateTime < kMinUpdateTime)
         return false;
     if (m_referencePrice == 0) {
@@ -207,7 +235,8 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
         AppendRow(*q);
     if (q->AveragePrice < 1e-4 && m_countedVolume > 0)
         q->AveragePrice = static_cast<float>(m_turnover / static_cast<double>(m_countedVolume));
-    m_record.Quote = *q;
+    if (!inPlace)
+        m_record.Quote = *q;
     m_record.Quote.InnerVolume = m_innerVolume;
     m_record.Quote.OuterVolume = m_outerVolume;
     m_referencePrice = q->LastPrice;
@@ -248,10 +277,25 @@ void CContractStore::AppendRow(const DC_Quote& q)
     row.OpenInterest = q.OpenInterest;
     row.Volume = q.Volume;
     row.TradingDay = q.TradingDay;
+    // The day's rows grow in large steps rather than by many doublings.
+    if (m_rows.size() == m_rows.capacity())
+        m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
     m_rows.push_back(row);
+    PrefetchRow();
     int delta = q.Volume - static_cast<std::int32_t>(m_countedVolume);
     m_countedVolume += delta;
     m_turnover += static_cast<double>(delta) * q.LastPrice;
+}
+
+// The next row lands on memory no quote has touched yet; asking for it before
+// the fields are read hides the wait for it behind the reading.
+void CContractStore::PrefetchRow() const
+{
+    if (m_rows.size() < m_rows.capacity()) {
+        const char* slot = reinterpret_cast<const char*>(m_rows.data() + m_rows.size());
+        __builtin_prefetch(slot, 1);
+        __builtin_prefetch(slot + sizeof(DC_TraceData) - 1, 1);
+    }
 }
 
 void CContractStore::FeedSeries(const DC_Quote& q)

@@ -57,6 +57,8 @@ public:
     static constexpr DWORD kListenerHoldMs = 3600000;
     static constexpr std::size_t kMaxTraceCopy = 100;
     static constexpr std::size_t kMaxTickBars = 20000;
+    // Rows reserved at once when the day's rows need room.
+    static constexpr std::size_t kDayRows = 1024;
 
     // router and host may be null (nothing is subscribed or requested then).
     CContractStore(const DC_Contract& contract, std::string key, CRLTRoter* router, IStoreHost* host);
@@ -119,10 +121,13 @@ public:
     std::atomic<bool> TicksLoaded{false};
 
 private:
+    bool ApplyLineLocked(char* const* fields);
     bool CompleteQuote(DC_Quote* quote, bool resetDay, bool fromHistory);
     void ClearDay();
+    void ClearDaySums();
     void ClassifyLive(const DC_Quote& q, double mid);
     void AppendRow(const DC_Quote& q);
+    void PrefetchRow() const;
     void FeedSeries(const DC_Quote& q);
     void DeliverQuote();
     void ApplyTickHistory(const std::vector<DC_Quote>& quotes);
@@ -130,25 +135,28 @@ private:
     void ReplayHistory(const std::vector<DC_Quote>& quotes);
     void HandTickBars();
 
-    std::string m_key;
-    bool m_useSnapshot = false;
-    DC_ContractQuote m_snapshot{};
-    DC_ContractQuote m_record{};
-    std::map<std::string, std::unique_ptr<IStoreSeries>> m_series;
+    // What every quote line touches comes first, together with the flags
+    // above, so that a line reaches few cache lines of its store.
+    CRITICAL_SECTION m_dataLock;
     double m_turnover = 0;
     std::int64_t m_countedVolume = 0;
-    DWORD m_releaseTick = 0;
     int m_lastTradingDay = 0;
+    int m_innerVolume = 0;
+    int m_outerVolume = 0;
     double m_referencePrice = 0;
     double m_previousMid = 0;
     std::int64_t m_lastVolume = 0;
-    int m_innerVolume = 0;
-    int m_outerVolume = 0;
-    std::set<IDataCenterNotify*> m_quoteListeners;
-    std::set<IDataCenterNotify*> m_traceListeners;
     std::vector<DC_TraceData> m_rows;
-    CRITICAL_SECTION m_dataLock;
+    DC_ContractQuote m_record{};
+    std::map<std::string, std::unique_ptr<IStoreSeries>> m_series;
     CRITICAL_SECTION m_listenerLock;
+    std::set<IDataCenterNotify*> m_quoteListeners;
+    // From here on: what quote lines do not touch.
+    std::string m_key;
+    bool m_useSnapshot = false;
+    DC_ContractQuote m_snapshot{};
+    DWORD m_releaseTick = 0;
+    std::set<IDataCenterNotify*> m_traceListeners;
     CRLTRoter* m_router;
     IStoreHost* m_host;
 };

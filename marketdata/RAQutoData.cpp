@@ -12,6 +12,27 @@
 namespace {
 
 constexpr std::size_t kMaxLineKey = 64;
+// The line index starts with this many slots and doubles before it is half full.
+constexpr std::size_t kFirstIndexSize = 64;
+
+// A multiply-fold hash, inline: subscription lines are about a dozen bytes,
+// read as two overlapping words; other lengths go byte by byte.
+std::uint64_t LineKeyHash(std::string_view key)
+{
+    std::size_t n = key.size();
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n >= 8 && n <= 16) {
+        std::memcpy(&a, key.data(), sizeof(a));
+        std::memcpy(&b, key.data() + n - 8, sizeof(b));
+    } else {
+        for (char c : key)
+            a = (a ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    unsigned __int128 product =
+        static_cast<unsigned __int128>(a ^ (n * 0x9e3779b97f4a7c15ull)) * (b ^ 0xe7037ed1a0b428dbull);
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
 
 void QueueText(CQuoteConnection& connection, const char* command, const std::string& payload)
 {
@@ -140,7 +161,10 @@ void CRAQutoData::Subscribe(const DC_Contract* contract, const int* requester)
     std::string line = SubscriptionLine(*contract);
     {
         CScopeLock lock(m_lock);
-        LineEntry& entry = m_lineMap[line];
+        auto [it, added] = m_lineMap.try_emplace(line);
+        LineEntry& entry = it->second;
+        if (added)
+            IndexLine(it->first, entry);
         entry.Contract = *contract;
         const char* exchange = contract->Breed->Exchange ? contract->Breed->Exchange->Code : "";
         entry.ContractKey = ComposeKey(exchange, contract->Breed->Code, contract->Month);
@@ -203,11 +227,48 @@ std::string CRAQutoData::ContractKeyOfLine(const char* lineKey, char* const* fie
 {
     {
         CScopeLock lock(m_lock);
-        auto it = m_lineMap.find(std::string_view(lineKey ? lineKey : ""));
-        if (it != m_lineMap.end())
-            return ComposeKey(fields[1], it->second.Contract.Breed->Code, it->second.Contract.Month);
+        if (const LineEntry* entry = FindLine(lineKey ? lineKey : ""))
+            return ComposeKey(fields[1], entry->Contract.Breed->Code, entry->Contract.Month);
     }
     return ComposeKey(fields[1], fields[2], fields[3]);
+}
+
+// Under the lock, for a line not yet indexed.
+void CRAQutoData::IndexLine(const std::string& line, const LineEntry& entry)
+{
+    auto place = [](std::vector<IndexSlot>& index, const IndexSlot& slot) {
+        std::size_t mask = index.size() - 1;
+        std::size_t i = slot.Hash & mask;
+        while (index[i].Line)
+            i = (i + 1) & mask;
+        index[i] = slot;
+    };
+    // The line map already holds the new line.
+    if (m_lineMap.size() * 2 > m_lineIndex.size()) {
+        std::vector<IndexSlot> bigger(m_lineIndex.empty() ? kFirstIndexSize : m_lineIndex.size() * 2);
+        for (const IndexSlot& slot : m_lineIndex) {
+            if (slot.Line)
+                place(bigger, slot);
+        }
+        m_lineIndex.swap(bigger);
+    }
+    place(m_lineIndex, IndexSlot{LineKeyHash(line), &line, &entry});
+}
+
+// Under the lock.
+const CRAQutoData::LineEntry* CRAQutoData::FindLine(std::string_view line) const
+{
+    if (m_lineIndex.empty())
+        return nullptr;
+    std::uint64_t hash = LineKeyHash(line);
+    std::size_t mask = m_lineIndex.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IndexSlot& slot = m_lineIndex[i];
+        if (!slot.Line)
+            return nullptr;
+        if (slot.Hash == hash && *slot.Line == line)
+            return slot.Entry;
+    }
 }
 
 void CRAQutoData::OnPackage(WQ_Pacakge* packet)
@@ -273,11 +334,11 @@ int CRAQutoData::ResolveRoutes(int count)
         const QuoteLineRec& line = m_lines[i];
         if (line.Count != kQuoteFieldCount || !LineKeyOf(line.Fields, lineKey, length))
             return i;
-        auto it = m_lineMap.find(std::string_view(lineKey, length));
+        const LineEntry* entry = FindLine(std::string_view(lineKey, length));
         // The line key's exchange is field 1, so the key made at subscription
         // is the key of field 1, the breed code and the month.
-        if (it != m_lineMap.end() && it->second.Router)
-            m_routeKeys[i] = it->second.ContractKey;
+        if (entry && entry->Router)
+            m_routeKeys[i] = entry->ContractKey;
         else
             m_routeKeys[i].clear();
     }
@@ -301,9 +362,8 @@ void CRAQutoData::ApplyDayQuotes(int count)
         std::string key;
         {
             CScopeLock lock(m_lock);
-            auto it = m_lineMap.find(std::string_view(lineKey, length));
-            if (it != m_lineMap.end())
-                key = it->second.ContractKey;
+            if (const LineEntry* entry = FindLine(std::string_view(lineKey, length)))
+                key = entry->ContractKey;
         }
         if (key.empty())
             key = ComposeKey(line.Fields[1], line.Fields[2], line.Fields[3]);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -104,6 +105,17 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
 
+    // The line map's entries again, by hash in one array (open addressing),
+    // for the lookup of every quote line: a slot or two are read instead of
+    // a bucket and its nodes. Entries are never erased, so neither are slots.
+    struct IndexSlot {
+        std::uint64_t Hash = 0;
+        const std::string* Line = nullptr;  // the line map's key; null: free
+        const LineEntry* Entry = nullptr;
+    };
+
+    void IndexLine(const std::string& line, const LineEntry& entry);
+    const LineEntry* FindLine(std::string_view line) const;
     void HandleQuoteBatch(const WQ_Pacakge& packet);
     void HandleText(const WQ_Pacakge& packet);
     void RoutePushedLines(int count);
@@ -120,6 +132,7 @@ private:
     // turns a quote line's first fields back into a contract.
     mutable CRITICAL_SECTION m_lock;
     std::unordered_map<std::string, LineEntry, LineHash, std::equal_to<>> m_lineMap;
+    std::vector<IndexSlot> m_lineIndex;
     std::atomic<IQuoteSessionHost*> m_host{nullptr};
     std::atomic<CRLTRoter*> m_router{nullptr};
     // Reused for every batch on the dispatch thread.

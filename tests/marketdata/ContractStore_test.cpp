@@ -124,6 +124,67 @@ TEST(ContractStoreTest, QuoteWithoutTimeIsIgnored)
     EXPECT_EQ(rig.Quote().UpdateTime, 0);
 }
 
+// A line is read over the stored quote itself; one that is not stored must
+// leave every field of it as it was, or zero it when it started a new day.
+TEST(ContractStoreTest, LinesThatAreNotStoredLeaveTheQuoteAsItWas)
+{
+    StoreRig rig;
+    LineValues first = Q(100, 10, 9, 11);
+    first.preSettlement = 8;
+    rig.Apply(first);
+    const DC_Quote before = rig.Quote();
+    auto expectUnchanged = [&](const char* what) {
+        DC_Quote q = rig.Quote();
+        EXPECT_EQ(q.UpdateTime, before.UpdateTime) << what;
+        EXPECT_EQ(q.Volume, before.Volume) << what;
+        EXPECT_EQ(q.TickVolume, before.TickVolume) << what;
+        EXPECT_FLOAT_EQ(q.LastPrice, before.LastPrice) << what;
+        EXPECT_FLOAT_EQ(q.BidPrice[0], before.BidPrice[0]) << what;
+        EXPECT_FLOAT_EQ(q.AskPrice[0], before.AskPrice[0]) << what;
+        EXPECT_FLOAT_EQ(q.PreSettlement, before.PreSettlement) << what;
+        EXPECT_FLOAT_EQ(q.AveragePrice, before.AveragePrice) << what;
+        EXPECT_FLOAT_EQ(q.Change, before.Change) << what;
+        EXPECT_EQ(q.OpenInterest, before.OpenInterest) << what;
+    };
+
+    LineValues stale = Q(90, 12, 11, 13);
+    stale.preSettlement = 9;
+    rig.Apply(stale);
+    expectUnchanged("a lower volume on the same day");
+    LineValues untimed = Q(120, 12, 11, 13);
+    untimed.time = 9999;
+    rig.Apply(untimed);
+    expectUnchanged("a line without time on the same day");
+    EXPECT_EQ(rig.listener.QuoteCount(), 1u);
+    EXPECT_EQ(rig.store.RowsCopy().size(), 1u);
+
+    LineValues nextDay = OnDay(untimed, 20181204);
+    rig.Apply(nextDay);
+    DC_Quote q = rig.Quote();
+    EXPECT_EQ(q.UpdateTime, 0) << "a new day without time leaves the quote zeroed";
+    EXPECT_EQ(q.Volume, 0);
+    EXPECT_FLOAT_EQ(q.LastPrice, 0);
+    EXPECT_FLOAT_EQ(q.PreSettlement, 0);
+    EXPECT_TRUE(rig.store.RowsCopy().empty());
+    EXPECT_EQ(rig.listener.QuoteCount(), 1u);
+}
+
+TEST(ContractStoreTest, RowsGrowPastTheFirstReservationInOrder)
+{
+    StoreRig rig;
+    const int count = static_cast<int>(CContractStore::kDayRows) + 300;
+    for (int i = 1; i <= count; ++i)
+        rig.Apply(Q(i, 100 + i % 7));
+    std::vector<DC_TraceData> rows = rig.store.RowsCopy();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(rows[i].Volume, i + 1) << i;
+        ASSERT_EQ(rows[i].Time, static_cast<int>(kMorning + i)) << i;
+    }
+    rig.Apply(OnDay(Q(5, 100), 20181204));
+    EXPECT_EQ(rig.store.RowsCopy().size(), 1u) << "a new day starts the rows again";
+}
+
 TEST(ContractStoreTest, SubscribeAnswersFromTheSnapshotAndSubscribesOnce)
 {
     StoreRig rig;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -148,6 +150,31 @@ TEST_F(RAQutoDataTest, PushedLinesAreRoutedUntilALineWithout40Fields)
     EXPECT_EQ(m_sink.applied[0].substr(0, 13), "SHFE cu 1901 ");
     EXPECT_EQ(m_host.liveLines.size(), 3u) << "every 40-field line reaches today's cache, routed or not";
     EXPECT_EQ(m_host.liveLines[2].substr(0, 10), "SHFE|al|01");
+}
+
+TEST_F(RAQutoDataTest, ManySubscribedContractsAreAllRoutedToTheirOwnKeys)
+{
+    std::vector<std::unique_ptr<TestMarket>> markets;
+    std::string batch;
+    std::vector<std::string> expected;
+    for (int b = 0; b < 10; ++b) {
+        std::string breed = "b" + std::to_string(b);
+        markets.push_back(std::make_unique<TestMarket>("SHFE", breed.c_str()));
+        for (int m = 1; m <= 12; ++m) {
+            char month[8];
+            std::snprintf(month, sizeof(month), "19%02d", m);
+            DC_Contract c = markets.back()->Contract(month);
+            m_session.Subscribe(&c, &m_routerId);
+            LineValues v;
+            v.series = breed;
+            v.month = month + 2;
+            v.last = b * 100 + m;
+            batch += QuoteText(v) + "\n";
+            expected.push_back("SHFE " + breed + " " + month + " " + std::to_string(v.last));
+        }
+    }
+    Push("HQDY", batch);
+    EXPECT_EQ(m_sink.applied, expected);
 }
 
 TEST_F(RAQutoDataTest, QuotesFromTheWrongModeOrBrokenBatchesAreDropped)
