@@ -133,6 +133,23 @@ T ReadInteger(const char* text)
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+// Digits, an optional point and more digits into one mantissa; returns the
+// first character after them.
+inline __attribute__((always_inline)) const char* AddDecimal(const char* p, std::uint64_t& mantissa, int& digits,
+                                                             int& decimals)
+{
+    const char* end = AddDigits(p, mantissa);
+    digits = static_cast<int>(end - p);
+    decimals = 0;
+    if (*end == '.') {
+        const char* point = end;
+        end = AddDigits(point + 1, mantissa);
+        decimals = static_cast<int>(end - point - 1);
+        digits += decimals;
+    }
+    return end;
+}
+
 // Plain decimals ("3512.5") without a library call; anything else (exponents,
 // very long numbers) goes the general way.
 bool ReadPlainDecimal(const char* p, double& out)
@@ -141,15 +158,8 @@ bool ReadPlainDecimal(const char* p, double& out)
     if (*p == '-' || *p == '+')
         ++p;
     std::uint64_t mantissa = 0;
-    const char* end = AddDigits(p, mantissa);
-    int digits = static_cast<int>(end - p);
-    int decimals = 0;
-    if (*end == '.') {
-        const char* point = end;
-        end = AddDigits(point + 1, mantissa);
-        decimals = static_cast<int>(end - point - 1);
-        digits += decimals;
-    }
+    int digits = 0, decimals = 0;
+    const char* end = AddDecimal(p, mantissa, digits, decimals);
     if (digits == 0 || digits > 15 || (*end != '\0' && *end != ' ' && *end != '\r'))
         return false;
     double value = static_cast<double>(mantissa) / kPow10[decimals];
@@ -192,15 +202,8 @@ inline __attribute__((always_inline)) T ReadDigitsInteger(const char* p)
 inline __attribute__((always_inline)) float ReadDigitsFloat(const char* p)
 {
     std::uint64_t mantissa = 0;
-    const char* end = AddDigits(p, mantissa);
-    int digits = static_cast<int>(end - p);
-    int decimals = 0;
-    if (*end == '.') {
-        const char* point = end;
-        end = AddDigits(point + 1, mantissa);
-        decimals = static_cast<int>(end - point - 1);
-        digits += decimals;
-    }
+    int digits = 0, decimals = 0;
+    const char* end = AddDecimal(p, mantissa, digits, decimals);
     if (*end != '\0' || digits > 15)
         return ReadFloat(p);
     return static_cast<float>(static_cast<double>(mantissa) / kPow10[decimals]);
