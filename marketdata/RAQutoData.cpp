@@ -392,3 +392,10 @@ void CRAQutoData::HandleText(const WQ_Pacakge& packet)
         m_listReceived.store(true);
     }
 }
+
+void CRAQutoData::ForgetLines()
+{
+    CScopeLock lock(m_lock);
+    m_lineIndex.clear();
+    m_lineMap.clear();
+}

@@ -69,6 +69,9 @@ public:
     void SetRouter(CRLTRoter* router) { m_router.store(router); }
 
     CQuoteConnection& Connection() { return m_connection; }
+    // Drops every subscription line and its contract once the connection is
+    // closed for good: the contracts point into a model that is going away.
+    void ForgetLines();
     // Connects (closing any earlier connection) and, on success, subscribes
     // every line the session holds again: the server forgets a client's
     // subscriptions with its connection. 0 or -1 as CQuoteConnection::Connect.

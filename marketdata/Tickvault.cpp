@@ -452,6 +452,7 @@ void CTickvault::Shutdown()
     m_stopping = true;
     m_web.Cancel();  // ends the running web requests at once
     CRAQutoData::Instance()->Connection().Close();
+    CRAQutoData::Instance()->ForgetLines();
     CHisDataTask::Instance()->Stop();
     StopSimulatedServer();
     if (m_storeMap) {
