@@ -101,7 +101,7 @@ Json::Value AccountBook::ProductList(int userId) {
         e["PRODUCTTYPE"] = "1";
         e["UID"] = std::to_string(userId);
         e["PRODUCTDESC"] = p.broker + "实盘账户";
-        e["DATASOURCE"] = "CTP";
+        e["DATASOURCE"] = "实盘";
         e["TRADETYPE"] = "期货";
         e["ID"] = p.id;
         e["UPDATETIME"] = DayEnd(LastCompletedDay());
