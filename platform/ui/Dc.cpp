@@ -385,34 +385,34 @@ HDC CDC::Detach()
     return old;
 }
 
+namespace {
+
+// Puts object into the context's slot and hands back the object it replaces.
+template <class T>
+T* SelectInto(DcData* d, T* object, std::shared_ptr<GdiData> DcState::*slot)
+{
+    if (!d || !object || !object->Data())
+        return nullptr;
+    auto old = d->st.*slot;
+    d->st.*slot = object->Data();
+    return WrapperOf<T>(old);
+}
+
+} // namespace
+
 CPen* CDC::SelectObject(CPen* pen)
 {
-    DcData* d = Dc(this);
-    if (!d || !pen || !pen->Data())
-        return nullptr;
-    auto old = d->st.pen;
-    d->st.pen = pen->Data();
-    return WrapperOf<CPen>(old);
+    return SelectInto(Dc(this), pen, &DcState::pen);
 }
 
 CBrush* CDC::SelectObject(CBrush* brush)
 {
-    DcData* d = Dc(this);
-    if (!d || !brush || !brush->Data())
-        return nullptr;
-    auto old = d->st.brush;
-    d->st.brush = brush->Data();
-    return WrapperOf<CBrush>(old);
+    return SelectInto(Dc(this), brush, &DcState::brush);
 }
 
 CFont* CDC::SelectObject(CFont* font)
 {
-    DcData* d = Dc(this);
-    if (!d || !font || !font->Data())
-        return nullptr;
-    auto old = d->st.font;
-    d->st.font = font->Data();
-    return WrapperOf<CFont>(old);
+    return SelectInto(Dc(this), font, &DcState::font);
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap)
