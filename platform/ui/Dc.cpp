@@ -387,6 +387,25 @@ HDC CDC::Detach()
 
 namespace {
 
+// One point of the context's state, as the caller sees it.
+CPoint PointOf(const DcData* d, QPoint DcState::*slot)
+{
+    return d ? CPoint((d->st.*slot).x(), (d->st.*slot).y()) : CPoint();
+}
+
+// Sets one point of the context's state and hands back the one it replaces.
+CPoint ExchangePoint(DcData* d, QPoint DcState::*slot, int x, int y)
+{
+    CPoint old = PointOf(d, slot);
+    if (d)
+        d->st.*slot = QPoint(x, y);
+    return old;
+}
+
+} // namespace
+
+namespace {
+
 // Puts object into the context's slot and hands back the object it replaces.
 template <class T>
 T* SelectInto(DcData* d, T* object, std::shared_ptr<GdiData> DcState::*slot)
@@ -493,12 +512,7 @@ int CDC::GetROP2() const { DcData* d = Dc(this); return d ? d->st.rop2 : 0; }
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
-    DcData* d = Dc(this);
-    if (!d)
-        return CPoint();
-    CPoint old(d->st.viewportOrg.x(), d->st.viewportOrg.y());
-    d->st.viewportOrg = QPoint(x, y);
-    return old;
+    return ExchangePoint(Dc(this), &DcState::viewportOrg, x, y);
 }
 
 CPoint CDC::OffsetViewportOrg(int dx, int dy)
@@ -510,24 +524,17 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy)
 
 CPoint CDC::GetViewportOrg() const
 {
-    DcData* d = Dc(this);
-    return d ? CPoint(d->st.viewportOrg.x(), d->st.viewportOrg.y()) : CPoint();
+    return PointOf(Dc(this), &DcState::viewportOrg);
 }
 
 CPoint CDC::SetWindowOrg(int x, int y)
 {
-    DcData* d = Dc(this);
-    if (!d)
-        return CPoint();
-    CPoint old(d->st.windowOrg.x(), d->st.windowOrg.y());
-    d->st.windowOrg = QPoint(x, y);
-    return old;
+    return ExchangePoint(Dc(this), &DcState::windowOrg, x, y);
 }
 
 CPoint CDC::GetWindowOrg() const
 {
-    DcData* d = Dc(this);
-    return d ? CPoint(d->st.windowOrg.x(), d->st.windowOrg.y()) : CPoint();
+    return PointOf(Dc(this), &DcState::windowOrg);
 }
 
 int CDC::GetDeviceCaps(int index) const
@@ -652,18 +659,12 @@ BOOL CDC::PtVisible(int x, int y) const
 
 CPoint CDC::MoveTo(int x, int y)
 {
-    DcData* d = Dc(this);
-    if (!d)
-        return CPoint();
-    CPoint old(d->st.current.x(), d->st.current.y());
-    d->st.current = QPoint(x, y);
-    return old;
+    return ExchangePoint(Dc(this), &DcState::current, x, y);
 }
 
 CPoint CDC::GetCurrentPosition() const
 {
-    DcData* d = Dc(this);
-    return d ? CPoint(d->st.current.x(), d->st.current.y()) : CPoint();
+    return PointOf(Dc(this), &DcState::current);
 }
 
 BOOL CDC::LineTo(int x, int y)
