@@ -71,18 +71,9 @@ private:
 };
 std::mutex CountingStore::lock;
 
-class CloudStorageWqsim : public ::testing::Test {
+class CloudStorageWqsim : public WqsimSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        sim = new WqsimProcess;
-        started = sim->Start({"--seed", "7", "--clock", kClock});
-    }
-    static void TearDownTestSuite()
-    {
-        delete sim;
-        sim = nullptr;
-    }
+    static void SetUpTestSuite() { StartWqsim(7, kClock); }
 
     void SetUp() override
     {
@@ -106,7 +97,6 @@ protected:
         ClearHttpCookies();
     }
 
-    static void Control(const std::string& path) { ControlWqsim(*sim, path); }
     std::unique_ptr<CHisDownloader> Downloader()
     {
         auto d = std::make_unique<CHisDownloader>(
@@ -144,8 +134,6 @@ protected:
         return all;
     }
 
-    static WqsimProcess* sim;
-    static bool started;
     TestProgramDir dir;
     WebCredentials credentials;
     std::map<std::string, int> gets;
@@ -154,8 +142,6 @@ protected:
     DC_Contract contract;
 };
 
-WqsimProcess* CloudStorageWqsim::sim = nullptr;
-bool CloudStorageWqsim::started = false;
 
 }  // namespace
 

@@ -63,18 +63,9 @@ public:
     std::vector<Notice> notices;
 };
 
-class LoginSequence : public ::testing::Test {
+class LoginSequence : public WqsimSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        sim = new WqsimProcess;
-        started = sim->Start({"--seed", "11", "--clock", kClock});
-    }
-    static void TearDownTestSuite()
-    {
-        delete sim;
-        sim = nullptr;
-    }
+    static void SetUpTestSuite() { StartWqsim(11, kClock); }
     void SetUp() override
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
@@ -90,7 +81,6 @@ protected:
         if (centre)
             centre->Shutdown();
     }
-    static std::string Control(const std::string& pathAndQuery) { return ControlWqsim(*sim, pathAndQuery); }
     Statuses Login(const char* type, const char* account, const char* password, const char* phone = "",
                    const char* random = "")
     {
@@ -118,8 +108,6 @@ protected:
         return hot[0];
     }
 
-    static inline WqsimProcess* sim = nullptr;
-    static inline bool started = false;
     TestProgramDir dir;
     BarsListener listener;
     std::unique_ptr<CTickvault> centre;

@@ -80,18 +80,9 @@ public:
     std::vector<std::pair<int, std::int64_t>> timedResets;
 };
 
-class Replay : public ::testing::Test {
+class Replay : public WqsimSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        sim = new WqsimProcess;
-        started = sim->Start({"--seed", "11", "--clock", kClock});
-    }
-    static void TearDownTestSuite()
-    {
-        delete sim;
-        sim = nullptr;
-    }
+    static void SetUpTestSuite() { StartWqsim(11, kClock); }
     void SetUp() override
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
@@ -126,8 +117,6 @@ protected:
         return n > 0 ? hot[0] : DC_Contract{};
     }
 
-    static inline WqsimProcess* sim = nullptr;
-    static inline bool started = false;
     TestProgramDir dir;
     ReplayListener listener;
     std::unique_ptr<CTickvault> centre;

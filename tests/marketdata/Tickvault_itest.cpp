@@ -24,18 +24,9 @@ namespace {
 
 constexpr const char* kClock = "2026-12-14 09:30:00";
 
-class TickvaultWqsim : public ::testing::Test {
+class TickvaultWqsim : public WqsimSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        sim = new WqsimProcess;
-        started = sim->Start({"--seed", "7", "--clock", kClock});
-    }
-    static void TearDownTestSuite()
-    {
-        delete sim;
-        sim = nullptr;
-    }
+    static void SetUpTestSuite() { StartWqsim(7, kClock); }
 
     void SetUp() override
     {
@@ -53,7 +44,6 @@ protected:
     }
 
     // A request to wqsim's control endpoint ("/_wqsim/fault?clear=1", "/_wqsim/state").
-    static std::string Control(const std::string& pathAndQuery) { return ControlWqsim(*sim, pathAndQuery); }
 
     Statuses Login(const char* type, const char* account, const char* password, const char* phone = "",
                    const char* random = "")
@@ -73,8 +63,6 @@ protected:
         return listener.Statuses();
     }
 
-    static inline WqsimProcess* sim = nullptr;
-    static inline bool started = false;
     int requestTimeoutMs = 10000;
     TestProgramDir dir;
     RecordingNotify listener;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/net/HttpGet.h"
 #include "tests/sim/WqsimFixture.h"
 
@@ -29,3 +31,23 @@ inline std::string ControlWqsim(const WqsimProcess& sim, const std::string& path
     request.Url = "http://" + sim.WebAddress() + pathAndQuery;
     return HttpGet(request).Body;
 }
+
+// A test suite that shares one wqsim for all its tests: the suite's
+// SetUpTestSuite calls StartWqsim with its seed and market clock.
+class WqsimSuite : public ::testing::Test {
+protected:
+    static void StartWqsim(int seed, const char* clock)
+    {
+        sim = new WqsimProcess;
+        started = sim->Start({"--seed", std::to_string(seed), "--clock", clock});
+    }
+    static void TearDownTestSuite()
+    {
+        delete sim;
+        sim = nullptr;
+    }
+    static std::string Control(const std::string& pathAndQuery) { return ControlWqsim(*sim, pathAndQuery); }
+
+    static inline WqsimProcess* sim = nullptr;
+    static inline bool started = false;
+};
