@@ -4,74 +4,13 @@
 
 #include "common/ContractKey.h"
 #include "marketdata/RLTRoter.h"
+#include "marketdata/ShortKey.h"
 #include "platform/base/Clock.h"
 
 namespace {
 
 // The index starts with this many slots and doubles before it is half full.
 constexpr std::size_t kFirstIndexSize = 64;
-
-std::uint64_t Load64(const char* p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-std::uint64_t Load32(const char* p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b)
-{
-    unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-// A multiply-fold hash of the key's bytes, inline and without a library call:
-// contract keys are a dozen bytes, so the hash is a few instructions. Reads
-// only the key's own bytes (the two loads of a short tail overlap).
-std::size_t KeyHash(std::string_view key)
-{
-    constexpr std::uint64_t kSeed = 0x9e3779b97f4a7c15ull;
-    constexpr std::uint64_t kMultiplier = 0xe7037ed1a0b428dbull;
-    const char* p = key.data();
-    std::size_t n = key.size();
-    std::uint64_t h = kSeed ^ n;
-    for (; n > 16; p += 16, n -= 16)
-        h = Mix(Load64(p) ^ h, Load64(p + 8) ^ kMultiplier);
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (n >= 8) {
-        a = Load64(p);
-        b = Load64(p + n - 8);
-    } else if (n >= 4) {
-        a = Load32(p);
-        b = Load32(p + n - 4);
-    } else if (n > 0) {
-        a = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
-            static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
-            static_cast<unsigned char>(p[n - 1]);
-    }
-    return Mix(a ^ h, b ^ kMultiplier);
-}
-
-// Whether a stored key equals key: with equal hashes it almost always does,
-// so contract-sized keys are confirmed with two loads each instead of a call.
-bool SameKey(const std::string& stored, std::string_view key)
-{
-    std::size_t n = key.size();
-    if (stored.size() != n)
-        return false;
-    const char* a = stored.data();
-    const char* b = key.data();
-    if (n >= 8 && n <= 16)
-        return ((Load64(a) ^ Load64(b)) | (Load64(a + n - 8) ^ Load64(b + n - 8))) == 0;
-    return std::memcmp(a, b, n) == 0;
-}
 
 }  // namespace
 
@@ -117,13 +56,13 @@ CContractStore* CContractStoreMap::FindIndexed(std::string_view key) const
 {
     if (m_index.empty())
         return nullptr;
-    std::size_t hash = KeyHash(key);
+    std::size_t hash = ShortKeyHash(key);
     std::size_t mask = m_index.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const IndexSlot& slot = m_index[i];
         if (!slot.Store)
             return nullptr;
-        if (slot.Hash == hash && SameKey(slot.Key, key))
+        if (slot.Hash == hash && SameShortKey(slot.Key, key))
             return slot.Store;
     }
 }
@@ -147,7 +86,7 @@ void CContractStoreMap::AddToIndex(const std::string& key, CContractStore* store
         }
         m_index.swap(bigger);
     }
-    place(m_index, IndexSlot{KeyHash(key), store, key});
+    place(m_index, IndexSlot{ShortKeyHash(key), store, key});
 }
 
 std::vector<CContractStore*> CContractStoreMap::StoresInKeyOrder()

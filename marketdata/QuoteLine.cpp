@@ -132,6 +132,32 @@ T ReadInteger(const char* text)
 }
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kInversePow10[] = {1e0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                    1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+
+// mantissa / 10^decimals as a price: the float nearest to the correctly
+// rounded double quotient, which is what the general way (a double, then a
+// float) gives. Dividing costs more than everything else on a line, so the
+// quotient is multiplied out instead; the product is at most a few double
+// units off the true quotient, which changes the float only when it lies
+// next to a halfway point between two floats. Those few take the division.
+// mantissa has at most 15 digits, so it converts exactly.
+inline __attribute__((always_inline)) float ScaleDown(std::uint64_t mantissa, int decimals)
+{
+    double value = static_cast<double>(mantissa);
+    if (decimals == 0)
+        return static_cast<float>(value);
+    double product = value * kInversePow10[decimals];
+    std::uint64_t bits;
+    std::memcpy(&bits, &product, sizeof(bits));
+    // The 29 low bits are what a float drops; 1 << 28 is the halfway point.
+    constexpr std::uint64_t kDropped = (std::uint64_t{1} << 29) - 1;
+    constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
+    constexpr std::uint64_t kMargin = 16;
+    if ((bits & kDropped) - (kHalfway - kMargin) <= 2 * kMargin)
+        product = value / kPow10[decimals];
+    return static_cast<float>(product);
+}
 
 // Digits, an optional point and more digits into one mantissa; returns the
 // first character after them.
@@ -152,7 +178,7 @@ inline __attribute__((always_inline)) const char* AddDecimal(const char* p, std:
 
 // Plain decimals ("3512.5") without a library call; anything else (exponents,
 // very long numbers) goes the general way.
-bool ReadPlainDecimal(const char* p, double& out)
+bool ReadPlainDecimal(const char* p, float& out)
 {
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
@@ -162,7 +188,7 @@ bool ReadPlainDecimal(const char* p, double& out)
     const char* end = AddDecimal(p, mantissa, digits, decimals);
     if (digits == 0 || digits > 15 || (*end != '\0' && *end != ' ' && *end != '\r'))
         return false;
-    double value = static_cast<double>(mantissa) / kPow10[decimals];
+    float value = ScaleDown(mantissa, decimals);
     out = negative ? -value : value;
     return true;
 }
@@ -173,9 +199,10 @@ bool ReadPlainDecimal(const char* p, double& out)
 float ReadFloat(const char* text)
 {
     const char* p = SkipBlanks(text);
+    float plain = 0;
+    if (ReadPlainDecimal(p, plain))
+        return plain;
     double value = 0;
-    if (ReadPlainDecimal(p, value))
-        return static_cast<float>(value);
     if (*p == '+')
         ++p;
     auto result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
@@ -206,7 +233,7 @@ inline __attribute__((always_inline)) float ReadDigitsFloat(const char* p)
     const char* end = AddDecimal(p, mantissa, digits, decimals);
     if (*end != '\0' || digits > 15)
         return ReadFloat(p);
-    return static_cast<float>(static_cast<double>(mantissa) / kPow10[decimals]);
+    return ScaleDown(mantissa, decimals);
 }
 
 struct IntField {

@@ -6,6 +6,7 @@
 
 #include "marketdata/Gunzip.h"
 #include "marketdata/SeriesCode.h"
+#include "marketdata/ShortKey.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Thread.h"
 
@@ -14,25 +15,6 @@ namespace {
 constexpr std::size_t kMaxLineKey = 64;
 // The line index starts with this many slots and doubles before it is half full.
 constexpr std::size_t kFirstIndexSize = 64;
-
-// A multiply-fold hash, inline: subscription lines are about a dozen bytes,
-// read as two overlapping words; other lengths go byte by byte.
-std::uint64_t LineKeyHash(std::string_view key)
-{
-    std::size_t n = key.size();
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (n >= 8 && n <= 16) {
-        std::memcpy(&a, key.data(), sizeof(a));
-        std::memcpy(&b, key.data() + n - 8, sizeof(b));
-    } else {
-        for (char c : key)
-            a = (a ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    }
-    unsigned __int128 product =
-        static_cast<unsigned __int128>(a ^ (n * 0x9e3779b97f4a7c15ull)) * (b ^ 0xe7037ed1a0b428dbull);
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
 
 void QueueText(CQuoteConnection& connection, const char* command, const std::string& payload)
 {
@@ -252,7 +234,7 @@ void CRAQutoData::IndexLine(const std::string& line, const LineEntry& entry)
         }
         m_lineIndex.swap(bigger);
     }
-    place(m_lineIndex, IndexSlot{LineKeyHash(line), &line, &entry});
+    place(m_lineIndex, IndexSlot{ShortKeyHash(line), &line, &entry});
 }
 
 // Under the lock.
@@ -260,13 +242,13 @@ const CRAQutoData::LineEntry* CRAQutoData::FindLine(std::string_view line) const
 {
     if (m_lineIndex.empty())
         return nullptr;
-    std::uint64_t hash = LineKeyHash(line);
+    std::uint64_t hash = ShortKeyHash(line);
     std::size_t mask = m_lineIndex.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const IndexSlot& slot = m_lineIndex[i];
         if (!slot.Line)
             return nullptr;
-        if (slot.Hash == hash && *slot.Line == line)
+        if (slot.Hash == hash && SameShortKey(*slot.Line, line))
             return slot.Entry;
     }
 }

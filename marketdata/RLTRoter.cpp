@@ -34,7 +34,7 @@ void CRLTRoter::Unsubscribe(const DC_Contract* contract)
     }
 }
 
-void CRLTRoter::OnQuoteLine(std::string key, IRLTServer* source, char** fields)
+void CRLTRoter::OnQuoteLine(const std::string& key, IRLTServer* source, char** fields)
 {
     if (!source || !fields)
         return;
@@ -43,5 +43,5 @@ void CRLTRoter::OnQuoteLine(std::string key, IRLTServer* source, char** fields)
     if (!accepted)
         return;
     if (IQuoteFieldsSink* sink = m_sink.load())
-        sink->ApplyQuoteFields(std::move(key), fields);
+        sink->ApplyQuoteFields(key, fields);
 }

@@ -30,10 +30,11 @@ protected:
 };
 
 // Where accepted quote lines go: the centre, which applies them to the
-// contract's store (ITickvault::ApplyQuoteFields).
+// contract's store (as ITickvault::ApplyQuoteFields does). The key is passed
+// on by reference: copying it cost about a tenth of the whole quote path.
 class IQuoteFieldsSink {
 public:
-    virtual void ApplyQuoteFields(std::string key, char** fields) = 0;
+    virtual void ApplyQuoteFields(const std::string& key, char** fields) = 0;
 
 protected:
     ~IQuoteFieldsSink() = default;
@@ -58,7 +59,7 @@ public:
 
     // A quote line of a subscribed contract, from source; applied only when
     // the source is the current one. fields holds 40 texts.
-    void OnQuoteLine(std::string key, IRLTServer* source, char** fields);
+    void OnQuoteLine(const std::string& key, IRLTServer* source, char** fields);
 
     int GetMode() const { return m_mode.load(std::memory_order_relaxed); }
     void SetMode(int mode) { m_mode.store(mode, std::memory_order_relaxed); }

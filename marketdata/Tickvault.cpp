@@ -290,6 +290,11 @@ int CTickvault::SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* c
 
 void CTickvault::ApplyQuoteFields(std::string key, char** fields)
 {
+    ApplyRoutedFields(key, fields);
+}
+
+void CTickvault::ApplyRoutedFields(const std::string& key, char** fields)
+{
     if (m_stopping || !m_storeMap)
         return;
     m_storeMap->ApplyQuoteFields(key, fields);

@@ -84,6 +84,9 @@ public:
     void DeliverHistory(const DC_HistoryResult& result) override;
     void ReportLoginResult(int code, CString text) override;
     void ApplyQuoteFields(std::string key, char** fields) override;
+    // The router's way in: the same as ApplyQuoteFields without a copy of the
+    // key for every quote line.
+    void ApplyRoutedFields(const std::string& key, char** fields);
     void NotifyConnectionLost(const char* reason) override;
 
     // Used by the other parts of the centre.

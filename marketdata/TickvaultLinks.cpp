@@ -42,9 +42,9 @@ void CTickvaultLinks::ApplyDayLines(const QuoteLineRec* lines, int count, const 
     CHisDataCenter::Instance()->ApplyDayLines(lines, count, contractKey);
 }
 
-void CTickvaultLinks::ApplyQuoteFields(std::string key, char** fields)
+void CTickvaultLinks::ApplyQuoteFields(const std::string& key, char** fields)
 {
-    m_centre.ApplyQuoteFields(std::move(key), fields);
+    m_centre.ApplyRoutedFields(key, fields);
 }
 
 bool CTickvaultLinks::FetchCloudCredentials(CloudGrant grant, CloudCredentials* out)

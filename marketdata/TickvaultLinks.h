@@ -31,7 +31,7 @@ public:
     void NotifyConnectionLost(const char* reason) override;
     void ApplyLiveLine(const char* lineKey, char** fields) override;
     void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey) override;
-    void ApplyQuoteFields(std::string key, char** fields) override;
+    void ApplyQuoteFields(const std::string& key, char** fields) override;
 
     // History-data centre.
     bool FetchCloudCredentials(CloudGrant grant, CloudCredentials* out) override;

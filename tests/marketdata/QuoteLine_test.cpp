@@ -208,4 +208,29 @@ TEST(QuoteLineTest, PlainDecimalsReadExactlyAsTheGeneralWay)
     }
 }
 
+// Prices that lie exactly or very nearly halfway between two floats: the
+// rounding of the double quotient decides them, so a reader that rounds a
+// slightly wrong quotient picks the wrong neighbour.
+TEST(QuoteLineTest, HalfwayPricesRoundLikeTheGeneralWay)
+{
+    const char* const texts[] = {"8388608.5",  "8388609.50",  "16777217.0", "16777219.000", "33554434.0",
+                                 "4194304.25", "4194304.75",  "2097152.125", "1048576.0625", "0.30000001",
+                                 "16777217.1", "16777216.9", "8388608.49", "8388608.51",   "12345.678",
+                                 // the quotient multiplied out lands on the other side of halfway
+                                 "0.5838563144207", "0.5839783847332", "0.5849549472332"};
+    for (const char* text : texts) {
+        float expected = static_cast<float>(std::strtod(text, nullptr));
+        EXPECT_EQ(ReadOne(kLastPriceField, text).LastPrice, expected) << text;
+    }
+    // Every halfway point of a range of floats, written with 1 to 3 decimals.
+    for (std::uint32_t base = 1u << 23; base < (1u << 23) + 2000; ++base) {
+        for (int decimals = 1; decimals <= 3; ++decimals) {
+            char text[40];
+            std::snprintf(text, sizeof(text), "%u.5%.*s", base, decimals - 1, "00");
+            float expected = static_cast<float>(std::strtod(text, nullptr));
+            ASSERT_EQ(ReadOne(kLastPriceField, text).LastPrice, expected) << text;
+        }
+    }
+}
+
 }  // namespace

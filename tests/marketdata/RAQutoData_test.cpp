@@ -50,7 +50,7 @@ public:
 
 class FakeSink : public IQuoteFieldsSink {
 public:
-    void ApplyQuoteFields(std::string key, char** fields) override { applied.push_back(key + " " + fields[10]); }
+    void ApplyQuoteFields(const std::string& key, char** fields) override { applied.push_back(key + " " + fields[10]); }
     std::vector<std::string> applied;
 };
 

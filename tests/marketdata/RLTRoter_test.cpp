@@ -33,7 +33,7 @@ public:
 
 class CountingSink : public IQuoteFieldsSink {
 public:
-    void ApplyQuoteFields(std::string key, char**) override { keys.push_back(key); }
+    void ApplyQuoteFields(const std::string& key, char**) override { keys.push_back(key); }
     std::vector<std::string> keys;
 };
 

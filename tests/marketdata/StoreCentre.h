@@ -54,7 +54,7 @@ private:
 class CentreSink : public IQuoteFieldsSink {
 public:
     explicit CentreSink(ITickvault& centre) : m_centre(centre) {}
-    void ApplyQuoteFields(std::string key, char** fields) override { m_centre.ApplyQuoteFields(key, fields); }
+    void ApplyQuoteFields(const std::string& key, char** fields) override { m_centre.ApplyQuoteFields(key, fields); }
 
 private:
     ITickvault& m_centre;
