@@ -1,0 +1,52 @@
+#include "quotes/FmlMomentum.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum { kClose = 0 };
+
+}  // namespace
+
+void CFmlRSI::CalcAt(int i)
+{
+    enum { kUp = 1, kMove = 2 };
+    // Only the first period enters; the other two stay in the list for the user.
+    const int n = Params.IntAt(0);
+    Work(kUp)[i] = std::max(Close - PrevClose, 0.0);
+    Work(kMove)[i] = std::fabs(Close - PrevClose);
+    SetLineValue("RSI1", 0, WeightedAverage(kUp, n, i) / WeightedAverage(kMove, n, i) * 100);
+}
+
+void CFmlROC::CalcAt(int i)
+{
+    enum { kRoc = 1, kRocSum = 2 };
+    Work(kClose)[i] = Close;
+    const double before = Ref(kClose, Params.IntAt(0), i);
+    const double roc = (Close - before) / before * 100;
+    Work(kRoc)[i] = roc;
+    SetLineValue("ROC", 0, roc);
+    SetLineValue("ROCMA", 1, MovingAverage(kRocSum, Params.IntAt(1), kRoc, i));
+}
+
+void CFmlMTM::CalcAt(int i)
+{
+    enum { kMtm = 1, kMtmSum = 2 };
+    Work(kClose)[i] = Close;
+    const double mtm = Close - Ref(kClose, Params.IntAt(0), i);
+    Work(kMtm)[i] = mtm;
+    SetLineValue("MTM", 0, mtm);
+    SetLineValue("MTMMA", 1, MovingAverage(kMtmSum, Params.IntAt(1), kMtm, i));
+}
+
+void CFmlPSY::CalcAt(int i)
+{
+    const int n = Params.IntAt(0);
+    int rising = 0;
+    for (int j = i; j >= std::max(i - n + 1, 0) && j > 0; --j)
+        if (BarAt(j).Close > BarAt(j - 1).Close)
+            ++rising;
+    // The divisor is the full period even while fewer bars exist.
+    SetLineValue("PSY", 0, static_cast<double>(rising) / n * 100);
+}

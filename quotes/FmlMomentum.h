@@ -1,0 +1,24 @@
+// Indicators of the speed and direction of the close: RSI, ROC, MTM and PSY.
+#pragma once
+
+#include "quotes/Formula.h"
+
+class CFmlRSI : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlROC : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlMTM : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlPSY : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};

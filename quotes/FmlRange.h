@@ -1,0 +1,34 @@
+// Indicators of the trading range: DMI, WR, ASI, KDJ, CCI and ATR.
+#pragma once
+
+#include "quotes/Formula.h"
+
+class CFmlDMI : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlWR : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlASI : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlKDJ : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlCCI : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlATR : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};

@@ -1,0 +1,65 @@
+#include "quotes/FmlVolume.h"
+
+#include <algorithm>
+#include <string>
+
+
+namespace {
+
+// Line names are shown to the user in the program's code page.
+const char* const kVolumeLine = "成交";
+const char* const kInterestLine = "持仓";
+constexpr int kInterestColour = 0xFDFDFD;
+constexpr int kStickColour = 0xFFFF;
+
+}  // namespace
+
+void CFmlVol::CalcAt(int i)
+{
+    const double volume = static_cast<double>(Volume);
+    if (AltVolume == 0) {
+        // Rising is judged on the stored single-precision prices.
+        const bool rising = BarAt(i).Close > BarAt(i).Open;
+        SetLineBar(kVolumeLine, rising, volume,
+                   rising ? quotes::SERIES_RISING_COLOUR : quotes::SERIES_FALLING_COLOUR, 0);
+    } else {
+        SetLineStick(kVolumeLine, kStickColour, 0, volume);
+    }
+    SetLineValue(kInterestLine, kInterestColour, BarAt(i).OpenInterest);
+    FindOrAddLine(kInterestLine, quotes::SERIES_KIND_VALUE)->OwnScale = 1;
+}
+
+void CFmlVR::CalcAt(int i)
+{
+    enum { kUp = 0, kDown = 1, kUpSum = 2, kDownSum = 3 };
+    const double volume = static_cast<double>(Volume);
+    // An unchanged close counts as down, and so does the first bar.
+    Work(kUp)[i] = Close > PrevClose ? volume : 0.0;
+    Work(kDown)[i] = PrevClose >= Close ? volume : 0.0;
+    const int n = Params.IntAt(0);
+    const double up = RollingSum(kUpSum, n, kUp, i);
+    const double down = RollingSum(kDownSum, n, kDown, i);
+    SetLineValue("VR", 0, up / down * 100);
+}
+
+void CFmlCR::CalcAt(int i)
+{
+    enum { kMid = 0, kUp = 1, kDown = 2, kUpSum = 3, kDownSum = 4, kCr = 5, kAverageSum = 10, kAverage = 20 };
+    std::vector<double>& mid = Work(kMid);
+    mid[i] = (High + Low + Close) / 3;
+    const double prevMid = mid[i > 0 ? i - 1 : 0];
+    Work(kUp)[i] = std::max(0.0, High - prevMid);
+    Work(kDown)[i] = std::max(0.0, prevMid - Low);
+    const int n1 = Params.IntAt(0);
+    const double cr = RollingSum(kUpSum, n1, kUp, i) / RollingSum(kDownSum, n1, kDown, i) * 100;
+    Work(kCr)[i] = cr;
+    SetLineValue("CR", 0, cr);
+    for (int k = 1; k <= 3; ++k) {
+        const int n = Params.IntAt(k);
+        std::vector<double>& average = Work(kAverage + k);
+        average[i] = MovingAverage(kAverageSum + k, n, kCr, i);
+        // Each average is shown shifted back by n / 2.5 + 1 bars.
+        const int shown = std::clamp(static_cast<int>(i - n / 2.5 - 1), 0, i);
+        SetLineValue("MA" + std::to_string(k), k, average[shown]);
+    }
+}

@@ -1,0 +1,19 @@
+// Indicators of volume and of buying against selling energy: VOL, VR and CR.
+#pragma once
+
+#include "quotes/Formula.h"
+
+class CFmlVol : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlVR : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};
+
+class CFmlCR : public CBaseFormula {
+public:
+    void CalcAt(int index) override;
+};

@@ -1,0 +1,72 @@
+// The output of an indicator: one group of lines, each line one value per
+// input bar. The chart engine reads its own copy of this shape; these records
+// stay on this side and are converted when they are handed over.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quotes {
+
+// A value not yet computed: 2^-126, the marker a bar uses for a missing price.
+constexpr double SERIES_EMPTY_VALUE = 1.1754943508222875e-38;
+bool IsEmptySeriesValue(double value);
+
+// Line colours above 100 are colours; these three stand for the chart style's.
+constexpr int SERIES_RISING_COLOUR = 93001;
+constexpr int SERIES_FALLING_COLOUR = 93002;
+constexpr int SERIES_THIRD_COLOUR = 93003;
+
+enum SeriesKind {
+    SERIES_KIND_VALUE = 1,  // a plain value line
+    SERIES_KIND_BAR = 2,    // bars with a value, a colour and a flag per item
+    SERIES_KIND_STICK = 3,  // sticks from Value2 to Value with a colour per item
+};
+
+struct SeriesItem {
+    double Value = SERIES_EMPTY_VALUE;
+    int Colour = 0;
+    int Flag = 0;
+    double Value2 = 0;
+};
+
+struct SeriesLine {
+    std::string Name;
+    int Kind = SERIES_KIND_VALUE;
+    int Colour = 0;
+    int ExplicitColour = 0;
+    int Width = 1;
+    int OwnScale = 0;
+    std::vector<SeriesItem> Values;
+    int Decimals = 2;
+
+    // Copies everything but the values.
+    void CopyAttributes(const SeriesLine& other);
+};
+
+struct SeriesMark {
+    std::int64_t First = 0;
+    std::int64_t Second = 0;
+    std::string Text;
+};
+
+class SeriesGroup {
+public:
+    SeriesGroup() = default;
+    SeriesGroup(const SeriesGroup& other);
+    SeriesGroup& operator=(const SeriesGroup& other);
+    virtual ~SeriesGroup();
+
+    std::string Name;
+    std::string Text;
+    int Value1 = 0;
+    int Value2 = 0;
+    std::vector<std::unique_ptr<SeriesLine>> Lines;
+    std::vector<SeriesMark> Marks;
+
+    SeriesLine* FindLine(const std::string& name) const;
+};
+
+}  // namespace quotes

@@ -1,0 +1,222 @@
+// The calculation loop, the bar hand-over and the result copy of a formula.
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+
+#include <gtest/gtest.h>
+
+#include "quotes/FmlAverages.h"
+#include "quotes/FmlMomentum.h"
+#include "quotes/FmlRange.h"
+#include "quotes/FmlVolume.h"
+#include "tests/quotes/FormulaFixture.h"
+
+namespace {
+
+using fixture::LineValues;
+
+TEST(FormulaEngine, EmptyMarkerIsTheMissingPriceOfABar)
+{
+    EXPECT_EQ(quotes::SERIES_EMPTY_VALUE, static_cast<double>(DC_EMPTY_VALUE));
+    quotes::SeriesItem item;
+    EXPECT_TRUE(quotes::IsEmptySeriesValue(item.Value));
+    EXPECT_FALSE(quotes::IsEmptySeriesValue(0.0));
+}
+
+TEST(FormulaEngine, NoBarsComputesNothing)
+{
+    auto ma = fixture::Make("MA", {3});
+    EXPECT_FALSE(ma->Calc());
+    ma->SetBars(nullptr, 5, 0);
+    EXPECT_FALSE(ma->Calc());
+    EXPECT_TRUE(ma->Output.Lines.empty());
+}
+
+TEST(FormulaEngine, GrowingBatchesGiveTheSameResultAsOneBatch)
+{
+    auto bars = fixture::SixBars();
+    for (const char* name : {"MA", "EMA", "MACD", "DMI", "CR", "ASI", "KDJ", "CCI", "VR"}) {
+        SCOPED_TRACE(name);
+        auto whole = fixture::Make(name, {3, 2, 2, 1});
+        whole->SetBars(bars.data(), 6, 0);
+        whole->Calc();
+
+        // The last bar of each batch is still forming: it changes in the next.
+        auto parts = fixture::Make(name, {3, 2, 2, 1});
+        std::vector<DC_KData> forming(bars.begin(), bars.begin() + 3);
+        forming[2].Close = 99;
+        forming[2].High = 99;
+        parts->SetBars(forming.data(), 3, 0);
+        parts->Calc();
+        parts->SetBars(bars.data(), 4, 0);
+        parts->Calc();
+        parts->SetBars(bars.data(), 6, 0);
+        parts->Calc();
+
+        ASSERT_EQ(parts->Output.Lines.size(), whole->Output.Lines.size());
+        for (std::size_t k = 0; k < whole->Output.Lines.size(); ++k) {
+            const auto a = LineValues(whole->Output, whole->Output.Lines[k]->Name);
+            const auto b = LineValues(parts->Output, whole->Output.Lines[k]->Name);
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (!std::isnan(a[i])) {
+                    EXPECT_NEAR(a[i], b[i], 1e-9) << whole->Output.Lines[k]->Name << " bar " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(FormulaEngine, SmallerBatchRestartsFromTheFirstBar)
+{
+    auto bars = fixture::SixBars();
+    auto ma = fixture::Make("MA", {2});
+    ma->SetBars(bars.data(), 6, 0);
+    ma->Calc();
+    // Two different bars: the old six are dropped.
+    std::vector<DC_KData> fresh = {bars[4], bars[5]};
+    ma->SetBars(fresh.data(), 2, 0);
+    EXPECT_EQ(static_cast<CBaseFormula*>(ma.get())->LastCalcIndex(), 0);
+    ma->Calc();
+    EXPECT_EQ(LineValues(ma->Output, "MA2"), (std::vector<double>{14, 13}));
+}
+
+TEST(FormulaEngine, SetCountCutsBarsAndRecomputesTheNewLastBar)
+{
+    auto bars = fixture::SixBars();
+    auto ma = fixture::Make("MA", {3});
+    auto* base = static_cast<CBaseFormula*>(ma.get());
+    ma->SetBars(bars.data(), 6, 0);
+    ma->Calc();
+    ma->SetCount(8);  // more than held: nothing
+    EXPECT_EQ(base->BarCount(), 6);
+    ma->SetCount(4);
+    EXPECT_EQ(base->BarCount(), 4);
+    EXPECT_EQ(base->LastCalcIndex(), 3);
+    ma->Calc();
+    const auto values = LineValues(ma->Output, "MA3");
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_NEAR(values[3], 12.166666666667, 1e-9);
+    // Cut to nothing, then refilled: the calculation starts at bar 0.
+    ma->SetCount(0);
+    EXPECT_FALSE(ma->Calc());
+    ma->SetBars(bars.data(), 2, 0);
+    EXPECT_TRUE(ma->Calc());
+    EXPECT_EQ(LineValues(ma->Output, "MA3"), (std::vector<double>{11, 11.5}));
+}
+
+// Stops itself on bar 3 of its first run.
+class AbortingMA : public CFmlMA {
+public:
+    void CalcAt(int index) override
+    {
+        CFmlMA::CalcAt(index);
+        ++Visited;
+        if (index == StopAt)
+            Abort = 1;
+    }
+    int StopAt = 3;
+    int Visited = 0;
+};
+
+TEST(FormulaEngine, AbortStopsAfterTheCurrentBarAndKeepsTheStart)
+{
+    auto bars = fixture::SixBars();
+    AbortingMA ma;
+    ma.Params = fixture::Params({3});
+    ma.SetBars(bars.data(), 3, 0);
+    ma.StopAt = -1;
+    ASSERT_TRUE(ma.Calc());
+    EXPECT_EQ(ma.LastCalcIndex(), 2);
+
+    ma.SetBars(bars.data(), 6, 0);
+    ma.StopAt = 3;
+    ma.Visited = 0;
+    EXPECT_FALSE(ma.Calc());
+    EXPECT_EQ(ma.Visited, 2);  // bars 2 and 3
+    EXPECT_EQ(ma.LastCalcIndex(), 2);
+    EXPECT_TRUE(quotes::IsEmptySeriesValue(ma.Output.FindLine("MA3")->Values[4].Value));
+
+    ma.Abort = 0;
+    ma.StopAt = -1;
+    ma.Visited = 0;
+    EXPECT_TRUE(ma.Calc());
+    EXPECT_EQ(ma.Visited, 4);  // bars 2 to 5
+    EXPECT_NEAR(ma.Output.FindLine("MA3")->Values[5].Value, 13.166666666667, 1e-9);
+}
+
+TEST(FormulaEngine, GetResultCopiesOnlyTheLastAndTheNewItems)
+{
+    auto bars = fixture::SixBars();
+    auto ma = fixture::Make("MA", {1});
+    ma->Output.Value1 = 7;
+    ma->Output.Marks.push_back({1, 2, "m"});
+    ma->SetBars(bars.data(), 4, 0);
+    ma->Calc();
+
+    quotes::SeriesGroup target;
+    ma->GetResult(&target);
+    EXPECT_EQ(target.Value1, 7);
+    ASSERT_EQ(target.Lines.size(), 1u);
+    EXPECT_EQ(target.Lines[0]->Name, "MA1");
+    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, 12, 11, 13.5}));
+    ASSERT_EQ(target.Marks.size(), 1u);
+
+    // Same length: only the last item is copied.
+    target.Lines[0]->Values[1].Value = -1;
+    target.Lines[0]->Values[3].Value = -1;
+    ma->GetResult(&target);
+    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5}));
+
+    // Fewer items in the target: the items from its old length on are copied,
+    // an earlier item recomputed meanwhile keeps its old value there.
+    target.Lines[0]->Values.resize(3);
+    target.Lines[0]->Values[2].Value = -2;
+    ma->SetBars(bars.data(), 6, 0);
+    ma->Calc();
+    ma->GetResult(&target);
+    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, -2, 13.5, 14, 12}));
+    EXPECT_EQ(target.Marks.size(), 1u);
+
+    // More items in the target: it is cut to the source's length.
+    target.Lines[0]->Values.resize(9);
+    ma->GetResult(&target);
+    EXPECT_EQ(target.Lines[0]->Values.size(), 6u);
+}
+
+TEST(FormulaEngine, FactoryMakesEachIndicatorWithTheNextSerial)
+{
+    const std::vector<std::pair<const char*, const std::type_info*>> table = {
+        {"MA", &typeid(CFmlMA)},   {"EMA", &typeid(CFmlEMA)}, {"VOL", &typeid(CFmlVol)}, {"MACD", &typeid(CFmlMACD)},
+        {"DMI", &typeid(CFmlDMI)}, {"DMA", &typeid(CFmlDMA)}, {"WR", &typeid(CFmlWR)},   {"CR", &typeid(CFmlCR)},
+        {"VR", &typeid(CFmlVR)},   {"ASI", &typeid(CFmlASI)}, {"KDJ", &typeid(CFmlKDJ)}, {"RSI", &typeid(CFmlRSI)},
+        {"CCI", &typeid(CFmlCCI)}, {"ROC", &typeid(CFmlROC)}, {"MTM", &typeid(CFmlMTM)}, {"PSY", &typeid(CFmlPSY)},
+        {"ATR", &typeid(CFmlATR)}, {"ma", &typeid(CFormula)}, {"BOLL", &typeid(CFormula)},
+    };
+    int previous = -1;
+    for (const auto& [name, type] : table) {
+        std::unique_ptr<CFormula> formula(FormulaFactory(name));
+        EXPECT_EQ(typeid(*formula), *type) << name;
+        if (previous >= 0) {
+            EXPECT_EQ(formula->Serial, previous + 1);
+        }
+        previous = formula->Serial;
+    }
+    std::unique_ptr<CFormula> unknown(FormulaFactory("BOLL"));
+    auto bars = fixture::SixBars();
+    unknown->SetBars(bars.data(), 6, 0);
+    EXPECT_FALSE(unknown->Calc());
+}
+
+TEST(FormulaEngine, ParametersReadAsWholeNumbers)
+{
+    FormulaParam p;
+    p.Value = 4.99999;
+    EXPECT_EQ(p.AsInt(), 5);
+    p.Value = 4.9999;
+    EXPECT_EQ(p.AsInt(), 4);
+    p.Value = -2.5;
+    EXPECT_EQ(p.AsInt(), -2);
+}
+
+}  // namespace
