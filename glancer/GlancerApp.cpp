@@ -1,0 +1,11 @@
+#include "glancer/GlancerApp.h"
+
+CKQGlancerApp::CKQGlancerApp()
+{
+    InitInstance();
+}
+
+BOOL CKQGlancerApp::InitInstance()
+{
+    return TRUE;
+}
