@@ -1,0 +1,272 @@
+#include "trade/SimAccount.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/trade/TradeCentre.h"
+#include "trade/OrderBatch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SimAccountTest : public ::testing::Test, public TradeFixture {
+protected:
+    fs::path DbFile() const { return fs::path(dir.path()) / "user" / "simtrade" / "simtrade"; }
+    void QuoteAt(double last) { centre.SetSnapshot(TradeCentre::Quote(contract, last, last - 1, 5, last + 1, 5, 1)); }
+    static QueryResult Read(CSimAccount& account, const char* sql)
+    {
+        QueryResult result;
+        account.Database().Query(sql, result);
+        return result;
+    }
+};
+
+TEST_F(SimAccountTest, FirstRunCreatesTheDatabaseWithTheDefaultAccount)
+{
+    CSimAccount account;
+    EXPECT_TRUE(fs::is_regular_file(DbFile()));
+    EXPECT_EQ(account.Name, "模拟账号A");
+    EXPECT_DOUBLE_EQ(account.Equity, 1000000);
+    EXPECT_DOUBLE_EQ(account.Available, 1000000);
+    EXPECT_EQ(account.Id, 1);
+    EXPECT_EQ(account.Batch, nullptr);
+    QueryResult tables = Read(account, "select name from sqlite_master where type='table' order by name");
+    EXPECT_EQ(tables["name"], (std::vector<std::string>{"account", "batch", "match", "sqlite_sequence"}));
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+struct RefusalCase {
+    const char* name;
+    bool noBreed;
+    bool tradingTime;
+    int type;
+    double price;
+    int volume;
+    double snapshotLast;  // 0: no snapshot held
+    double available;
+    const char* text;
+};
+
+TEST_F(SimAccountTest, OrderEntryRefusalsInCheckOrder)
+{
+    const RefusalCase cases[] = {
+        {"NoBreedBeforeEverything", true, false, SIM_LIMIT, 0.5, 0, 0, 1e6, "报单失败: 合约无效"},
+        {"OutsideTradingHours", false, false, SIM_LIMIT, 0.5, 0, 3500, 1e6, "报单错误:不在交易时段"},
+        {"PriceBelowOne", false, true, SIM_LIMIT, 0.5, 0, 3500, 1e6, "报单失败: 价格无效"},
+        {"VolumeZero", false, true, SIM_LIMIT, 3500, 0, 3500, 1e6, "报单失败: 数量无效"},
+        {"VolumeTooLarge", false, true, SIM_LIMIT, 3500, 10000, 3500, 1e6, "报单失败: 数量无效"},
+        {"ImmediateVolumeTooLarge", false, false, SIM_IMMEDIATE, 3500, 10000, 3500, 1e6, "报单失败: 数量无效"},
+        {"NoQuoteYet", false, true, SIM_LIMIT, 3500, 1, 0, 1e6, "报单失败: 行情价格未知"},
+        {"QuoteWithoutPrice", false, true, SIM_LIMIT, 3500, 1, 0.5, 1e6, "报单失败: 行情价格未知"},
+        {"MarginPlusReserveAboveAvailable", false, true, SIM_LIMIT, 3500, 1, 3500, 3599.99,
+         "报单失败: 可用资金不足"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingListener listener;
+        CSimAccount account;
+        account.AddListener(&listener);
+        account.NewBatch();
+        account.Available = c.available;
+        centre.tradingTime = c.tradingTime;
+        centre.ClearSnapshots();
+        if (c.snapshotLast > 0)
+            QuoteAt(c.snapshotLast);
+        DC_Contract target = contract;
+        if (c.noBreed)
+            target.Breed = nullptr;
+        EXPECT_EQ(account.PlaceOrder(SIM_BUY, SIM_OPEN, c.volume, c.type, target, c.price), "");
+        EXPECT_EQ(listener.messages, std::vector<std::string>{c.text});
+        std::vector<SimOrder*> orders;
+        account.Batch->GetOrders(orders);
+        EXPECT_TRUE(orders.empty());
+        EXPECT_DOUBLE_EQ(account.Available, c.available);
+        EXPECT_DOUBLE_EQ(account.FrozenMargin, 0);
+        EXPECT_DOUBLE_EQ(account.FrozenFee, 0);
+        account.RemoveListener(&listener);
+    }
+}
+
+TEST_F(SimAccountTest, MarginAndFeeAreFrozenAtEntry)
+{
+    RecordingListener listener;
+    CSimAccount account;
+    account.AddListener(&listener);
+    account.NewBatch();
+    QuoteAt(3500);
+    account.Available = 3600;  // margin 3500 + 100 just fits
+    std::string id = account.PlaceOrder(SIM_BUY, SIM_OPEN, 1, SIM_LIMIT, contract, 3400);
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_NEAR(account.FrozenMargin, 3500, 1e-9);
+    EXPECT_NEAR(account.FrozenFee, 3.5, 1e-9);
+    EXPECT_NEAR(account.Available, 100 - 3.5, 1e-9) << "the fee is not part of the money test";
+    ASSERT_EQ(listener.messages.size(), 1u);
+    EXPECT_EQ(listener.messages[0], "报单成功:rb1901 价格:3400  数量:1 买入开仓");
+
+    account.Available = 1e6;
+    account.PlaceOrder(SIM_SELL, SIM_OPEN, 2, SIM_LIMIT, contract, 3600);
+    EXPECT_NEAR(account.FrozenFee, 3.5 + 7, 1e-9) << "a rate of 0.0001 on 3500 x 10 is 3.5 a unit";
+    std::vector<SimOrder*> orders;
+    account.Batch->GetOrders(orders);
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_NEAR(orders[1]->Margin, 3500, 1e-9);
+    EXPECT_NEAR(orders[1]->Fee, 3.5, 1e-9);
+    EXPECT_EQ(orders[1]->Account, &account);
+    EXPECT_EQ(listener.messages[1], "报单成功:rb1901 价格:3600  数量:2 卖出开仓");
+}
+
+TEST_F(SimAccountTest, FeeAmountPerUnitCloseWithoutMarginAndPriceDecimals)
+{
+    centre.breed.FeeType = 0;
+    centre.breed.Fee = 5;
+    centre.breed.Decimals = 2;
+    RecordingListener listener;
+    CSimAccount account;
+    account.AddListener(&listener);
+    account.NewBatch();
+    account.PlaceOrder(SIM_BUY, SIM_OPEN, 1, SIM_IMMEDIATE, contract, 3500);
+    listener.messages.clear();
+    double available = account.Available;
+    QuoteAt(3500);
+    account.PlaceOrder(SIM_SELL, SIM_CLOSE, 1, SIM_LIMIT, contract, 3600.5);
+    EXPECT_EQ(listener.messages, std::vector<std::string>{"报单成功:rb1901 价格:3600.50  数量:1 卖出平仓"});
+    EXPECT_NEAR(account.FrozenMargin, 0, 1e-9);
+    EXPECT_NEAR(account.FrozenFee, 5, 1e-9);
+    EXPECT_NEAR(account.Available, available - 5, 1e-9);
+}
+
+TEST_F(SimAccountTest, ImmediateOrderOutsideHoursWithoutQuoteUsesItsOwnPrice)
+{
+    centre.tradingTime = false;
+    CSimAccount account;
+    account.NewBatch();
+    std::string id = account.PlaceOrder(SIM_BUY, SIM_OPEN, 2, SIM_IMMEDIATE, contract, 3510);
+    ASSERT_FALSE(id.empty());
+    std::vector<SimOrder*> orders;
+    account.Batch->GetOrders(orders);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0]->Status, SIM_FILLED);
+    EXPECT_NEAR(orders[0]->Margin, 3510, 1e-9);
+    EXPECT_EQ(orders[0]->TradingDay, 0);
+}
+
+TEST_F(SimAccountTest, ClosedBatchKeepsMoneyAndFillsAcrossRuns)
+{
+    {
+        CSimAccount account;
+        account.NewBatch();
+        account.PlaceOrder(SIM_BUY, SIM_OPEN, 2, SIM_IMMEDIATE, contract, 3500);
+        DC_ContractQuote q = TradeCentre::Quote(contract, 3600.25, 3600, 5, 3601, 5, 1);
+        account.Batch->Core().OnQuote(0, &q);
+        centre.serverTime = 1543802520;  // 10:02:00
+        account.CloseBatch();
+        EXPECT_EQ(account.Batch, nullptr);
+        // Open fee 2 x 3.5, close fee 2 x 3.60025, profit 2 x 100.25 x 10.
+        EXPECT_NEAR(account.Equity, 1000000 - 7 - 7.2005 + 2005, 1e-6);
+
+        QueryResult batches = Read(account, "select id,createtime from batch");
+        ASSERT_EQ(batches["id"], std::vector<std::string>{"1"});
+        EXPECT_EQ(batches["createtime"].front().size(), 19u);
+        QueryResult matches = Read(account, "select matchtime,buysell,entryexit,vol,price from match order by id");
+        EXPECT_EQ(matches["matchtime"], (std::vector<std::string>{"2018-12-03 10:00:00", "2018-12-03 10:02:00"}));
+        EXPECT_EQ(matches["buysell"], (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(matches["entryexit"], (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(matches["vol"], (std::vector<std::string>{"2", "2"}));
+        EXPECT_EQ(matches["price"], (std::vector<std::string>{"3500", "3600.25"}));
+        EXPECT_EQ(Read(account, "select money from account")["money"], std::vector<std::string>{"1001990.8"});
+    }
+    CSimAccount again;
+    EXPECT_NEAR(again.Equity, 1001990.80, 1e-9);
+    EXPECT_NEAR(again.Available, 1001990.80, 1e-9);
+    again.NewBatch();
+    again.CloseBatch();
+    EXPECT_EQ(Read(again, "select count(*) n from batch")["n"], std::vector<std::string>{"1"})
+        << "a batch without orders writes only the money";
+}
+
+TEST_F(SimAccountTest, NewBatchStartsFromTheEquity)
+{
+    CSimAccount account;
+    account.NewBatch();
+    account.PlaceOrder(SIM_BUY, SIM_OPEN, 1, SIM_IMMEDIATE, contract, 3500);
+    DC_ContractQuote q = TradeCentre::Quote(contract, 3550, 3549, 5, 3551, 5, 1);
+    account.Batch->Core().OnQuote(0, &q);
+    double equity = account.Equity;
+    account.NewBatch();
+    EXPECT_DOUBLE_EQ(account.Available, equity);
+    EXPECT_DOUBLE_EQ(account.Margin, 0);
+    EXPECT_DOUBLE_EQ(account.Fees, 0);
+    EXPECT_DOUBLE_EQ(account.FloatProfit, 0);
+    EXPECT_DOUBLE_EQ(account.CloseProfit, 0);
+    std::vector<SimPosition> positions;
+    account.Batch->GetPositions(positions);
+    EXPECT_TRUE(positions.empty());
+}
+
+TEST_F(SimAccountTest, BrokenDatabaseRunsWithDefaultsQuietly)
+{
+    fs::create_directories(DbFile().parent_path());
+    std::ofstream(DbFile()) << "this is not a database file, whatever it once was\n";
+    CSimAccount account;
+    EXPECT_TRUE(errorBoxes.empty()) << "the file existed: nothing is shown";
+    EXPECT_EQ(account.Name, "UnKown");
+    EXPECT_DOUBLE_EQ(account.Equity, 0);
+    EXPECT_EQ(account.Database().InsertAndGetId("insert into batch(createtime) values ('x')", "batch"), -1);
+    account.NewBatch();
+    RecordingListener listener;
+    account.AddListener(&listener);
+    QuoteAt(3500);
+    EXPECT_EQ(account.PlaceOrder(SIM_BUY, SIM_OPEN, 1, SIM_LIMIT, contract, 3500), "");
+    EXPECT_EQ(listener.messages, std::vector<std::string>{"报单失败: 可用资金不足"});
+    account.Save(true);
+    account.RemoveListener(&listener);
+}
+
+TEST_F(SimAccountTest, DatabaseThatCannotBeCreatedIsReported)
+{
+    std::ofstream(fs::path(dir.path()) / "user") << "a file where the folder should be";
+    CSimAccount account;
+    EXPECT_EQ(errorBoxes, std::vector<std::string>{"获取账户数据失败:错误码14"});
+    EXPECT_FALSE(account.Database().IsOpen());
+    EXPECT_EQ(account.Name, "UnKown");
+    EXPECT_DOUBLE_EQ(account.Available, 0);
+    QueryResult result;
+    EXPECT_EQ(account.Database().Query("select 1", result), -1);
+    EXPECT_EQ(account.Database().InsertAndGetId("insert into batch(createtime) values ('x')", "batch"), -1);
+    account.NewBatch();
+    account.CloseBatch();
+}
+
+TEST_F(SimAccountTest, ProgramFolderWithChineseNameHoldsTheDatabase)
+{
+    fs::path folder = fs::path(dir.path()) / u8"模拟 交易";
+    fs::create_directories(folder);
+    setenv("WQ_PROGRAM_DIR", folder.string().c_str(), 1);
+    {
+        CSimAccount account;
+        EXPECT_TRUE(account.Database().IsOpen());
+        EXPECT_EQ(account.Name, "模拟账号A");
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder / "user" / "simtrade" / "simtrade"));
+    EXPECT_TRUE(errorBoxes.empty());
+}
+
+TEST_F(SimAccountTest, QueryCollectsColumnsAndRefusesUnknownTables)
+{
+    CSimAccount account;
+    SimTradeDb& db = account.Database();
+    QueryResult result;
+    EXPECT_EQ(db.Query("select ? a, ? b union all select 'x', null", result, {SqlValue(std::string("'; drop table account; --")), SqlValue(2LL)}), 0);
+    EXPECT_EQ(result["a"], (std::vector<std::string>{"'; drop table account; --", "x"}));
+    EXPECT_EQ(result["b"], (std::vector<std::string>{"2", ""}));
+    EXPECT_EQ(db.InsertAndGetId("insert into batch(createtime) values ('2018-01-01 00:00:00')", "batch"), 1);
+    EXPECT_EQ(db.InsertAndGetId("select 1", "account; drop table match"), -1);
+    EXPECT_EQ(Read(account, "select count(*) n from match")["n"], std::vector<std::string>{"0"});
+}
+
+}  // namespace

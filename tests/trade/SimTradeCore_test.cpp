@@ -1,0 +1,217 @@
+#include "trade/SimTradeCore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/trade/TradeCentre.h"
+#include "trade/OrderBatch.h"
+
+namespace {
+
+struct QuoteRow {
+    double last;
+    double bid;
+    int bidVolume;
+    double ask;
+    int askVolume;
+    int tickVolume;
+};
+
+struct MatchCase {
+    const char* name;
+    int direction;
+    double price;
+    int volume;
+    std::vector<QuoteRow> quotes;
+    std::vector<std::pair<int, double>> fills;  // volume, price
+    int status;
+    int queueAhead;
+};
+
+class MatchingTest : public ::testing::Test, public TradeFixture {
+protected:
+    MatchingTest()
+    {
+        account.AddListener(&listener);
+        account.NewBatch();
+    }
+    ~MatchingTest() override { account.RemoveListener(&listener); }
+
+    // A snapshot far from the order, so that entry itself matches nothing.
+    void NeutralSnapshot(int direction, double price)
+    {
+        double away = direction == SIM_BUY ? price + 10 : price - 10;
+        centre.SetSnapshot(TradeCentre::Quote(contract, away, away - 1, 10, away + 1, 10, 1));
+    }
+    SimOrder* Place(int direction, int offset, int volume, double price, int type = SIM_LIMIT)
+    {
+        std::string id = account.PlaceOrder(direction, offset, volume, type, contract, price);
+        std::vector<SimOrder*> orders;
+        account.Batch->GetOrders(orders);
+        for (SimOrder* order : orders)
+            if (!id.empty() && order->Id == id)
+                return order;
+        return nullptr;
+    }
+    void Feed(const DC_Contract& c, const QuoteRow& row)
+    {
+        DC_ContractQuote q = TradeCentre::Quote(c, row.last, row.bid, row.bidVolume, row.ask, row.askVolume,
+                                                row.tickVolume);
+        account.Batch->Core().OnQuote(0, &q);
+    }
+    CSimTradeCore& Core() { return account.Batch->Core(); }
+
+    CSimAccount account;
+    RecordingListener listener;
+};
+
+const MatchCase kCases[] = {
+    {"BuyThroughTakesBetterOfferThenOneStepUp", SIM_BUY, 3500, 5, {{3499, 3498, 5, 3499, 2, 1}},
+     {{2, 3499}, {3, 3500}}, SIM_FILLED, 0},
+    {"BuyWaitsForQueueAhead", SIM_BUY, 3500, 10,
+     {{3501, 3500, 30, 3501, 5, 0}, {3500, 3500, 30, 3501, 5, 10}, {3500, 3500, 30, 3501, 5, 10},
+      {3500, 3500, 30, 3501, 5, 15}},
+     {{5, 3500}}, SIM_PARTLY_FILLED, 30},
+    {"BuyAboveLastByLessThanTheBandIgnored", SIM_BUY, 3500, 1, {{3500.5, 3499, 5, 3499, 5, 7}}, {}, SIM_QUEUED, 0},
+    {"SellAtPriceThenThrough", SIM_SELL, 3500, 10, {{3500, 3499, 5, 3501, 5, 4}, {3501, 3500, 5, 3501, 5, 1}},
+     {{4, 3500}, {6, 3500}}, SIM_FILLED, 0},
+    {"SellBelowPriceNothing", SIM_SELL, 3500, 3, {{3499, 3498, 5, 3499, 5, 9}}, {}, SIM_QUEUED, 0},
+    {"SellThroughTakesBetterBidThenOneStepDown", SIM_SELL, 3500, 5, {{3502, 3502, 3, 3503, 5, 1}},
+     {{3, 3502}, {2, 3501}}, SIM_FILLED, 0},
+    {"SellQueueFromBestAsk", SIM_SELL, 3500, 4, {{3499, 3499, 5, 3500, 6, 0}, {3500, 3499, 5, 3500, 6, 8}},
+     {{2, 3500}}, SIM_PARTLY_FILLED, 6},
+    {"BuyWithEmptyOfferFillsAtOwnPrice", SIM_BUY, 3500, 2, {{3499, 3498, 5, 0, 0, 1}}, {{2, 3500}}, SIM_FILLED, 0},
+    {"SellWithEmptyBidFillsAtOwnPrice", SIM_SELL, 3500, 2, {{3501, 0, 0, 3502, 5, 1}}, {{2, 3500}}, SIM_FILLED, 0},
+    {"FloatPriceInsideTheAtPriceBand", SIM_BUY, 12.34, 1, {{12.34, 12.33, 5, 12.35, 5, 1}}, {{1, 12.34}},
+     SIM_FILLED, 0},
+};
+
+TEST_F(MatchingTest, QuoteTable)
+{
+    for (const MatchCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        account.NewBatch();
+        NeutralSnapshot(c.direction, c.price);
+        SimOrder* order = Place(c.direction, SIM_OPEN, c.volume, c.price);
+        ASSERT_NE(order, nullptr);
+        ASSERT_TRUE(Core().IsWorking(order));
+        for (const QuoteRow& row : c.quotes)
+            Feed(contract, row);
+        ASSERT_EQ(order->Fills.size(), c.fills.size());
+        int filled = 0;
+        double value = 0;
+        for (size_t i = 0; i < c.fills.size(); ++i) {
+            EXPECT_EQ(order->Fills[i]->Volume, c.fills[i].first);
+            EXPECT_DOUBLE_EQ(order->Fills[i]->Price, c.fills[i].second);
+            EXPECT_EQ(order->Fills[i]->Time, centre.serverTime);
+            EXPECT_EQ(order->Fills[i]->Id.size(), 36u);
+            filled += c.fills[i].first;
+            value += c.fills[i].first * c.fills[i].second;
+        }
+        EXPECT_EQ(order->Filled, filled);
+        if (filled) {
+            EXPECT_NEAR(order->AvgFillPrice, value / filled, 1e-9);
+        }
+        EXPECT_EQ(order->Status, c.status);
+        EXPECT_EQ(order->QueueAhead, c.queueAhead);
+        EXPECT_EQ(Core().IsWorking(order), c.status != SIM_FILLED);
+    }
+}
+
+TEST_F(MatchingTest, MarketableOrderFillsAgainstTheSnapshotAtEntry)
+{
+    centre.SetSnapshot(TradeCentre::Quote(contract, 3499, 3498, 5, 3499, 2, 1));
+    SimOrder* order = Place(SIM_BUY, SIM_OPEN, 5, 3500);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->Status, SIM_FILLED);
+    EXPECT_EQ(order->Fills.size(), 2u);
+    EXPECT_FALSE(Core().IsWorking(order));
+    EXPECT_EQ(order->TradingDay, 20181203);
+    EXPECT_EQ(order->QuoteTime, 1543802400);
+}
+
+TEST_F(MatchingTest, QuoteBelowOnePriceChangesNothingAndReachesNoListener)
+{
+    NeutralSnapshot(SIM_BUY, 3500);
+    SimOrder* order = Place(SIM_BUY, SIM_OPEN, 2, 3500);
+    int changes = listener.accountChanges;
+    Feed(contract, {0.5, 3500, 30, 3500, 30, 100});
+    EXPECT_EQ(listener.accountChanges, changes);
+    EXPECT_EQ(order->QueueAhead, 0);
+    EXPECT_EQ(order->TradedAtPrice, 0);
+    EXPECT_TRUE(order->Fills.empty());
+}
+
+TEST_F(MatchingTest, QuoteOfAnotherContractLeavesTheOrderAlone)
+{
+    NeutralSnapshot(SIM_BUY, 3500);
+    SimOrder* order = Place(SIM_BUY, SIM_OPEN, 2, 3500);
+    Feed(centre.Contract("1905"), {3490, 3500, 30, 3490, 30, 100});
+    EXPECT_EQ(order->QueueAhead, 0);
+    EXPECT_EQ(order->TradedAtPrice, 0);
+    EXPECT_TRUE(order->Fills.empty());
+    EXPECT_TRUE(Core().IsWorking(order));
+}
+
+TEST_F(MatchingTest, ImmediateOrderFillsInsideSubmitWithoutSubscribing)
+{
+    int subscribes = centre.subscribes;
+    SimOrder* order = Place(SIM_BUY, SIM_OPEN, 3, 3510, SIM_IMMEDIATE);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->Status, SIM_FILLED);
+    ASSERT_EQ(order->Fills.size(), 1u);
+    EXPECT_EQ(order->Fills[0]->Volume, 3);
+    EXPECT_DOUBLE_EQ(order->Fills[0]->Price, 3510);
+    EXPECT_FALSE(Core().IsWorking(order));
+    EXPECT_EQ(centre.subscribes, subscribes);
+}
+
+TEST_F(MatchingTest, CancelReturnsTheFrozenMoneyOfTheRemainder)
+{
+    NeutralSnapshot(SIM_BUY, 3500);  // last 3510: margin 3510 and fee 3.51 per unit
+    SimOrder* order = Place(SIM_BUY, SIM_OPEN, 10, 3500);
+    ASSERT_NE(order, nullptr);
+    EXPECT_NEAR(account.FrozenMargin, 35100, 1e-6);
+    EXPECT_NEAR(account.FrozenFee, 35.1, 1e-6);
+    Feed(contract, {3499, 3498, 5, 3501, 5, 1});
+    ASSERT_EQ(order->Filled, 10);
+    account.NewBatch();
+
+    NeutralSnapshot(SIM_BUY, 3500);
+    order = Place(SIM_BUY, SIM_OPEN, 10, 3500);
+    Feed(contract, {3500, 3499, 5, 3501, 5, 4});
+    ASSERT_EQ(order->Filled, 4);
+    double before = account.Available;
+    Core().Cancel(order, true);
+    EXPECT_EQ(order->Status, SIM_REMAINDER_CANCELLED);
+    EXPECT_NEAR(account.Available - before, 6 * (3510 + 3.51), 1e-6);
+    EXPECT_NEAR(account.FrozenMargin, 0, 1e-6);
+    EXPECT_NEAR(account.FrozenFee, 0, 1e-6);
+    EXPECT_NEAR(account.Margin, 4 * 3510, 1e-6);
+    EXPECT_NEAR(account.Fees, 4 * 3.51, 1e-6);
+    EXPECT_FALSE(Core().IsWorking(order));
+
+    listener.messages.clear();
+    Core().Cancel(order, true);
+    EXPECT_EQ(listener.messages, std::vector<std::string>{"错误:撤单失败"});
+    EXPECT_EQ(order->Status, SIM_REMAINDER_CANCELLED);
+    EXPECT_NEAR(account.Available - before, 6 * (3510 + 3.51), 1e-6);
+
+    listener.messages.clear();
+    Core().Cancel(order, false);
+    EXPECT_TRUE(listener.messages.empty());
+}
+
+TEST_F(MatchingTest, UnfilledCancelIsStatusThree)
+{
+    NeutralSnapshot(SIM_SELL, 3500);
+    SimOrder* order = Place(SIM_SELL, SIM_OPEN, 2, 3500);
+    Core().Cancel(order, true);
+    EXPECT_EQ(order->Status, SIM_CANCELLED);
+    EXPECT_NEAR(account.Available, 1000000, 1e-6);
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+#include "trade/TradeApp.h"
+
+BOOL CTradeApp::InitInstance()
+{
+    return TRUE;
+}
