@@ -1,0 +1,101 @@
+#include "platform/base/Process.h"
+
+#include "platform/base/FileSystem.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+extern char** environ;
+
+struct NamedMutex__ {
+    int fd = -1;
+};
+
+namespace {
+
+// Lock files live in the user's runtime folder so that every session of the
+// same user shares them, as the system's session-wide names did.
+std::string LockFolder()
+{
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && access(runtime, W_OK) == 0)
+        return runtime;
+    return TempFolder();
+}
+
+std::string SafeName(const char* name)
+{
+    std::string out;
+    for (const char* p = name; p && *p; ++p) {
+        char c = *p;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                     c == '-' || c == '.';
+        out += plain ? c : '_';
+    }
+    return out;
+}
+
+}  // namespace
+
+HNAMEDMUTEX CreateNamedMutex(const char* name, bool* alreadyExists)
+{
+    if (alreadyExists)
+        *alreadyExists = false;
+    std::string path = NativePath(LockFolder()) + "/" + SafeName(name) + ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    auto* mutex = new NamedMutex__;
+    // flock locks belong to the open file description, so a second open in
+    // the same process is refused just like one in another process.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (alreadyExists)
+            *alreadyExists = true;
+        close(fd);
+        return mutex;
+    }
+    mutex->fd = fd;
+    return mutex;
+}
+
+void CloseNamedMutex(HNAMEDMUTEX mutex)
+{
+    if (!mutex)
+        return;
+    if (mutex->fd >= 0)
+        close(mutex->fd);
+    delete mutex;
+}
+
+UINT WinExec(const char* gbkProgramPath, UINT)
+{
+    constexpr UINT kFileNotFound = 2;
+    if (!gbkProgramPath || !*gbkProgramPath)
+        return kFileNotFound;
+    std::string path = NativePath(gbkProgramPath);
+    if (access(path.c_str(), X_OK) != 0)
+        return kFileNotFound;
+    char* argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return kFileNotFound;
+    return 33;
+}
+
+CString GetCommandLineA()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!raw.empty() && raw.back() == '\0')
+        raw.pop_back();
+    for (char& c : raw)
+        if (c == '\0')
+            c = ' ';
+    return CString(raw.c_str());
+}

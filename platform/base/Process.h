@@ -1,0 +1,27 @@
+// Process-level services in the system's shape: a named lock that only one
+// holder at a time can own (the single-instance guard), starting another
+// program, and the process's own command line.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+struct NamedMutex__;
+using HNAMEDMUTEX = NamedMutex__*;
+
+// Creates the named lock and takes it. A lock of that name held by any
+// process (this one included) leaves it to that holder: the handle is still
+// returned and *alreadyExists is set, as the system reported
+// ERROR_ALREADY_EXISTS. Null only when the lock file cannot be made.
+WQBASE_API HNAMEDMUTEX CreateNamedMutex(const char* name, bool* alreadyExists);
+// Lets go of the lock (when held) and frees the handle; null does nothing.
+WQBASE_API void CloseNamedMutex(HNAMEDMUTEX mutex);
+
+// Starts the program at the GBK path (no arguments) and does not wait for it.
+// Above 31 when it started; ERROR_FILE_NOT_FOUND (2) when the file is missing
+// or cannot be run, as the system's call answered.
+WQBASE_API UINT WinExec(const char* gbkProgramPath, UINT showCommand);
+
+// The whole command line of this process: the program path and every
+// argument, separated by blanks.
+WQBASE_API CString GetCommandLineA();

@@ -1,0 +1,57 @@
+// The program's one settings object behind "\config\setting.ini": the quote
+// table's fonts, the chart options, the boss key and the layout memory switch,
+// and the listeners that hear about changes.
+#pragma once
+
+#include "platform/ui/WinGdi.h"
+
+#include <set>
+
+class ISettingCfgNotify;
+
+class AppSettings {
+public:
+    void Load();
+    void Save();
+    void SaveAndNotifyQuote();
+    void SaveAndNotifyChart();
+
+    LOGFONT GridEngFont;
+    LOGFONT GridChineseFont;
+    int LoadLayout = 0;
+    int AxisAlign = 2;
+    int NewPrice = 1;
+    int MouseWheel = 1;
+    int PanKouDir = 1;
+    bool Loaded = false;
+    int BossKey = 74;
+    std::set<ISettingCfgNotify*> Listeners;
+
+    static CString FilePath();
+};
+
+// The process-wide settings, loaded on first use.
+AppSettings* GetAppSettings();
+
+// Hears about saved settings. Constructing one enters it into the settings'
+// listener set, destroying it leaves the set.
+class ISettingCfgNotify {
+public:
+    ISettingCfgNotify();
+    ISettingCfgNotify(const ISettingCfgNotify&) = delete;
+    ISettingCfgNotify& operator=(const ISettingCfgNotify&) = delete;
+    virtual void OnQuoteSettingChanged() = 0;
+    virtual void OnChartSettingChanged() = 0;
+
+protected:
+    virtual ~ISettingCfgNotify();
+};
+
+// One page of the settings dialog.
+class ISettingPage {
+public:
+    virtual void Apply() = 0;
+
+protected:
+    ~ISettingPage() = default;
+};

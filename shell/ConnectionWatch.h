@@ -1,0 +1,53 @@
+// The keep-alive of the client, driven by the status bar's 500 ms timer:
+// every minute it asks the web service whether the account was logged in
+// elsewhere, it reconnects the quote server at most every ten seconds while
+// the connection is down, and it keeps the web session alive by loading a
+// relogin address every five minutes (thirty seconds after a failed check).
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+#include <functional>
+#include <string>
+
+class ITickvault;
+
+class CConnectionWatch {
+public:
+    // What the watch does and asks; the status bar binds them to the
+    // market-data centre and its own windows.
+    struct Hooks {
+        std::function<bool()> isConnected;
+        std::function<void()> reconnect;
+        std::function<int(bool keepAlive)> checkWebSession;
+        std::function<std::string(bool byToken)> webLoginRequest;
+        std::function<void(const CString& address)> loadRelogin;
+        std::function<void()> showDisconnected;
+        std::function<void()> forcedLogout;
+    };
+
+    static constexpr DWORD kReloginInterval = 300000;
+    static constexpr DWORD kProblemReloginInterval = 30000;
+    static constexpr DWORD kSessionCheckInterval = 60000;
+    static constexpr DWORD kReconnectInterval = 10000;
+
+    // The session-check clock starts now.
+    explicit CConnectionWatch(Hooks hooks);
+    // The centre's operations behind the first four hooks.
+    static Hooks CentreHooks(ITickvault* centre);
+
+    // True when the web session has a problem (relogin soon).
+    bool SessionWatchdog();
+    // One tick of the timer after the repaint.
+    void OnTick();
+
+    DWORD m_lastRelogin = 0;
+    DWORD m_lastSessionCheck = 0;
+    DWORD m_lastReconnect = 0;
+    bool m_reconnectClockStarted = false;
+    bool m_loggedOut = false;
+
+private:
+    Hooks m_hooks;
+};

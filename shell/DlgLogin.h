@@ -1,0 +1,94 @@
+// The login dialog: account and password or mobile number and SMS code,
+// logged in through the market-data centre, whose progress texts it shows;
+// it ends with IDOK when the centre reports that initialisation is finished.
+#pragma once
+
+#include "common/DataListener.h"
+#include "platform/base/Sync.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Gdiplus.h"
+#include "shell/ColorButton.h"
+#include "shell/MyEdit.h"
+
+#include <atomic>
+
+constexpr UINT UM_LOGIN_STATUS = 1013;
+
+// Exactly 11 characters, the first "1", all others decimal digits.
+bool IsValidMobile(const CString& text);
+
+class CDlgLogin : public CDialog, public CDataListener {
+public:
+    // The centre defaults to the process-wide one.
+    explicit CDlgLogin(ITickvault* centre = nullptr);
+    ~CDlgLogin() override;
+
+    void OnStatus(int code, const char* text) override;
+    // A command of the registration page ("wqprotocol" address).
+    void OnProtocolCommand(const char* url);
+
+    void SetStatusText(const CString& text);
+    CString GetStatusText();
+    void ShowPage();
+    // The login button or Enter.
+    void OnLogin();
+    // The "获取验证码" button.
+    void OnRequestSmsCode();
+
+    CMyEdit m_editName;
+    CMyEdit m_editPassword;
+    CMyEdit m_editCode;
+    CColorButton m_btnLogin;
+
+    CString m_strVersion;
+    Gdiplus::Image* m_pBack = nullptr;
+    int m_nSmsMode = 0;
+    bool m_bRegisterPage = false;
+    bool m_bRemember = false;
+    bool m_bBetaLink = false;
+    bool m_bDragging = false;
+    CPoint m_ptDrag;
+    int m_nCountdown = 0;
+    // A login is running in the centre until a final status arrives; a second
+    // one must not start before.
+    bool m_bLoginRunning = false;
+
+    CRect m_rcMin, m_rcClose, m_rcRemember, m_rcRegister, m_rcFindPassword, m_rcSmsButton, m_rcMode, m_rcBeta;
+
+    static CString LoginIniPath();
+    // The remembered password of "\config\login.ini".
+    static CString StoredPassword();
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnPaint() override;
+    void OnTimer(UINT_PTR id) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnKillFocus(CWnd* newWnd) override;
+    void OnCaptureChanged(CWnd* wnd) override;
+    void OnDestroy() override;
+
+private:
+    void OnLoginStatus(int code);
+    void Draw(CDC* dc);
+    void DrawLinks(CDC* dc, CPoint cursor);
+    void DrawInputBoxes(CDC* dc);
+    bool CheckInput(CString& name, CString& password, CString& code);
+    void FillEdits();
+    void StyleEdits();
+    void OpenInBrowser(const CString& url);
+    void EndDrag();
+
+    ITickvault* m_pCentre = nullptr;
+    CCriticalSection m_lock;
+    CString m_strStatus;
+    bool m_bListening = false;
+    // The window for the centre's threads: set while it exists.
+    std::atomic<HWND> m_hWndNotify{nullptr};
+};

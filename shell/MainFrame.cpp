@@ -1,0 +1,341 @@
+#include "shell/MainFrame.h"
+
+#include "common/Paths.h"
+#include "include/ITickvault.h"
+#include "platform/base/CFile.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/ShellApi.h"
+#include "platform/ui/UiApp.h"
+#include "shell/AppSettings.h"
+#include "shell/CaptionBar.h"
+#include "shell/FloatFrameBlock.h"
+#include "shell/MyMessageBox.h"
+#include "shell/Updater.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kBorder = 3;
+constexpr UINT kViewId = 0xE900;
+// The frame style of resource 128 less caption, system menu, thick frame and
+// clip-children: the frame draws its own border.
+constexpr DWORD kFrameStyle = 0xCF8000 & ~0x2CC0000u;
+
+constexpr int HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13, HTTOPRIGHT = 14, HTBOTTOM = 15,
+              HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17;
+
+}  // namespace
+
+DC_Contract DefaultContract;
+
+CMainFrame::CMainFrame(ITickvault* centre)
+    : m_wndView(centre), m_pCentre(centre ? centre : GetTickvault())
+{
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (GetSafeHwnd()) {
+        UnregisterHotKey(GetSafeHwnd(), kBossKeyId);
+        DestroyWindow();
+    }
+}
+
+BOOL CMainFrame::CreateFrame()
+{
+    CRect rc = WorkAreaOf(nullptr);
+    rc.DeflateRect(100, 60);
+    return CreateEx(0, AfxRegisterWndClass(0), AfxGetAppName(), kFrameStyle, rc, nullptr, 0);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    CRect rc;
+    GetClientRect(&rc);
+    rc.DeflateRect(kBorder, kBorder);
+    if (!m_wndView.Create(nullptr, "", WS_CHILD | WS_VISIBLE, rc, this, kViewId))
+        return -1;
+    RegisterBossKey();
+    return 0;
+}
+
+void CMainFrame::RegisterBossKey()
+{
+    HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : GetSafeHwnd();
+    const UINT key = static_cast<UINT>(GetAppSettings()->BossKey);
+    RegisterHotKey(main, kBossKeyId, MOD_CONTROL | MOD_NOREPEAT, key);
+    RegisterHotKey(main, kBossKeyId, MOD_CONTROL | MOD_NOREPEAT, key + 0x20);
+}
+
+int CMainFrame::HitTestBorder(CPoint p) const
+{
+    if (IsZoomed())
+        return HTCLIENT;
+    CRect rc;
+    GetWindowRect(&rc);
+    const int w = rc.Width(), h = rc.Height();
+    const bool top = p.y < kBorder, bottom = p.y >= h - kBorder;
+    if (p.x < kBorder)
+        return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
+    if (p.x >= w - kBorder)
+        return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
+    if (bottom)
+        return HTBOTTOM;
+    if (top)
+        return HTTOP;
+    return HTCLIENT;
+}
+
+void CMainFrame::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    if (m_wndView.GetSafeHwnd())
+        m_wndView.MoveWindow(kBorder, kBorder, cx - 2 * kBorder, cy - 2 * kBorder);
+}
+
+BOOL CMainFrame::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CMainFrame::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    const int w = rc.Width(), h = rc.Height();
+    const COLORREF light = RGB(235, 235, 235), dark = RGB(36, 44, 63);
+    dc.FillSolidRect(0, 0, w, kBorder, light);
+    dc.FillSolidRect(0, 0, kBorder, 27, light);
+    dc.FillSolidRect(w - kBorder, 0, kBorder, 27, light);
+    dc.FillSolidRect(0, 27, kBorder, h - 27, dark);
+    dc.FillSolidRect(w - kBorder, 27, kBorder, h - 27, dark);
+    dc.FillSolidRect(0, h - kBorder, w, kBorder, dark);
+    if (!IsZoomed()) {
+        CBrush frame(RGB(50, 120, 155));
+        dc.FrameRect(&rc, &frame);
+    }
+}
+
+void CMainFrame::FitWorkArea()
+{
+    // A window the desktop maximised already stops at the work area; moving
+    // it would undo the maximised state.
+    if (IsZoomed())
+        return;
+    CRect work = WorkAreaOf(this);
+    CRect now;
+    GetWindowRect(&now);
+    if (now.left != work.left || now.top != work.top || now.right != work.right || now.bottom != work.bottom)
+        MoveWindow(&work);
+}
+
+void CMainFrame::OnSysCommand(UINT command)
+{
+    switch (command & 0xFFF0) {
+    case SC_MAXIMIZE:
+        // Placed on the work area first: a desktop without a window manager
+        // does not maximise at all.
+        FitWorkArea();
+        ShowWindow(SW_MAXIMIZE);
+        break;
+    case SC_RESTORE:
+        ShowWindow(SW_RESTORE);
+        if (IsZoomed())
+            FitWorkArea();
+        break;
+    case SC_MINIMIZE:
+        ShowWindow(SW_MINIMIZE);
+        break;
+    case SC_CLOSE:
+        SendMessage(WM_CLOSE);
+        break;
+    default:
+        break;
+    }
+    Invalidate(FALSE);
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND) {
+        OnSysCommand(static_cast<UINT>(wParam));
+        return 0;
+    }
+    if (message == WM_HOTKEY && static_cast<int>(wParam) == kBossKeyId) {
+        ShowWindow(IsWindowVisible() ? SW_HIDE : SW_SHOW);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_wndView.GetSafeHwnd() && m_wndView.OnCommand(wParam, lParam))
+        return TRUE;
+    if (LOWORD(wParam) == ID_APP_LOGOUT) {
+        OnLogout();
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+void CMainFrame::OnSetFocus(CWnd*)
+{
+    if (m_wndView.GetSafeHwnd())
+        m_wndView.SetFocus();
+}
+
+void CMainFrame::OnClose()
+{
+    if (MyMessageBox("您确实要退出系统吗?", "提示", 1) != IDOK)
+        return;
+    SaveLayout();
+    EndProcess();
+}
+
+void CMainFrame::EndProcess()
+{
+    std::exit(0);
+}
+
+void CMainFrame::OnLogout()
+{
+    if (MyMessageBox("您确实要注销当前账户吗?", "提示", 1) != IDOK)
+        return;
+    ShowWindow(SW_HIDE);
+    HandOffForLogout();
+}
+
+void CMainFrame::HandOffForLogout()
+{
+    // Without an updater nothing can start the client again: the lock is
+    // already given up and the frame hidden, so the process ends as on exit.
+    HandOffToUpdater(true, true);
+}
+
+CString CMainFrame::LayoutPath()
+{
+    return GetModuleDir() + "\\user\\layout\\frame.lyt";
+}
+
+void CMainFrame::LoadLayout()
+{
+    CFile file;
+    if (!file.Open(LayoutPath(), CFile::modeRead)) {
+        m_wndView.LoadDefaultLayout();
+        return;
+    }
+    CArchive ar(&file, CArchive::load);
+    if (!Serialize(ar))
+        m_wndView.LoadDefaultLayout();
+}
+
+void CMainFrame::SaveLayout()
+{
+    CreateDirectoryPath(GetModuleDir() + "\\user\\layout");
+    CFile file;
+    if (!file.Open(LayoutPath(), CFile::modeCreate | CFile::modeWrite))
+        return;
+    CArchive ar(&file, CArchive::store);
+    Serialize(ar);
+}
+
+bool CMainFrame::Serialize(CArchive& ar)
+{
+    const int loadLayout = GetAppSettings()->LoadLayout;
+    if (ar.IsStoring()) {
+        SerializeFloatFrames(ar);
+        ar << kFrameLayoutVersion;
+        ar << CString(DefaultContract.Key);
+        if (loadLayout != 0)
+            m_wndView.Serialize(ar);
+        return true;
+    }
+    if (!SerializeFloatFrames(ar))
+        return false;
+    int version = 0;
+    ar >> version;
+    if (ar.IsFailed())
+        return false;
+    if (version >= 16) {
+        CString key;
+        ar >> key;
+        DC_Contract found;
+        if (!key.IsEmpty() && m_pCentre->FindContract(&found, key))
+            DefaultContract = found;
+    }
+    if (version < 15 || loadLayout == 0)
+        m_wndView.LoadDefaultLayout();
+    else
+        m_wndView.Serialize(ar);
+    return !ar.IsFailed();
+}
+
+void CMainFrame::OnLButtonDown(UINT flags, CPoint point)
+{
+    m_nSizing = HitTestBorder(point);
+    if (m_nSizing == HTCLIENT) {
+        m_nSizing = 0;
+        CWnd::OnLButtonDown(flags, point);
+        return;
+    }
+    GetCursorPos(&m_ptSizeStart);
+    GetWindowRect(&m_rcSizeStart);
+    SetCapture();
+}
+
+void CMainFrame::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_nSizing) {
+        CWnd::OnMouseMove(flags, point);
+        return;
+    }
+    CPoint now;
+    GetCursorPos(&now);
+    const int dx = now.x - m_ptSizeStart.x, dy = now.y - m_ptSizeStart.y;
+    CRect rc = m_rcSizeStart;
+    if (m_nSizing == HTLEFT || m_nSizing == HTTOPLEFT || m_nSizing == HTBOTTOMLEFT)
+        rc.left = std::min(rc.left + dx, rc.right - 200);
+    if (m_nSizing == HTRIGHT || m_nSizing == HTTOPRIGHT || m_nSizing == HTBOTTOMRIGHT)
+        rc.right = std::max(rc.right + dx, rc.left + 200);
+    if (m_nSizing == HTTOP || m_nSizing == HTTOPLEFT || m_nSizing == HTTOPRIGHT)
+        rc.top = std::min(rc.top + dy, rc.bottom - 100);
+    if (m_nSizing == HTBOTTOM || m_nSizing == HTBOTTOMLEFT || m_nSizing == HTBOTTOMRIGHT)
+        rc.bottom = std::max(rc.bottom + dy, rc.top + 100);
+    MoveWindow(&rc);
+}
+
+void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_nSizing) {
+        m_nSizing = 0;
+        ReleaseCapture();
+        return;
+    }
+    CWnd::OnLButtonUp(flags, point);
+}
+
+BOOL CMainFrame::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    CPoint p;
+    GetCursorPos(&p);
+    CRect rc;
+    GetWindowRect(&rc);
+    const char* shape = nullptr;
+    switch (HitTestBorder(CPoint(p.x - rc.left, p.y - rc.top))) {
+    case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
+    case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+    default: break;
+    }
+    if (!shape)
+        return CWnd::OnSetCursor(wnd, hitTest, message);
+    SetCursor(LoadCursor(nullptr, shape));
+    return TRUE;
+}

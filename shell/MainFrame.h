@@ -1,0 +1,68 @@
+// The program's top-level window: borderless with a 3-pixel frame it paints
+// and hit-tests itself, a maximise that stops at the monitor's work area, the
+// boss key, the exit and logout confirmations, and the frame layout file
+// "\user\layout\frame.lyt".
+#pragma once
+
+#include "include/DC_Records.h"
+#include "platform/base/CArchive.h"
+#include "platform/ui/Wnd.h"
+#include "shell/ChildView.h"
+
+constexpr UINT ID_APP_LOGOUT = 32805;
+constexpr int kBossKeyId = 101;
+constexpr int kFrameLayoutVersion = 16;
+
+// The contract new quote and chart panes start with.
+extern DC_Contract DefaultContract;
+
+class CMainFrame : public CWnd {
+public:
+    explicit CMainFrame(ITickvault* centre = nullptr);
+    ~CMainFrame() override;
+
+    CChildView m_wndView;
+
+    // Creates the window (hidden) with the main view.
+    BOOL CreateFrame();
+    void LoadLayout();
+    void SaveLayout();
+    // False when a stored file could not be read as a whole.
+    bool Serialize(CArchive& ar);
+    static CString LayoutPath();
+
+    // Hit-test codes of the frame's 3-pixel border for a point in window
+    // coordinates (HTCLIENT inside it).
+    int HitTestBorder(CPoint point) const;
+    // The boss key's two combinations with the key code of the settings.
+    void RegisterBossKey();
+
+    // The last step of closing; tests keep the process.
+    virtual void EndProcess();
+    // Logout after its confirmation: hide, hand over to the updater.
+    virtual void HandOffForLogout();
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnPaint() override;
+    void OnClose() override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+
+private:
+    void OnSysCommand(UINT command);
+    void OnLogout();
+    void FitWorkArea();
+
+    ITickvault* m_pCentre = nullptr;
+    int m_nSizing = 0;   // the border being dragged, 0 for none
+    CPoint m_ptSizeStart;
+    CRect m_rcSizeStart;
+};

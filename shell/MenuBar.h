@@ -1,0 +1,21 @@
+// The program's menu as a text toolbar: one item per top-level entry of menu
+// resource 128; a click opens the entry's commands in a CMenuBarList.
+#pragma once
+
+#include "shell/CustomToolbar.h"
+
+class CMenuBar : public CCustomToolbar {
+public:
+    void LoadMenuItems();
+    // The screen rectangle of an item, as last laid out.
+    CRect ItemScreenRect(int index);
+    // Index of the item under a screen point, -1 for none.
+    int ItemAtScreen(CPoint screenPoint);
+    // The entry's command count of 30-pixel rows and separators.
+    static void CountRows(int index, int* commands, int* separators);
+    // Runs the list for an item modally; the tests replace it.
+    virtual void OpenList(int index);
+
+protected:
+    void OnLButtonDown(UINT flags, CPoint point) override;
+};

@@ -1,0 +1,76 @@
+#include "shell/WQClientApp.h"
+
+#include "include/ITickvault.h"
+#include "platform/base/Process.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Messaging.h"
+#include "platform/ui/ShellApi.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "shell/AppResources.h"
+#include "shell/DlgLogin.h"
+#include "shell/MainFrame.h"
+#include "shell/Updater.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr UINT WM_MOUSEHWHEEL = 0x020E;
+}
+
+CWQClientApp::CWQClientApp() = default;
+
+bool CWQClientApp::SkipsUpdater(const CString& commandLine)
+{
+    return commandLine.Find("noinvoke") >= 0;
+}
+
+BOOL CWQClientApp::InitInstance()
+{
+    EnsureAppResources();
+    if (!AcquireSingleInstance()) {
+        MessageBox(nullptr, "程序已经启动", nullptr, MB_OK);
+        std::exit(0);
+    }
+    if (!SkipsUpdater(GetCommandLineA()))
+        HandOffToUpdater(false, false);
+
+    m_filterToken = AddMessageFilter([this](MSG* msg) { return PreTranslateMessage(msg); });
+
+    {
+        CDlgLogin login;
+        if (login.DoModal() != IDOK)
+            return FALSE;
+    }
+
+    m_pMainWnd = new CMainFrame;
+    AfxSetMainWnd(m_pMainWnd);
+    if (!m_pMainWnd->CreateFrame())
+        return FALSE;
+    m_pMainWnd->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    m_pMainWnd->LoadLayout();
+    return TRUE;
+}
+
+int CWQClientApp::ExitInstance()
+{
+    if (m_filterToken)
+        RemoveMessageFilter(m_filterToken);
+    GetTickvault()->Shutdown();
+    return 0;
+}
+
+BOOL CWQClientApp::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message != WM_MOUSEWHEEL && msg->message != WM_MOUSEHWHEEL)
+        return FALSE;
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    HWND target = WindowFromPoint(cursor);
+    if (!target || target == msg->hwnd)
+        return FALSE;
+    // The wheel scrolls what the mouse points at, not what has the focus.
+    SendMessage(target, msg->message, msg->wParam, msg->lParam);
+    return TRUE;
+}

@@ -1,0 +1,130 @@
+#include "shell/WqStateBar.h"
+
+#include "common/ZolvaHttpClient.h"
+#include "common/draw/DrawHelpers.h"
+#include "common/draw/FontCache.h"
+#include "common/draw/MemDC.h"
+#include "include/ITickvault.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/UiApp.h"
+#include "shell/AppResources.h"
+#include "shell/MyMessageBox.h"
+#include "shell/Updater.h"
+#include "shell/ZolvaTipWnd.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr UINT_PTR kTickTimer = 1;
+const DWORD g_programLoadTick = GetTickCount();
+
+// Replies of the keep-alive requests are not read: loading the address is
+// what keeps the web session alive.
+class IgnoreReply : public IUrlListener {
+public:
+    void OnUrlResponse(CString, CString) override {}
+};
+
+void LoadReloginAddress(const CString& address)
+{
+    static IgnoreReply ignore;
+    if (!address.IsEmpty())
+        ZolvaHttpClient::Instance()->OpenUrlAsync(address, &ignore);
+}
+
+void ForcedLogout()
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->ShowWindow(SW_HIDE);
+    MyMessageBox("您的账号已在其他地方登录，您将被迫下线", nullptr, 0);
+    HandOffToUpdater(true, true);
+}
+
+}  // namespace
+
+DWORD ProgramLoadTick()
+{
+    return g_programLoadTick;
+}
+
+CWqStateBar::CWqStateBar(ITickvault* centre) : m_pCentre(centre ? centre : GetTickvault()) {}
+
+CWqStateBar::~CWqStateBar() = default;
+
+CConnectionWatch::Hooks CWqStateBar::DefaultHooks()
+{
+    CConnectionWatch::Hooks hooks = CConnectionWatch::CentreHooks(m_pCentre);
+    hooks.loadRelogin = LoadReloginAddress;
+    hooks.showDisconnected = [this] { ShowDisconnectedTip(); };
+    hooks.forcedLogout = ForcedLogout;
+    return hooks;
+}
+
+int CWqStateBar::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    EnsureAppResources();
+    if (!m_watch) {
+        m_watch = std::make_unique<CConnectionWatch>(DefaultHooks());
+        m_watch->m_lastSessionCheck = ProgramLoadTick();
+    }
+    SetTimer(kTickTimer, 500);
+    return 0;
+}
+
+BOOL CWqStateBar::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CWqStateBar::OnPaint()
+{
+    CPaintDC paint(this);
+    Quenvi::CMemDC dc(&paint);
+    Draw(&dc);
+}
+
+void CWqStateBar::Draw(CDC* dc)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    const int w = rc.Width(), h = rc.Height();
+    dc->FillSolidRect(&rc, RGB(36, 44, 63));
+    CFont* old = dc->SelectObject(GetAppFont(95, 400));
+    dc->SetTextColor(RGB(200, 220, 230));
+    dc->SetBkMode(TRANSPARENT);
+
+    int top = (h - 16) / 2 + 2;
+    m_rcConnection = CRect(w - 300, top, w - 274, top + 16);
+    DrawResBitmap(dc, IDB_CONNECTION, m_rcConnection, m_pCentre->IsConnected() ? 0 : 26, 0);
+
+    std::time_t now = static_cast<std::time_t>(m_pCentre->GetServerTime(true));
+    std::tm local{};
+    localtime_r(&now, &local);
+    char clock[16] = {};
+    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    CRect clockRect(m_rcConnection.right + 30, top - 2, m_rcConnection.right + 130, h);
+    dc->DrawText(clock, -1, &clockRect, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    CRect brand(clockRect.right + 20, top - 2, clockRect.right + 120, h);
+    dc->DrawText("Brisvale", -1, &brand, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    dc->SelectObject(old);
+}
+
+void CWqStateBar::ShowDisconnectedTip()
+{
+    CRect anchor = m_rcConnection;
+    ClientToScreen(&anchor);
+    CZolvaTipWnd::ShowTip("与服务器断开连接，正在自动重连...", anchor);
+}
+
+void CWqStateBar::OnTimer(UINT_PTR id)
+{
+    if (id != kTickTimer) {
+        CWnd::OnTimer(id);
+        return;
+    }
+    Invalidate(FALSE);
+    m_watch->OnTick();
+}

@@ -1,0 +1,38 @@
+// The 28-pixel status strip at the bottom of the main view: quote
+// connection, market clock and brand text. Its 500 ms timer drives the
+// client's keep-alive (CConnectionWatch).
+#pragma once
+
+#include "platform/ui/Wnd.h"
+#include "shell/ConnectionWatch.h"
+
+#include <memory>
+
+class ITickvault;
+
+class CWqStateBar : public CWnd {
+public:
+    explicit CWqStateBar(ITickvault* centre = nullptr);
+    ~CWqStateBar() override;
+
+    CRect m_rcConnection;
+    std::unique_ptr<CConnectionWatch> m_watch;
+
+    // The hooks the bar gives its watch; tests replace parts of them.
+    CConnectionWatch::Hooks DefaultHooks();
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnPaint() override;
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    void Draw(CDC* dc);
+    void ShowDisconnectedTip();
+    ITickvault* m_pCentre = nullptr;
+};
+
+// The tick count when the program loaded: the watchdog's first session check
+// comes a minute after it.
+DWORD ProgramLoadTick();

@@ -1,0 +1,135 @@
+// The keep-alive timing of the status bar's watch, on an injected tick clock.
+#include "shell/ConnectionWatch.h"
+
+#include "platform/base/Clock.h"
+#include "tests/common/TestProgramDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ConnectionWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTickCountSource([this] { return now; });
+        CConnectionWatch::Hooks hooks;
+        hooks.isConnected = [this] { return connected; };
+        hooks.reconnect = [this] { reconnects.push_back(now); };
+        hooks.checkWebSession = [this](bool keepAlive) {
+            checks.push_back(keepAlive);
+            return keepAlive ? sessionAnswer : 0;
+        };
+        hooks.webLoginRequest = [this](bool byToken) {
+            relogins.push_back(byToken);
+            return std::string(byToken ? "http://web/login?token=abc" : "http://web/hello");
+        };
+        hooks.loadRelogin = [this](const CString& address) { loaded.push_back(address.ToStdString()); };
+        hooks.showDisconnected = [this] { ++tips; };
+        hooks.forcedLogout = [this] { ++logouts; };
+        watch = std::make_unique<CConnectionWatch>(hooks);
+    }
+    void TearDown() override { ResetTickCountSource(); }
+    // Ticks every 500 ms up to (and including) the time; tick counts wrap.
+    void RunUntil(DWORD end)
+    {
+        for (DWORD left = end - now; left >= 500; left -= 500) {
+            now += 500;
+            watch->OnTick();
+        }
+    }
+
+    TestProgramDir dir;   // the log lands in its own folder
+    DWORD now = 1000000;
+    bool connected = true;
+    int sessionAnswer = 0;
+    std::vector<DWORD> reconnects;
+    std::vector<bool> checks, relogins;
+    std::vector<std::string> loaded;
+    int tips = 0, logouts = 0;
+    std::unique_ptr<CConnectionWatch> watch;
+};
+
+TEST_F(ConnectionWatchTest, ReloginByTokenFirstThenKeepAliveEveryFiveMinutes)
+{
+    const DWORD start = now;
+    RunUntil(start + 601500);
+    ASSERT_EQ(relogins.size(), 3u);
+    EXPECT_EQ(relogins, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(loaded.front(), "http://web/login?token=abc");
+    EXPECT_EQ(loaded.back(), "http://web/hello");
+    EXPECT_EQ(checks.size(), 9u) << "one session check a minute after the clock started";
+    EXPECT_EQ(tips, 0);
+    EXPECT_TRUE(reconnects.empty());
+}
+
+TEST_F(ConnectionWatchTest, BrokenConnectionShowsTipEveryTickAndReconnectsEveryTenSeconds)
+{
+    connected = false;
+    const DWORD start = now;
+    RunUntil(start + 25000);
+    EXPECT_EQ(tips, 50);
+    // The reconnection clock starts on the first tick: attempts 10 s and 20 s later.
+    ASSERT_EQ(reconnects.size(), 2u);
+    EXPECT_EQ(reconnects[0], start + 500 + 10000);
+    EXPECT_EQ(reconnects[1], start + 500 + 20000);
+    connected = true;
+    RunUntil(start + 60000);
+    EXPECT_EQ(reconnects.size(), 2u);
+    EXPECT_EQ(tips, 50);
+}
+
+TEST_F(ConnectionWatchTest, FailedSessionCheckReloginsByTokenAfterThirtySeconds)
+{
+    sessionAnswer = 2;
+    const DWORD start = now;
+    RunUntil(start + 60000);
+    EXPECT_TRUE(checks.empty());
+    RunUntil(start + 60500);
+    // The check failed: a check by token follows at once, and the relogin is
+    // by token because more than 30 s passed since the first one.
+    EXPECT_EQ(checks, (std::vector<bool>{true, false}));
+    ASSERT_EQ(relogins.size(), 2u);
+    EXPECT_TRUE(relogins[1]);
+}
+
+TEST_F(ConnectionWatchTest, ProblemWithinThirtySecondsOfTheLastReloginWaitsForTheNormalInterval)
+{
+    sessionAnswer = 2;
+    now = 1000000;
+    watch->m_lastSessionCheck = now - 59800;   // the check is due on the first tick
+    RunUntil(now + 500);
+    // The first relogin is due anyway (never done): by token.
+    EXPECT_EQ(relogins, (std::vector<bool>{true}));
+    RunUntil(now + 20000);
+    EXPECT_EQ(relogins.size(), 1u);
+}
+
+TEST_F(ConnectionWatchTest, LoggedInElsewhereLogsOutOnceAndStopsWatching)
+{
+    sessionAnswer = 1;
+    connected = false;
+    const DWORD start = now;
+    RunUntil(start + 60500);
+    EXPECT_EQ(logouts, 1);
+    const size_t reconnectsBefore = reconnects.size();
+    RunUntil(start + 200000);
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(checks.size(), 1u);
+    EXPECT_EQ(reconnects.size(), reconnectsBefore) << "the watchdog does nothing once logged out";
+    EXPECT_TRUE(watch->m_loggedOut);
+}
+
+TEST_F(ConnectionWatchTest, TickCountWrapKeepsTheIntervals)
+{
+    now = 0xFFFFFFFFu - 2000;
+    watch->m_lastSessionCheck = now;
+    connected = false;
+    RunUntil(now + 12000);   // wraps past zero
+    EXPECT_EQ(reconnects.size(), 1u);
+}
+
+}  // namespace
