@@ -1,0 +1,42 @@
+// Strings, menus and resource numbers of the chart engine.
+#pragma once
+
+#include "platform/ui/UiApi.h"
+
+constexpr UINT IDS_CHART_SUNDAY = 10001;
+constexpr UINT IDS_CHART_TUESDAY = 10003;
+constexpr UINT IDS_CHART_WEDNESDAY = 10004;
+constexpr UINT IDS_CHART_THURSDAY = 10005;
+constexpr UINT IDS_CHART_FRIDAY = 10006;
+constexpr UINT IDS_CHART_SATURDAY = 10007;
+constexpr UINT IDS_CHART_DAY_OF_MONTH = 10009;
+constexpr UINT IDS_CHART_MONDAY = 10015;
+constexpr UINT IDS_CHART_CAPTION_SAMPLE = 10059;
+constexpr UINT IDS_CHART_SCREEN_AVERAGE = 10085;
+constexpr UINT IDS_CHART_ALL_AVERAGE = 10087;
+constexpr UINT IDS_CHART_CUMULATIVE = 10091;
+constexpr UINT IDS_CHART_BUY_OPEN = 10092;
+constexpr UINT IDS_CHART_BUY_CLOSE = 10093;
+constexpr UINT IDS_CHART_SELL_OPEN = 10094;
+constexpr UINT IDS_CHART_SELL_CLOSE = 10095;
+constexpr UINT IDS_CHART_TIP_CONTRACT = 10096;
+constexpr UINT IDS_CHART_TIP_PRICE = 10097;
+constexpr UINT IDS_CHART_TIP_VOLUME = 10098;
+constexpr UINT IDS_CHART_DELETE_ALL = 10099;
+
+constexpr UINT IDR_CHART_MENU = 8021;
+constexpr UINT ID_CHART_LINE_STYLE = 8022;
+constexpr UINT ID_CHART_DELETE_SHAPE = 8023;
+constexpr UINT ID_CHART_DELETE_ALL = 8024;
+constexpr UINT ID_CHART_LINE_ORDER = 32805;
+constexpr UINT ID_CHART_REGION_ZOOM = 32809;
+constexpr UINT ID_CHART_REGION_STATS = 32810;
+constexpr UINT ID_CHART_REGION_REPLAY = 32812;
+
+constexpr UINT IDB_CHART_BUTTON_ICONS = 8025;
+constexpr UINT IDB_CHART_SHAPE_ICONS = 8000;
+constexpr UINT IDP_CHART_RESTORE = 8026;
+constexpr UINT IDP_CHART_MAXIMIZE = 8027;
+
+// Registers the engine's strings and menus once per process.
+void RegisterChartResources();

@@ -1,0 +1,68 @@
+#include "chart/DrawingFile.h"
+
+#include "chart/Shape.h"
+#include "platform/base/CArchive.h"
+#include "platform/base/CFile.h"
+#include "platform/base/FileSystem.h"
+
+bool WriteDrawingFile(const char* path, const ShapeStoreMap& store)
+{
+    if (store.empty()) {
+        DeleteFile(path);
+        return true;
+    }
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+        return false;
+    {
+        CArchive archive(&file, CArchive::store);
+        archive << 1 << static_cast<int>(store.size());
+        for (const auto& [key, shapes] : store) {
+            archive << key << static_cast<int>(shapes.size());
+            for (CShape* shape : shapes)
+                shape->Serialize(archive);
+        }
+        archive.Close();
+    }
+    file.Close();
+    return true;
+}
+
+void ReadDrawingFile(const char* path, ShapeStoreMap& store)
+{
+    if (!FileExists(path))
+        return;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead))
+        return;
+    CArchive archive(&file, CArchive::load);
+    int version = 0, keys = 0;
+    archive >> version >> keys;
+    for (int k = 0; k < keys && !archive.IsFailed(); ++k) {
+        CString key;
+        int count = 0;
+        archive >> key >> count;
+        std::list<CShape*> shapes;
+        for (int i = 0; i < count && !archive.IsFailed(); ++i) {
+            CShape record;
+            record.Serialize(archive);
+            if (archive.IsFailed() || record.Points.empty())
+                continue;
+            CShape* shape = CreateShape(record.Type, record.Width, record.Colour, record.Points, nullptr, nullptr);
+            shape->Text = record.Text;
+            shape->Icon = record.Icon;
+            shapes.push_back(shape);
+        }
+        if (archive.IsFailed()) {
+            for (CShape* shape : shapes)
+                delete shape;
+            break;
+        }
+        if (!shapes.empty()) {
+            for (CShape* old : store[key])
+                delete old;
+            store[key] = std::move(shapes);
+        }
+    }
+    file.Close();
+}

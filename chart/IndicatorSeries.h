@@ -1,0 +1,39 @@
+// One output line of an indicator: polyline, columns, sticks, signal lines,
+// segments, icons, symbols, small candles, or the colouring of the candles.
+#pragma once
+
+#include "chart/SeriesData.h"
+#include "chart/SeriesObject.h"
+#include "include/IChartBrowser.h"
+
+class CIndicatorGroup;
+
+class CIndicatorSeries : public CSeriesObject {
+public:
+    void SetLine(const SeriesLine& line, int reset);
+
+    void Draw(CDC* dc) override;
+    bool GetValueRange(double* min, double* max) override;
+    double GetBaseValue() override;
+    int HitTest(CPoint point) override;
+
+    // The colour a colour word stands for.
+    static COLORREF ColourOf(int word);
+    // Whether a value counts in a range (not empty, not one of the edge markers).
+    static bool Counts(double value);
+    bool IsEmpty(int index) const { return IsEmptyValue(Items.GetItem(index).Value); }
+
+    int Kind = 1;
+    CIndicatorGroup* Group = nullptr;
+    CSeriesData<SeriesItem> Items;
+
+private:
+    void DrawPolyline(CDC* dc, int first, int last);
+    void DrawColumns(CDC* dc, int first, int last, bool sticks);
+    void DrawSignals(CDC* dc, int first, int last);
+    void DrawSegments(CDC* dc, int first, int last);
+    void DrawIcons(CDC* dc, int first, int last);
+    void DrawSymbols(CDC* dc, int first, int last);
+    void DrawSmallCandles(CDC* dc, int first, int last);
+    int SlotLeft(int index) const;
+};

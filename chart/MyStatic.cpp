@@ -1,0 +1,404 @@
+#include "chart/MyStatic.h"
+
+#include "chart/ChartResources.h"
+#include "chart/ChartStyle.h"
+#include "chart/KChart.h"
+#include "chart/SplitChartBrowser.h"
+#include "include/IChartBrowser.h"
+#include "platform/ui/Gdiplus.h"
+#include "platform/ui/Input.h"
+
+#include <cmath>
+#include <cstdlib>
+
+CMyStatic::~CMyStatic()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+std::list<CShape*> CMyStatic::GetShapes(const CString& key) const
+{
+    auto it = ShapeStore.find(key);
+    return it == ShapeStore.end() ? std::list<CShape*>() : it->second;
+}
+
+LRESULT CMyStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCHITTEST)
+        return HTCLIENT;
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CMyStatic::ResetState()
+{
+    Dragging = ButtonDown = LoadingOn = false;
+    AnimationStep = 0;
+    KillTimer(CHART_LOADING_TIMER);
+    KillTimer(CHART_TIP_TIMER);
+    TimerRunning = FirstTick = false;
+}
+
+void CMyStatic::OnDestroy()
+{
+    CWnd::OnDestroy();
+    BackDC.DeleteDC();
+    BackBitmap.DeleteObject();
+    BackWidth = BackHeight = 0;
+}
+
+void CMyStatic::OnSize(UINT type, int cx, int cy)
+{
+    if (Browser)
+        Browser->Rect = CRect(0, 0, cx, cy);
+    CWnd::OnSize(type, cx, cy);
+}
+
+void CMyStatic::PaintInto(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty() || !Browser)
+        return;
+    if (client.Width() > BackWidth || client.Height() > BackHeight || !BackDC.GetSafeHdc()) {
+        BackDC.DeleteDC();
+        BackBitmap.DeleteObject();
+        BackBitmap.CreateCompatibleBitmap(dc, std::max<int>(client.Width(), BackWidth),
+                                          std::max<int>(client.Height(), BackHeight));
+        BackWidth = std::max<int>(client.Width(), BackWidth);
+        BackHeight = std::max<int>(client.Height(), BackHeight);
+        BackDC.CreateCompatibleDC(dc);
+    }
+    CBitmap* old = BackDC.SelectObject(&BackBitmap);
+    GetChartStyle();
+    Browser->PaintAll(&BackDC);
+    if (LoadingOn && !FirstTick)
+        DrawLoading(&BackDC);
+    dc->BitBlt(0, 0, client.Width(), client.Height(), &BackDC, 0, 0, SRCCOPY);
+    ClientWidth = client.Width();
+    ClientHeight = client.Height();
+    BackDC.SelectObject(old);
+}
+
+void CMyStatic::OnPaint()
+{
+    CPaintDC dc(this);
+    PaintInto(&dc);
+}
+
+void CMyStatic::PaintNow()
+{
+    if (!GetSafeHwnd())
+        return;
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void CMyStatic::DrawLoading(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    int cx = client.Width() / 2, cy = client.Height() / 2;
+    COLORREF c = GetChartStyle().HighlightTextColour;
+    Gdiplus::Graphics g(dc->GetSafeHdc());
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    for (int k = 0; k < 10; ++k) {
+        double angle = 2 * k * 3.1416 / 10;
+        int alpha = ((AnimationStep + k + 1) % 10) * 28;
+        Gdiplus::SolidBrush brush(
+            Gdiplus::Color(static_cast<BYTE>(alpha), GetRValue(c), GetGValue(c), GetBValue(c)));
+        g.FillEllipse(&brush, static_cast<float>(cx + 20 * std::sin(angle) - 8),
+                      static_cast<float>(cy + 20 * std::cos(angle) - 8), 8.0f, 8.0f);
+    }
+}
+
+void CMyStatic::SetLoading(bool on)
+{
+    if (!GetSafeHwnd())
+        return;
+    if (on) {
+        LoadingOn = true;
+        if (!TimerRunning) {
+            FirstTick = true;
+            SetTimer(CHART_LOADING_TIMER, 300);
+            TimerRunning = true;
+        }
+        Invalidate(FALSE);
+        return;
+    }
+    LoadingOn = false;
+    FirstTick = false;
+    KillTimer(CHART_LOADING_TIMER);
+    Invalidate(FALSE);
+    TimerRunning = false;
+}
+
+void CMyStatic::OnTimer(UINT_PTR id)
+{
+    if (id == CHART_LOADING_TIMER) {
+        ++AnimationStep;
+        if (IsWindowVisible()) {
+            Invalidate(FALSE);
+            UpdateWindow();
+        }
+        if (FirstTick) {
+            KillTimer(CHART_LOADING_TIMER);
+            SetTimer(CHART_LOADING_TIMER, 80);
+            FirstTick = false;
+        }
+        return;
+    }
+    if (id == CHART_TIP_TIMER && Browser) {
+        KillTimer(CHART_TIP_TIMER);
+        Browser->ShownTip = Browser->HoveredTip;
+        Invalidate(FALSE);
+        return;
+    }
+    CWnd::OnTimer(id);
+}
+
+BOOL CMyStatic::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (!Browser)
+        return CWnd::OnSetCursor(wnd, hitTest, message);
+    // The chart's own cursor pictures are stood in for by the nearest system cursors.
+    const char* cursor = IDC_ARROW;
+    switch (Browser->CursorKind) {
+    case 1: cursor = IDC_SIZENS; break;
+    case 2: cursor = IDC_SIZEWE; break;
+    case 3: cursor = IDC_SIZEWE; break;
+    case 4: cursor = IDC_SIZENS; break;
+    case 5:
+    case 6: cursor = IDC_CROSS; break;
+    case 7: cursor = IDC_IBEAM; break;
+    case 8: cursor = IDC_HAND; break;
+    case 9:
+    case 10: cursor = IDC_SIZEALL; break;
+    case 11: cursor = IDC_SIZENESW; break;
+    default: break;
+    }
+    ::SetCursor(LoadCursor(nullptr, cursor));
+    return TRUE;
+}
+
+void CMyStatic::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (Browser)
+        Browser->KeyDown(key, repeat, flags);
+    CWnd::OnKeyDown(key, repeat, flags);
+}
+
+BOOL CMyStatic::OnMouseWheel(UINT, short delta, CPoint)
+{
+    if (!Browser)
+        return TRUE;
+    if (Browser->WheelMode == 1) {
+        if (delta < 1)
+            Browser->ZoomOut();
+        else
+            Browser->ZoomIn();
+    } else {
+        Browser->PostToParent(UM_CHART_WHEEL, static_cast<WPARAM>(static_cast<LONG_PTR>(delta)), 0);
+    }
+    return TRUE;
+}
+
+void CMyStatic::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (Browser && Browser->ButtonDown(point))
+        return;
+    Dragging = false;
+    DownPoint = point;
+    ButtonDown = LeftButton = true;
+    SetFocus();
+    CWnd::OnLButtonDown(flags, point);
+}
+
+void CMyStatic::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (Dragging && Browser) {
+        Dragging = false;
+        Browser->DragEnd(DownPoint, point, true);
+    }
+    DownPoint = point;
+    ButtonDown = true;
+    LeftButton = false;
+    Dragging = false;
+    CWnd::OnRButtonDown(flags, point);
+}
+
+CPoint CMyStatic::ClampToDragClip(CPoint point) const
+{
+    if (!Browser || Browser->DragClipRect.IsRectEmpty())
+        return point;
+    CRect clip = Browser->DragClipRect;
+    ScreenToClient(&clip);
+    point.x = std::clamp<LONG>(point.x, clip.left, clip.right - 1);
+    point.y = std::clamp<LONG>(point.y, clip.top, clip.bottom - 1);
+    return point;
+}
+
+void CMyStatic::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!MouseArmed) {
+        MouseArmed = true;
+        CWnd::OnMouseMove(flags, point);
+        return;
+    }
+    if (!LeaveTracking) {
+        TRACKMOUSEEVENT track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = GetSafeHwnd();
+        TrackMouseEvent(&track);
+        LeaveTracking = true;
+    }
+    point = ClampToDragClip(point);
+    if (ButtonDown && (std::abs(point.x - DownPoint.x) > 3 || std::abs(point.y - DownPoint.y) > 3))
+        Dragging = true;
+    if (Browser) {
+        if (Dragging)
+            Browser->DragMove(DownPoint, point, LeftButton);
+        else
+            Browser->MouseMove(point);
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CMyStatic::ReleaseDrag()
+{
+    if (::GetCapture() == GetSafeHwnd()) {
+        ReleaseCapture();
+        if (Browser)
+            Browser->DragClipRect.SetRectEmpty();
+    }
+}
+
+void CMyStatic::ButtonUp(CPoint point, bool left)
+{
+    ButtonDown = false;
+    ReleaseDrag();
+    if (!Browser)
+        return;
+    if (Dragging) {
+        Dragging = false;
+        Browser->DragEnd(DownPoint, point, left);
+        return;
+    }
+    Browser->Click(point, left);
+    if (left) {
+        Browser->PostToParent(UM_CHART_LBUTTONUP, static_cast<WPARAM>(point.x), static_cast<LPARAM>(point.y));
+        return;
+    }
+    ChartHitInfo info;
+    Browser->HitTest(&info, point.x, point.y);
+    info.X = point.x;
+    info.Y = point.y;
+    Browser->SendToParent(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&info), 0);
+}
+
+void CMyStatic::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (ButtonDown)
+        ButtonUp(point, true);
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CMyStatic::OnRButtonUp(UINT flags, CPoint point)
+{
+    ButtonUp(point, false);
+    CWnd::OnRButtonUp(flags, point);
+}
+
+void CMyStatic::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (Browser) {
+        Browser->DoubleClick(point, true);
+        Browser->PostToParent(UM_CHART_LBUTTONDBLCLK, static_cast<WPARAM>(point.x), static_cast<LPARAM>(point.y));
+    }
+    CWnd::OnLButtonDblClk(flags, point);
+}
+
+void CMyStatic::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    if (Browser)
+        Browser->DoubleClick(point, false);
+    CWnd::OnRButtonDblClk(flags, point);
+}
+
+void CMyStatic::OnMouseLeave()
+{
+    CPoint position;
+    GetCursorPos(&position);
+    ScreenToClient(&position);
+    position = ClampToDragClip(position);
+    LeaveTracking = false;
+    ButtonDown = false;
+    if (Browser) {
+        if (Dragging) {
+            Dragging = false;
+            Browser->DragEnd(DownPoint, position, LeftButton);
+            ReleaseDrag();
+        } else {
+            Browser->MouseMove(position);
+            Invalidate(FALSE);
+        }
+    }
+    CWnd::OnMouseLeave();
+}
+
+void CMyStatic::OnKillFocus(CWnd* newWnd)
+{
+    CWnd::OnKillFocus(newWnd);
+    ReleaseDrag();
+    if (Dragging) {
+        CPoint position;
+        GetCursorPos(&position);
+        ScreenToClient(&position);
+        ButtonUp(position, LeftButton);
+    }
+}
+
+CMenu* CMyStatic::BuildRegionMenu(CMenu& menu) const
+{
+    RegisterChartResources();
+    if (!menu.LoadMenu(IDR_CHART_MENU))
+        return nullptr;
+    CMenu* popup = menu.GetSubMenu(2);
+    if (popup && Browser && !Browser->ReplayMenuEnabled)
+        popup->RemoveMenu(2, MF_BYPOSITION);
+    return popup;
+}
+
+void CMyStatic::ShowRegionMenu(CPoint point)
+{
+    CMenu menu;
+    CMenu* popup = BuildRegionMenu(menu);
+    if (!popup)
+        return;
+    ClientToScreen(&point);
+    popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+BOOL CMyStatic::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = static_cast<UINT>(wParam & 0xFFFF);
+    if (!Browser || Browser->ActivePane < 0 || Browser->ActivePane >= Browser->GetPaneCount())
+        return CWnd::OnCommand(wParam, lParam);
+    CKChart* pane = Browser->Panes[static_cast<size_t>(Browser->ActivePane)];
+    switch (id) {
+    case ID_CHART_REGION_ZOOM:
+        pane->ZoomToRegion();
+        return TRUE;
+    case ID_CHART_REGION_STATS:
+        Browser->FillRegionStats();
+        pane->RubberBand.SetRectEmpty();
+        pane->RegionRect.SetRectEmpty();
+        pane->Invalidate(true);
+        return TRUE;
+    case ID_CHART_REGION_REPLAY:
+        pane->PostReplayRange();
+        return TRUE;
+    default:
+        return CWnd::OnCommand(wParam, lParam);
+    }
+}

@@ -1,0 +1,67 @@
+// The records of one series (bars or indicator values): a growable array with
+// an all-zero default record, so that every index lookup is safe.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+template <class T>
+class CSeriesData {
+public:
+    CSeriesData() { std::memset(static_cast<void*>(&m_default), 0, sizeof(T)); }
+    virtual ~CSeriesData() = default;
+
+    // The default record when empty; the last record for an index at or past
+    // the end (a negative index, taken as unsigned, is past the end too).
+    const T& GetItem(int index) const
+    {
+        if (m_items.empty())
+            return m_default;
+        if (static_cast<unsigned>(index) >= m_items.size())
+            return m_items.back();
+        return m_items[static_cast<size_t>(index)];
+    }
+
+    // Merges the caller's records: a shorter list or reset replaces
+    // everything; the same count refreshes the last record; a longer list
+    // refreshes the previously last record and appends the rest.
+    void SetData(const T* src, int count, int decimals, bool reset)
+    {
+        m_decimals = decimals;
+        if (count < 1 || !src) {
+            m_items.clear();
+            m_replaced = 0;
+            return;
+        }
+        size_t n = static_cast<size_t>(count);
+        if (m_items.size() > n || reset)
+            m_items.clear();
+        if (m_items.empty()) {
+            m_items.assign(src, src + n);
+            m_replaced = 1;
+            return;
+        }
+        if (m_items.size() == n) {
+            m_items[n - 1] = src[n - 1];
+            m_replaced = 0;
+            return;
+        }
+        size_t old = m_items.size();
+        m_items.resize(n);
+        for (size_t i = old - 1; i < n; ++i)
+            m_items[i] = src[i];
+        m_replaced = 0;
+    }
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    int Decimals() const { return m_decimals; }
+    void SetDecimals(int decimals) { m_decimals = decimals; }
+    int Replaced() const { return m_replaced; }
+    const T* Items() const { return m_items.data(); }
+
+private:
+    std::vector<T> m_items;
+    T m_default;
+    int m_decimals = 0;
+    int m_replaced = 0;
+};

@@ -1,0 +1,52 @@
+// The drawing layer every K-line and intraday pane has: the user's drawn
+// shapes on top of the series, the current drawing tool, the snap record the
+// price-line painters fill, and saving the drawings after each change.
+// The drawing tools' pens and the kinds that draw themselves are added by
+// later work; until then the layer keeps, stores and reports shapes without
+// drawing them.
+#pragma once
+
+#include "chart/AxisChart.h"
+#include "include/IChartBrowser.h"
+
+#include <vector>
+
+struct ChartSnap {
+    int Reserved = 0;
+    int Bar = 0;
+    double Value = -1.0;
+    int X = 0;
+    int Y = 0;
+};
+
+class CShapeChart : public CAxisChart {
+public:
+    ~CShapeChart() override;
+
+    int GetCursorKind(CPoint point) override;
+    bool OnLButtonDown(CPoint point) override;
+    void Paint(CDC* dc, bool recompute) override;
+    virtual void SetDrawTool(int type);
+    virtual int HitTest(ChartHitInfo* info, CPoint point);
+    virtual void DrawShapes(CDC* dc);
+
+    // Whether the price line snaps the cursor: the snapping option is on and
+    // a tool is placing points or a shape's point is being moved.
+    bool SnapActive() const;
+    int GetShapes(IKShape** out, int max) const;
+    void DeleteShape(IKShape* shape);
+    void EditShapeStyle(IKShape* shape);
+    void SaveShapes();
+    CShape* AddShape(const ShapeInfo* info);
+    std::vector<CShape*> CopyShapes() const { return Shapes; }
+    // Takes over shapes read from a drawing file; they find their bars by time.
+    void TakeShapes(std::vector<CShape*>& shapes);
+
+    ChartSnap Snap;
+    int ToolType = 0;
+    void* Pen = nullptr;
+    std::vector<CShape*> Shapes;
+    int DefaultWidth = 1;
+    COLORREF DefaultColour = 51400;
+    CShape* SelectedShape = nullptr;
+};

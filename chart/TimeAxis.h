@@ -1,0 +1,70 @@
+// The time axis of a K-line chart, indexed by bar number: the visible range,
+// date labels by period kind, day separators, the scroll thumb and the date
+// box at the crosshair. Shared by every pane of one chart.
+#pragma once
+
+#include "chart/Axis.h"
+#include "chart/SeriesData.h"
+#include "include/DC_Records.h"
+
+#include <vector>
+
+struct TimeLabel {
+    CRect Rect;
+    CString Text;
+    char Kind = 0;  // 'y' year or month, 'h' hour, 'd' date of a new trading day
+};
+
+class CTimeAxis : public CAxis {
+public:
+    CTimeAxis(CAxisChart* pane, int periodKind, int periodCount);
+
+    void SetRange(double min, double max) override;
+    double GetMin() const override;
+    double GetMax() const override;
+    double GetTotal() const override;
+    void Draw(CDC* dc) override;
+    int ValueToPixel(double index) const override;
+    double PixelToValue(int x, bool snap) const override;
+    void DrawCursorLabel(CDC* dc) override;
+
+    virtual void SetData(const CSeriesData<DC_KData>* data) { Data = data; }
+    virtual int GetRightMargin() const { return 5; }
+    virtual void UpdateVisibleRange();
+
+    void SetContract(const DC_Contract* contract);
+    // The labels of the visible bars and, when asked, the x of each new
+    // trading day (the day separators), measured in dc's current font.
+    std::vector<TimeLabel> BuildLabels(CDC* dc, std::vector<int>* separators) const;
+    int BarCount() const { return Data ? Data->Count() : 0; }
+    const DC_KData& Bar(int index) const;
+    bool HasContract() const { return Contract.Breed != nullptr; }
+    // Index of the bar under x (no snap), truncated.
+    int IndexAt(int x) const { return static_cast<int>(PixelToValue(x, false)); }
+    // Width of one bar slot: the axis width over max(10, visible bars), at least 1.
+    int BarSpacing() const;
+    // Bar slot centre.
+    int BarCentre(int index) const { return ValueToPixel(index) + BarSpacing() / 2; }
+    int FirstVisible() const { return static_cast<int>(GetMin()); }
+    int LastVisible() const { return static_cast<int>(GetMax()); }
+
+    int VisibleBars = 120;
+    int PeriodKind = 5;
+    int PeriodCount = 1;
+    const CSeriesData<DC_KData>* Data = nullptr;
+    DC_Contract Contract;
+    CString MonthText;
+    bool Dragging = false;
+    CRect ThumbRect;
+    int LastCount = 0;
+    int SlotCount = 0;
+    int MarkedBar = -1;
+
+protected:
+    CString FormatBarLabel(std::int64_t current, std::int64_t previous, bool first, double pixelsPerBar,
+                           double daySpan) const;
+    std::int64_t BarDate(const DC_KData& bar) const;
+    void DrawThumbAndDragBoxes(CDC* dc);
+    void DrawDateBox(CDC* dc, const CString& text, int x);
+    bool CrosshairOutsideBand(int& x) const;
+};

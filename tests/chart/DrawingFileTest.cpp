@@ -1,0 +1,176 @@
+#include "chart/DrawingFile.h"
+#include "chart/Shape.h"
+#include "tests/chart/ChartFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct ChartDrawingFile : ChartFixture {
+    std::filesystem::path dir;
+    std::string path;
+    void SetUp() override
+    {
+        ChartFixture::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("chart_shapes_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        setenv("WQ_PROGRAM_DIR", dir.c_str(), 1);
+        path = (dir / "SHFE_cu_1809_5_1.shape").string();
+    }
+    void TearDown() override
+    {
+        unsetenv("WQ_PROGRAM_DIR");
+        std::filesystem::remove_all(dir);
+    }
+    ShapeInfo Info(int type, std::initializer_list<int> barIndexes, const char* text = "", int icon = 0)
+    {
+        ShapeInfo info;
+        info.Type = type;
+        info.Colour = RGB(200, 200, 0);
+        info.Width = 2;
+        info.Icon = icon;
+        std::strncpy(info.Text, text, sizeof info.Text - 1);
+        for (int index : barIndexes) {
+            info.Points[info.PointCount].Time = static_cast<int>(bars[static_cast<size_t>(index)].Time);
+            info.Points[info.PointCount].Price = bars[static_cast<size_t>(index)].Close;
+            ++info.PointCount;
+        }
+        return info;
+    }
+    static IKShape* Add(CQutoChartBrowser& target, ShapeInfo info) { return target.AddShape(&info); }
+    std::vector<unsigned char> Bytes() const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(ChartDrawingFile, RoundTripKeepsShapesTextsAndIcons)
+{
+    CreateKLine(100);
+    std::string note(300, 'x');
+    ASSERT_NE(Add(chart, Info(5, {10, 40})), nullptr);
+    ASSERT_NE(Add(chart, Info(21, {60}, note.c_str())), nullptr);
+    ASSERT_NE(Add(chart, Info(20, {70}, "", 7)), nullptr);
+    chart.SaveShapes(path.c_str());
+    auto bytes = Bytes();
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes[0], 1) << "version 1";
+    EXPECT_EQ(bytes[4], 1) << "one key group";
+    std::string key = "SHFE cu 1809_5001";
+    EXPECT_EQ(bytes[8], key.size());
+    EXPECT_EQ(std::string(bytes.begin() + 9, bytes.begin() + 9 + static_cast<long>(key.size())), key);
+    auto at = std::search(bytes.begin(), bytes.end(), note.begin(), note.end());
+    ASSERT_NE(at, bytes.end());
+    EXPECT_EQ(*(at - 3), 0xFF) << "a 300-character text has the 0xFF, 2-byte prefix";
+    EXPECT_EQ(*(at - 2), 300 & 0xFF);
+    EXPECT_EQ(*(at - 1), 300 >> 8);
+
+    CQutoChartBrowser other;
+    ASSERT_TRUE(other.Create(&market.contract, 5, 1, &area, host.m_hWnd));
+    other.SetSeriesBars(bars.data(), 100, 0, 0, 0, true);
+    other.LoadShapes(path.c_str());
+    ASSERT_EQ(other.GetShapes(nullptr, 0), 3);
+    IKShape* shapes[3];
+    other.GetShapes(shapes, 3);
+    ShapeInfo info;
+    shapes[1]->GetInfo(&info);
+    EXPECT_EQ(std::string(info.Text), note);
+    shapes[2]->GetInfo(&info);
+    EXPECT_EQ(info.Icon, 7);
+    EXPECT_EQ(info.Type, 20);
+    shapes[0]->GetInfo(&info);
+    EXPECT_EQ(info.Width, 2);
+    EXPECT_EQ(info.Colour, RGB(200, 200, 0));
+    other.Redraw();
+    GrabWindow(other.GetHwnd());
+    auto* line = static_cast<CShape*>(shapes[0]);
+    EXPECT_EQ(line->Points[0].BarIndex, 10) << "anchors find their bars again by time";
+    EXPECT_EQ(line->Points[1].BarIndex, 40);
+}
+
+TEST_F(ChartDrawingFile, OnlyTheChartsOwnKeyLoadsAndEmptyRecordsAreDropped)
+{
+    CreateKLine(100);
+    ShapeStoreMap store;
+    auto make = [&](int points) {
+        auto* shape = new CShape;
+        shape->Type = 3;
+        for (int i = 0; i < points; ++i)
+            shape->Points.push_back({static_cast<int>(bars[static_cast<size_t>(i * 5)].Time), 0, 50000.0 + i});
+        return shape;
+    };
+    store["SHFE cu 1809_5001"] = {make(2), make(0), make(1)};
+    store["SHFE cu 1810_5001"] = {make(2)};
+    ASSERT_TRUE(WriteDrawingFile(path.c_str(), store));
+    for (auto& [key, shapes] : store)
+        for (CShape* s : shapes)
+            delete s;
+    chart.LoadShapes(path.c_str());
+    EXPECT_EQ(chart.GetShapes(nullptr, 0), 2) << "the record without points is skipped, the other key ignored";
+}
+
+TEST_F(ChartDrawingFile, DamagedFileKeepsGroupsReadBeforeTheDamage)
+{
+    CreateKLine(100);
+    ShapeStoreMap store;
+    auto* a = new CShape;
+    a->Type = 1;
+    a->Points.push_back({static_cast<int>(bars[3].Time), 0, 1.0});
+    auto* b = new CShape;
+    b->Type = 1;
+    b->Points.push_back({static_cast<int>(bars[4].Time), 0, 2.0});
+    store["SHFE cu 1809_5001"] = {a};
+    store["ZZZ"] = {b};
+    ASSERT_TRUE(WriteDrawingFile(path.c_str(), store));
+    delete a;
+    delete b;
+    auto bytes = Bytes();
+    std::filesystem::resize_file(path, bytes.size() - 6);
+    ShapeStoreMap loaded;
+    ReadDrawingFile(path.c_str(), loaded);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.begin()->first, CString("SHFE cu 1809_5001"));
+    for (auto& [key, shapes] : loaded)
+        for (CShape* s : shapes)
+            delete s;
+}
+
+TEST_F(ChartDrawingFile, SavingWithoutDrawingsDeletesTheFileAndDeletingSaves)
+{
+    CreateKLine(100);
+    IKShape* shape = Add(chart, Info(1, {20}));
+    ASSERT_NE(shape, nullptr);
+    chart.SaveShapes(path.c_str());
+    ASSERT_TRUE(std::filesystem::exists(path));
+    chart.SaveShapes(path.c_str());
+    chart.DeleteShape(shape);
+    EXPECT_EQ(chart.GetShapes(nullptr, 0), 0);
+    std::filesystem::path paneFile = dir / "user" / "shape" / "SHFE_cu_1809_5_1.shape";
+    EXPECT_FALSE(std::filesystem::exists(paneFile)) << "deleting the last drawing deletes the chart's file";
+    chart.SaveShapes(path.c_str());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    chart.DoCommand(25);
+    EXPECT_FALSE(std::filesystem::exists(paneFile)) << "delete-all without drawings asks nothing, writes nothing";
+    EXPECT_EQ(chart.GetDrawState(), 0);
+    CQutoChartBrowser empty;
+    EXPECT_EQ(Add(empty, Info(1, {20})), nullptr) << "no panes, no shape";
+}
+
+TEST_F(ChartDrawingFile, ContractCodesCannotLeadTheFileOutOfItsFolder)
+{
+    std::strcpy(market.breed.Code, "..\\..");
+    CreateKLine(100);
+    IKShape* shape = Add(chart, Info(1, {20}));
+    ASSERT_NE(shape, nullptr);
+    std::filesystem::create_directories(dir / "user" / "shape");
+    std::ofstream(dir / "keep.shape") << "x";
+    chart.DeleteShape(Add(chart, Info(1, {30})));
+    EXPECT_TRUE(std::filesystem::exists(dir / "keep.shape"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "user" / "shape"));
+}
+
+} // namespace
