@@ -1,0 +1,336 @@
+#include "quotes/DlgSelContract.h"
+
+#include <cstring>
+
+#include "include/ITickvault.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/TabCtrl.h"
+#include "quotes/UserBlockStore.h"
+#include "shell/MyMessageBox.h"
+
+namespace {
+
+constexpr int MAX_EXCHANGE_TABS = 30;
+constexpr DWORD LIST_STYLE = 0x480d | WS_TABSTOP;
+// The list views here have no check boxes: a check mark in front of the
+// name shows a checked row.
+constexpr const char* CHECK_MARK = "√ ";
+
+void RegisterPickerTemplate()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    DialogTemplate dialog;
+    dialog.id = IDD_SEL_CONTRACT;
+    dialog.cx = 299;
+    dialog.cy = 210;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.caption = "选择合约";
+    dialog.items = {
+        {"BUTTON", IDOK, "确定", 187, 193, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
+        {"BUTTON", IDCANCEL, "取消", 244, 193, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+        {"SysTabControl32", IDC_SEL_TABS, "", 2, 2, 292, 14, WS_TABSTOP, 0},
+        {"SysListView32", IDC_SEL_PRODUCTS, "", 2, 17, 82, 169, LIST_STYLE, 0},
+        {"SysListView32", IDC_SEL_CONTRACTS, "", 86, 17, 208, 82, LIST_STYLE, 0},
+        {"SysListView32", IDC_SEL_CHOSEN, "", 87, 104, 178, 82, LIST_STYLE, 0},
+        {"BUTTON", IDC_SEL_REMOVE, "移除", 269, 104, 25, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+        {"BUTTON", IDC_SEL_CLEAR, "清空", 269, 121, 25, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+bool SameKey(const DC_Contract& a, const DC_Contract& b)
+{
+    return std::strcmp(a.Key, b.Key) == 0;
+}
+
+}  // namespace
+
+CDlgSelContract::CDlgSelContract(CWnd* parent) : CDialog((RegisterPickerTemplate(), IDD_SEL_CONTRACT), parent)
+{
+    std::memset(static_cast<void*>(&ChosenContract), 0, sizeof ChosenContract);
+}
+
+CListCtrl* CDlgSelContract::ProductList() const
+{
+    return dynamic_cast<CListCtrl*>(GetDlgItem(IDC_SEL_PRODUCTS));
+}
+
+CListCtrl* CDlgSelContract::ContractList() const
+{
+    return dynamic_cast<CListCtrl*>(GetDlgItem(IDC_SEL_CONTRACTS));
+}
+
+CListCtrl* CDlgSelContract::ChosenList() const
+{
+    return dynamic_cast<CListCtrl*>(GetDlgItem(IDC_SEL_CHOSEN));
+}
+
+CTabCtrl* CDlgSelContract::Tabs() const
+{
+    return dynamic_cast<CTabCtrl*>(GetDlgItem(IDC_SEL_TABS));
+}
+
+BOOL CDlgSelContract::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CListCtrl* products = ProductList();
+    CListCtrl* contracts = ContractList();
+    CListCtrl* chosen = ChosenList();
+    CTabCtrl* tabs = Tabs();
+    if (!products || !contracts || !chosen || !tabs)
+        return TRUE;
+    if (PickMode == 0) {
+        GetDlgItem(IDC_SEL_REMOVE)->ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_SEL_CLEAR)->ShowWindow(SW_HIDE);
+        chosen->ShowWindow(SW_HIDE);
+        CRect list, below;
+        contracts->GetWindowRect(&list);
+        chosen->GetWindowRect(&below);
+        ScreenToClient(&list);
+        ScreenToClient(&below);
+        list.bottom = below.bottom;
+        contracts->MoveWindow(&list);
+    }
+    DC_Exchange exchanges[MAX_EXCHANGE_TABS];
+    const int count = GetTickvault()->GetExchanges(exchanges, MAX_EXCHANGE_TABS);
+    for (int i = 0; i < count && i < MAX_EXCHANGE_TABS; ++i) {
+        tabs->InsertItem(static_cast<int>(TabKeys.size()), exchanges[i].Name);
+        TabKeys.push_back(exchanges[i].Code);
+    }
+    if (ShowMainTabs) {
+        tabs->InsertItem(static_cast<int>(TabKeys.size()), "主力合约");
+        TabKeys.push_back("HOT");
+        tabs->InsertItem(static_cast<int>(TabKeys.size()), "主力连续");
+        TabKeys.push_back("MI");
+    }
+    if (ShowUserTab) {
+        tabs->InsertItem(static_cast<int>(TabKeys.size()), "自选合约");
+        TabKeys.push_back(USER_BLOCK_NAME);
+    }
+    chosen->InsertColumn(0, "已选合约", LVCFMT_LEFT, 100);
+    chosen->InsertColumn(1, "合约代码", LVCFMT_LEFT, 100);
+    products->InsertColumn(0, "品种列表", LVCFMT_LEFT, 160);
+    contracts->InsertColumn(0, "合约名称", LVCFMT_LEFT, 100);
+    contracts->InsertColumn(1, "合约代码", LVCFMT_LEFT, 100);
+    for (CListCtrl* list : {products, contracts, chosen})
+        list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    if (!TabKeys.empty()) {
+        tabs->SetCurSel(0);
+        SelectTab(0);
+    }
+    if (PickMode == 1)
+        FillChosenList();
+    return TRUE;
+}
+
+void CDlgSelContract::FillChosenList()
+{
+    CListCtrl* chosen = ChosenList();
+    chosen->DeleteAllItems();
+    for (size_t i = 0; i < SelectedContracts.size(); ++i) {
+        const int row = chosen->InsertItem(static_cast<int>(i), SelectedContracts[i].Name);
+        chosen->SetItemText(row, 1, SelectedContracts[i].Code);
+    }
+}
+
+int CDlgSelContract::FindSelected(const DC_Contract& contract) const
+{
+    for (size_t i = 0; i < SelectedContracts.size(); ++i)
+        if (SameKey(SelectedContracts[i], contract))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CDlgSelContract::SetRowCheck(int index, bool checked)
+{
+    ShownChecks[static_cast<size_t>(index)] = checked;
+    if (PickMode != 1)
+        return;
+    CString name = checked ? CString(CHECK_MARK) : CString();
+    name += ShownContracts[static_cast<size_t>(index)].Name;
+    ContractList()->SetItemText(index, 0, name);
+}
+
+void CDlgSelContract::FillContractRows()
+{
+    CListCtrl* contracts = ContractList();
+    contracts->DeleteAllItems();
+    ShownChecks.assign(ShownContracts.size(), false);
+    for (size_t i = 0; i < ShownContracts.size(); ++i) {
+        const int row = contracts->InsertItem(static_cast<int>(i), ShownContracts[i].Name);
+        contracts->SetItemText(row, 1, ShownContracts[i].Code);
+        SetRowCheck(row, FindSelected(ShownContracts[i]) >= 0);
+    }
+}
+
+void CDlgSelContract::MoveLeftEdge(CWnd* control, int left)
+{
+    CRect rc;
+    control->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    rc.left = left;
+    control->MoveWindow(&rc);
+}
+
+void CDlgSelContract::SelectTab(int index)
+{
+    if (index < 0 || index >= static_cast<int>(TabKeys.size()))
+        return;
+    ProductList()->DeleteAllItems();
+    ContractList()->DeleteAllItems();
+    ShownContracts.clear();
+    ShownChecks.clear();
+    Breeds.clear();
+    const CString key = TabKeys[static_cast<size_t>(index)];
+    ITickvault* centre = GetTickvault();
+    if (key == USER_BLOCK_NAME || key == "HOT" || key == "MI") {
+        ProductList()->ShowWindow(SW_HIDE);
+        MoveLeftEdge(ContractList(), 4);
+        MoveLeftEdge(ChosenList(), 4);
+        if (key == USER_BLOCK_NAME) {
+            UserBlockStore::Instance().GetContracts(USER_BLOCK_NAME, ShownContracts);
+        } else {
+            const int count = centre->GetBlockContracts(nullptr, 0, key);
+            if (count >= 1) {
+                ShownContracts.resize(static_cast<size_t>(count));
+                ShownContracts.resize(static_cast<size_t>(
+                    std::max(0, centre->GetBlockContracts(ShownContracts.data(), count, key))));
+            }
+        }
+        FillContractRows();
+        return;
+    }
+    ProductList()->ShowWindow(SW_SHOW);
+    CRect products;
+    ProductList()->GetWindowRect(&products);
+    ScreenToClient(&products);
+    MoveLeftEdge(ContractList(), products.right + 4);
+    MoveLeftEdge(ChosenList(), products.right + 4);
+    const int count = centre->GetBreeds(nullptr, 0, key);
+    if (count >= 1) {
+        Breeds.resize(static_cast<size_t>(count));
+        Breeds.resize(static_cast<size_t>(std::max(0, centre->GetBreeds(Breeds.data(), count, key))));
+    }
+    for (size_t i = 0; i < Breeds.size(); ++i) {
+        CString text;
+        text.Format("%s %s", Breeds[i].Code, Breeds[i].Name);
+        ProductList()->InsertItem(static_cast<int>(i), text);
+    }
+}
+
+void CDlgSelContract::ChooseProduct(int index)
+{
+    if (index < 0 || index >= static_cast<int>(Breeds.size()))
+        return;
+    ContractList()->DeleteAllItems();
+    ShownContracts.clear();
+    const DC_Breed& breed = Breeds[static_cast<size_t>(index)];
+    const char* exchange = breed.Exchange ? breed.Exchange->Code : "";
+    ITickvault* centre = GetTickvault();
+    const int count = centre->GetContracts(nullptr, 0, exchange, breed.Code);
+    if (count >= 1) {
+        ShownContracts.resize(static_cast<size_t>(count));
+        ShownContracts.resize(
+            static_cast<size_t>(std::max(0, centre->GetContracts(ShownContracts.data(), count, exchange, breed.Code))));
+    }
+    FillContractRows();
+}
+
+void CDlgSelContract::ClickContract(int index)
+{
+    if (index < 0 || index >= static_cast<int>(ShownContracts.size()))
+        return;
+    const DC_Contract& contract = ShownContracts[static_cast<size_t>(index)];
+    if (ShownChecks[static_cast<size_t>(index)]) {
+        SetRowCheck(index, false);
+        const int at = FindSelected(contract);
+        if (at >= 0) {
+            SelectedContracts.erase(SelectedContracts.begin() + at);
+            ChosenList()->DeleteItem(at);
+        }
+        return;
+    }
+    if (FindSelected(contract) < 0) {
+        SelectedContracts.push_back(contract);
+        FillChosenList();
+        ChosenList()->EnsureVisible(ChosenList()->GetItemCount() - 1, FALSE);
+    }
+    SetRowCheck(index, true);
+}
+
+void CDlgSelContract::RemoveChosen()
+{
+    const int row = ChosenList()->GetNextItem(-1, LVNI_SELECTED);
+    if (row >= 0 && row < static_cast<int>(SelectedContracts.size()))
+        SelectedContracts.erase(SelectedContracts.begin() + row);
+    FillChosenList();
+}
+
+void CDlgSelContract::ClearChosen()
+{
+    SelectedContracts.clear();
+    ChosenList()->DeleteAllItems();
+}
+
+void CDlgSelContract::OnOK()
+{
+    if (PickMode == 0) {
+        const int row = ContractList() ? ContractList()->GetNextItem(-1, LVNI_SELECTED) : -1;
+        if (row < 0 || row >= static_cast<int>(ShownContracts.size())) {
+            MyMessageBox("请选择一个合约", nullptr, 0);
+            return;
+        }
+        ChosenContract = ShownContracts[static_cast<size_t>(row)];
+    }
+    EndDialog(IDOK);
+}
+
+BOOL CDlgSelContract::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDC_SEL_CLEAR:
+        ClearChosen();
+        return TRUE;
+    case IDC_SEL_REMOVE:
+        RemoveChosen();
+        return TRUE;
+    default:
+        return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+BOOL CDlgSelContract::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header)
+        return CDialog::OnNotify(wParam, lParam, result);
+    if (header->idFrom == IDC_SEL_TABS && header->code == TCN_SELCHANGE) {
+        SelectTab(Tabs()->GetCurSel());
+        return TRUE;
+    }
+    if (header->idFrom == IDC_SEL_PRODUCTS && header->code == LVN_ITEMCHANGED) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (change->iItem >= 0 && (change->uNewState & LVIS_SELECTED))
+            ChooseProduct(change->iItem);
+        return TRUE;
+    }
+    if (header->idFrom == IDC_SEL_CONTRACTS && header->code == NM_CLICK) {
+        const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+        if (click->iItem >= 0) {
+            ClickContract(click->iItem);
+            *result = 1;
+        }
+        return TRUE;
+    }
+    if (header->idFrom == IDC_SEL_CONTRACTS && header->code == NM_DBLCLK) {
+        if (PickMode == 0 && ContractList()->GetNextItem(-1, LVNI_SELECTED) >= 0)
+            OnOK();
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, result);
+}

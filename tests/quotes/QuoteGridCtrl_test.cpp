@@ -1,0 +1,263 @@
+// The quote table: quotes from the centre's thread, the changed-row repaint,
+// the flash and limit colours, the subscribed window and the default order.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/ui/Screenshot.h"
+#include "quotes/GridStyle.h"
+#include "quotes/QuoteGridCtrl.h"
+#include "quotes/QuoteMessages.h"
+#include "tests/quotes/QuoteWindowFixture.h"
+
+namespace {
+
+class QuoteGridCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTickCountSource([this] { return now; });
+        market.serverTime = 1736476200;  // 2025-01-10 10:30 in Shanghai
+        UserBlockStore::Instance().SetContracts({}, USER_BLOCK_NAME);
+        ASSERT_TRUE(host.CreateTop(900, 400));
+        host.ShowWindow(SW_SHOW);
+        Make(400);
+    }
+    void TearDown() override
+    {
+        table.DestroyWindow();
+        host.DestroyWindow();
+        ResetTickCountSource();
+    }
+    void Make(int height)
+    {
+        ASSERT_TRUE(table.Create(nullptr, "QGrid", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, height), &host, 101));
+        table.Columns = DefaultGridColumns();
+    }
+    int RowHeight() const { return GetGridStyle().RowHeight; }
+    CRect ColumnCell(int id, int row)
+    {
+        for (const QG_ColInfo& c : table.Columns)
+            if (c.Id == id)
+                return CRect(c.HeaderRect.left, (row + 1) * RowHeight(), c.HeaderRect.right, (row + 2) * RowHeight());
+        return CRect();
+    }
+    DC_Quote Snapshot(int row)
+    {
+        DC_Quote q;
+        std::map<int, COLORREF> flashes;
+        table.Rows[static_cast<size_t>(row)]->GetSnapshot(q, flashes);
+        return q;
+    }
+    std::vector<DC_Contract> Pick(std::initializer_list<const char*> codes)
+    {
+        std::vector<DC_Contract> out;
+        for (const char* code : codes)
+            out.push_back(market.Contract(code));
+        return out;
+    }
+
+    TestProgramDir dir;
+    QuoteMarket market;
+    DWORD now = 50000;
+    GridHost host;
+    CQuoteGridCtrl table;
+};
+
+TEST_F(QuoteGridCtrlTest, QuoteFromTheCentresThreadUpdatesItsRowAndRepaintsThroughMessage1009)
+{
+    market.Hold("CU2501", MakeQuote(75000, 74000));
+    table.LoadRows(Pick({"CU2501", "M2505"}), false);
+    ASSERT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(market.ListenerCount("CU2501"), 1u);
+    uitest::Pump(20);
+
+    market.PushFromThread("CU2501", MakeQuote(75010, 74000));
+    EXPECT_FLOAT_EQ(Snapshot(0).LastPrice, 75010);
+    EXPECT_TRUE(table.Rows[0]->Changed);
+    // The posted message draws the changed row, which clears the mark.
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }, 1000));
+
+    // A quote of a contract the table does not list changes nothing.
+    market.PushFromThread("AG2502", MakeQuote(5000, 4900));
+    EXPECT_FALSE(table.Rows[1]->Changed);
+
+    // A hidden table records the quote but posts nothing.
+    host.ShowWindow(SW_HIDE);
+    market.PushFromThread("CU2501", MakeQuote(75020, 74000));
+    uitest::Pump(50);
+    EXPECT_TRUE(table.Rows[0]->Changed);
+    EXPECT_FLOAT_EQ(Snapshot(0).LastPrice, 75020);
+}
+
+TEST_F(QuoteGridCtrlTest, ChangedPriceFlashesRedAboveTheSettlementGreenBelowForOneSecond)
+{
+    market.Hold("CU2501", MakeQuote(75000, 74000));
+    table.LoadRows(Pick({"CU2501"}), false);
+    UiImage image = GrabWindow(table.m_hWnd);
+    const CRect cell = ColumnCell(QG_COL_LAST, 0);
+    ASSERT_FALSE(cell.IsRectEmpty());
+    const CPoint probe(cell.right - 3, cell.top + 3);
+
+    market.PushFromThread("CU2501", MakeQuote(75010, 74000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }, 1000));
+    image = GrabWindow(table.m_hWnd);
+    COLORREF c = image.ColorAt(probe.x, probe.y);
+    EXPECT_GT(GetRValue(c), 120);
+    EXPECT_LT(GetGValue(c), 40);
+
+    now += 400;
+    market.PushFromThread("CU2501", MakeQuote(73990, 74000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }, 1000));
+    image = GrabWindow(table.m_hWnd);
+    c = image.ColorAt(probe.x, probe.y);
+    EXPECT_GT(GetGValue(c), 120);
+    EXPECT_LT(GetRValue(c), 40);
+
+    now += 999;
+    table.Invalidate();
+    image = GrabWindow(table.m_hWnd);
+    EXPECT_GT(GetGValue(image.ColorAt(probe.x, probe.y)), 120);
+    // A second after the change the cell is plain again.
+    now += 1;
+    table.Invalidate();
+    image = GrabWindow(table.m_hWnd);
+    EXPECT_EQ(image.ColorAt(probe.x, probe.y), GetGridStyle().BackColour);
+}
+
+TEST_F(QuoteGridCtrlTest, PricesAtTheLimitsFillTheirCells)
+{
+    DC_Quote up = MakeQuote(78440, 74000);
+    up.UpperLimit = 78440;
+    DC_Quote down = MakeQuote(3000, 3200);
+    down.LowerLimit = 3000;
+    market.Hold("CU2501", up);
+    market.Hold("M2505", down);
+    table.LoadRows(Pick({"CU2501", "M2505"}), false);
+    UiImage image = GrabWindow(table.m_hWnd);
+    const CRect first = ColumnCell(QG_COL_LAST, 0);
+    const CRect second = ColumnCell(QG_COL_LAST, 1);
+    EXPECT_EQ(image.ColorAt(first.left + 2, first.top + 2), RGB(200, 0, 0));
+    EXPECT_EQ(image.ColorAt(second.left + 2, second.top + 2), RGB(0, 200, 0));
+}
+
+TEST_F(QuoteGridCtrlTest, FavouriteNamesAreHighlightedOutsideTheFavouritesBlock)
+{
+    UserBlockStore::Instance().AddContract(market.Contract("M2505"), USER_BLOCK_NAME);
+    table.LoadRows(Pick({"CU2501", "M2505"}), false);
+    auto highlighted = [&](int row) {
+        const UiImage image = GrabWindow(table.m_hWnd);
+        const CRect cell = ColumnCell(QG_COL_NAME, row);
+        int n = 0;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                n += image.ColorAt(x, y) == RGB(230, 240, 255);
+        return n;
+    };
+    EXPECT_EQ(highlighted(0), 0);
+    EXPECT_GT(highlighted(1), 5);
+    host.block = USER_BLOCK_NAME;
+    table.Invalidate();
+    EXPECT_EQ(highlighted(1), 0);
+}
+
+TEST_F(QuoteGridCtrlTest, OnlyTheVisibleRowsAndAMarginAreSubscribed)
+{
+    table.DestroyWindow();
+    Make(RowHeight() * 2);
+    table.LoadRows(market.contracts, false);
+    ASSERT_EQ(table.RowCount(), 7);
+    // Two rows fit: the rows 0 to 2 + 3 are wanted.
+    EXPECT_EQ(table.LastSubscribedRow, 5);
+    EXPECT_EQ(table.SubscribedContracts().size(), 6u);
+    EXPECT_EQ(market.ListenerCount("IF2503"), 0u);
+
+    table.EnsureVisible(6);
+    EXPECT_EQ(table.TopRow, 6);
+    EXPECT_EQ(Codes(table.SubscribedContracts()), std::vector<std::string>{"IF2503"});
+    EXPECT_EQ(market.ListenerCount("CU2501"), 0u);
+
+    // A quote of a row scrolled out of view no longer arrives.
+    market.PushFromThread("CU2501", MakeQuote(75010, 74000));
+    EXPECT_FALSE(table.Rows[0]->Changed);
+}
+
+TEST_F(QuoteGridCtrlTest, LoadingSortsByCommodityThenContinuousThenMonthsAndSelectsTheFirstRecord)
+{
+    std::vector<DC_Contract> dce;
+    for (const char* code : {"MA2509", "M2505", "A2505", "AMI"})
+        dce.push_back(market.Contract(code));
+    table.LoadRows(dce, true);
+    EXPECT_EQ(Codes(table.RowContracts()), (std::vector<std::string>{"AMI", "A2505", "M2505", "MA2509"}));
+    EXPECT_EQ(table.SelectedRow, 3);
+    ASSERT_EQ(host.rowOrders.size(), 1u);
+    EXPECT_EQ(Codes(host.rowOrders[0]), Codes(table.RowContracts()));
+    uitest::Pump(20);
+    EXPECT_EQ(host.Count(UM_GRID_SELECT_CONTRACT), 1);
+}
+
+TEST_F(QuoteGridCtrlTest, ThreeDigitMonthsTakeTheirDecadeFromTheServerYear)
+{
+    struct Case {
+        int Year;
+        const char* Month;
+        int VersusContinuous;
+    };
+    const Case cases[] = {{2016, "001", 2001}, {2016, "912", 1912}, {2014, "001", 1001}, {2014, "912", 912},
+                          {2016, "2505", 2505}};
+    DC_Breed breed;
+    std::strcpy(breed.Code, "SR");
+    for (const Case& c : cases) {
+        std::tm date{};
+        date.tm_year = c.Year - 1900;
+        date.tm_mon = 5;
+        date.tm_mday = 1;
+        market.serverTime = std::mktime(&date);
+        QG_RowItem month, continuous;
+        month.Contract.Breed = continuous.Contract.Breed = &breed;
+        std::strcpy(month.Contract.Month, c.Month);
+        std::strcpy(continuous.Contract.Month, "MI");
+        EXPECT_EQ(table.CompareRows(&month, &continuous), c.VersusContinuous) << c.Year << " " << c.Month;
+    }
+}
+
+TEST_F(QuoteGridCtrlTest, JumpToCommodityScrollsToItAndSelectsItsMostActiveContract)
+{
+    market.Hold("AMI", MakeQuote(4000, 4000, 0, 0));
+    market.Hold("A2505", MakeQuote(4000, 4000, 500, 100));
+    market.Hold("M2505", MakeQuote(3000, 3000, 900, 900));
+    std::vector<DC_Contract> dce;
+    for (const char* code : {"AMI", "A2505", "M2505", "MA2509"})
+        dce.push_back(market.Contract(code));
+    table.LoadRows(dce, true);
+    uitest::Pump(20);
+    host.received.clear();
+
+    table.JumpToCommodity("M");
+    EXPECT_EQ(table.TopRow, 2);
+    EXPECT_EQ(table.SelectedRow, 2);
+    table.JumpToCommodity("A");
+    EXPECT_EQ(table.TopRow, 0);
+    EXPECT_EQ(table.SelectedRow, 1);
+    table.JumpToCommodity("ZZ");
+    EXPECT_EQ(table.SelectedRow, 1);
+    uitest::Pump(20);
+    EXPECT_EQ(host.Count(UM_GRID_SELECT_CONTRACT), 0);
+}
+
+TEST_F(QuoteGridCtrlTest, DataResetAsksTheOwnerToReloadOnTheInterfaceThread)
+{
+    std::thread([&] { table.OnDataReset(0, 0); }).join();
+    EXPECT_EQ(host.reloads, 0);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return host.reloads == 1; }, 1000));
+}
+
+TEST_F(QuoteGridCtrlTest, NewGridFontsDropTheUserWidthsAndRewriteTheColumnFile)
+{
+    table.Columns[2].Width = 7;
+    NotifyGridSettingChanged();
+    EXPECT_EQ(table.Columns[2].Width, GetDefaultColumnWidth(table.Columns[2].Id));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/config/QuoteGrid.ini"));
+}
+
+}  // namespace
