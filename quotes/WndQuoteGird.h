@@ -9,7 +9,7 @@
 
 #include "platform/base/CArchive.h"
 #include "platform/ui/Gdiplus.h"
-#include "quotes/BackPlayNotify.h"
+#include "replay/BackPlayNotify.h"
 #include "quotes/QuoteBar.h"
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/QuoteGridOwner.h"

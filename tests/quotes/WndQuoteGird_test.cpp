@@ -5,7 +5,7 @@
 
 #include "platform/base/CArchive.h"
 #include "platform/ui/Screenshot.h"
-#include "quotes/BackPlayNotify.h"
+#include "replay/BackPlayNotify.h"
 #include "quotes/WndQuoteGird.h"
 #include "tests/quotes/QuoteViewFakes.h"
 #include "tests/quotes/QuoteWindowFixture.h"

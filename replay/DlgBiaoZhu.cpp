@@ -1,0 +1,416 @@
+#include "replay/DlgBiaoZhu.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+#include "common/draw/DrawHelpers.h"
+#include "common/draw/FontCache.h"
+#include "common/draw/MemDC.h"
+#include "include/ITickvault.h"
+#include "platform/base/CTime.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/UiApp.h"
+#include "replay/NoteRequests.h"
+#include "replay/OrderBackPlayManager.h"
+#include "replay/ReplayResources.h"
+#include "replay/ReplayShell.h"
+
+namespace {
+
+constexpr UINT_PTR kVisibilityTimer = 1;
+constexpr int kCaptionHeight = 30;
+constexpr int kEditorHeight = 167;
+constexpr int kThumbWidth = 10;
+constexpr int kMinThumb = 20;
+
+std::atomic<IBiaoZhuPartsFactory*> g_factory{nullptr};
+
+// The row used until the real rows are installed: the note's text only.
+class PlainNoteRow : public IBiaoZhuListItem {
+public:
+    explicit PlainNoteRow(const NoteInfo& note) : m_note(note) {}
+    const NoteInfo& GetNote() const override { return m_note; }
+    void SetRect(const CRect& rect) override { m_rect = rect; }
+    CRect GetRect() const override { return m_rect; }
+    void Prepare() override {}
+    bool OnClick(int, int) override { return false; }
+    void Draw(CDC* dc) override
+    {
+        LOGFONT font{};
+        GetAppFont(105, 400)->GetLogFont(&font);
+        DrawTextAA(dc, m_note.txt, RGB(210, 215, 220), m_rect, 0, &font);
+    }
+
+private:
+    NoteInfo m_note;
+    CRect m_rect;
+};
+
+}  // namespace
+
+void SetBiaoZhuPartsFactory(IBiaoZhuPartsFactory* factory)
+{
+    g_factory.store(factory);
+}
+
+IBiaoZhuPartsFactory* GetBiaoZhuPartsFactory()
+{
+    return g_factory.load();
+}
+
+CDlgBiaoZhu::CDlgBiaoZhu(CWnd* owner) : CDialog(IDD_BIAOZHU, owner), m_owner(owner)
+{
+    EnsureReplayResources();
+}
+
+CDlgBiaoZhu::~CDlgBiaoZhu()
+{
+    m_rows.clear();
+    m_retired.clear();
+}
+
+BOOL CDlgBiaoZhu::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ModifyStyle(0, WS_CLIPCHILDREN);
+    if (IBiaoZhuPartsFactory* factory = GetBiaoZhuPartsFactory())
+        m_editor = factory->CreateEditor(this, kEditorId);
+    LayoutDialog();
+    if (m_editor)
+        m_editor->FocusText();
+    SetTimer(kVisibilityTimer, 200);
+    return FALSE;
+}
+
+void CDlgBiaoZhu::OnCancel()
+{
+    ShowWindow(SW_HIDE);
+}
+
+void CDlgBiaoZhu::ShowEditor(bool show)
+{
+    m_editorShown = show;
+    if (m_editor && m_editor->Window())
+        m_editor->Window()->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    LayoutDialog();
+    Invalidate(FALSE);
+}
+
+void CDlgBiaoZhu::ClearRows()
+{
+    m_rows.clear();
+    if (m_editor)
+        m_editor->ClearText();
+    m_thumbPos = 0;
+}
+
+void CDlgBiaoZhu::SetTrade(TradeDetail* trade)
+{
+    if (trade && trade == m_trade)
+        return;
+    ClearRows();
+    m_trade = trade;
+    if (trade) {
+        m_breedName = GetTickvault()->GetBreedName(trade->BreedCode.ToStdString()).c_str();
+        LoadNotes();
+    }
+    LayoutDialog();
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+}
+
+void CDlgBiaoZhu::LoadNotes()
+{
+    if (!m_trade)
+        return;
+    std::map<int, CString> notes;
+    COrderBackPlayManager::GetInstance().CopyNotes(m_trade->Id, notes);
+    for (const auto& [noteId, text] : notes) {
+        NoteInfo note;
+        note.noteId = noteId;
+        note.title = m_breedName + m_trade->Month;
+        ReadNoteJson(text, note);
+        AddListItem(false, note);
+    }
+    SetThumbPos(0);
+    LayoutDialog();
+}
+
+bool CDlgBiaoZhu::AddNote(NoteInfo note)
+{
+    if (!m_trade)
+        return false;
+    if (note.sound.IsEmpty())
+        note.soundsec = 0;
+    note.title = m_breedName + m_trade->Month;
+    CString encoded;
+    const std::int64_t noteId = SendAddNote(GetReplayShell()->GetWebBaseUrl(), *m_trade, note, &encoded);
+    if (noteId == 0)
+        return false;
+    note.noteId = noteId;
+    m_trade->SetNote(static_cast<int>(noteId), encoded);
+    AddListItem(true, note);
+    RepaintOwner();
+    return true;
+}
+
+void CDlgBiaoZhu::DeleteNote(std::int64_t noteId)
+{
+    auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                            [noteId](const auto& r) { return r->GetNote().noteId == noteId; });
+    if (row == m_rows.end())
+        return;
+    SendDeleteNote(GetReplayShell()->GetWebBaseUrl(), noteId);
+    m_retired.push_back(std::move(*row));
+    m_rows.erase(row);
+    LayoutDialog();
+    if (m_trade)
+        m_trade->RemoveNote(static_cast<int>(noteId));
+    RepaintOwner();
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+}
+
+void CDlgBiaoZhu::AddListItem(bool scrollToEnd, const NoteInfo& note)
+{
+    IBiaoZhuPartsFactory* factory = GetBiaoZhuPartsFactory();
+    std::unique_ptr<IBiaoZhuListItem> row = factory ? factory->CreateListItem(this, note) : nullptr;
+    m_rows.push_back(row ? std::move(row) : std::make_unique<PlainNoteRow>(note));
+    if (!scrollToEnd)
+        return;
+    LayoutDialog();
+    ScrollToEnd();
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+}
+
+void CDlgBiaoZhu::RepaintOwner()
+{
+    if (m_owner && m_owner->GetSafeHwnd())
+        m_owner->Invalidate(FALSE);
+}
+
+void CDlgBiaoZhu::LayoutDialog()
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect inner;
+    GetClientRect(&inner);
+    inner.DeflateRect(2, 2);
+    m_caption = CRect(inner.left, inner.top, inner.right, inner.top + kCaptionHeight);
+    const int middle = (m_caption.top + m_caption.bottom) / 2;
+    m_closeMark = CRect(m_caption.right - 30, middle - 12, m_caption.right - 10, middle + 8);
+    m_list = CRect(inner.left, m_caption.bottom, inner.right, inner.bottom);
+    m_editorRect.SetRectEmpty();
+    if (m_editorShown) {
+        m_list.bottom = std::max(m_list.top, inner.bottom - kEditorHeight);
+        m_editorRect = CRect(inner.left, m_list.bottom, inner.right, inner.bottom);
+        m_editorRect.DeflateRect(3, 3);
+        if (m_editor && m_editor->Window() && m_editor->Window()->GetSafeHwnd())
+            m_editor->Window()->MoveWindow(&m_editorRect, TRUE);
+    }
+    const int listHeight = m_list.Height();
+    const int content = ContentHeight();
+    int shift = 0;
+    m_thumb.SetRectEmpty();
+    if (content > listHeight && listHeight > 0) {
+        const int thumbHeight = std::max(kMinThumb, listHeight * listHeight / content);
+        const int range = std::max(0, listHeight - thumbHeight);
+        m_thumbPos = std::clamp(m_thumbPos, 0, range);
+        m_thumb = CRect(m_list.right - kThumbWidth, m_list.top + m_thumbPos, m_list.right,
+                        m_list.top + m_thumbPos + thumbHeight);
+        if (range > 0)
+            shift = static_cast<int>(static_cast<double>(m_thumbPos) / range * (content - listHeight + 5));
+    } else {
+        m_thumbPos = 0;
+    }
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const int top = m_list.top + static_cast<int>(i) * kRowHeight - shift;
+        const CRect rect(m_list.left, top, m_list.right - (m_thumb.IsRectEmpty() ? 0 : kThumbWidth),
+                         top + kRowHeight);
+        if (rect.bottom <= m_list.top || rect.top >= m_list.bottom)
+            continue;
+        m_rows[i]->SetRect(rect);
+        m_rows[i]->Prepare();
+    }
+}
+
+void CDlgBiaoZhu::SetThumbPos(int pos)
+{
+    m_thumbPos = std::max(0, pos);
+    LayoutDialog();
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+}
+
+void CDlgBiaoZhu::ScrollToEnd()
+{
+    SetThumbPos(m_list.Height());  // clamped to the end by the layout
+}
+
+void CDlgBiaoZhu::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    LayoutDialog();
+}
+
+void CDlgBiaoZhu::ApplyVisibility()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (main && main->GetSafeHwnd() && main->IsIconic())
+        return;
+    const bool show = m_visible && GetReplayShell()->GetCurrentPageIndex() == m_pageIndex;
+    if (show != static_cast<bool>(IsWindowVisible()))
+        ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CDlgBiaoZhu::OnTimer(UINT_PTR id)
+{
+    if (id != kVisibilityTimer)
+        return CDialog::OnTimer(id);
+    Invalidate(FALSE);
+    ApplyVisibility();
+}
+
+void CDlgBiaoZhu::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_closeMark.PtInRect(point)) {
+        OnCancel();
+        return;
+    }
+    if (m_caption.PtInRect(point)) {
+        m_moving = true;
+        m_moveOffset = point;
+        SetCapture();
+        return;
+    }
+    if (m_thumb.PtInRect(point)) {
+        m_thumbDragging = true;
+        m_thumbGrab = point.y - m_thumb.top;
+        SetCapture();
+        return;
+    }
+    if (point.y < m_caption.bottom)
+        return;
+    std::vector<IBiaoZhuListItem*> rows;
+    for (auto& row : m_rows)
+        rows.push_back(row.get());
+    for (IBiaoZhuListItem* row : rows)
+        if (row->OnClick(point.x, point.y))
+            break;
+    m_retired.clear();
+    Invalidate(FALSE);
+}
+
+void CDlgBiaoZhu::OnMouseMove(UINT, CPoint point)
+{
+    m_hover = point;
+    if (m_moving) {
+        CWnd* parent = GetParent();
+        CPoint at = point;
+        ClientToScreen(&at);
+        CRect window;
+        GetWindowRect(&window);
+        int x = at.x - m_moveOffset.x;
+        int y = at.y - m_moveOffset.y;
+        int maxY = y;
+        if (parent) {
+            CPoint origin(x, y);
+            parent->ScreenToClient(&origin);
+            CRect area;
+            parent->GetClientRect(&area);
+            x = origin.x;
+            y = origin.y;
+            maxY = area.Height() - 20;
+        }
+        x = std::max(0, x);
+        y = std::clamp(y, 0, std::max(0, maxY));
+        MoveWindow(x, y, window.Width(), window.Height(), TRUE);
+        if (parent)
+            parent->Invalidate(FALSE);
+        return;
+    }
+    if (m_thumbDragging) {
+        SetThumbPos(point.y - m_list.top - m_thumbGrab);
+        return;
+    }
+}
+
+void CDlgBiaoZhu::OnLButtonUp(UINT, CPoint)
+{
+    if (m_moving || m_thumbDragging)
+        ReleaseCapture();
+    m_moving = m_thumbDragging = false;
+}
+
+void CDlgBiaoZhu::OnKillFocus(CWnd*)
+{
+    m_moving = m_thumbDragging = false;
+}
+
+BOOL CDlgBiaoZhu::OnMouseWheel(UINT, short delta, CPoint)
+{
+    SetThumbPos(m_thumbPos + (delta < 0 ? 10 : -10));
+    return TRUE;
+}
+
+BOOL CDlgBiaoZhu::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        OnCancel();
+        return TRUE;
+    }
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && msg->hwnd == m_hWnd)
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CDlgBiaoZhu::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CDlgBiaoZhu::OnPaint()
+{
+    CPaintDC paint(this);
+    Quenvi::CMemDC dc(&paint);
+    Draw(&dc);
+}
+
+void CDlgBiaoZhu::Draw(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(40, 52, 76));
+    CRect inner = client;
+    inner.DeflateRect(2, 2);
+    dc->FillSolidRect(&inner, RGB(28, 36, 47));
+    LOGFONT font{};
+    GetAppFont(105, 400)->GetLogFont(&font);
+    if (m_trade) {
+        DrawOpenCloseBadge(dc, m_trade->Direction == 'B', m_trade->Offset == 'O');
+        CString caption;
+        caption.Format("%s %s%s %s%s%d手", CTime(m_trade->Time).Format("%Y/%m/%d %H:%M:%S").GetString(),
+                       m_trade->BreedCode.GetString(), m_trade->Month.GetString(),
+                       m_trade->Direction == 'B' ? "买" : "卖", m_trade->Offset == 'O' ? "开" : "平", m_trade->Volume);
+        CRect text = m_caption;
+        text.left += 40;
+        DrawTextAA(dc, caption, RGB(140, 160, 180), text, 0, &font);
+    }
+    const bool closeHover = m_closeMark.PtInRect(m_hover) != FALSE;
+    DrawCloseX(dc, closeHover ? RGB(100, 120, 130) : RGB(28, 36, 47), RGB(220, 230, 234), m_closeMark);
+    dc->FillSolidRect(m_caption.left, m_caption.bottom - 2, m_caption.Width(), 2, RGB(40, 52, 76));
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(&m_list);
+    for (auto& row : m_rows) {
+        const CRect rect = row->GetRect();
+        if (rect.bottom > m_list.top && rect.top < m_list.bottom)
+            row->Draw(dc);
+    }
+    dc->RestoreDC(saved);
+    if (!m_thumb.IsRectEmpty()) {
+        const COLORREF color = m_thumb.PtInRect(m_hover) ? RGB(100, 130, 160) : RGB(70, 81, 91);
+        DrawRoundRectAA(dc, m_thumb.left, m_thumb.top, m_thumb.Width(), m_thumb.Height(), 4, color, 1, color, TRUE, 255);
+    }
+}

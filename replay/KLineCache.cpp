@@ -1,0 +1,231 @@
+#include "replay/KLineCache.h"
+
+#include "include/ITickvault.h"
+#include "platform/base/CTime.h"
+#include "platform/ui/UiApi.h"
+#include "platform/ui/Messaging.h"
+#include "replay/TickTimeNormalizer.h"
+
+namespace {
+
+constexpr int kFirstValidDay = 20000100;
+
+std::int64_t ReplayEpoch()
+{
+    return CTime(2010, 1, 1, 0, 0, 0).GetTime();
+}
+
+DC_TraceData TraceRowOf(const DC_Quote& tick)
+{
+    DC_TraceData row;
+    row.Time = static_cast<int>(tick.UpdateTime);
+    row.TickVolume = tick.TickVolume;
+    row.LastPrice = tick.LastPrice;
+    row.BidPrice = tick.BidPrice[0];
+    row.BidVolume = tick.BidVolume[0];
+    row.AskPrice = tick.AskPrice[0];
+    row.AskVolume = tick.AskVolume[0];
+    row.OpenInterest = tick.OpenInterest;
+    row.Volume = tick.Volume;
+    row.TradingDay = tick.TradingDay;
+    return row;
+}
+
+// The history before the replayed day: the list is in time order, so the
+// copy stops at the first bar of that day or later.
+void CopyBefore(const std::vector<DC_KData>& from, int tradingDay, std::vector<DC_KData>& to)
+{
+    to.clear();
+    for (const DC_KData& bar : from) {
+        if (bar.TradingDay >= tradingDay)
+            break;
+        to.push_back(bar);
+    }
+}
+
+}  // namespace
+
+KLineCache::KLineCache() : ReplayTime(ReplayEpoch()), StartTime(ReplayEpoch()) {}
+
+void KLineCache::StartLoading()
+{
+    std::unique_ptr<CThread> worker = StartThread([this] { Work(this); });
+    if (!worker) {
+        CScopeLock lock(Lock);
+        LoadFailed = true;
+        LoadState = 0;
+        return;
+    }
+    // The worker frees the cache itself once the owner lets go.
+    worker->Detach();
+}
+
+void KLineCache::Release()
+{
+    CScopeLock lock(Lock);
+    Cancelled = true;
+}
+
+void KLineCache::Work(KLineCache* cache)
+{
+    if (!cache->Load()) {
+        CScopeLock lock(cache->Lock);
+        cache->LoadFailed = true;
+        cache->LoadState = 0;
+    }
+    while (!cache->Cancelled)
+        Sleep(kReleasePollMs);
+    delete cache;
+}
+
+bool KLineCache::Load()
+{
+    if (TradingDay <= kFirstValidDay || !Contract.Breed)
+        return false;
+    ITickvault* centre = GetTickvault();
+    std::vector<DC_KData> days, minutes;
+    std::vector<DC_Quote> ticks;
+    if (!centre->LoadHistoryBars(Contract, TradingDay, 5, 1, &days))
+        return false;
+    if (Cancelled)
+        return true;
+    if (!centre->LoadHistoryBars(Contract, TradingDay, 3, 1, &minutes))
+        return false;
+    if (Cancelled)
+        return true;
+    // A day without recorded ticks still replays its history.
+    centre->LoadDayTicks(Contract, TradingDay, &ticks);
+    if (Cancelled)
+        return true;
+    TakeHistory(days, minutes);
+    TakeTicks(ticks);
+    CScopeLock lock(Lock);
+    LoadFailed = false;
+    LoadState = 0;
+    if (!Cancelled && NotifyWindow)
+        ::PostMessage(NotifyWindow, UM_KLINE_CACHE_READY, 0, 0);
+    return true;
+}
+
+void KLineCache::TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>& minutes)
+{
+    CScopeLock lock(Lock);
+    CopyBefore(minutes, TradingDay, MinuteBars);
+    CopyBefore(days, TradingDay, DayBars);
+    if (Cancelled) {
+        MinuteBars.clear();
+        DayBars.clear();
+    }
+}
+
+void KLineCache::TakeTicks(std::vector<DC_Quote>& ticks)
+{
+    CScopeLock lock(Lock);
+    for (DC_Quote& tick : ticks) {
+        if (Cancelled)
+            break;
+        std::int64_t t = tick.UpdateTime;
+        if (!NormalizeTickTime(*Contract.Breed, &t))
+            continue;
+        tick.UpdateTime = t;
+        Ticks.push_back(tick);
+        if (t >= ReplayTime)
+            continue;
+        DC_KData bar;
+        bar.Time = t;
+        bar.Open = bar.High = bar.Low = bar.Close = tick.LastPrice;
+        bar.Volume = tick.TickVolume;
+        bar.OpenInterest = tick.OpenInterest;
+        bar.TradingDay = tick.TradingDay;
+        TickBars.push_back(bar);
+    }
+}
+
+bool KLineCache::TickDue(const DC_Quote& tick, std::int64_t time, int millis) const
+{
+    return tick.UpdateTime < time || (tick.UpdateTime == time && tick.Milliseconds <= millis);
+}
+
+void KLineCache::AdvanceTo(std::int64_t time, int millis)
+{
+    CScopeLock lock(Lock);
+    ReplayTime = time;
+    ReplayMillis = millis;
+    std::size_t i = TraceRows.empty() ? 0 : static_cast<std::size_t>(TickIndex) + 1;
+    for (; i < Ticks.size() && TickDue(Ticks[i], time, millis); ++i) {
+        const DC_Quote& tick = Ticks[i];
+        TickIndex = static_cast<int>(i);
+        CurrentQuote = tick;
+        if (TraceRows.empty() || TraceRows.back().Volume != tick.Volume)
+            TraceRows.push_back(TraceRowOf(tick));
+    }
+}
+
+void KLineCache::Reset()
+{
+    CScopeLock lock(Lock);
+    Periods.clear();
+    TickIndex = 0;
+    TraceRows.clear();
+    CurrentQuote = DC_Quote{};
+}
+
+KLinePeriodSeries& KLineCache::FindSeries(int kind, int count)
+{
+    if (kind == 0) {
+        kind = 3;
+        count = 1;
+    }
+    for (auto& series : Periods)
+        if (series->Kind == kind && series->Count == count)
+            return *series;
+    Periods.push_back(std::make_unique<KLinePeriodSeries>(Contract, kind, count));
+    return *Periods.back();
+}
+
+void KLineCache::GetBars(std::vector<DC_KData>* out, int kind, int count)
+{
+    CScopeLock lock(Lock);
+    KLinePeriodSeries& series = FindSeries(kind, count);
+    if (series.Bars.empty()) {
+        if (series.Kind <= 2)
+            series.BuildFrom(TickBars, 1, 1);
+        else if (series.Kind <= 4)
+            series.BuildFrom(MinuteBars, 3, 1);
+        else
+            series.BuildFrom(DayBars, 5, 1);
+    }
+    if (!series.Bars.empty()) {
+        for (std::size_t i = static_cast<std::size_t>(series.MergedIndex + 1);
+             i < Ticks.size() && TickDue(Ticks[i], ReplayTime, ReplayMillis); ++i) {
+            series.MergeTick(Ticks[i]);
+            series.MergedIndex = static_cast<int>(i);
+        }
+    }
+    if (out)
+        *out = series.Bars;
+}
+
+DC_Quote KLineCache::GetCurrentQuote()
+{
+    CScopeLock lock(Lock);
+    return CurrentQuote;
+}
+
+std::vector<DC_TraceData> KLineCache::GetTraceRows()
+{
+    CScopeLock lock(Lock);
+    return TraceRows;
+}
+
+bool KLineCache::IsLoaded()
+{
+    CScopeLock lock(Lock);
+    return LoadState == 0 && !LoadFailed;
+}
+
+bool KLineCache::HasFailed()
+{
+    CScopeLock lock(Lock);
+    return LoadFailed;
+}

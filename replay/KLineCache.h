@@ -1,0 +1,76 @@
+// The bars of one contract on one replayed trading day, as they looked at
+// the replay time: the history before the day and the day's recorded ticks
+// are loaded once on a worker thread; the replay clock then replays ticks
+// into a current quote, a list of trade rows and every period asked for.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "include/DC_Records.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+#include "platform/ui/UiApi.h"
+#include "replay/KLinePeriodSeries.h"
+
+class CBackPlayChartManager;
+
+// Posted to the owner's parent window when the cache has loaded.
+constexpr UINT UM_KLINE_CACHE_READY = 992;
+
+class KLineCache {
+public:
+    KLineCache();
+    KLineCache(const KLineCache&) = delete;
+    KLineCache& operator=(const KLineCache&) = delete;
+
+    // The owner fills Owner, NotifyWindow, Contract, TradingDay and the times,
+    // then starts the worker; the cache belongs to the worker from then on.
+    void StartLoading();
+    // The owner lets go: the worker frees the cache soon after.
+    void Release();
+
+    void AdvanceTo(std::int64_t time, int millis);
+    void Reset();
+    void GetBars(std::vector<DC_KData>* out, int kind, int count);
+
+    // Snapshot reads for the owner, under the lock.
+    DC_Quote GetCurrentQuote();
+    std::vector<DC_TraceData> GetTraceRows();
+    bool IsLoaded();
+    bool HasFailed();
+
+    std::atomic<bool> Cancelled{false};
+    DC_Quote CurrentQuote{};
+    std::vector<DC_TraceData> TraceRows;
+    CBackPlayChartManager* Owner = nullptr;
+    HWND NotifyWindow = nullptr;  // the owner's parent window
+    std::vector<std::unique_ptr<KLinePeriodSeries>> Periods;
+    CCriticalSection Lock;
+    bool LoadFailed = false;
+    int LoadState = 1;  // cleared once loading has ended
+    DC_Contract Contract;
+    int TradingDay = 0;
+    std::int64_t ReplayTime = 0;
+    int ReplayMillis = 0;
+    std::int64_t StartTime = 0;  // the second time the owner gives at load
+    int TickIndex = 0;
+    std::vector<DC_KData> MinuteBars;
+    std::vector<DC_KData> DayBars;
+    std::vector<DC_KData> TickBars;
+    std::vector<DC_Quote> Ticks;
+
+    // How long the worker sleeps between looks at Cancelled.
+    static constexpr DWORD kReleasePollMs = 30;
+
+private:
+    ~KLineCache() = default;
+    static void Work(KLineCache* cache);
+    bool Load();
+    void TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>& minutes);
+    void TakeTicks(std::vector<DC_Quote>& ticks);
+    bool TickDue(const DC_Quote& tick, std::int64_t time, int millis) const;
+    KLinePeriodSeries& FindSeries(int kind, int count);
+};

@@ -1,0 +1,35 @@
+#include "replay/NoteRequests.h"
+
+#include "common/ZolvaHttpClient.h"
+#include "replay/ReplyHelpers.h"
+
+CString AddNoteUrl(const CString& baseUrl, const TradeDetail& trade, const NoteInfo& note)
+{
+    CString url = baseUrl + "/kvo/data/xContractNote!add.action";
+    url.AppendFormat("?contenttype=1&contractid=%lld&tradedate=%d&content=", static_cast<long long>(trade.Id),
+                     trade.TradingDay);
+    return url + EncodeNote(note);
+}
+
+CString DeleteNoteUrl(const CString& baseUrl, std::int64_t noteId)
+{
+    CString url = baseUrl + "/kvo/data/xContractNote!del.action";
+    url.AppendFormat("?id=%lld", static_cast<long long>(noteId));
+    return url;
+}
+
+std::int64_t SendAddNote(const CString& baseUrl, const TradeDetail& trade, const NoteInfo& note, CString* encoded)
+{
+    const CString reply = ZolvaHttpClient::Instance()->OpenUrl(AddNoteUrl(baseUrl, trade, note));
+    Json::Value root;
+    if (!ParseJsonReply(reply, root) || !root.isObject() || !root["data"].isIntegral())
+        return 0;
+    if (encoded)
+        *encoded = EncodeNote(note);
+    return root["data"].asInt64();
+}
+
+void SendDeleteNote(const CString& baseUrl, std::int64_t noteId)
+{
+    ZolvaHttpClient::Instance()->OpenUrl(DeleteNoteUrl(baseUrl, noteId));
+}

@@ -1,0 +1,272 @@
+#include "replay/KLineCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/base/CTime.h"
+#include "platform/base/Thread.h"
+#include "replay/TickTimeNormalizer.h"
+#include "tests/common/StubTickvault.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/shell/RecordingWnd.h"
+
+namespace {
+
+using namespace ReplayPeriods;
+
+std::int64_t At(int y, int mo, int d, int h, int mi, int s)
+{
+    return CTime(y, mo, d, h, mi, s).GetTime();
+}
+
+DC_Breed MakeBreed(bool afterMidnight)
+{
+    DC_Breed breed;
+    std::strcpy(breed.Code, "RB");
+    breed.Sessions = {{210000, afterMidnight ? 23000 : 230000, 'P', static_cast<char>(afterMidnight ? 'N' : 0)},
+                      {90000, 101500, 0, 0},
+                      {103000, 113000, 0, 0},
+                      {133000, 150000, 0, 0}};
+    return breed;
+}
+
+struct NormCase {
+    const char* name;
+    std::int64_t tick;
+    bool kept;
+    std::int64_t expected;
+    bool afterMidnight = false;
+};
+
+TEST(NormalizeTickTime, MovesTicksIntoSessionsAndDropsTheRest)
+{
+    // 2018-09-03 is a Monday.
+    const NormCase cases[] = {
+        {"just before the morning open", At(2018, 9, 3, 8, 59, 45), true, At(2018, 9, 3, 9, 0, 0)},
+        {"after a session end", At(2018, 9, 3, 10, 15, 20), true, At(2018, 9, 3, 10, 14, 59)},
+        {"inside the break", At(2018, 9, 3, 10, 20, 0), false, 0},
+        {"inside a session", At(2018, 9, 3, 11, 29, 50), true, At(2018, 9, 3, 11, 29, 50)},
+        {"before the night open", At(2018, 9, 3, 20, 58, 30), true, At(2018, 9, 3, 21, 0, 0)},
+        {"after the close", At(2018, 9, 3, 15, 30, 0), false, 0},
+        {"Sunday", At(2018, 9, 2, 10, 0, 0), false, 0},
+        {"Saturday day", At(2018, 9, 1, 9, 30, 0), false, 0},
+        {"Saturday after midnight", At(2018, 9, 1, 0, 30, 0), true, At(2018, 9, 1, 0, 30, 0), true},
+        {"after the night end", At(2018, 9, 4, 2, 30, 20), true, At(2018, 9, 4, 2, 29, 59), true},
+        {"after midnight keeps its time", At(2018, 9, 4, 1, 15, 10), true, At(2018, 9, 4, 1, 15, 10), true},
+        {"night before July 2013", At(2013, 6, 3, 21, 30, 0), false, 0},
+    };
+    for (const NormCase& c : cases) {
+        const DC_Breed breed = MakeBreed(c.afterMidnight);
+        std::int64_t t = c.tick;
+        EXPECT_EQ(NormalizeTickTime(breed, &t), c.kept) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(t, c.expected) << c.name << ": " << CTime(t).Format("%H:%M:%S").GetString();
+        }
+    }
+}
+
+TEST(WeekdayGroupStart, GroupsWeekdaysFromTheFirstMonday)
+{
+    // Weekday numbers run from Monday 1970-01-12 (0); a group of two starts on an odd number.
+    EXPECT_EQ(WeekdayGroupStart(19700113, 2), DayStart(19700113));  // number 1
+    EXPECT_EQ(WeekdayGroupStart(19700114, 2), DayStart(19700113));  // number 2
+    EXPECT_EQ(WeekdayGroupStart(19700116, 2), DayStart(19700115));  // Friday, number 4
+    EXPECT_EQ(WeekdayGroupStart(19700120, 2), DayStart(19700119));  // the weekend is skipped: Monday is 5
+}
+
+class CacheCentre : public StubTickvault {
+public:
+    bool LoadHistoryBars(DC_Contract, int, int kind, int, std::vector<DC_KData>* out) override
+    {
+        if (failHistory)
+            return false;
+        *out = kind == 5 ? days : minutes;
+        return true;
+    }
+    bool LoadDayTicks(DC_Contract, int, std::vector<DC_Quote>* out) override
+    {
+        *out = ticks;
+        return true;
+    }
+    std::vector<DC_KData> days, minutes;
+    std::vector<DC_Quote> ticks;
+    bool failHistory = false;
+};
+
+DC_KData Bar(std::int64_t time, float price, int volume, int tradingDay)
+{
+    DC_KData bar;
+    bar.Time = time;
+    bar.Open = bar.High = bar.Low = bar.Close = price;
+    bar.Volume = volume;
+    bar.TradingDay = tradingDay;
+    return bar;
+}
+
+DC_Quote Tick(std::int64_t time, float price, int cumulative, int tradingDay = 20180904)
+{
+    DC_Quote q;
+    q.UpdateTime = time;
+    q.LastPrice = price;
+    q.Volume = cumulative;
+    q.TickVolume = 1;
+    q.TradingDay = tradingDay;
+    return q;
+}
+
+class KLineCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentTestCentre() = &centre;
+        breed = MakeBreed(false);
+        contract.Breed = &breed;
+        std::strcpy(contract.Month, "1901");
+    }
+    void TearDown() override
+    {
+        if (cache)
+            cache->Release();
+        CurrentTestCentre() = nullptr;
+    }
+    // Loads trading day 2018-09-04 (a Tuesday) with the replay clock at replayTime.
+    bool Load(int tradingDay = 20180904, std::int64_t replayTime = At(2018, 9, 3, 20, 0, 0))
+    {
+        cache = new KLineCache;
+        cache->Contract = contract;
+        cache->TradingDay = tradingDay;
+        cache->ReplayTime = replayTime;
+        cache->StartLoading();
+        for (int i = 0; i < 200 && !cache->IsLoaded() && !cache->HasFailed(); ++i)
+            Sleep(10);
+        return cache->IsLoaded();
+    }
+
+    CacheCentre centre;
+    DC_Breed breed;
+    DC_Contract contract;
+    KLineCache* cache = nullptr;
+};
+
+TEST_F(KLineCacheTest, KeepsHistoryBeforeTheDayAndAtMostFiveThousandDailyBars)
+{
+    const std::int64_t first = At(2000, 1, 3, 0, 0, 0);
+    for (int i = 0; i < 6000; ++i)
+        centre.days.push_back(Bar(first + i * 86400LL, 100.f + i, 1, 20000103 + i));  // day numbers only grow
+    centre.days.back().TradingDay = 20180904;  // the replayed day itself is left out
+    ASSERT_TRUE(Load());
+    std::vector<DC_KData> bars;
+    cache->GetBars(&bars, 5, 1);
+    ASSERT_EQ(bars.size(), 5000u);
+    EXPECT_EQ(bars.back().Close, 100.f + 5998);
+    EXPECT_EQ(bars.front().Close, 100.f + 999);
+}
+
+TEST_F(KLineCacheTest, ReadyMessageGoesToTheOwnersParentWindow)
+{
+    RecordingWnd parent;
+    parent.watched = {UM_KLINE_CACHE_READY};
+    ASSERT_TRUE(parent.CreateTop());
+    cache = new KLineCache;
+    cache->Contract = contract;
+    cache->TradingDay = 20180904;
+    cache->NotifyWindow = parent.GetSafeHwnd();
+    cache->StartLoading();
+    EXPECT_TRUE(uitest::PumpUntil([&parent] { return !parent.received.empty(); }));
+    EXPECT_EQ(parent.received.size(), 1u);
+    cache->Release();
+    cache = nullptr;
+    parent.DestroyWindow();
+}
+
+TEST_F(KLineCacheTest, FailedLoadsPostNothingAndGiveNoBars)
+{
+    EXPECT_FALSE(Load(20000100));
+    EXPECT_TRUE(cache->HasFailed());
+    cache->Release();
+    contract.Breed = nullptr;
+    EXPECT_FALSE(Load());
+    cache->Release();
+    contract.Breed = &breed;
+    centre.failHistory = true;
+    EXPECT_FALSE(Load());
+    std::vector<DC_KData> bars(3);
+    cache->GetBars(&bars, 5, 1);
+    EXPECT_TRUE(bars.empty());
+}
+
+TEST_F(KLineCacheTest, AdvanceReplaysTicksIntoQuoteAndTradeRows)
+{
+    centre.ticks = {Tick(At(2018, 9, 3, 21, 0, 1), 3500, 10), Tick(At(2018, 9, 3, 21, 0, 2), 3501, 10),
+                    Tick(At(2018, 9, 3, 21, 0, 3), 3502, 12), Tick(At(2018, 9, 3, 21, 0, 4), 3503, 15),
+                    Tick(At(2018, 9, 3, 22, 30, 0), 3499, 20)};
+    centre.ticks[3].Milliseconds = 500;
+    ASSERT_TRUE(Load());
+    cache->AdvanceTo(At(2018, 9, 3, 21, 0, 4), 0);
+    EXPECT_EQ(cache->GetCurrentQuote().LastPrice, 3502.f);  // 21:00:04.500 is not due at .000
+    EXPECT_EQ(cache->GetTraceRows().size(), 2u);            // the unchanged volume adds no row
+    cache->AdvanceTo(At(2018, 9, 3, 21, 0, 4), 500);
+    EXPECT_EQ(cache->GetCurrentQuote().LastPrice, 3503.f);
+    ASSERT_EQ(cache->GetTraceRows().size(), 3u);
+    EXPECT_EQ(cache->GetTraceRows().back().Volume, 15);
+    cache->Reset();
+    EXPECT_TRUE(cache->GetTraceRows().empty());
+    cache->AdvanceTo(At(2018, 9, 3, 21, 0, 2), 0);
+    EXPECT_EQ(cache->GetTraceRows().size(), 1u);
+}
+
+TEST_F(KLineCacheTest, ThirtyMinuteHistoryIsClockAlignedAndTicksCountTradingMinutes)
+{
+    for (int m = 0; m < 75; ++m)  // 09:00 .. 10:14 of the previous day
+        centre.minutes.push_back(Bar(At(2018, 9, 3, 9, 0, 0) + m * 60, 3400.f + m, 1, 20180903));
+    // Night ticks of the replayed day: 21:00 is trading minute 0, 21:31 minute 31.
+    centre.ticks = {Tick(At(2018, 9, 3, 21, 0, 5), 3500, 5), Tick(At(2018, 9, 3, 21, 31, 0), 3510, 9),
+                    Tick(At(2018, 9, 3, 22, 15, 0), 3520, 12)};
+    ASSERT_TRUE(Load());
+    cache->AdvanceTo(At(2018, 9, 3, 23, 0, 0), 0);
+    std::vector<DC_KData> bars;
+    cache->GetBars(&bars, 3, 30);
+    ASSERT_EQ(bars.size(), 6u);
+    EXPECT_EQ(bars[0].Time, At(2018, 9, 3, 9, 0, 0));
+    EXPECT_EQ(bars[1].Time, At(2018, 9, 3, 9, 30, 0));
+    EXPECT_EQ(bars[2].Time, At(2018, 9, 3, 10, 0, 0));
+    EXPECT_EQ(bars[2].Volume, 15);
+    EXPECT_EQ(bars[3].Time, At(2018, 9, 3, 21, 0, 0));
+    EXPECT_EQ(bars[4].Time, At(2018, 9, 3, 21, 30, 0));
+    EXPECT_EQ(bars[4].Volume, 4);
+    EXPECT_EQ(bars[5].Time, At(2018, 9, 3, 22, 0, 0));
+}
+
+TEST_F(KLineCacheTest, WeeklySeriesKeepsOneBarForTheReplayedWeek)
+{
+    centre.days = {Bar(At(2018, 8, 27, 0, 0, 0), 3400, 10, 20180827), Bar(At(2018, 8, 31, 0, 0, 0), 3450, 10, 20180831),
+                   Bar(At(2018, 9, 3, 0, 0, 0), 3460, 10, 20180903)};
+    centre.ticks = {Tick(At(2018, 9, 4, 9, 1, 0), 3490, 5), Tick(At(2018, 9, 4, 9, 2, 0), 3380, 8)};
+    ASSERT_TRUE(Load());
+    cache->AdvanceTo(At(2018, 9, 4, 10, 0, 0), 0);
+    std::vector<DC_KData> bars;
+    cache->GetBars(&bars, 6, 1);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[1].Time, At(2018, 9, 3, 0, 0, 0));
+    EXPECT_EQ(bars[1].High, 3490.f);
+    EXPECT_EQ(bars[1].Low, 3380.f);
+    EXPECT_EQ(bars[1].Volume, 10 + 8);
+}
+
+TEST_F(KLineCacheTest, ResetRebuildsSeriesFromHistory)
+{
+    centre.days = {Bar(At(2018, 9, 3, 0, 0, 0), 3460, 10, 20180903)};
+    centre.ticks = {Tick(At(2018, 9, 4, 9, 1, 0), 3490, 5)};
+    ASSERT_TRUE(Load());
+    cache->AdvanceTo(At(2018, 9, 4, 10, 0, 0), 0);
+    std::vector<DC_KData> bars;
+    cache->GetBars(&bars, 5, 1);
+    EXPECT_EQ(bars.size(), 2u);
+    cache->Reset();
+    cache->AdvanceTo(At(2018, 9, 4, 9, 0, 0), 0);
+    cache->GetBars(&bars, 5, 1);
+    EXPECT_EQ(bars.size(), 1u);
+}
+
+}  // namespace
