@@ -1,0 +1,309 @@
+// Order entry through the panel's own controls: real clicks on the drawn
+// buttons, toggles and presets, the spins and the list rows, and keys in the
+// contract edit.
+#include "tests/trade/TradePanelFixture.h"
+
+namespace {
+
+using OrderEntryTest = PanelFixture;
+
+TEST_F(OrderEntryTest, ButtonsShowTheBestPricesAndTradeAtTheOppositeSide)
+{
+    OpenOnQuote(false, 0, 0);
+    // A zero bid volume prints nothing, a zero ask volume prints 0.
+    EXPECT_EQ(panel->Buttons()[0].m_strPrice, "3501");
+    EXPECT_EQ(panel->Buttons()[0].m_strVolume, "0");
+    EXPECT_EQ(panel->Buttons()[1].m_strPrice, "3499");
+    EXPECT_EQ(panel->Buttons()[1].m_strVolume, "");
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "对盘价");
+    EXPECT_FALSE(Item(IDC_PRICE_EDIT)->IsWindowEnabled());
+
+    SetText(IDC_QUANTITY_EDIT, "2");
+    ClickButton(0);
+    ClickButton(1);
+    std::vector<SimOrder*> orders = Orders();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0]->Direction, SIM_BUY);
+    EXPECT_EQ(orders[0]->Offset, SIM_OPEN);
+    EXPECT_DOUBLE_EQ(orders[0]->Price, 3501);
+    EXPECT_EQ(orders[0]->Volume, 2);
+    EXPECT_EQ(orders[1]->Direction, SIM_SELL);
+    EXPECT_DOUBLE_EQ(orders[1]->Price, 3499);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return MessageRows().size() == 2; }));
+    EXPECT_EQ(MessageRows(), (std::vector<std::string>{"报单成功:rb1901 价格:3499  数量:2 卖出开仓",
+                                                       "报单成功:rb1901 价格:3501  数量:2 买入开仓"}));
+}
+
+TEST_F(OrderEntryTest, TypedPriceIsUsedAndBadEntriesPlaceNothing)
+{
+    OpenOnQuote();
+    ClickAt(panel->CounterPriceRect());
+    EXPECT_FALSE(panel->IsCounterPrice());
+    EXPECT_TRUE(Item(IDC_PRICE_EDIT)->IsWindowEnabled());
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "3500") << "a typed price starts from the last price";
+
+    SetText(IDC_PRICE_EDIT, "3400");
+    ClickButton(0);
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_DOUBLE_EQ(Orders()[0]->Price, 3400);
+
+    struct Case {
+        const char* quantity;
+        const char* price;
+    } cases[] = {{"1", "0.5"}, {"1", "abc"}, {"0", "3400"}, {"x", "3400"}};
+    for (const Case& c : cases) {
+        SetText(IDC_QUANTITY_EDIT, c.quantity);
+        SetText(IDC_PRICE_EDIT, c.price);
+        ClickButton(0);
+        ClickButton(1);
+        EXPECT_EQ(Orders().size(), 1u) << c.quantity << " at " << c.price;
+    }
+
+    ClickAt(panel->CounterPriceRect());
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "对盘价");
+    EXPECT_FALSE(Item(IDC_PRICE_EDIT)->IsWindowEnabled());
+}
+
+TEST_F(OrderEntryTest, EnteringThePriceEditStartsFromTheLastPrice)
+{
+    OpenOnQuote();
+    ClickAt(panel->CounterPriceRect());
+    SetText(IDC_PRICE_EDIT, "3400");
+    Item(IDC_QUANTITY_EDIT)->SetFocus();
+    uitest::Pump();
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "3400");
+    Item(IDC_PRICE_EDIT)->SetFocus();
+    EXPECT_TRUE(uitest::PumpUntil([this] { return Text(IDC_PRICE_EDIT) == "3500"; }));
+}
+
+TEST_F(OrderEntryTest, RefusalsOfTheAccountReachTheMessageList)
+{
+    OpenOnQuote();
+    centre.tradingTime = false;
+    ClickButton(0);
+    centre.tradingTime = true;
+    SetText(IDC_QUANTITY_EDIT, "1000");
+    ClickButton(0);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return MessageRows().size() == 2; }));
+    EXPECT_EQ(MessageRows(), (std::vector<std::string>{"报单失败: 可用资金不足", "报单错误:不在交易时段"}));
+    EXPECT_TRUE(Orders().empty());
+}
+
+TEST_F(OrderEntryTest, NothingIsPlacedWithoutAContractOrBeforeItsFirstSnapshot)
+{
+    Open(false);
+    ClickButton(0);
+    ClickButton(1);
+    ClickAt(panel->Presets()[4].rect);
+    EXPECT_TRUE(Orders().empty());
+    EXPECT_EQ(Text(IDC_QUANTITY_EDIT), "1");
+
+    // Switched, but the new contract's snapshot has not arrived.
+    itf->SetContract("SHFE rb 1905");
+    ClickButton(0);
+    EXPECT_TRUE(Orders().empty());
+    EXPECT_EQ(panel->Buttons()[0].m_strPrice, "");
+}
+
+TEST_F(OrderEntryTest, QuantitySpinCountsFromTheTextAndStopsAtOne)
+{
+    Open(false);
+    ClickSpin(IDC_QUANTITY_SPIN, true);
+    EXPECT_EQ(Text(IDC_QUANTITY_EDIT), "2");
+    ClickSpin(IDC_QUANTITY_SPIN, false);
+    ClickSpin(IDC_QUANTITY_SPIN, false);
+    EXPECT_EQ(Text(IDC_QUANTITY_EDIT), "1");
+    SetText(IDC_QUANTITY_EDIT, "many");
+    ClickSpin(IDC_QUANTITY_SPIN, true);
+    EXPECT_EQ(Text(IDC_QUANTITY_EDIT), "1");
+}
+
+TEST_F(OrderEntryTest, PriceSpinMovesATypedPriceByTheTick)
+{
+    OpenOnQuote();
+    ClickSpin(IDC_PRICE_SPIN, true);
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "对盘价") << "no typed price while the counter price is on";
+    ClickAt(panel->CounterPriceRect());
+    ClickSpin(IDC_PRICE_SPIN, true);
+    ClickSpin(IDC_PRICE_SPIN, true);
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "3502");
+    ClickSpin(IDC_PRICE_SPIN, false);
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "3501");
+}
+
+TEST_F(OrderEntryTest, PresetsShareTheAvailableMoney)
+{
+    OpenOnQuote();
+    // 1000000 available; one unit holds 3500 x 0.1 x 10 = 3500 of margin.
+    const std::pair<int, const char*> cases[] = {{4, "285"}, {2, "94"}, {0, "28"}, {3, "191"}};
+    for (const auto& [preset, expected] : cases) {
+        ClickAt(panel->Presets()[preset].rect);
+        EXPECT_EQ(Text(IDC_QUANTITY_EDIT), expected) << panel->Presets()[preset].caption.GetString();
+    }
+}
+
+TEST_F(OrderEntryTest, CloseNeedsAPositionRowAndSellsALongAtTheBid)
+{
+    OpenOnQuote();
+    ClickButton(2);
+    EXPECT_TRUE(Orders().empty());
+    EXPECT_TRUE(notices.empty());
+
+    SetText(IDC_QUANTITY_EDIT, "2");
+    ClickButton(0);
+    ClickButton(1);
+    Refresh();
+    ASSERT_EQ(List(IDC_POSITION_LIST)->GetItemCount(), 2);
+    ClickButton(2);
+    EXPECT_EQ(notices, std::vector<std::string>{"请选择一条持仓记录"});
+    EXPECT_EQ(Orders().size(), 2u);
+
+    // The short row: closing buys at the ask.
+    ClickRow(IDC_POSITION_LIST, 1);
+    EXPECT_EQ(Text(IDC_QUANTITY_EDIT), "2");
+    SetText(IDC_QUANTITY_EDIT, "1");
+    ClickButton(2);
+    ASSERT_EQ(Orders().size(), 3u);
+    EXPECT_EQ(Orders()[2]->Direction, SIM_BUY);
+    EXPECT_EQ(Orders()[2]->Offset, SIM_CLOSE);
+    EXPECT_DOUBLE_EQ(Orders()[2]->Price, 3501);
+    EXPECT_EQ(Orders()[2]->Volume, 1);
+}
+
+TEST_F(OrderEntryTest, CloseBeyondTheFreeVolumeCancelsWorkingCloses)
+{
+    OpenOnQuote();
+    SetText(IDC_QUANTITY_EDIT, "2");
+    ClickButton(0);
+    Refresh();
+    ASSERT_EQ(List(IDC_POSITION_LIST)->GetItemCount(), 1);
+    // A close far above the market stays working.
+    ClickAt(panel->CounterPriceRect());
+    SetText(IDC_PRICE_EDIT, "3900");
+    ClickButton(2);
+    ASSERT_EQ(Orders().size(), 2u);
+    EXPECT_TRUE(Orders()[1]->IsWorking());
+
+    // One more at the bid exceeds the two held: the working close goes first.
+    ClickAt(panel->CounterPriceRect());
+    SetText(IDC_QUANTITY_EDIT, "1");
+    ClickButton(2);
+    ASSERT_EQ(Orders().size(), 3u);
+    EXPECT_EQ(Orders()[1]->Status, SIM_CANCELLED);
+    EXPECT_EQ(Orders()[2]->Direction, SIM_SELL);
+    EXPECT_DOUBLE_EQ(Orders()[2]->Price, 3499);
+    EXPECT_EQ(Orders()[2]->Status, SIM_FILLED);
+}
+
+TEST_F(OrderEntryTest, CancelNeedsASelectedOrderAndReportsFinishedOnes)
+{
+    OpenOnQuote();
+    ClickAt(panel->CounterPriceRect());
+    SetText(IDC_PRICE_EDIT, "3000");
+    ClickButton(0);
+    Refresh();
+    ASSERT_EQ(List(IDC_ORDER_LIST)->GetItemCount(), 1);
+    ClickAt(panel->CancelRect());
+    EXPECT_EQ(notices, std::vector<std::string>{"请选择一条委托记录"});
+    EXPECT_TRUE(Orders()[0]->IsWorking());
+
+    ClickRow(IDC_ORDER_LIST, 0);
+    ClickAt(panel->CancelRect());
+    EXPECT_EQ(Orders()[0]->Status, SIM_CANCELLED);
+    // A double click on the finished order asks the core again.
+    ClickRow(IDC_ORDER_LIST, 0, true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return !MessageRows().empty() && MessageRows()[0] == "错误:撤单失败"; }));
+    Refresh();
+    EXPECT_EQ(List(IDC_ORDER_LIST)->GetItemText(0, 4), "已撤单");
+}
+
+TEST_F(OrderEntryTest, PositionRowClickSwitchesToItsContract)
+{
+    DC_Contract may = centre.Contract("1905");
+    centre.SetSnapshot(TradeCentre::Quote(may, 3600, 3599, 5, 3601, 5, 1));
+    OpenOnQuote();
+    itf->SetContract("SHFE rb 1905");
+    ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.LastPrice > 3550; }));
+    SetText(IDC_QUANTITY_EDIT, "3");
+    ClickButton(1);
+    itf->SetContract("SHFE rb 1901");
+    Refresh();
+    ClickRow(IDC_POSITION_LIST, 0);
+    EXPECT_STREQ(panel->Contract().Key, "SHFE rb 1905");
+    EXPECT_EQ(Text(IDC_CONTRACT_EDIT), "RB1905");
+    EXPECT_EQ(Text(IDC_QUANTITY_EDIT), "3");
+}
+
+TEST_F(OrderEntryTest, LockKeepsTheEditTextWhileTheContractFollows)
+{
+    OpenOnQuote();
+    ClickAt(panel->LockRect());
+    EXPECT_TRUE(panel->m_bLocked);
+    EXPECT_FALSE(Item(IDC_CONTRACT_EDIT)->IsWindowEnabled());
+    itf->SetContract("SHFE rb 1905");
+    EXPECT_EQ(Text(IDC_CONTRACT_EDIT), "RB1901");
+    EXPECT_STREQ(panel->Contract().Key, "SHFE rb 1905");
+    ClickAt(panel->LockRect());
+    EXPECT_TRUE(Item(IDC_CONTRACT_EDIT)->IsWindowEnabled());
+}
+
+TEST_F(OrderEntryTest, SwitchWithTypedPriceTakesTheNextLastPrice)
+{
+    OpenOnQuote();
+    ClickAt(panel->CounterPriceRect());
+    SetText(IDC_PRICE_EDIT, "3333");
+    SetText(IDC_QUANTITY_EDIT, "5");
+    centre.SetSnapshot(TradeCentre::Quote(centre.Contract("1905"), 3600, 3599, 5, 3601, 5, 1));
+    itf->SetContract("SHFE rb 1905");
+    EXPECT_EQ(Text(IDC_QUANTITY_EDIT), "1");
+    ASSERT_TRUE(uitest::PumpUntil([this] { return Text(IDC_PRICE_EDIT) == "3600"; }));
+}
+
+TEST_F(OrderEntryTest, TypingOpensTheContractListAndKeysPickFromIt)
+{
+    Open(false);
+    CWnd* edit = Item(IDC_CONTRACT_EDIT);
+    edit->SetFocus();
+    uitest::TypeText(edit, "rb19");
+    ASSERT_NE(panel->ContractList().m_hWnd, nullptr);
+    EXPECT_EQ(panel->ContractList().Shown().size(), 2u);
+    EXPECT_EQ(panel->Contract().Breed, nullptr) << "typing alone changes nothing";
+
+    uitest::Key(edit, Qt::Key_Down);
+    EXPECT_EQ(panel->ContractList().Selected(), 1);
+    uitest::Key(edit, Qt::Key_Return);
+    EXPECT_STREQ(panel->Contract().Key, "SHFE rb 1905");
+    EXPECT_EQ(panel->ContractList().m_hWnd, nullptr);
+    EXPECT_EQ(Text(IDC_CONTRACT_EDIT), "RB1905");
+
+    // Enter and Escape never close the panel.
+    uitest::Key(edit, Qt::Key_Escape);
+    uitest::Key(Item(IDC_QUANTITY_EDIT), Qt::Key_Return);
+    uitest::Pump(20);
+    EXPECT_NE(panel->m_hWnd, nullptr);
+    EXPECT_TRUE(panel->IsWindowVisible());
+}
+
+TEST_F(OrderEntryTest, ContractEditTypesWithoutTheInputMethod)
+{
+    // A session with an input method lists two layouts; the plain one is used
+    // while the contract edit has the focus.
+    setenv("QT_IM_MODULE", "ibus", 1);
+    HKL layouts[2] = {};
+    ASSERT_EQ(GetKeyboardLayoutList(2, layouts), 2);
+    ActivateKeyboardLayout(layouts[1], 0);
+    Open(false);
+    HKL before = GetKeyboardLayout(0);
+    HKL plain = FindPlainKeyboardLayout();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(before, plain);
+    Item(IDC_CONTRACT_EDIT)->SetFocus();
+    uitest::Pump();
+    EXPECT_EQ(GetKeyboardLayout(0), plain);
+    Item(IDC_QUANTITY_EDIT)->SetFocus();
+    uitest::Pump();
+    EXPECT_EQ(GetKeyboardLayout(0), before);
+    unsetenv("QT_IM_MODULE");
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// The price edit of the trade panel: tells the panel when it gets the focus,
+// so that a typed price starts from the last price.
+#pragma once
+
+#include "platform/ui/Edit.h"
+
+class CPriceEdit : public CEdit {
+protected:
+    void OnSetFocus(CWnd* oldWnd) override;
+};
