@@ -1,7 +1,9 @@
 #include "chart/ChartDrawHelpers.h"
 
+#include "common/draw/DrawHelpers.h"
 #include "platform/ui/Gdiplus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -181,4 +183,123 @@ void DarkenColour(COLORREF& colour)
 {
     colour = RGB(MulDiv(GetRValue(colour), 205, 255), MulDiv(GetGValue(colour), 205, 255),
                  MulDiv(GetBValue(colour), 205, 255));
+}
+
+std::vector<POINT> AbsolutePolygon(const POINT* relative, int count)
+{
+    std::vector<POINT> points;
+    if (!relative || count <= 0)
+        return points;
+    POINT at = relative[0];
+    points.push_back(at);
+    for (int i = 1; i < count; ++i) {
+        at.x += relative[i].x;
+        at.y += relative[i].y;
+        points.push_back(at);
+    }
+    return points;
+}
+
+void FillRectVerticalGradient(CDC* dc, const RECT& rect, COLORREF start, COLORREF end)
+{
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0)
+        return;
+    Gdiplus::Graphics g(dc->GetSafeHdc());
+    Gdiplus::LinearGradientBrush brush(Gdiplus::Point(rect.left, rect.top), Gdiplus::Point(rect.left, rect.bottom),
+                                       ToColor(start), ToColor(end));
+    g.FillRectangle(&brush, rect.left, rect.top, w, h);
+}
+
+void FillRelPolygonGradient(CDC* dc, const POINT* relative, int count, COLORREF upperStart, COLORREF upperEnd,
+                            COLORREF lowerStart, COLORREF lowerEnd)
+{
+    std::vector<POINT> points = AbsolutePolygon(relative, count);
+    if (points.size() < 3)
+        return;
+    CRect box(points[0].x, points[0].y, points[0].x, points[0].y);
+    for (const POINT& p : points) {
+        box.left = std::min<int>(box.left, p.x);
+        box.right = std::max<int>(box.right, p.x);
+        box.top = std::min<int>(box.top, p.y);
+        box.bottom = std::max<int>(box.bottom, p.y);
+    }
+    // Only the polygon shows through: the gradient bands are painted through a
+    // clip of the polygon, which is taken away again afterwards.
+    int saved = dc->SaveDC();
+    CRgn region;
+    region.CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE);
+    dc->SelectClipRgn(&region, RGN_AND);
+    int half = (box.bottom - box.top) / 2;
+    FillRectVerticalGradient(dc, CRect(box.left, box.top, box.right, box.top + half), upperStart, upperEnd);
+    FillRectVerticalGradient(dc, CRect(box.left, box.top + half, box.right, box.bottom), lowerStart, lowerEnd);
+    dc->RestoreDC(saved);
+}
+
+void DrawRelPolyline(CDC* dc, const POINT* relative, int count, COLORREF colour)
+{
+    std::vector<POINT> points = AbsolutePolygon(relative, count);
+    if (points.empty())
+        return;
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* old = dc->SelectObject(&pen);
+    dc->Polyline(points.data(), static_cast<int>(points.size()));
+    dc->SelectObject(old);
+}
+
+void DrawLineXY(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, int width)
+{
+    DrawLineAlpha(dc, POINT{x1, y1}, POINT{x2, y2}, colour, width, 255);
+}
+
+void DrawHalfArc(CDC* dc, COLORREF colour, int x, int y, int width, int height, float startAngle, int penWidth)
+{
+    Gdiplus::Graphics g(dc->GetSafeHdc());
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    Gdiplus::Pen pen(ToColor(colour), static_cast<Gdiplus::REAL>(penWidth));
+    g.DrawArc(&pen, x, y, width, height, startAngle, 180.0f);
+}
+
+void DrawTargetCircle(CDC* dc, int x, int y, int width, int height)
+{
+    Gdiplus::Graphics g(dc->GetSafeHdc());
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 1));
+    g.FillPie(&brush, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+              static_cast<float>(height), -45.0f, 405.0f);
+    Gdiplus::Pen pen(Gdiplus::Color(255, 255, 255, 100), 2);
+    g.DrawArc(&pen, x, y, width, height, -45.0f, 405.0f);
+}
+
+void DrawCrossAA(CDC* dc, COLORREF colour, int left, int top, int right, int bottom)
+{
+    int half = (right - left) / 2 - 4;
+    int cx = (left + right) / 2, cy = (top + bottom) / 2;
+    DrawLineAlpha(dc, POINT{cx - half, cy - half}, POINT{cx + half, cy + half}, colour, 2, 255);
+    DrawLineAlpha(dc, POINT{cx - half, cy + half}, POINT{cx + half, cy - half}, colour, 2, 255);
+}
+
+void DrawCallout(CDC* dc, const RECT& rect, COLORREF fill, COLORREF border)
+{
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    POINT relative[] = {{rect.left, rect.top}, {w, 0},  {0, h - 4},    {4 - w / 2, 0},
+                        {-4, 4},               {-4, -4}, {4 - w / 2, 0}, {0, -(h - 4)}};
+    FillRelPolygonGradient(dc, relative, 8, fill, fill, fill, fill);
+    DrawRelPolyline(dc, relative, 8, border);
+}
+
+void FillRoundRectAlpha(CDC* dc, int x, int y, int width, int height, int radius, COLORREF pen, COLORREF fill,
+                        int alpha)
+{
+    DrawRoundRectAA(dc, x, y, width, height, radius, pen, 1, fill, TRUE, alpha);
+}
+
+void DrawHollowRect(CDC* dc, const RECT& rect, COLORREF colour)
+{
+    int saved = dc->SaveDC();
+    CPen pen(PS_SOLID, 1, colour);
+    dc->SelectObject(&pen);
+    dc->SelectStockObject(NULL_BRUSH);
+    dc->Rectangle(&rect);
+    dc->RestoreDC(saved);
 }

@@ -23,6 +23,26 @@ constexpr UINT IDS_CHART_TIP_CONTRACT = 10096;
 constexpr UINT IDS_CHART_TIP_PRICE = 10097;
 constexpr UINT IDS_CHART_TIP_VOLUME = 10098;
 constexpr UINT IDS_CHART_DELETE_ALL = 10099;
+constexpr UINT IDS_CHART_ICON_NAME = 10024;
+constexpr UINT IDS_CHART_REGION_CAPTION = 10035;
+constexpr UINT IDS_CHART_REGION_NONE = 10036;
+constexpr UINT IDS_CHART_REGION_COUNT = 10037;
+
+constexpr UINT IDD_CHART_ICON_SELECT = 8014;
+constexpr UINT IDD_CHART_TEXT_INPUT = 8015;
+constexpr UINT IDD_CHART_LINE_STYLE = 8016;
+constexpr UINT IDD_CHART_REGION_STATS = 8025;
+constexpr UINT IDC_CHART_ICON_LIST = 8002;
+constexpr UINT IDC_CHART_COLOUR_BUTTON = 8003;
+constexpr UINT IDC_CHART_LINE_WIDTH = 8005;
+constexpr UINT IDC_CHART_TEXT_EDIT = 8026;
+constexpr UINT IDC_CHART_REGION_START = 8026;
+constexpr UINT IDC_CHART_REGION_START_SPIN = 8027;
+constexpr UINT IDC_CHART_REGION_PERIOD = 8028;
+constexpr UINT IDC_CHART_REGION_END = 8029;
+constexpr UINT IDC_CHART_REGION_END_SPIN = 8030;
+constexpr UINT IDC_CHART_REGION_OPEN = 8031;  // 8031..8039: open, high, low, close, volume,
+                                              // open interest, average, change, amplitude
 
 constexpr UINT IDR_CHART_MENU = 8021;
 constexpr UINT ID_CHART_LINE_STYLE = 8022;
@@ -40,3 +60,6 @@ constexpr UINT IDP_CHART_MAXIMIZE = 8027;
 
 // Registers the engine's strings and menus once per process.
 void RegisterChartResources();
+// Registers the pictures (bitmaps 8000 and 8025, pictures 8026 and 8027) from
+// "\icon\chart\" of the program folder; the ones found stay registered.
+void RegisterChartPictures();

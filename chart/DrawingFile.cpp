@@ -49,6 +49,8 @@ void ReadDrawingFile(const char* path, ShapeStoreMap& store)
             if (archive.IsFailed() || record.Points.empty())
                 continue;
             CShape* shape = CreateShape(record.Type, record.Width, record.Colour, record.Points, nullptr, nullptr);
+            if (!shape)
+                continue;
             shape->Text = record.Text;
             shape->Icon = record.Icon;
             shapes.push_back(shape);

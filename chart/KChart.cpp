@@ -17,7 +17,11 @@
 
 CKChart::CKChart() = default;
 
-CKChart::~CKChart() = default;
+CKChart::~CKChart()
+{
+    if (Tip && Tip->GetSafeHwnd())
+        Tip->DestroyWindow();
+}
 
 std::vector<std::pair<int, CCandleSeries*>> CKChart::CandlesInMapOrder() const
 {
@@ -343,9 +347,6 @@ void CKChart::DrawEventIcons(CDC* dc)
         else if (icon.Row >= 3 && icon.Row <= 5)
             y = Rect.bottom - 20 * (icon.Row - 2);
         icon.HitRect = CRect(x + 4, y + 4, x + 14, y + 14);
-        // Until the icon tip window exists, the hover text goes through the chart's own tips.
-        if (icon.Kind == 0 && !(icon.Text.IsEmpty() && icon.Tip.IsEmpty()))
-            Browser->AddTip(icon.HitRect, icon.Text + "#" + icon.Tip);
         if (Browser->IconList8025.GetImageCount() > 0)
             Browser->IconList8025.Draw(dc, icon.Image, CPoint(x, y), ILD_TRANSPARENT);
     }
@@ -372,7 +373,14 @@ void CKChart::Paint(CDC* dc, bool)
     }
     dc->SetBkMode(TRANSPARENT);
     DrawTitles(dc, &title);
+    if (IsMainPane)
+        DrawLastPriceTag(dc);
     DrawEventIcons(dc);
+    if (IsMainPane) {
+        DrawPositionLine(dc);
+        if (TimeAxis && TimeAxis->PeriodKind == 3)
+            DrawCountdown(dc);
+    }
 }
 
 bool CKChart::OnClick(CPoint point, bool left)
@@ -457,15 +465,23 @@ bool CKChart::OnDragEnd(CPoint press, CPoint point, bool left)
 
 bool CKChart::OnMouseMove(CPoint point)
 {
-    HoverText.Empty();
-    for (const ButtonInfo& icon : EventIcons)
-        if (icon.Kind == 0 && icon.HitRect.PtInRect(point))
-            HoverText = icon.Text + "#" + icon.Tip;
+    for (const ButtonInfo& icon : EventIcons) {
+        if (icon.Kind != 0 || !icon.HitRect.PtInRect(point) || !Browser || !Browser->Window ||
+            !Browser->Window->GetSafeHwnd())
+            continue;
+        if (!Tip)
+            Tip = std::make_unique<CTipButton>();
+        Tip->Title = icon.Text;
+        Tip->Text = icon.Tip;
+        CRect anchor = icon.HitRect;
+        Browser->Window->ClientToScreen(&anchor);
+        Tip->Show(anchor);
+    }
     bool buttonHeld = Browser && Browser->Window && Browser->Window->ButtonDown;
     for (const auto& [id, group] : Groups)
         if (group->TitleRect.PtInRect(point) && !buttonHeld)
             Invalidate(true);
-    return false;
+    return CShapeChart::OnMouseMove(point);
 }
 
 void CKChart::ClearSelection()

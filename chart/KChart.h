@@ -3,11 +3,14 @@
 // the event icons and its answers to the browser's mouse calls.
 #pragma once
 
+#include "chart/ChartOverlays.h"
 #include "chart/ShapeChart.h"
+#include "chart/TipButton.h"
 #include "chart/TradePointSeries.h"
 #include "include/IChartBrowser.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +32,8 @@ public:
     bool OnMouseMove(CPoint point) override;
     void ClearSelection() override;
     int HitTest(ChartHitInfo* info, CPoint point) override;
+    void DrawTradeMarks(CDC* dc) override;
+    void DrawCursorInfo(CDC* dc) override;
     virtual void CalcValueRange();
     virtual void DrawSeries(CDC* dc);
     virtual void DrawTitles(CDC* dc, RECT* rect);
@@ -58,10 +63,16 @@ public:
     CTradePointSeries OwnTrades;
     std::vector<TradePoint> TradeRecords;
     CIndicatorSeries* ColourSeries = nullptr;
-    CString HoverText;
+    // The tip of the event icon under the cursor, made on first use.
+    std::unique_ptr<CTipButton> Tip;
 
 protected:
     void DrawCandleTitles(CDC* dc, CRect& rect);
     void DrawEventIcons(CDC* dc);
+    // Overlays of the main pane (KChartOverlays.cpp).
+    void DrawLastPriceTag(CDC* dc);
+    void DrawPositionLine(CDC* dc);
+    void DrawCountdown(CDC* dc);
+    void DrawMarkLabel(CDC* dc, const TradeMark& mark, CPoint point, int x0, int x1, int y);
     void FitOwnScale(CSeriesObject* series, CAxis* axis);
 };

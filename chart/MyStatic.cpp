@@ -1,6 +1,7 @@
 #include "chart/MyStatic.h"
 
 #include "chart/ChartResources.h"
+#include "chart/DlgRegionStatistic.h"
 #include "chart/ChartStyle.h"
 #include "chart/KChart.h"
 #include "chart/SplitChartBrowser.h"
@@ -389,12 +390,15 @@ BOOL CMyStatic::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_CHART_REGION_ZOOM:
         pane->ZoomToRegion();
         return TRUE;
-    case ID_CHART_REGION_STATS:
+    case ID_CHART_REGION_STATS: {
         Browser->FillRegionStats();
+        CDlgRegionStatistic dialog(Browser->Stats, Browser, this);
+        dialog.DoModal();
         pane->RubberBand.SetRectEmpty();
         pane->RegionRect.SetRectEmpty();
         pane->Invalidate(true);
         return TRUE;
+    }
     case ID_CHART_REGION_REPLAY:
         pane->PostReplayRange();
         return TRUE;

@@ -1,7 +1,9 @@
 // A drawn shape: its anchor points in chart coordinates (bar time, bar index,
-// price), its style, its text and icon, and its record in the drawing file.
-// The kinds that draw themselves derive from it; the base keeps and stores a
-// shape of any type without drawing it.
+// price), its style, its text and icon, its record in the drawing file, and
+// the pixel geometry every kind shares: converting points to pixels, binding
+// them to bars by time, handles, hit segments and dragging. The kinds that
+// draw themselves derive from it (ShapeLines.h, ShapeLevels.h, ShapeCurves.h,
+// DotShape.h).
 #pragma once
 
 #include "include/IChartBrowser.h"
@@ -11,6 +13,7 @@
 
 class CTimeAxis;
 class CAxis;
+struct ChartSnap;
 
 struct ChartDot {
     int Time = 0;      // low 32 bits of the bar's time, 0 = not yet known
@@ -18,19 +21,58 @@ struct ChartDot {
     double Price = 0;
 };
 
+// One hit segment of a drawn shape, in client pixels.
+struct CLine {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
 class CShape : public IKShape {
 public:
     void GetInfo(ShapeInfo* out) override;
     int GetPrices(double* out, int max) override;
-    int HitTest(CPoint) override { return -1; }
+    int HitTest(CPoint point) override;
     void Draw(CDC*) override {}
 
     // Reads or writes the shape's record of the drawing file.
     void Serialize(CArchive& archive);
-    // Binds the points to the axes: a point with a time finds its bar again.
+    // Binds the points to the axes at creation: a point without a time takes
+    // its bar's time, a point with one finds its bar.
+    void BindPoints(CTimeAxis* timeAxis, CAxis* valueAxis);
+    // Refreshes the axes before a hit test or draw; points read from a file
+    // (bar index 0) are placed by their times.
     void SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis);
+    // The point in the middle of its bar slot; (-1, -1) without both axes.
+    CPoint PointToPixel(const ChartDot& dot) const;
+    CPoint Pixel(size_t i) const { return PointToPixel(Points[i]); }
+    // Picks the shape up at the point (a handle or the whole shape) or puts it down.
+    void StartOrStopDrag(CPoint point);
+    void DragTo(CPoint point, const ChartSnap* snap);
+    void DrawHandles(CDC* dc);
+    // The handle under the point, else -2 on a hit segment, else -1.
+    int HitHandlesAndSegments(CPoint point) const;
+    bool HitSegments(CPoint point) const;
+    void AddSegment(POINT a, POINT b) { Segments.push_back(CLine{a.x, a.y, b.x, b.y}); }
+    void AddSegment(const CLine& line) { Segments.push_back(line); }
+    // Pixel range of the plot the shape is drawn in.
+    int PlotLeft() const;
+    int PlotRight() const;
+    int PlotTop() const;
+    int PlotBottom() const;
+    // The straight line through two points, drawn across xmin..xmax (from p1
+    // onwards when fromP1 is set).
+    CLine ExtendLine(CDC* dc, POINT p1, POINT p2, COLORREF colour, int width, int xmin, int xmax,
+                     bool fromP1 = false);
+    // The line from p1 through p2 to the edge of the pixel space.
+    CLine Ray(CDC* dc, POINT p1, POINT p2, COLORREF colour, int width);
+    // Price of the line through two points at the last bar; 0 when it has none.
+    double PriceAtLastBar(const ChartDot& a, const ChartDot& b) const;
 
     std::vector<ChartDot> Points;
+    std::vector<CPoint> DragPixels;
+    int DragStartX = 0;
+    int DragStartY = 0;
+    std::vector<CPoint> Reserved;
+    std::vector<CLine> Segments;
     int DragIndex = -1;
     int Width = 1;
     int Dragging = 0;
@@ -39,13 +81,27 @@ public:
     CTimeAxis* TimeAxis = nullptr;
     int Icon = 0;
     CString Text;
+    CRect BoundingBox;
+    int ReservedFlag = 0;
     int Type = 0;
     int Hovered = 0;
+    COLORREF SavedColour = 0;
+    int ReservedInt = -1;
 };
 
-// Builds the shape of a type from its points (the factory of every kind).
+// Builds the shape of a type from its points; null for a type outside 1..22.
 CShape* CreateShape(int type, int width, COLORREF colour, const std::vector<ChartDot>& points,
                     CTimeAxis* timeAxis, CAxis* valueAxis);
 // Index of the bar whose time is the given low 32 bits of a time: the first
 // bar at or after it, the last bar when none.
 int FindBarOfTime(const CTimeAxis& axis, int time);
+
+// Geometry shared by shapes and pens.
+CLine ExtendLineGeometry(POINT p1, POINT p2, int xmin, int xmax, bool fromP1);
+CLine RayGeometry(POINT p1, POINT p2);
+// Least-squares line through n pairs: 0 with slope and intercept, -1 (outputs
+// untouched) for missing arrays or n <= 0.
+int LeastSquares(const double* x, const double* y, int n, double& slope, double& intercept);
+// Whether p lies on the upper (upper = true) or lower half of the ellipse
+// inscribed in r, within 5 pixels.
+bool HalfEllipseHit(CPoint p, const CRect& r, bool upper);

@@ -3,11 +3,15 @@
 #include "chart/ChartFormat.h"
 #include "chart/ChartResources.h"
 #include "chart/ChartStyle.h"
+#include "chart/DlgIconSelect.h"
+#include "chart/DlgLineTypeSel.h"
 #include "chart/MyStatic.h"
 #include "chart/Shape.h"
+#include "chart/ShapePen.h"
 #include "chart/SplitChartBrowser.h"
 #include "chart/TimeAxis.h"
 #include "common/Paths.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Resources.h"
 
@@ -18,21 +22,61 @@ CShapeChart::~CShapeChart()
 {
     for (CShape* shape : Shapes)
         delete shape;
+    delete Pen;
 }
 
 bool CShapeChart::SnapActive() const
 {
-    return GetChartStyle().DrawingMode && Pen != nullptr;
+    bool movingPoint = SelectedShape && SelectedShape->DragIndex >= 0;
+    return GetChartStyle().DrawingMode && (Pen != nullptr || movingPoint);
+}
+
+bool CShapeChart::OwnsShape(const IKShape* shape) const
+{
+    return std::find(Shapes.begin(), Shapes.end(), shape) != Shapes.end();
+}
+
+void CShapeChart::ReleaseChartCapture()
+{
+    if (!Browser || !Browser->Window || !Browser->Window->GetSafeHwnd())
+        return;
+    if (::GetCapture() == Browser->Window->GetSafeHwnd()) {
+        Browser->DragClipRect.SetRectEmpty();
+        ReleaseCapture();
+    }
 }
 
 void CShapeChart::SetDrawTool(int type)
 {
     if (!IsMainPane)
         return;
+    if (SelectedShape && SelectedShape->Dragging)
+        SelectedShape->StartOrStopDrag(CPoint());
     SelectedShape = nullptr;
+    delete Pen;
+    Pen = nullptr;
     Invalidate(true);
     ToolType = type;
-    if (type == 25) {
+    CWnd* owner = Browser ? Browser->Window : nullptr;
+    if (type == 20) {
+        CDlgIconSelect dialog(owner);
+        if (dialog.DoModal() == IDOK) {
+            Pen = CreateShapePen(20, TimeAxis, MainAxis);
+            Pen->IconIndex = dialog.Chosen;
+        } else {
+            ToolType = 0;
+        }
+    } else if (type == 24) {
+        ReleaseChartCapture();
+        CDlgLineTypeSel dialog(owner);
+        dialog.LineWidth = DefaultWidth;
+        dialog.Colour = DefaultColour;
+        if (dialog.DoModal() == IDOK) {
+            DefaultWidth = dialog.LineWidth;
+            DefaultColour = dialog.Colour;
+        }
+        ToolType = 0;
+    } else if (type == 25) {
         ToolType = 0;
         if (Shapes.empty())
             return;
@@ -43,26 +87,129 @@ void CShapeChart::SetDrawTool(int type)
             Shapes.clear();
         }
         SaveShapes();
-    } else if (type == 20 || type == 24) {
-        // The icon and line-style dialogs come with the drawing tools; until
-        // then the command ends as if cancelled.
-        ToolType = 0;
+    } else {
+        Pen = CreateShapePen(type, TimeAxis, MainAxis);
     }
     Invalidate(true);
 }
 
 int CShapeChart::GetCursorKind(CPoint point)
 {
-    if (!PlotRect.PtInRect(point) || !IsMainPane || ToolType == 0)
+    if (!PlotRect.PtInRect(point) || !IsMainPane)
         return CAxisChart::GetCursorKind(point);
-    if (ToolType == 21)
-        return 7;
-    return ToolType == 23 ? 6 : 5;
+    if (ToolType != 0) {
+        if (ToolType == 21)
+            return 7;
+        return ToolType == 23 ? 6 : 5;
+    }
+    if (SelectedShape) {
+        bool whole = SelectedShape->DragIndex == -1 || SelectedShape->Type == 20 || SelectedShape->Type == 21;
+        return whole ? 10 : 11;
+    }
+    for (CShape* shape : Shapes) {
+        shape->SetAxes(TimeAxis, MainAxis);
+        int hit = shape->HitTest(point);
+        if (hit == -2)
+            return 8;
+        if (hit >= 0)
+            return 9;
+    }
+    return CAxisChart::GetCursorKind(point);
 }
 
-bool CShapeChart::OnLButtonDown(CPoint)
+void CShapeChart::FinishPenShape()
 {
+    CShape* shape = CreateShape(ToolType, DefaultWidth, DefaultColour, Pen->Points, TimeAxis, MainAxis);
+    if (shape) {
+        shape->Icon = Pen->IconIndex;
+        shape->Text = Pen->Text;
+        Shapes.push_back(shape);
+    }
+    SetDrawTool(0);
+    if (Browser)
+        Browser->PostToParent(UM_CHART_DRAW_DONE, 0, 0);
+}
+
+bool CShapeChart::PickShapeAt(CPoint point)
+{
+    for (size_t i = Shapes.size(); i-- > 0;) {
+        CShape* shape = Shapes[i];
+        shape->SetAxes(TimeAxis, MainAxis);
+        // A shape still being carried is put down; the press goes on to the
+        // shapes below it.
+        shape->StartOrStopDrag(point);
+        if (!shape->Dragging)
+            continue;
+        if (ToolType == 23) {
+            if (SelectedShape == shape)
+                SelectedShape = nullptr;
+            delete shape;
+            Shapes.erase(Shapes.begin() + static_cast<long>(i));
+        } else {
+            SelectedShape = shape;
+        }
+        Invalidate(true);
+        return true;
+    }
     return false;
+}
+
+bool CShapeChart::OnLButtonDown(CPoint point)
+{
+    if (!IsMainPane)
+        return false;
+    if (Pen) {
+        if (Snap.Value >= 0)
+            point = CPoint(Snap.X, Snap.Y);
+        Pen->AddPoint(point, &Snap);
+        if (Pen->Complete)
+            FinishPenShape();
+        Invalidate(true);
+        SaveShapes();
+        return true;
+    }
+    if (!SelectedShape)
+        return PickShapeAt(point);
+    CShape* shape = SelectedShape;
+    if (Snap.Value >= 0 && shape->DragIndex >= 0 && static_cast<size_t>(shape->DragIndex) < shape->Points.size()) {
+        ChartDot& dot = shape->Points[static_cast<size_t>(shape->DragIndex)];
+        dot.BarIndex = Snap.Bar;
+        dot.Price = Snap.Value;
+        if (TimeAxis && Snap.Bar >= 0 && Snap.Bar < TimeAxis->BarCount())
+            dot.Time = static_cast<int>(TimeAxis->Bar(Snap.Bar).Time);
+    }
+    shape->StartOrStopDrag(point);
+    SelectedShape = nullptr;
+    Invalidate(true);
+    SaveShapes();
+    return true;
+}
+
+bool CShapeChart::OnMouseMove(CPoint point)
+{
+    if (!TimeAxis || !MainAxis)
+        return false;
+    if (Pen)
+        Invalidate(true);
+    if (SelectedShape) {
+        SelectedShape->DragTo(point, &Snap);
+        Invalidate(true);
+        return true;
+    }
+    for (CShape* shape : Shapes)
+        shape->Hovered = shape->HitTest(point) != -1 ? 1 : 0;
+    if (!Shapes.empty())
+        Invalidate(true);
+    return false;
+}
+
+bool CShapeChart::OnClick(CPoint point, bool left)
+{
+    if (Pen) {
+        Pen->AddPoint(point, &Snap);
+        return true;
+    }
+    return CAxisChart::OnClick(point, left);
 }
 
 void CShapeChart::Paint(CDC* dc, bool)
@@ -97,11 +244,24 @@ int CShapeChart::HitTest(ChartHitInfo* info, CPoint point)
 
 void CShapeChart::DrawShapes(CDC* dc)
 {
+    COLORREF dragColour = 0xFFFFFF - GetChartStyle().BackColour;
     for (CShape* shape : Shapes) {
         if (IsMainPane)
             shape->SetAxes(TimeAxis, MainAxis);
-        shape->Draw(dc);
+        shape->Segments.clear();
+        if (shape->Dragging) {
+            shape->SavedColour = shape->Colour;
+            shape->Colour = dragColour;
+            shape->Draw(dc);
+            shape->Colour = shape->SavedColour;
+        } else {
+            shape->Draw(dc);
+        }
+        if (shape->Dragging || shape->Hovered)
+            shape->DrawHandles(dc);
     }
+    if (Pen)
+        Pen->DrawPreview(dc);
 }
 
 CShape* CShapeChart::AddShape(const ShapeInfo* info)
@@ -116,6 +276,8 @@ CShape* CShapeChart::AddShape(const ShapeInfo* info)
         points.push_back(dot);
     }
     CShape* shape = CreateShape(info->Type, info->Width, info->Colour, points, TimeAxis, MainAxis);
+    if (!shape)
+        return nullptr;
     char text[sizeof info->Text + 1] = {};
     std::copy(info->Text, info->Text + sizeof info->Text, text);
     shape->Text = text;
@@ -158,11 +320,21 @@ void CShapeChart::DeleteShape(IKShape* shape)
     SaveShapes();
 }
 
-void CShapeChart::EditShapeStyle(IKShape*)
+void CShapeChart::EditShapeStyle(IKShape* target)
 {
-    // The line-style dialog comes with the drawing tools; without it the
-    // choice stays as it was and the drawings are written as they stand.
-    ToolType = 0;
+    if (OwnsShape(target)) {
+        auto* shape = static_cast<CShape*>(target);
+        ReleaseChartCapture();
+        CDlgLineTypeSel dialog(Browser ? Browser->Window : nullptr);
+        dialog.LineWidth = shape->Width;
+        dialog.Colour = shape->Colour;
+        if (dialog.DoModal() == IDOK) {
+            shape->Width = dialog.LineWidth;
+            shape->Colour = dialog.Colour;
+        }
+        ToolType = 0;
+        Invalidate(true);
+    }
     SaveShapes();
 }
 

@@ -1,15 +1,15 @@
 // The drawing layer every K-line and intraday pane has: the user's drawn
 // shapes on top of the series, the current drawing tool, the snap record the
 // price-line painters fill, and saving the drawings after each change.
-// The drawing tools' pens and the kinds that draw themselves are added by
-// later work; until then the layer keeps, stores and reports shapes without
-// drawing them.
 #pragma once
 
 #include "chart/AxisChart.h"
 #include "include/IChartBrowser.h"
 
 #include <vector>
+
+class CShapePen;
+class CShape;
 
 struct ChartSnap {
     int Reserved = 0;
@@ -25,6 +25,8 @@ public:
 
     int GetCursorKind(CPoint point) override;
     bool OnLButtonDown(CPoint point) override;
+    bool OnMouseMove(CPoint point) override;
+    bool OnClick(CPoint point, bool left) override;
     void Paint(CDC* dc, bool recompute) override;
     virtual void SetDrawTool(int type);
     virtual int HitTest(ChartHitInfo* info, CPoint point);
@@ -44,9 +46,16 @@ public:
 
     ChartSnap Snap;
     int ToolType = 0;
-    void* Pen = nullptr;
+    CShapePen* Pen = nullptr;
     std::vector<CShape*> Shapes;
     int DefaultWidth = 1;
     COLORREF DefaultColour = 51400;
     CShape* SelectedShape = nullptr;
+
+protected:
+    bool OwnsShape(const IKShape* shape) const;
+    void FinishPenShape();
+    bool PickShapeAt(CPoint point);
+    // Releases the chart window's mouse capture and drag clip before a dialog.
+    void ReleaseChartCapture();
 };

@@ -64,6 +64,7 @@ int CSplitChartBrowser::BarCount() const
 
 void CSplitChartBrowser::LoadImageLists()
 {
+    RegisterChartPictures();
     struct ListSpec {
         CImageList* list;
         UINT id;
@@ -665,8 +666,8 @@ void CSplitChartBrowser::PaintAll(CDC* dc)
         dc->Rectangle(&frame);
         dc->SelectObject(old);
         TimeAxis->DrawCursorLabel(dc);
-        main->DrawTradeMarks(dc);
         main->DrawCursorInfo(dc);
+        main->DrawTradeMarks(dc);
     }
     PaintSwitchBox(dc);
 }
@@ -704,6 +705,17 @@ void CSplitChartBrowser::FillRegionStats()
     int first = 0, last = 0;
     CKChart* pane = Panes[static_cast<size_t>(ActivePane)];
     pane->GetRegionBars(first, last, false);
+    FillRegionStatsRange(first, last);
+}
+
+void CSplitChartBrowser::FillRegionStatsRange(int first, int last)
+{
+    Stats = RegionStats{};
+    Stats.Contract = TimeAxis->Contract;
+    if (!Stats.Contract.Breed)
+        return;
+    Stats.Decimals = Stats.Contract.Breed->Decimals;
+    Stats.Denominator = static_cast<int>(Stats.Contract.Breed->Denominator);
     if (first < 0 || last >= BarCount() || last < first)
         return;
     const DC_KData& a = TimeAxis->Bar(first);
@@ -721,17 +733,24 @@ void CSplitChartBrowser::FillRegionStats()
     Stats.Highest = -10000000;
     Stats.Lowest = 10000000;
     double weighted = 0;
+    double closes = 0;
     for (int i = first; i <= last; ++i) {
         const DC_KData& bar = TimeAxis->Bar(i);
         Stats.Highest = std::max(Stats.Highest, static_cast<double>(bar.High));
         Stats.Lowest = std::min(Stats.Lowest, static_cast<double>(bar.Low));
         Stats.TotalVolume += bar.Volume;
         weighted += static_cast<double>(bar.Volume) * bar.Close;
+        closes += bar.Close;
     }
     Stats.OpenInterestChange = static_cast<std::int64_t>(b.OpenInterest) - TimeAxis->Bar(first > 0 ? first - 1 : 0).OpenInterest;
-    Stats.AverageClose = weighted / static_cast<double>(Stats.TotalVolume);
-    Stats.ChangeRatio = (Stats.LastClose - Stats.FirstOpen) / Stats.FirstOpen;
-    Stats.Amplitude = (Stats.Highest - Stats.Lowest) / Stats.FirstOpen;
+    // A range without volume (a halted market, a gap in the data) averages
+    // its closes plainly instead of showing a division by zero.
+    Stats.AverageClose = Stats.TotalVolume > 0 ? weighted / static_cast<double>(Stats.TotalVolume)
+                                               : closes / static_cast<double>(last - first + 1);
+    if (Stats.FirstOpen != 0) {
+        Stats.ChangeRatio = (Stats.LastClose - Stats.FirstOpen) / Stats.FirstOpen;
+        Stats.Amplitude = (Stats.Highest - Stats.Lowest) / Stats.FirstOpen;
+    }
 }
 
 // ---- Mouse, wheel and keys -------------------------------------------------

@@ -118,6 +118,8 @@ public:
     void ApplyCursor();
     bool PointInChart(CPoint point) const;
     void FillRegionStats();
+    // The statistics of the bars first..last into Stats.
+    void FillRegionStatsRange(int first, int last);
     LRESULT SendToParent(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL PostToParent(UINT message, WPARAM wParam, LPARAM lParam);
     CKChart* Pane0() const { return Panes.empty() ? nullptr : Panes[0]; }

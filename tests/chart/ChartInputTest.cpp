@@ -182,7 +182,11 @@ TEST_F(ChartFixture, ButtonsAndCrossesNotifyTheHost)
     chart.MouseMove(CPoint(401, 251));
     GrabWindow(chart.GetHwnd());
     EXPECT_EQ(chart.Tips.size(), tips) << "repaints register no tip twice";
-    EXPECT_GE(tips, 1u) << "the event icon's text and tip";
+    chart.MouseMove(Pane(0)->EventIcons[0].HitRect.CenterPoint());
+    ASSERT_TRUE(Pane(0)->Tip) << "the event icon's text and tip show in the tip window";
+    EXPECT_TRUE(Pane(0)->Tip->IsWindowVisible());
+    EXPECT_EQ(std::string(Pane(0)->Tip->Title), "事件");
+    EXPECT_EQ(std::string(Pane(0)->Tip->Text), "提示");
     EXPECT_EQ(host.messages[0].id, UM_CHART_MAX_BUTTON);
     EXPECT_EQ(host.messages[0].w, 2u);
     EXPECT_EQ(host.messages[1].id, UM_CHART_CLICK);

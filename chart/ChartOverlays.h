@@ -1,0 +1,47 @@
+// What the main pane's overlays compute from the host's fill records and the
+// clock: the open positions, the fills that fall into the visible bars, and
+// the seconds left in the current minute bar.
+#pragma once
+
+#include "include/DC_Records.h"
+#include "include/IChartBrowser.h"
+
+#include <cstdint>
+#include <vector>
+
+class CTimeAxis;
+
+struct PositionSide {
+    int Hands = 0;
+    double Average = 0;
+};
+
+struct TradePositions {
+    PositionSide Long;
+    PositionSide Short;
+};
+
+// Replays the fills up to now: opens average in, closes reduce the other
+// side; a side at or below 0 hands is reset.
+TradePositions BuildPositions(const std::vector<FillRecord>& fills, std::int64_t now);
+
+// One trade mark: the fills of one side and action within one bar, merged.
+struct TradeMark {
+    int Bar = 0;
+    char Side = 'B';
+    char Action = 'O';
+    double Price = 0;
+    int Volume = 0;
+    std::int64_t Time = 0;
+};
+
+// Fills of the bars first..last (clamped to the last bar) up to now, merged
+// per bar, side and action; assigned is the number of fill records that fell
+// into those bars.
+std::vector<TradeMark> AssignTradeMarks(const CTimeAxis& axis, const std::vector<FillRecord>& fills, int first,
+                                        int last, std::int64_t now, int& assigned);
+
+// Seconds left in a minute bar of periodCount minutes that began at
+// lastBarTime, counting the break to the next session; 0 when over.
+int BarCountdown(std::int64_t lastBarTime, std::int64_t now, int periodCount,
+                 const std::vector<DC_TimeSegment>& sessions);

@@ -1,0 +1,115 @@
+// Pixel rules of the chart's own drawing helpers and of the pens' rubber bands.
+#include "chart/ChartDrawHelpers.h"
+#include "chart/ShapePen.h"
+#include "tests/chart/ChartFixture.h"
+
+namespace {
+
+// A black 200 x 120 memory canvas.
+struct Canvas {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    Canvas()
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(200, 120, 1, 32, nullptr);
+        old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 200, 120, RGB(0, 0, 0));
+    }
+    ~Canvas() { dc.SelectObject(old); }
+    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+    int Lit() const
+    {
+        int n = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += dc.GetPixel(x, y) != RGB(0, 0, 0);
+        return n;
+    }
+};
+
+TEST(ChartDrawHelpers, RelativePolygonsGradientsAndCallouts)
+{
+    POINT steps[] = {{10, 10}, {40, 0}, {0, 40}, {-40, 0}};
+    auto points = AbsolutePolygon(steps, 4);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[2].x, 50);
+    EXPECT_EQ(points[2].y, 50);
+
+    Canvas c;
+    POINT triangle[] = {{100, 10}, {60, 60}, {-60, 0}};
+    FillRelPolygonGradient(&c.dc, triangle, 3, RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(100, 30), RGB(255, 0, 0)) << "upper band";
+    EXPECT_EQ(c.At(100, 65), RGB(0, 0, 255)) << "lower band";
+    EXPECT_EQ(c.At(60, 20), RGB(0, 0, 0)) << "only the polygon shows through";
+    c.dc.FillSolidRect(0, 0, 200, 120, RGB(0, 0, 0));
+    EXPECT_EQ(c.At(60, 20), RGB(0, 0, 0)) << "the clip is taken away again";
+    c.dc.FillSolidRect(55, 15, 10, 10, RGB(9, 9, 9));
+    EXPECT_EQ(c.At(60, 20), RGB(9, 9, 9));
+
+    Canvas callout;
+    DrawCallout(&callout.dc, CRect(20, 20, 80, 50), RGB(0, 80, 0), RGB(200, 200, 200));
+    EXPECT_EQ(callout.At(50, 30), RGB(0, 80, 0)) << "box filled";
+    EXPECT_NE(callout.At(50, 48), RGB(0, 0, 0)) << "the pointer reaches down at the middle";
+    EXPECT_EQ(callout.At(30, 48), RGB(0, 0, 0)) << "the box is 4 pixels shorter elsewhere";
+}
+
+TEST(ChartDrawHelpers, TargetCircleAndHalfArc)
+{
+    Canvas c;
+    DrawTargetCircle(&c.dc, 42, 42, 16, 16);
+    EXPECT_EQ(c.At(50, 50), RGB(0, 0, 1)) << "filled dark";
+    COLORREF ring = c.At(50, 42);
+    EXPECT_GT(GetRValue(ring), 150);
+    EXPECT_GT(GetGValue(ring), 150);
+
+    Canvas arc;
+    DrawHalfArc(&arc.dc, RGB(255, 255, 255), 20, 20, 80, 40, 180.0f);
+    int upper = 0, lower = 0;
+    for (int x = 20; x <= 100; ++x)
+        for (int y = 15; y < 70; ++y)
+            (y < 40 ? upper : lower) += arc.At(x, y) != RGB(0, 0, 0);
+    EXPECT_GT(upper, 40) << "from 180 degrees the upper half";
+    EXPECT_LT(lower, 10);
+}
+
+// Pens drawing their rubber bands on a real pane.
+struct PenPreview : ChartFixture {
+    int LitAfterPreview(int type, CPoint click, CPoint mouse)
+    {
+        std::unique_ptr<CShapePen> pen(CreateShapePen(type, chart.TimeAxis, Pane(0)->MainAxis));
+        pen->AddPoint(click, nullptr);
+        chart.MouseX = mouse.x;
+        chart.MouseY = mouse.y;
+        CDC dc;
+        CBitmap bitmap;
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(820, 520, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 820, 520, RGB(0, 0, 0));
+        pen->DrawPreview(&dc);
+        int lit = 0;
+        for (int y = 0; y < 520; y += 2)
+            for (int x = 0; x < 820; x += 2)
+                lit += dc.GetPixel(x, y) != RGB(0, 0, 0);
+        dc.SelectObject(old);
+        return lit;
+    }
+};
+
+TEST_F(PenPreview, RubberBandsFollowTheirRules)
+{
+    CreateKLine(100);
+    CPoint p0(300, 250);
+    EXPECT_EQ(LitAfterPreview(11, p0, CPoint(400, 241)), 0) << "golden section 9 pixels above: nothing";
+    EXPECT_GT(LitAfterPreview(11, p0, CPoint(400, 200)), 0);
+    EXPECT_EQ(LitAfterPreview(1, p0, CPoint(400, 200)), 0) << "one-point tools complete at once";
+    EXPECT_EQ(LitAfterPreview(14, p0, CPoint(400, 200)), 0);
+    EXPECT_GT(LitAfterPreview(3, p0, CPoint(400, 200)), LitAfterPreview(5, p0, CPoint(400, 200)))
+        << "a line across the pane is longer than its segment";
+    EXPECT_GT(LitAfterPreview(22, p0, CPoint(400, 200)), LitAfterPreview(5, p0, CPoint(400, 200)))
+        << "the measuring tool adds its statistics box";
+}
+
+} // namespace

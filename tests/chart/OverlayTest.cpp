@@ -1,0 +1,201 @@
+// The main pane's overlays: positions from fills, trade marks per bar, the
+// countdown of a minute bar, and the last-price tag on either axis side.
+#include "chart/ChartOverlays.h"
+#include "chart/ChartStyle.h"
+#include "chart/TipButton.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Screenshot.h"
+#include "tests/chart/ChartFixture.h"
+
+namespace {
+
+FillRecord Fill(char side, char action, double price, int volume, std::int64_t time, int day = 0)
+{
+    FillRecord f;
+    f.Side = side;
+    f.Action = action;
+    f.Price = price;
+    f.Volume = volume;
+    f.Time = time;
+    f.TradingDay = day;
+    return f;
+}
+
+TEST(Overlays, PositionsFromFills)
+{
+    std::vector<FillRecord> fills{Fill('B', 'O', 100, 2, 10), Fill('B', 'O', 103, 1, 20)};
+    TradePositions p = BuildPositions(fills, 100);
+    EXPECT_EQ(p.Long.Hands, 3);
+    EXPECT_DOUBLE_EQ(p.Long.Average, 101);
+    EXPECT_EQ(p.Short.Hands, 0);
+    fills.push_back(Fill('S', 'C', 105, 3, 30));
+    p = BuildPositions(fills, 100);
+    EXPECT_EQ(p.Long.Hands, 0) << "a sell close of 3 hands closes the long";
+    EXPECT_EQ(p.Long.Average, 0);
+    EXPECT_EQ(BuildPositions(fills, 25).Long.Hands, 3) << "fills after now are not counted yet";
+    std::vector<FillRecord> flat{Fill('B', 'O', 100, 2, 10), Fill('S', 'C', 101, 2, 20), Fill('S', 'O', 99, 4, 30),
+                                 Fill('B', 'C', 98, 1, 40)};
+    p = BuildPositions(flat, 100);
+    EXPECT_EQ(p.Long.Hands, 0);
+    EXPECT_EQ(p.Short.Hands, 3) << "a buy close reduces the short side";
+    EXPECT_DOUBLE_EQ(p.Short.Average, 99);
+}
+
+TEST(Overlays, CountdownAcrossSessions)
+{
+    using charttest::LocalTime;
+    std::vector<DC_TimeSegment> sessions{{90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    struct Case {
+        std::int64_t bar, now;
+        int period;
+        int left;
+        const char* why;
+    } cases[] = {
+        {LocalTime(2018, 3, 1, 9, 30), LocalTime(2018, 3, 1, 9, 30) + 20, 1, 40, "same session"},
+        {LocalTime(2018, 3, 1, 9, 30), LocalTime(2018, 3, 1, 9, 31), 1, 0, "the period is over"},
+        {LocalTime(2018, 3, 1, 10, 14), LocalTime(2018, 3, 1, 10, 31), 5, 300 - 120, "the 15-minute break is left out"},
+        {LocalTime(2018, 3, 1, 10, 14), LocalTime(2018, 3, 1, 13, 31), 5, 0, "neither this nor the next session"},
+        {LocalTime(2018, 3, 1, 9, 30), LocalTime(2018, 3, 1, 9, 30), 1, 0, "now is not later than the bar"},
+        {LocalTime(2018, 3, 1, 9, 30), 0, 1, 0, "no clock"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BarCountdown(c.bar, c.now, c.period, sessions), c.left) << c.why;
+}
+
+TEST_F(ChartFixture, TradeMarksByTradingDayMergeAndCount)
+{
+    CreateKLine(50);
+    std::int64_t now = bars[49].Time + 100000;
+    std::vector<FillRecord> fills{Fill('B', 'O', 100, 2, bars[10].Time, bars[10].TradingDay),
+                                  Fill('B', 'O', 103, 1, bars[10].Time + 60, bars[10].TradingDay),
+                                  Fill('S', 'C', 104, 3, bars[10].Time + 120, bars[10].TradingDay),
+                                  Fill('S', 'O', 90, 1, bars[20].Time, bars[20].TradingDay)};
+    int assigned = 0;
+    auto marks = AssignTradeMarks(*chart.TimeAxis, fills, 0, 49, now, assigned);
+    EXPECT_EQ(assigned, 4);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].Bar, 10);
+    EXPECT_EQ(marks[0].Volume, 3) << "buy opens of one bar merge";
+    EXPECT_DOUBLE_EQ(marks[0].Price, 101);
+    EXPECT_EQ(marks[0].Time, bars[10].Time + 60) << "the later time is kept";
+    EXPECT_EQ(marks[2].Bar, 20);
+    auto some = AssignTradeMarks(*chart.TimeAxis, fills, 15, 49, now, assigned);
+    EXPECT_EQ(assigned, 1) << "only the visible bars count";
+    AssignTradeMarks(*chart.TimeAxis, fills, 0, 49, bars[10].Time + 60, assigned);
+    EXPECT_EQ(assigned, 2) << "fills after now stop the walk";
+    (void)some;
+}
+
+TEST_F(ChartFixture, MinuteBarsTakeAFillAtTheNextBarsTime)
+{
+    ASSERT_TRUE(chart.Create(&market.contract, 3, 1, &area, host.m_hWnd));
+    std::int64_t start = charttest::LocalTime(2018, 3, 1, 9, 0);
+    bars.clear();
+    for (int i = 0; i < 30; ++i) {
+        DC_KData b;
+        b.Time = start + 60 * i;
+        b.Open = b.Close = b.High = b.Low = 50000;
+        bars.push_back(b);
+    }
+    chart.SetSeriesBars(bars.data(), 30, 0, 0, 0, true);
+    std::vector<FillRecord> fills{Fill('B', 'O', 1, 1, start + 60), Fill('B', 'O', 1, 1, start + 29 * 60 + 59),
+                                  Fill('B', 'O', 1, 1, start + 29 * 60 + 60)};
+    int assigned = 0;
+    auto marks = AssignTradeMarks(*chart.TimeAxis, fills, 0, 29, start + 10000, assigned);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].Bar, 0) << "a fill exactly at the next bar's time belongs to the earlier bar";
+    EXPECT_EQ(marks[1].Bar, 29);
+    EXPECT_EQ(assigned, 2) << "the last bar ends after its period";
+
+    std::vector<FillRecord> many;
+    for (int i = 0; i < 501; ++i)
+        many.push_back(Fill('B', 'O', 1, 1, start + i % 1700));
+    AssignTradeMarks(*chart.TimeAxis, many, 0, 29, start + 10000, assigned);
+    EXPECT_EQ(assigned, 501) << "more than 500 fills: the pane draws no marks";
+}
+
+TEST_F(ChartFixture, LastPriceTagSide)
+{
+    CreateKLine(60);
+    const ChartStyle& style = GetChartStyle();
+    for (int align : {2, 1}) {
+        chart.SetLayout(align, 1, 1);
+        chart.Redraw();
+        chart.Paint();
+        UiImage image = GrabWindow(Window()->m_hWnd);
+        CAxis* axis = Pane(0)->MainAxis;
+        int y = axis->ValueToPixel(bars[59].Close);
+        bool leftTip = image.ColorAt(axis->left + 1, y) == style.BoxBorderColour;
+        EXPECT_EQ(leftTip, align == 2) << "align " << align;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TipWindow, PlacedBelowItsAnchorOrRightAligned)
+{
+    CTipButton tip;
+    int right = GetSystemMetrics(SM_CXSCREEN);
+    CRect below = tip.PlaceFor(CRect(100, 100, 120, 120), CSize(200, 40));
+    EXPECT_EQ(below, CRect(100, 124, 312, 194));
+    CRect edge(right - 30, 100, right - 10, 120);
+    CRect aligned = tip.PlaceFor(edge, CSize(200, 40));
+    EXPECT_EQ(aligned.right, edge.right) << "near the right edge it is right-aligned to its button";
+    tip.Title = "标题";
+    tip.Text = "说明";
+    tip.Show(CRect(100, 100, 120, 120));
+    ASSERT_TRUE(tip.IsWindowVisible());
+    SetCursorPos(500, 500);
+    uitest::PumpUntil([&] { return !tip.IsWindowVisible(); }, 1000);
+    EXPECT_FALSE(tip.IsWindowVisible()) << "hidden once the cursor is away from the button";
+    tip.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+struct FixedClock : IChartTimeServer {
+    std::int64_t now = 0;
+    std::int64_t Now() override { return now; }
+    void Reserved1(int) override {}
+    void Reserved2(int) override {}
+};
+
+// Counts the pixels of the buy-mark colour in the plot.
+int BuyMarkPixels(const UiImage& image, const CRect& plot)
+{
+    int n = 0;
+    for (int y = plot.top; y < plot.bottom; ++y)
+        for (int x = plot.left; x < plot.right; ++x)
+            n += image.ColorAt(x, y) == RGB(255, 73, 75);
+    return n;
+}
+
+TEST_F(ChartFixture, TradeMarksDrawUpToFiveHundredFills)
+{
+    CreateKLine(60);
+    chart.SetVisibleRange(0, 59);
+    FixedClock clock;
+    clock.now = bars[59].Time + 86400 * 10;
+    chart.SetTimeServer(&clock);
+    std::vector<FillRecord> fills;
+    for (int i = 0; i < 500; ++i)
+        fills.push_back(Fill('B', 'O', bars[30].Close, 1, bars[30].Time + i, bars[30].TradingDay));
+    chart.SetMarks(&fills, true);
+    chart.Redraw();
+    chart.Paint();
+    int drawn = BuyMarkPixels(GrabWindow(Window()->m_hWnd), Pane(0)->PlotRect);
+    EXPECT_GT(drawn, 10) << "500 fills: the merged mark shows";
+    fills.push_back(Fill('B', 'O', bars[30].Close, 1, bars[30].Time + 600, bars[30].TradingDay));
+    chart.SetMarks(&fills, true);
+    chart.Redraw();
+    chart.Paint();
+    EXPECT_EQ(BuyMarkPixels(GrabWindow(Window()->m_hWnd), Pane(0)->PlotRect), 0) << "501 fills: none";
+    chart.SetTimeServer(nullptr);
+}
+
+} // namespace
