@@ -1,11 +1,57 @@
 #include "shell/ChildView.h"
 
+#include "common/Paths.h"
+#include "common/draw/DrawHelpers.h"
+#include "common/draw/FontCache.h"
 #include "common/draw/MemDC.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UiApp.h"
+#include "shell/DefaultIndicatorList.h"
+#include "shell/DlgSetting.h"
+#include "shell/MainViewLinks.h"
+#include "shell/PageQuote.h"
+#include "shell/ShellMessages.h"
+#include "shell/ZolvaTipWnd.h"
+
+#include <algorithm>
 
 namespace {
 constexpr UINT kCaptionBarId = 102;
 constexpr UINT kStateBarId = 1003;
+constexpr UINT kQuotePageId = 1002;
+constexpr UINT kOtherPageId = 1001;
+constexpr UINT kLogoutCommand = 32805;
 constexpr int kStateBarHeight = 28;
+constexpr int kSideBar = 26;
+constexpr int kHoverTimer = 1;
+constexpr int kViewVersion = 3;
+constexpr COLORREF kViewColor = RGB(36, 44, 63);
+
+const char* const kTabCaptions[3] = {"行情报价", "个人中心", "排行榜"};
+
+struct EntryInfo {
+    const char* picture;
+    const char* tip;
+};
+const EntryInfo kEntries[CChildView::kEntryCount] = {
+    {"回放", "行情回放"},   {"账户分析", "加载账单"}, {"下单", "模拟交易"}, {"头像", "注销"},
+    {"消息", "消息通知"},   {"设置", "系统设置"},     {"在线客服", "在线客服"},
+};
+
+// Stands in for a page whose window nobody installed.
+class CBlankPage : public CWnd, public PageInterface {
+};
+
+CString EntryPicture(int entry, bool hover)
+{
+    return GetModuleDir() + "\\icon\\frame\\" + kEntries[entry].picture + (hover ? "2.png" : ".png");
+}
+
+PageInterface* PageOf(CWnd* wnd)
+{
+    return dynamic_cast<PageInterface*>(wnd);
+}
 }  // namespace
 
 CChildView* MainViewInstance = nullptr;
@@ -13,10 +59,14 @@ CChildView* MainViewInstance = nullptr;
 CChildView::CChildView(ITickvault* centre) : m_captionBar(centre), m_stateBar(centre)
 {
     MainViewInstance = this;
+    m_tradeHost.m_pOwnerView = this;
 }
 
 CChildView::~CChildView()
 {
+    for (auto& page : m_pages)
+        delete page.second;
+    m_pages.clear();
     if (MainViewInstance == this)
         MainViewInstance = nullptr;
 }
@@ -28,7 +78,83 @@ int CChildView::OnCreate(LPCREATESTRUCT cs)
     m_captionBar.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kCaptionBarId);
     m_captionBar.m_pMainWnd = GetParent();
     m_stateBar.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kStateBarId);
+    CreatePages();
     return 0;
+}
+
+void CChildView::CreatePages()
+{
+    auto* quote = new CPageQuote;
+    quote->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kQuotePageId);
+    m_pages.emplace_back(0, quote);
+    for (int kind = 1; kind <= 2; ++kind) {
+        const auto& create = GetMainViewLinks().CreatePage;
+        CWnd* page = create ? create(kind, this, kOtherPageId) : nullptr;
+        if (!page || !PageOf(page)) {
+            delete page;
+            page = new CBlankPage;
+            page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kOtherPageId);
+        }
+        m_pages.emplace_back(kind, page);
+    }
+}
+
+void CChildView::OnDestroy()
+{
+    if (m_tradeHost.GetSafeHwnd())
+        m_tradeHost.DestroyWindow();
+    for (auto& page : m_pages) {
+        if (page.second->GetSafeHwnd())
+            page.second->DestroyWindow();
+        delete page.second;
+    }
+    m_pages.clear();
+    CWnd::OnDestroy();
+}
+
+CPageQuote* CChildView::GetQuotePage() const
+{
+    return m_pages.empty() ? nullptr : dynamic_cast<CPageQuote*>(m_pages[0].second);
+}
+
+PageInterface* CChildView::GetPageInterface(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_pages.size()))
+        return nullptr;
+    return PageOf(m_pages[static_cast<size_t>(index)].second);
+}
+
+void CChildView::SwitchPage(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_pages.size()))
+        return;
+    const bool again = index == m_nCurPage;
+    for (int i = 0; i < static_cast<int>(m_pages.size()); ++i) {
+        CWnd* page = m_pages[static_cast<size_t>(i)].second;
+        PageInterface* pi = PageOf(page);
+        if (page->GetSafeHwnd())
+            page->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+        if (i != index) {
+            if (pi)
+                pi->OnPageHide();
+            continue;
+        }
+        if (pi && again)
+            pi->OnPageReselect();
+        if (pi)
+            pi->OnPageShow();
+        if (page->GetSafeHwnd())
+            page->SetFocus();
+    }
+    m_nCurPage = index;
+    RecalcLayout();
+}
+
+int CChildView::TradePanelHeight() const
+{
+    if (!m_tradeHost.GetSafeHwnd() || m_tradeHost.IsFloating() || m_nCurPage != 0)
+        return 0;
+    return m_tradeHost.GetPanelHeight();
 }
 
 void CChildView::RecalcLayout()
@@ -37,26 +163,154 @@ void CChildView::RecalcLayout()
         return;
     CRect rc;
     GetClientRect(&rc);
+    const int w = rc.Width(), h = rc.Height();
     m_captionBar.MoveWindow(0, 0, 0, 0);
-    m_stateBar.MoveWindow(0, rc.Height() - kStateBarHeight, rc.Width(), kStateBarHeight);
+    const int d = TradePanelHeight();
+    for (auto& page : m_pages)
+        if (page.second->GetSafeHwnd())
+            page.second->MoveWindow(kSideBar, 0, std::max(0, w - kSideBar), std::max(0, h - d - kStateBarHeight));
+    m_stateBar.MoveWindow(0, h - kStateBarHeight, w, kStateBarHeight);
+    if (m_tradeHost.GetSafeHwnd() && !m_tradeHost.IsFloating()) {
+        if (m_nCurPage != 0) {
+            m_tradeHost.MoveWindow(0, 0, 0, 0);
+        } else {
+            m_tradeHost.MoveWindow(kSideBar, h - d - kStateBarHeight, std::max(0, w - kSideBar), d);
+            m_tradeHost.PlacePanel();
+        }
+    }
     Invalidate(FALSE);
     UpdateWindow();
 }
 
-void CChildView::LoadDefaultLayout()
+void CChildView::ShowTradePanel()
 {
+    if (!m_tradeHost.GetSafeHwnd()) {
+        if (!m_tradeHost.CreateHost(AfxGetMainWnd()))
+            return;
+        m_tradeHost.m_pOwnerView = this;
+    }
+    if (m_tradeHost.IsFloating())
+        m_tradeHost.CenterWindow();
+    else
+        ApplyTradePanelMode();
+    m_tradeHost.ShowWindow(SW_SHOW);
+}
+
+void CChildView::ApplyTradePanelMode()
+{
+    if (m_tradeHost.GetSafeHwnd()) {
+        if (!m_tradeHost.IsFloating()) {
+            m_tradeHost.ModifyStyle(WS_POPUP, WS_CHILD);
+            m_tradeHost.SetParent(this);
+            if (m_nCurPage != 0)
+                SwitchPage(0);
+        } else {
+            m_tradeHost.SetParent(nullptr);
+            m_tradeHost.ModifyStyle(WS_CHILD, WS_POPUP);
+            m_tradeHost.MoveWindow(0, 0, GetSystemMetrics(SM_CXSCREEN) * 8 / 10, m_tradeHost.GetPanelHeight());
+            m_tradeHost.CenterWindow();
+        }
+        m_tradeHost.PlacePanel();
+    }
     RecalcLayout();
 }
 
-void CChildView::Serialize(CArchive&)
+void CChildView::LoadDefaultLayout()
 {
-    // The pages write and read their blocks here once they exist.
+    ResetDefaultIndicatorList();
+    SwitchPage(0);
+    if (PageInterface* quote = GetPageInterface(0))
+        quote->CreateDefault();
+    RecalcLayout();
+}
+
+void CChildView::Serialize(CArchive& ar)
+{
+    CPageQuote* quote = GetQuotePage();
+    if (ar.IsStoring()) {
+        ar << kViewVersion;
+        if (quote)
+            quote->Serialize(ar);
+        ar << static_cast<int>(DefaultIndicatorList.size());
+        for (const IndicatorEntry& e : DefaultIndicatorList)
+            ar << e.first << e.second;
+        return;
+    }
+    int version = 0;
+    ar >> version;
+    if (quote)
+        quote->Serialize(ar);
+    DefaultIndicatorList.clear();
+    if (version < 3) {
+        ResetDefaultIndicatorList();
+    } else {
+        int count = 0;
+        ar >> count;
+        for (int i = 0; i < count && !ar.IsFailed(); ++i) {
+            IndicatorEntry e;
+            ar >> e.first >> e.second;
+            if (!ar.IsFailed())
+                DefaultIndicatorList.push_back(e);
+        }
+    }
+    SwitchPage(0);
+    RecalcLayout();
 }
 
 void CChildView::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
     RecalcLayout();
+}
+
+void CChildView::OnSetFocus(CWnd* oldWnd)
+{
+    CWnd::OnSetFocus(oldWnd);
+    if (m_nCurPage >= 0 && m_nCurPage < static_cast<int>(m_pages.size()) && m_pages[static_cast<size_t>(m_nCurPage)].second->GetSafeHwnd())
+        m_pages[static_cast<size_t>(m_nCurPage)].second->SetFocus();
+}
+
+LRESULT CChildView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == UM_TOOLBAR_CLICK) {
+        for (auto& page : m_pages)
+            if (PageInterface* pi = PageOf(page.second))
+                pi->OnViewCommand(wParam, lParam);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CChildView::LayoutSideBar(int, int h)
+{
+    for (int i = 0; i < 3; ++i)
+        m_rcTabs[i] = CRect(4, 53 + 100 * i, kSideBar, 153 + 100 * i);
+    int top = m_rcTabs[2].bottom + 20;
+    for (int e = kReplay; e <= kTrade; ++e) {
+        m_rcEntries[e] = CRect(0, top, kSideBar, top + kSideBar);
+        top = m_rcEntries[e].bottom + 20;
+    }
+    const int tradeBottom = m_rcEntries[kTrade].bottom;
+    const int free = h - tradeBottom - 48;
+    int gap = 30;
+    int cell = kSideBar;
+    if (free < 240)
+        gap = std::min(free / 8, 20);
+    int groupTop = 0;
+    if (free > 3 * gap + 104) {
+        groupTop = static_cast<int>((free - (3 * gap + 104)) * 0.7) + tradeBottom + 20;
+    } else {
+        groupTop = tradeBottom + 20;
+        gap = (free - 104) / 3;
+        if (gap < 0) {
+            gap = 0;
+            cell = free / 4;
+        }
+    }
+    for (int e = kAvatar; e <= kService; ++e) {
+        m_rcEntries[e] = CRect(0, groupTop, kSideBar, groupTop + cell);
+        groupTop += cell + gap;
+    }
 }
 
 BOOL CChildView::OnEraseBkgnd(CDC*)
@@ -72,5 +326,138 @@ void CChildView::OnPaint()
     Quenvi::CMemDC dc(&paint);
     CRect rc;
     GetClientRect(&rc);
-    dc.FillSolidRect(&rc, RGB(36, 44, 63));
+    LayoutSideBar(rc.Width(), rc.Height());
+    dc.FillSolidRect(&rc, kViewColor);
+    dc.FillSolidRect(0, 0, rc.Width(), 24, RGB(235, 235, 235));
+    DrawResBitmap(dc, 310, CRect(0, 0, 24, 24), 0, 0);
+    DrawTabs(dc);
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    DrawEntries(dc, cursor);
+}
+
+void CChildView::DrawTabs(CDC* dc)
+{
+    LOGFONT font{};
+    GetAppFont(105, 500)->GetLogFont(&font);
+    auto drawTab = [&](int i, COLORREF fill, COLORREF text) {
+        const int top = m_rcTabs[i].top, bottom = m_rcTabs[i].bottom;
+        const POINT outline[5] = {{26, top}, {7, top}, {4, top + 3}, {4, bottom - 16}, {26, bottom + 6}};
+        CPen pen(PS_SOLID, 1, RGB(80, 110, 130));
+        CBrush brush(fill);
+        CPen* oldPen = dc->SelectObject(&pen);
+        CBrush* oldBrush = dc->SelectObject(&brush);
+        dc->Polygon(outline, 5);
+        dc->SelectObject(oldPen);
+        dc->SelectObject(oldBrush);
+        DrawVerticalText(dc, kTabCaptions[i], text, CRect(8, top, 26, bottom), &font);
+    };
+    for (int i = 2; i >= 0; --i)
+        drawTab(i, kViewColor, RGB(225, 230, 235));
+    if (m_nCurPage >= 0 && m_nCurPage < 3)
+        drawTab(m_nCurPage, RGB(0, 0, 0), RGB(230, 230, 0));
+}
+
+void CChildView::DrawEntries(CDC* dc, CPoint cursor)
+{
+    const bool buttonUp = (GetKeyState(VK_LBUTTON) & 0x8000) == 0;
+    for (int e = 0; e < kEntryCount; ++e) {
+        const CRect& cell = m_rcEntries[e];
+        const bool hover = cell.PtInRect(cursor) != FALSE;
+        if (hover && buttonUp && e >= kAvatar)
+            dc->FillSolidRect(&cell, RGB(255, 255, 0));
+        CRect picture = cell;
+        picture.DeflateRect(2, 2);
+        DrawImageFile(dc, EntryPicture(e, hover), picture);
+    }
+}
+
+void CChildView::OnMouseMove(UINT flags, CPoint point)
+{
+    Invalidate(FALSE);
+    SetTimer(kHoverTimer, 300);
+    for (int e = 0; e < kEntryCount; ++e) {
+        if (m_rcEntries[e].PtInRect(point)) {
+            CRect anchor = m_rcEntries[e];
+            ClientToScreen(&anchor);
+            CZolvaTipWnd::ShowTip(kEntries[e].tip, anchor);
+            break;
+        }
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CChildView::OnTimer(UINT_PTR id)
+{
+    if (id != kHoverTimer)
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    if (!rc.PtInRect(cursor)) {
+        Invalidate(FALSE);
+        KillTimer(kHoverTimer);
+    }
+}
+
+void CChildView::OnLButtonDown(UINT flags, CPoint point)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    LayoutSideBar(rc.Width(), rc.Height());
+    for (Entry e : {kTrade, kBill, kAvatar, kSettings, kService, kReplay}) {
+        if (m_rcEntries[e].PtInRect(point)) {
+            OnEntryClick(e);
+            return;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (m_rcTabs[i].PtInRect(point)) {
+            SwitchPage(i);
+            Invalidate(FALSE);
+            return;
+        }
+    }
+    CWnd::OnLButtonDown(flags, point);
+}
+
+void CChildView::OnEntryClick(Entry entry)
+{
+    const MainViewLinks& links = GetMainViewLinks();
+    switch (entry) {
+    case kReplay:
+        SwitchPage(0);
+        if (links.ShowTimeCenter)
+            links.ShowTimeCenter(!(links.HasTimeCenter && links.HasTimeCenter()));
+        break;
+    case kBill:
+        if (links.BillReplayHoldsBill && links.BillReplayHoldsBill()) {
+            if (links.ResetBillReplay)
+                links.ResetBillReplay();
+        } else if (links.HasAccountPage && links.HasAccountPage() && links.StartAccountBillReplay) {
+            links.StartAccountBillReplay();
+        }
+        break;
+    case kTrade:
+        ShowTradePanel();
+        break;
+    case kAvatar:
+        if (GetParent())
+            GetParent()->PostMessage(WM_COMMAND, kLogoutCommand, 0);
+        break;
+    case kSettings: {
+        CDlgSetting dlg(this);
+        dlg.DoModal();
+        break;
+    }
+    case kService:
+        if (links.ShowServiceChat)
+            links.ShowServiceChat();
+        break;
+    default:
+        break;
+    }
 }

@@ -1,31 +1,70 @@
-// The main view that fills the main frame: it hosts the caption bar (given
-// no room) and the status bar at the bottom; the pages of the program go in
-// the area above the status bar.
+// The main view that fills the main frame: the 26-pixel side bar with the
+// page tabs and the icon entries, the three top-level pages, the status bar
+// at the bottom and the docked trade panel above it. It routes toolbar
+// commands to the pages and stores its block of the frame layout file.
 #pragma once
 
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
 #include "shell/CaptionBar.h"
+#include "shell/DlgTradePanelContainer.h"
+#include "shell/PageInterface.h"
 #include "shell/WqStateBar.h"
+
+#include <utility>
+#include <vector>
+
+class CPageQuote;
 
 class CChildView : public CWnd {
 public:
+    // The side bar's icon entries, in the order they are drawn.
+    enum Entry { kReplay, kBill, kTrade, kAvatar, kMessage, kSettings, kService, kEntryCount };
+
     explicit CChildView(ITickvault* centre = nullptr);
     ~CChildView() override;
 
     CCaptionBar m_captionBar;
     CWqStateBar m_stateBar;
+    CDlgTradePanelContainer m_tradeHost;
+    // (kind, page window); every page also implements PageInterface.
+    std::vector<std::pair<int, CWnd*>> m_pages;
+    int m_nCurPage = 0;
+    CRect m_rcTabs[3];
+    CRect m_rcEntries[kEntryCount];
 
     void RecalcLayout();
     void LoadDefaultLayout();
     // The view's block of the frame layout file.
     void Serialize(CArchive& ar);
+    void SwitchPage(int index);
+    int GetCurrentPage() const { return m_nCurPage; }
+    CPageQuote* GetQuotePage() const;
+    PageInterface* GetPageInterface(int index) const;
+    void ShowTradePanel();
+    void ApplyTradePanelMode();
+    // Side-bar hit rectangles for the client size (painting does it too).
+    void LayoutSideBar(int width, int height);
+    // What a click on an entry does.
+    void OnEntryClick(Entry entry);
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void CreatePages();
+    void DrawTabs(CDC* dc);
+    void DrawEntries(CDC* dc, CPoint cursor);
+    int TradePanelHeight() const;
 };
 
 // The one main view while it exists, else null.

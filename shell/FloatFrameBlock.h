@@ -4,6 +4,6 @@
 
 #include "platform/base/CArchive.h"
 
-// Stores the block, or reads it; false when a stored block holds frames that
-// this program cannot restore (the rest of the file is then not read).
+// Stores the block, or reads it and brings the frames back; false when the
+// stored block could not be read as a whole.
 bool SerializeFloatFrames(CArchive& ar);

@@ -194,6 +194,9 @@ void CMainFrame::OnClose()
 {
     if (MyMessageBox("您确实要退出系统吗?", "提示", 1) != IDOK)
         return;
+    // The trade-panel host stores its docked/floating choice as it goes.
+    if (m_wndView.m_tradeHost.GetSafeHwnd())
+        m_wndView.m_tradeHost.DestroyWindow();
     SaveLayout();
     EndProcess();
 }

@@ -11,3 +11,7 @@ constexpr UINT UM_TOOLBAR_CLICK = 1002;
 // parameter 0 adds a pane below, 1 one to the right, 2 closes the pane,
 // 3 maximises or restores the active pane.
 constexpr UINT UM_SPLIT_WINDOW = 1014;
+// Posted to a quote page by itself when its last workspace was taken out.
+constexpr UINT UM_PAGE_EMPTY = 9989;
+// Posted to a floating frame to close it (destroy its window, delete it).
+constexpr UINT UM_FLOAT_FRAME_CLOSE = 9012;

@@ -1,0 +1,215 @@
+#include "shell/DlgFloatFrame.h"
+
+#include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
+#include "shell/QuotePageLinks.h"
+#include "shell/ShellMessages.h"
+#include "shell/WorkspaceResources.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kBorder = 3;
+constexpr UINT kPageId = 101;
+constexpr int HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13, HTTOPRIGHT = 14, HTBOTTOM = 15,
+              HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17;
+constexpr COLORREF kLight = RGB(235, 235, 235);
+constexpr COLORREF kDark = RGB(36, 44, 63);
+}  // namespace
+
+std::set<CDlgFloatFrame*>& FloatFrameSet()
+{
+    static std::set<CDlgFloatFrame*> frames;
+    return frames;
+}
+
+int& CDlgFloatFrame::CascadeOffset()
+{
+    static int offset = 50;
+    return offset;
+}
+
+CDlgFloatFrame::CDlgFloatFrame(CWnd* parent) : CDialog(IDD_FLOAT_FRAME, parent)
+{
+    EnsureWorkspaceResources();
+    FloatFrameSet().insert(this);
+}
+
+CDlgFloatFrame::~CDlgFloatFrame()
+{
+    FloatFrameSet().erase(this);
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+BOOL CDlgFloatFrame::CreateFrame()
+{
+    return Create(IDD_FLOAT_FRAME, m_pParentWnd);
+}
+
+BOOL CDlgFloatFrame::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_page.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kPageId);
+    ModifyStyle(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, 0);
+    SetWindowText("行情窗口");
+    return TRUE;
+}
+
+LRESULT CDlgFloatFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) {
+        PostMessage(UM_FLOAT_FRAME_CLOSE);
+        return 0;
+    }
+    if (message == UM_FLOAT_FRAME_CLOSE) {
+        if (GetSafeHwnd())
+            DestroyWindow();
+        delete this;
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgFloatFrame::OnDestroy()
+{
+    FloatFrameSet().erase(this);
+    CDialog::OnDestroy();
+}
+
+void CDlgFloatFrame::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (m_page.GetSafeHwnd())
+        m_page.MoveWindow(kBorder, kBorder, std::max(0, cx - 2 * kBorder), std::max(0, cy - 2 * kBorder));
+    Invalidate(FALSE);
+}
+
+void CDlgFloatFrame::OnMove(int x, int y)
+{
+    CDialog::OnMove(x, y);
+    if (GetQuotePageLinks().RepositionEmptyQuoteButtons)
+        GetQuotePageLinks().RepositionEmptyQuoteButtons();
+}
+
+BOOL CDlgFloatFrame::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CDlgFloatFrame::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(0, 0, rc.Width(), 24, kLight);
+    dc.FillSolidRect(0, 24, rc.Width(), rc.Height() - 24, kDark);
+    if (!IsZoomed()) {
+        CBrush frame(RGB(50, 120, 155));
+        dc.FrameRect(&rc, &frame);
+    }
+}
+
+int CDlgFloatFrame::HitTestBorder(CPoint p) const
+{
+    if (IsZoomed())
+        return HTCLIENT;
+    CRect rc;
+    GetWindowRect(&rc);
+    const int w = rc.Width(), h = rc.Height();
+    const bool top = p.y < kBorder, bottom = p.y >= h - kBorder;
+    if (p.x < kBorder)
+        return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
+    if (p.x >= w - kBorder)
+        return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
+    return bottom ? HTBOTTOM : top ? HTTOP : HTCLIENT;
+}
+
+void CDlgFloatFrame::OnLButtonDown(UINT flags, CPoint point)
+{
+    m_nSizing = HitTestBorder(point);
+    if (m_nSizing == HTCLIENT) {
+        m_nSizing = 0;
+        CDialog::OnLButtonDown(flags, point);
+        return;
+    }
+    GetCursorPos(&m_ptSizeStart);
+    GetWindowRect(&m_rcSizeStart);
+    SetCapture();
+}
+
+void CDlgFloatFrame::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_nSizing) {
+        CDialog::OnMouseMove(flags, point);
+        return;
+    }
+    CPoint now;
+    GetCursorPos(&now);
+    const int dx = now.x - m_ptSizeStart.x, dy = now.y - m_ptSizeStart.y;
+    CRect rc = m_rcSizeStart;
+    const int s = m_nSizing;
+    if (s == HTLEFT || s == HTTOPLEFT || s == HTBOTTOMLEFT)
+        rc.left = std::min(rc.left + dx, rc.right - 200);
+    if (s == HTRIGHT || s == HTTOPRIGHT || s == HTBOTTOMRIGHT)
+        rc.right = std::max(rc.right + dx, rc.left + 200);
+    if (s == HTTOP || s == HTTOPLEFT || s == HTTOPRIGHT)
+        rc.top = std::min(rc.top + dy, rc.bottom - 100);
+    if (s == HTBOTTOM || s == HTBOTTOMLEFT || s == HTBOTTOMRIGHT)
+        rc.bottom = std::max(rc.bottom + dy, rc.top + 100);
+    MoveWindow(&rc);
+}
+
+void CDlgFloatFrame::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_nSizing) {
+        m_nSizing = 0;
+        ReleaseCapture();
+        return;
+    }
+    CDialog::OnLButtonUp(flags, point);
+}
+
+BOOL CDlgFloatFrame::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    CPoint p;
+    GetCursorPos(&p);
+    CRect rc;
+    GetWindowRect(&rc);
+    const char* shape = nullptr;
+    switch (HitTestBorder(CPoint(p.x - rc.left, p.y - rc.top))) {
+    case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
+    case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+    default: break;
+    }
+    if (!shape)
+        return CDialog::OnSetCursor(wnd, hitTest, message);
+    SetCursor(LoadCursor(nullptr, shape));
+    return TRUE;
+}
+
+void CDlgFloatFrame::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CRect rc;
+        GetWindowRect(&rc);
+        ar << 1 << static_cast<int>(rc.left) << static_cast<int>(rc.top) << static_cast<int>(rc.right)
+           << static_cast<int>(rc.bottom) << static_cast<BYTE>(IsZoomed() ? 1 : 0);
+        m_page.Serialize(ar);
+        return;
+    }
+    int version = 0, left = 0, top = 0, right = 0, bottom = 0;
+    BYTE maximised = 0;
+    ar >> version >> left >> top >> right >> bottom >> maximised;
+    CRect rc(left, top, right, bottom);
+    if (m_bScreenChanged || rc.IsRectEmpty()) {
+        const int offset = CascadeOffset();
+        rc = CRect(offset + left, offset + top, offset + left + 1024, offset + top + 768);
+        CascadeOffset() += 50;
+    }
+    MoveWindow(&rc);
+    ShowWindow(maximised == 1 ? SW_MAXIMIZE : SW_SHOW);
+    m_page.Serialize(ar);
+}

@@ -1,0 +1,7 @@
+#include "shell/MainViewLinks.h"
+
+MainViewLinks& GetMainViewLinks()
+{
+    static MainViewLinks links;
+    return links;
+}

@@ -1,0 +1,30 @@
+// The pages and side-bar actions of the main view that belong to the replay,
+// account and web-view windows. Those windows install their part when the
+// program starts; a missing part leaves an empty page or an entry that does
+// nothing.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+#include <functional>
+
+struct MainViewLinks {
+    // Page kind 1 (the user centre) or 2 (the ranking page), created hidden
+    // as a child of the view with the id; the window also implements
+    // PageInterface and is deleted by the view.
+    std::function<CWnd*(int kind, CWnd* parent, UINT id)> CreatePage;
+    // The market-replay bar: whether its window exists, and ShowTimeCenter.
+    std::function<bool()> HasTimeCenter;
+    std::function<void(bool show)> ShowTimeCenter;
+    // The bill-replay manager: whether it holds a bill, and resetting it
+    // (its listeners are told).
+    std::function<bool()> BillReplayHoldsBill;
+    std::function<void()> ResetBillReplay;
+    // The account page and its StartAccountBillReplay.
+    std::function<bool()> HasAccountPage;
+    std::function<void()> StartAccountBillReplay;
+    // The customer-service chat in the shared web dialog titled "在线客服".
+    std::function<void()> ShowServiceChat;
+};
+
+MainViewLinks& GetMainViewLinks();

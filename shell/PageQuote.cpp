@@ -1,0 +1,360 @@
+#include "shell/PageQuote.h"
+
+#include "platform/ui/Edit.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RichEditCtrl.h"
+#include "shell/DlgFloatFrame.h"
+#include "shell/ShellMessages.h"
+#include "shell/SpliterLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace {
+constexpr UINT kTabBarId = 111;
+constexpr UINT kWorkspaceId = 101;
+constexpr int kTabBarHeight = 24;
+constexpr int kPageVersion = 6;
+
+void DeleteWindowObject(CWnd* window)
+{
+    if (!window)
+        return;
+    window->DestroyWindow();
+    delete window;
+}
+
+bool IsEditWindow(HWND hwnd)
+{
+    CWnd* wnd = CWnd::FromHandle(hwnd);
+    return dynamic_cast<CEdit*>(wnd) || dynamic_cast<CRichEditCtrl*>(wnd);
+}
+}  // namespace
+
+CPageQuote::CPageQuote() = default;
+
+CPageQuote::~CPageQuote()
+{
+    DestroyWorkspaces();
+}
+
+int CPageQuote::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    m_tabBar.m_bLayoutButton = true;
+    m_tabBar.m_pListener = this;
+    if (!m_tabBar.Create(nullptr, "TabBar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, kTabBarHeight), this, kTabBarId))
+        return -1;
+    RecalcLayout();
+    return 0;
+}
+
+void CPageQuote::OnDestroy()
+{
+    DestroyWorkspaces();
+    CWnd::OnDestroy();
+}
+
+void CPageQuote::DestroyWorkspaces()
+{
+    std::vector<std::pair<CString, CWnd*>> workspaces;
+    workspaces.swap(m_workspaces);
+    for (auto& entry : workspaces)
+        DeleteWindowObject(entry.second);
+}
+
+CString CPageQuote::NextWorkspaceName() const
+{
+    std::set<CString> taken;
+    for (const auto& entry : m_workspaces)
+        taken.insert(entry.first);
+    for (int n = 1;; ++n) {
+        CString name;
+        name.Format("工作区%d", n);
+        if (!taken.count(name))
+            return name;
+    }
+}
+
+CString CPageQuote::GetCurrentCaption() const
+{
+    const int current = GetCurrentIndex();
+    return current >= 0 && current < m_tabBar.GetTabCount() ? m_tabBar.GetTabCaption(current) : CString();
+}
+
+IWorkspaceContainer* CPageQuote::GetWorkspace(int index) const
+{
+    if (!InRange(index))
+        return nullptr;
+    return dynamic_cast<IWorkspaceContainer*>(m_workspaces[static_cast<size_t>(index)].second);
+}
+
+IWorkspaceContainer* CPageQuote::CurrentWorkspace() const
+{
+    return GetWorkspace(GetCurrentIndex());
+}
+
+void CPageQuote::RecalcLayout()
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_tabBar.GetSafeHwnd())
+        m_tabBar.MoveWindow(0, 0, rc.Width(), kTabBarHeight);
+    for (auto& entry : m_workspaces)
+        if (entry.second && entry.second->GetSafeHwnd())
+            entry.second->MoveWindow(0, kTabBarHeight, rc.Width(), std::max(0, static_cast<int>(rc.Height()) - kTabBarHeight));
+}
+
+void CPageQuote::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    RecalcLayout();
+}
+
+void CPageQuote::OnSetFocus(CWnd* oldWnd)
+{
+    CWnd::OnSetFocus(oldWnd);
+    if (IWorkspaceContainer* ws = CurrentWorkspace())
+        ws->GetWindow()->SetFocus();
+}
+
+IWorkspaceContainer* CPageQuote::NewWorkspace(bool visible)
+{
+    const auto& create = GetQuotePageLinks().CreateWorkspace;
+    return create ? create(this, kWorkspaceId, visible) : nullptr;
+}
+
+void CPageQuote::AppendWorkspace(const CString& name, CWnd* window, bool withKey)
+{
+    if (withKey) {
+        CString key;
+        key.Format("%d", CWndTabBar::NextTabKey());
+        m_tabBar.AddTabWithKey(name, key);
+    } else {
+        m_tabBar.AddTab(name);
+    }
+    m_workspaces.emplace_back(name, window);
+}
+
+void CPageQuote::OnViewCommand(WPARAM, LPARAM lParam)
+{
+    if (static_cast<UINT>(lParam) == ID_VIEW_SIMPLE)
+        RecalcLayout();
+}
+
+void CPageQuote::OnKeyWizardItem(const KeyWizardItem& item)
+{
+    if (IWorkspaceContainer* ws = CurrentWorkspace())
+        ws->ApplyWizardItem(item);
+}
+
+void CPageQuote::CreateDefault()
+{
+    IWorkspaceContainer* ws = NewWorkspace(true);
+    if (!ws)
+        return;
+    AppendWorkspace("工作区1", ws->GetWindow(), false);
+    ws->GetSpliterLayout().ResetSingle();
+    ws->ShowQuoteList();
+    RecalcLayout();
+}
+
+void CPageQuote::OnTabAdd()
+{
+    IWorkspaceContainer* ws = NewWorkspace(true);
+    if (!ws)
+        return;
+    AppendWorkspace(NextWorkspaceName(), ws->GetWindow(), true);
+    ws->GetSpliterLayout().ResetSingle();
+    const int last = static_cast<int>(m_workspaces.size()) - 1;
+    m_tabBar.SetCurrentTab(last);
+    OnTabSelect(last);
+    RecalcLayout();
+}
+
+void CPageQuote::OnTabSelect(int index)
+{
+    if (!InRange(index))
+        return;
+    m_tabBar.SetCurrentTab(index);
+    for (int i = 0; i < static_cast<int>(m_workspaces.size()); ++i) {
+        CWnd* window = m_workspaces[static_cast<size_t>(i)].second;
+        if (window && window->GetSafeHwnd())
+            window->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+        if (IWorkspaceContainer* ws = GetWorkspace(i))
+            ws->SetActive(i == index);
+    }
+}
+
+void CPageQuote::OnTabClose(int index)
+{
+    if (!InRange(index))
+        return;
+    IWorkspaceContainer* ws = GetWorkspace(index);
+    if (ws && ws->GetPaneCount() >= 2) {
+        const int answer = MessageBox(m_hWnd, "该工作区即将关闭，是否保存布局?", "提示", MB_YESNOCANCEL);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES)
+            ws->SaveLayoutFile(m_tabBar.GetTabCaption(index));
+    }
+    if (m_workspaces.size() == 1) {
+        if (ws)
+            ws->ResetLayout();
+        return;
+    }
+    m_tabBar.RemoveTab(index);
+    CWnd* window = m_workspaces[static_cast<size_t>(index)].second;
+    m_workspaces.erase(m_workspaces.begin() + index);
+    DeleteWindowObject(window);
+    OnTabSelect(std::min(index, static_cast<int>(m_workspaces.size()) - 1));
+}
+
+void CPageQuote::OnSplitLayout(int rows, int cols)
+{
+    if (IWorkspaceContainer* ws = CurrentWorkspace())
+        ws->ApplyGrid(rows, cols);
+}
+
+void CPageQuote::OnSaveLayout(CString caption)
+{
+    if (IWorkspaceContainer* ws = CurrentWorkspace())
+        ws->SaveLayoutFile(caption);
+}
+
+void CPageQuote::OnLoadLayout(CString name)
+{
+    if (IWorkspaceContainer* ws = CurrentWorkspace())
+        ws->LoadLayoutFile(name);
+}
+
+void CPageQuote::OnTabMove(int from, int to)
+{
+    if (!InRange(from) || !InRange(to))
+        return;
+    const auto entry = m_workspaces[static_cast<size_t>(from)];
+    m_workspaces.erase(m_workspaces.begin() + from);
+    m_workspaces.insert(m_workspaces.begin() + to, entry);
+}
+
+void CPageQuote::OnTabAttach(CString name, CWnd* window)
+{
+    if (!dynamic_cast<IWorkspaceContainer*>(window))
+        return;
+    m_tabBar.AddTab(name);
+    m_workspaces.emplace_back(name, window);
+    window->SetParent(this);
+    RecalcLayout();
+}
+
+CWnd* CPageQuote::RemoveTab(int index)
+{
+    if (!InRange(index))
+        return nullptr;
+    CWnd* window = m_workspaces[static_cast<size_t>(index)].second;
+    m_workspaces.erase(m_workspaces.begin() + index);
+    if (m_workspaces.empty())
+        PostMessage(UM_PAGE_EMPTY);
+    return window;
+}
+
+void CPageQuote::OnTabDetach(int index)
+{
+    if (!InRange(index))
+        return;
+    const CString name = m_workspaces[static_cast<size_t>(index)].first;
+    CWnd* window = m_workspaces[static_cast<size_t>(index)].second;
+    m_workspaces.erase(m_workspaces.begin() + index);
+    m_tabBar.RemoveTab(index);
+    const int select = std::max(index - 1, 0);
+    m_tabBar.SetCurrentTab(m_workspaces.empty() ? -1 : select);
+    OnTabSelect(select);
+
+    auto* frame = new CDlgFloatFrame(nullptr);
+    if (!frame->CreateFrame()) {
+        delete frame;
+        return;
+    }
+    CRect rc;
+    GetWindowRect(&rc);
+    rc.DeflateRect(100, 50);
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    rc.OffsetRect(cursor.x - rc.CenterPoint().x, cursor.y - 16 - rc.top);
+    CPageQuote& page = frame->m_page;
+    page.OnTabAttach(name, window);
+    page.OnTabSelect(static_cast<int>(page.m_workspaces.size()) - 1);
+    frame->MoveWindow(&rc);
+    frame->ShowWindow(SW_SHOW);
+    if (m_workspaces.empty())
+        PostMessage(UM_PAGE_EMPTY);
+    page.m_tabBar.BeginFrameMove();
+}
+
+void CPageQuote::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << kPageVersion << static_cast<int>(m_workspaces.size());
+        for (size_t i = 0; i < m_workspaces.size(); ++i) {
+            ar << m_workspaces[i].first;
+            if (IWorkspaceContainer* ws = GetWorkspace(static_cast<int>(i)))
+                ws->Serialize(ar);
+        }
+        ar << GetCurrentIndex();
+        return;
+    }
+    int version = 0;
+    ar >> version;
+    if (version < 5 || ar.IsFailed())
+        return;
+    int count = 0;
+    ar >> count;
+    for (int i = 0; i < count && !ar.IsFailed(); ++i) {
+        CString name;
+        ar >> name;
+        IWorkspaceContainer* ws = GetQuotePageLinks().CreateWorkspace
+                                      ? GetQuotePageLinks().CreateWorkspace(this, kWorkspaceId + static_cast<UINT>(i), false)
+                                      : nullptr;
+        if (!ws)
+            return;   // a block nobody can read: the rest of the record is lost
+        m_tabBar.AddTab(name);
+        ws->Serialize(ar);
+        m_workspaces.emplace_back(name, ws->GetWindow());
+    }
+    if (version == 5 && m_tabBar.GetTabCount() > 0) {
+        m_tabBar.SetCurrentTab(0);
+        OnTabSelect(0);
+    } else if (version >= 6) {
+        int current = 0;
+        ar >> current;
+        if (InRange(current))
+            OnTabSelect(current);
+    }
+    RecalcLayout();
+}
+
+BOOL CPageQuote::PreTranslateMessage(MSG* msg)
+{
+    const bool key = msg->message == WM_KEYDOWN || msg->message == WM_CHAR;
+    const auto& filter = GetQuotePageLinks().FilterWizardKey;
+    // The wizard sees the key first; the key still goes on to its window.
+    if (key && filter && msg->wParam != VK_RETURN && !IsEditWindow(msg->hwnd))
+        filter(this, msg);
+    return CWnd::PreTranslateMessage(msg);
+}
+
+LRESULT CPageQuote::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == UM_PAGE_EMPTY) {
+        CWnd* parent = GetParent();
+        if (dynamic_cast<CDlgFloatFrame*>(parent))
+            parent->PostMessage(UM_FLOAT_FRAME_CLOSE);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,68 @@
+// Page 0 of the main view and the content of every floating frame: a strip
+// of workspace tabs over a stack of workspaces, of which only the current one
+// shows. It names, adds, closes, moves, detaches and stores workspaces, saves
+// and loads their layouts by name and sends typed keys to the key wizard.
+#pragma once
+
+#include "platform/base/CArchive.h"
+#include "platform/ui/Wnd.h"
+#include "shell/MultiSelWndTabBar.h"
+#include "shell/PageInterface.h"
+#include "shell/QuotePageLinks.h"
+
+#include <utility>
+#include <vector>
+
+constexpr UINT ID_VIEW_SIMPLE = 32797;
+
+class CPageQuote : public CWnd, public PageInterface, public CTabLisnter {
+public:
+    CPageQuote();
+    ~CPageQuote() override;
+
+    CMultiSelWndTabBar m_tabBar;
+    std::vector<std::pair<CString, CWnd*>> m_workspaces;
+
+    // The smallest "工作区%d" no workspace of this page is named.
+    CString NextWorkspaceName() const;
+    int GetCurrentIndex() const { return m_tabBar.GetCurrentTab(); }
+    CString GetCurrentCaption() const;
+    IWorkspaceContainer* GetWorkspace(int index) const;
+    void RecalcLayout();
+    void Serialize(CArchive& ar);
+    // Adds a tab and list entry for a workspace window made a child here.
+    void AppendWorkspace(const CString& name, CWnd* window, bool withKey);
+
+    // PageInterface
+    void OnViewCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnKeyWizardItem(const KeyWizardItem& item) override;
+    void CreateDefault() override;
+
+    // CTabLisnter
+    void OnTabAdd() override;
+    void OnTabSelect(int index) override;
+    void OnTabClose(int index) override;
+    void OnSplitLayout(int rows, int cols) override;
+    void OnSaveLayout(CString caption) override;
+    void OnLoadLayout(CString name) override;
+    void OnTabMove(int from, int to) override;
+    void OnTabDetach(int index) override;
+    void OnTabAttach(CString name, CWnd* window) override;
+    CWnd* RemoveTab(int index) override;
+
+    // Keys of windows other than edits reach the key wizard first.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnDestroy() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    IWorkspaceContainer* NewWorkspace(bool visible);
+    IWorkspaceContainer* CurrentWorkspace() const;
+    void DestroyWorkspaces();
+    bool InRange(int index) const { return index >= 0 && index < static_cast<int>(m_workspaces.size()); }
+};

@@ -1,0 +1,7 @@
+#include "shell/QuotePageLinks.h"
+
+QuotePageLinks& GetQuotePageLinks()
+{
+    static QuotePageLinks links;
+    return links;
+}

@@ -1,0 +1,177 @@
+// The main view's pages: switching order, side-bar clicks, commands and the
+// view's block of the frame layout.
+#include "shell/ChildView.h"
+#include "shell/DefaultIndicatorList.h"
+#include "shell/MainViewLinks.h"
+#include "shell/PageQuote.h"
+#include "shell/ShellMessages.h"
+
+#include "platform/base/CFile.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/shell/FakeWorkspace.h"
+#include "tests/shell/RecordingWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::vector<std::string> g_pageLog;
+
+class RecordingPage : public CWnd, public PageInterface {
+public:
+    explicit RecordingPage(int kind) : m_kind(kind) {}
+    void OnViewCommand(WPARAM, LPARAM lParam) override { Note("command " + std::to_string(lParam)); }
+    void OnPageShow() override { Note("show"); }
+    void OnPageReselect() override { Note("reselect"); }
+    void OnPageHide() override { Note("hide"); }
+    void Note(const std::string& what) { g_pageLog.push_back(std::to_string(m_kind) + " " + what); }
+    int m_kind;
+};
+
+class MainViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::Pump();
+        g_pageLog.clear();
+        FakeWorkspace::Log().clear();
+        GetMainViewLinks().CreatePage = [](int kind, CWnd* parent, UINT id) -> CWnd* {
+            auto* page = new RecordingPage(kind);
+            page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), parent, id);
+            return page;
+        };
+        GetQuotePageLinks().CreateWorkspace = &FakeWorkspace::Make;
+        ASSERT_TRUE(frame.CreateTop(1000, 700));
+        frame.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 700), &frame, 0xE900));
+        g_pageLog.clear();
+    }
+    void TearDown() override
+    {
+        view.DestroyWindow();
+        GetMainViewLinks() = MainViewLinks{};
+        GetQuotePageLinks() = QuotePageLinks{};
+    }
+    std::string StoreView()
+    {
+        const std::string path = dir.path() + "/view.bin";
+        {
+            CFile file;
+            EXPECT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+            CArchive ar(&file, CArchive::store);
+            view.Serialize(ar);
+        }
+        return TestProgramDir::ReadFile(path);
+    }
+    void LoadView(const std::string& bytes)
+    {
+        const std::string path = dir.path() + "/in.bin";
+        std::ofstream(path, std::ios::binary) << bytes;
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+        CArchive ar(&file, CArchive::load);
+        view.Serialize(ar);
+    }
+    TestProgramDir dir;
+    RecordingWnd frame;
+    CChildView view;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(MainViewTest, SwitchingShowsTheChosenPageAndHidesTheOthers)
+{
+    view.SwitchPage(2);
+    EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 show"}));
+    EXPECT_TRUE(view.m_pages[2].second->IsWindowVisible());
+    EXPECT_FALSE(view.m_pages[0].second->IsWindowVisible());
+    g_pageLog.clear();
+    view.SwitchPage(2);
+    EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 reselect", "2 show"}));
+    g_pageLog.clear();
+    view.SwitchPage(3);
+    view.SwitchPage(-1);
+    EXPECT_TRUE(g_pageLog.empty());
+    EXPECT_EQ(view.GetCurrentPage(), 2);
+}
+
+TEST_F(MainViewTest, SideBarTabsSwitchAndEntriesReachTheirActions)
+{
+    uitest::MousePress(&view, QPoint(15, 53 + 100 + 50));
+    EXPECT_EQ(view.GetCurrentPage(), 1);
+    EXPECT_EQ(g_pageLog, (Log{"1 show", "2 hide"}));
+
+    std::vector<std::string> actions;
+    MainViewLinks& links = GetMainViewLinks();
+    bool barShown = false;
+    links.HasTimeCenter = [&] { return barShown; };
+    links.ShowTimeCenter = [&](bool show) {
+        actions.push_back(show ? "show bar" : "close bar");
+        barShown = show;
+    };
+    links.BillReplayHoldsBill = [] { return false; };
+    links.HasAccountPage = [] { return true; };
+    links.StartAccountBillReplay = [&] { actions.push_back("bill"); };
+    CRect rc;
+    view.GetClientRect(&rc);
+    view.LayoutSideBar(rc.Width(), rc.Height());
+    const CRect replay = view.m_rcEntries[CChildView::kReplay];
+    EXPECT_EQ(replay, CRect(0, 373, 26, 399));
+    uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
+    uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
+    uitest::MousePress(&view, QPoint(13, view.m_rcEntries[CChildView::kBill].CenterPoint().y));
+    EXPECT_EQ(actions, (std::vector<std::string>{"show bar", "close bar", "bill"}));
+    EXPECT_EQ(view.GetCurrentPage(), 0) << "the replay entry goes to the quote page";
+}
+
+TEST_F(MainViewTest, ToolbarCommandsReachEveryPage)
+{
+    view.SendMessage(UM_TOOLBAR_CLICK, 0, 32797);
+    EXPECT_EQ(g_pageLog, (Log{"1 command 32797", "2 command 32797"}));
+}
+
+TEST_F(MainViewTest, DefaultLayoutMakesOneWorkspaceShowingTheQuoteList)
+{
+    DefaultIndicatorList = {{5, "KDJ"}};
+    view.LoadDefaultLayout();
+    CPageQuote* page = view.GetQuotePage();
+    ASSERT_EQ(page->m_workspaces.size(), 1u);
+    EXPECT_EQ(page->m_workspaces[0].first, "工作区1");
+    EXPECT_EQ(page->GetWorkspace(0)->GetPaneCount(), 1);
+    EXPECT_EQ(FakeWorkspace::Log(), (Log{"quote list"}));
+    EXPECT_EQ(DefaultIndicatorList.size(), 3u);
+    EXPECT_TRUE(page->IsWindowVisible());
+}
+
+TEST_F(MainViewTest, ViewBlockRoundTripsAndOldVersionsGetTheDefaultIndicators)
+{
+    view.LoadDefaultLayout();
+    view.GetQuotePage()->OnTabAdd();
+    view.GetQuotePage()->OnSplitLayout(2, 2);
+    DefaultIndicatorList = {{4, "BOLL"}, {7, "RSI"}};
+    const std::string stored = StoreView();
+
+    CChildView& v = view;
+    v.DestroyWindow();
+    ASSERT_TRUE(v.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 700), &frame, 0xE900));
+    DefaultIndicatorList.clear();
+    LoadView(stored);
+    EXPECT_EQ(StoreView(), stored);
+    EXPECT_EQ(DefaultIndicatorList, (std::vector<IndicatorEntry>{{4, "BOLL"}, {7, "RSI"}}));
+    EXPECT_EQ(view.GetQuotePage()->GetCurrentIndex(), 1);
+    EXPECT_EQ(view.GetQuotePage()->GetWorkspace(1)->GetPaneCount(), 4);
+
+    // Version 2 of the block: the page's block, then nothing more.
+    std::string old = stored.substr(0, stored.size() - (4 + 2 * 4 + 5 + 4));
+    old[0] = 2;
+    v.DestroyWindow();
+    ASSERT_TRUE(v.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 700), &frame, 0xE900));
+    LoadView(old);
+    EXPECT_EQ(DefaultIndicatorList.size(), 3u);
+    EXPECT_EQ(view.GetQuotePage()->m_workspaces.size(), 2u);
+}
+
+}  // namespace

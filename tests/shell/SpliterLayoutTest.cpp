@@ -1,0 +1,288 @@
+// The split-window layout tree: grids, splitting and closing, maximising,
+// splitter dragging and the archive record.
+#include "shell/SpliterLayout.h"
+
+#include "platform/base/CFile.h"
+#include "platform/ui/Input.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/shell/RecordingWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+int g_liveFakePanes = 0;
+
+class FakePane : public CWnd, public ISplitPane {
+public:
+    explicit FakePane(int id) : m_id(id) { ++g_liveFakePanes; }
+    ~FakePane() override { --g_liveFakePanes; }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_id;
+        else
+            ar >> m_id;
+    }
+    int m_id;
+};
+
+class LayoutOwner : public ISpliterNotify {
+public:
+    CWnd* host = nullptr;
+    int next = 1;
+    std::vector<int> removed;
+    int arranged = 0;
+    bool reverse = false;
+    CWnd* CreatePane() override
+    {
+        auto* pane = new FakePane(next++);
+        pane->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), host, 200);
+        return pane;
+    }
+    void OnPaneRemoved(CWnd* pane) override { removed.push_back(static_cast<FakePane*>(pane)->m_id); }
+    void OnPanesArranged(std::vector<CWnd*>& panes) override
+    {
+        ++arranged;
+        if (reverse)
+            std::reverse(panes.begin(), panes.end());
+    }
+};
+
+int IdOf(CWnd* pane)
+{
+    return pane ? static_cast<FakePane*>(pane)->m_id : 0;
+}
+
+std::vector<int> Ids(const CSpliterLayout& layout)
+{
+    std::vector<CWnd*> panes;
+    if (layout.m_pRoot)
+        layout.m_pRoot->CollectPanes(panes, false);
+    std::vector<int> ids;
+    for (CWnd* p : panes)
+        ids.push_back(IdOf(p));
+    return ids;
+}
+
+CRect PaneRect(CWnd* pane, CWnd* host)
+{
+    CRect rc;
+    pane->GetWindowRect(&rc);
+    host->ScreenToClient(&rc);
+    return rc;
+}
+
+class SpliterLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::Pump();
+        ASSERT_TRUE(host.CreateTop(1004, 604));
+        host.ShowWindow(SW_SHOW);
+        owner.host = &host;
+        layout.m_pOwner = &owner;
+        layout.m_pHost = &host;
+        layout.m_rcLayout = CRect(0, 0, 1004, 604);
+    }
+    void TearDown() override
+    {
+        layout.Clear();
+        EXPECT_EQ(g_liveFakePanes, 0) << "every pane destroyed and deleted";
+    }
+    std::string Store(CSpliterLayout& l)
+    {
+        const std::string path = dir.path() + "/layout.bin";
+        {
+            CFile file;
+            EXPECT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+            CArchive ar(&file, CArchive::store);
+            l.Serialize(ar);
+        }
+        return TestProgramDir::ReadFile(path);
+    }
+    void Load(CSpliterLayout& l, const std::string& bytes)
+    {
+        const std::string path = dir.path() + "/load.bin";
+        std::ofstream(path, std::ios::binary) << bytes;
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+        CArchive ar(&file, CArchive::load);
+        l.Serialize(ar);
+    }
+    TestProgramDir dir;
+    RecordingWnd host;
+    LayoutOwner owner;
+    CSpliterLayout layout;
+};
+
+TEST_F(SpliterLayoutTest, GridOfTwoByThreeHasEqualColumnsAndRows)
+{
+    layout.ResetSingle();
+    layout.SetGrid(2, 3);
+    EXPECT_EQ(owner.arranged, 1);
+    EXPECT_EQ(Ids(layout), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    auto* root = static_cast<CSplitWndContainer*>(layout.m_pRoot);
+    ASSERT_EQ(root->m_nKind, kSplitNode);
+    EXPECT_EQ(root->m_nMode, 0);
+    EXPECT_DOUBLE_EQ(root->m_dRatio, 0.5);
+    auto* row = static_cast<CSplitWndContainer*>(root->m_pFirst);
+    EXPECT_EQ(row->m_nMode, 1);
+    EXPECT_DOUBLE_EQ(row->m_dRatio, 1.0 / 3);
+    EXPECT_DOUBLE_EQ(static_cast<CSplitWndContainer*>(row->m_pSecond)->m_dRatio, 0.5);
+    // 1004 wide: 333 for the first column, then (667 - 4) / 2 = 331 twice.
+    std::vector<CWnd*> panes;
+    layout.m_pRoot->CollectPanes(panes, false);
+    EXPECT_EQ(PaneRect(panes[0], &host), CRect(0, 0, 333, 300));
+    EXPECT_EQ(PaneRect(panes[1], &host), CRect(337, 0, 668, 300));
+    EXPECT_EQ(PaneRect(panes[5], &host), CRect(672, 304, 1004, 604));
+    EXPECT_EQ(layout.GetActivePane(), panes[0]);
+    EXPECT_TRUE(layout.m_pActive->m_bActive);
+}
+
+TEST_F(SpliterLayoutTest, ThreePanesAreOneWideOverTwoWhateverTheShape)
+{
+    layout.ResetSingle();
+    layout.SetGrid(3, 1);
+    auto* root = static_cast<CSplitWndContainer*>(layout.m_pRoot);
+    EXPECT_EQ(root->m_nMode, 0);
+    EXPECT_EQ(root->m_pFirst->m_nKind, kLeafNode);
+    EXPECT_EQ(static_cast<CSplitWndContainer*>(root->m_pSecond)->m_nMode, 1);
+    EXPECT_EQ(root->m_pFirst->m_rect, CRect(0, 0, 1004, 300));
+}
+
+TEST_F(SpliterLayoutTest, ShrinkingToOnePaneKeepsTheFirstAfterReordering)
+{
+    layout.ResetSingle();
+    layout.SetGrid(2, 3);
+    owner.reverse = true;
+    layout.SetGrid(1, 1);
+    EXPECT_EQ(owner.removed, (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(Ids(layout), (std::vector<int>{1}));
+    EXPECT_EQ(g_liveFakePanes, 1);
+    EXPECT_EQ(layout.m_pRoot->m_nKind, kLeafNode);
+}
+
+TEST_F(SpliterLayoutTest, SplitAddsBelowOrRightAndCloseHandsTheAreaBack)
+{
+    layout.ResetSingle();
+    CWnd* first = layout.m_pRoot->m_pPane;
+    layout.SplitPane(0, first);
+    EXPECT_EQ(Ids(layout), (std::vector<int>{1, 2}));
+    EXPECT_EQ(layout.GetActivePane(), first) << "the active pane stays";
+    EXPECT_EQ(PaneRect(first, &host), CRect(0, 0, 1004, 300));
+    std::vector<CWnd*> panes;
+    layout.m_pRoot->CollectPanes(panes, false);
+    EXPECT_EQ(PaneRect(panes[1], &host), CRect(0, 304, 1004, 604));
+
+    layout.SplitPane(1, panes[1]);
+    EXPECT_EQ(Ids(layout), (std::vector<int>{1, 2, 3}));
+    panes.clear();
+    layout.m_pRoot->CollectPanes(panes, false);
+    EXPECT_EQ(PaneRect(panes[2], &host), CRect(504, 304, 1004, 604));
+
+    layout.SplitPane(2, first);   // closing the active pane: the first leaf takes over
+    EXPECT_EQ(Ids(layout), (std::vector<int>{2, 3}));
+    EXPECT_EQ(layout.GetActivePane(), panes[1]);
+    EXPECT_EQ(layout.m_pRoot->m_pParent, nullptr);
+    EXPECT_EQ(PaneRect(panes[1], &host), CRect(0, 0, 500, 604));
+    EXPECT_EQ(g_liveFakePanes, 2);
+}
+
+TEST_F(SpliterLayoutTest, ClosingTheOnlyPaneEmptiesTheLayout)
+{
+    layout.ResetSingle();
+    layout.SplitPane(2, layout.m_pRoot->m_pPane);
+    EXPECT_EQ(layout.m_pRoot, nullptr);
+    EXPECT_EQ(layout.m_pActive, nullptr);
+    EXPECT_EQ(Store(layout), std::string("\x01\x00\x00\x00\x00", 5));
+    layout.SetGrid(2, 2);
+    EXPECT_EQ(layout.m_pRoot, nullptr) << "a grid needs a tree";
+}
+
+TEST_F(SpliterLayoutTest, MaximiseNeedsASplitTreeAndTheCursorInside)
+{
+    layout.ResetSingle();
+    CPoint inside(100, 100);
+    host.ClientToScreen(&inside);
+    SetCursorPos(inside.x, inside.y);
+    layout.ToggleMaximize();
+    EXPECT_FALSE(layout.m_bMaximized) << "a single leaf";
+
+    layout.SetGrid(2, 2);
+    std::vector<CWnd*> panes;
+    layout.m_pRoot->CollectPanes(panes, false);
+    layout.SetActivePane(panes[3]);
+    CPoint outside(2000, 2000);
+    host.ClientToScreen(&outside);
+    SetCursorPos(outside.x, outside.y);
+    layout.ToggleMaximize();
+    EXPECT_FALSE(layout.m_bMaximized);
+
+    SetCursorPos(inside.x, inside.y);
+    layout.ToggleMaximize();
+    EXPECT_TRUE(layout.m_bMaximized);
+    EXPECT_EQ(PaneRect(panes[3], &host), layout.m_rcLayout);
+    EXPECT_TRUE(PaneRect(panes[0], &host).IsRectEmpty());
+    layout.ToggleMaximize();
+    EXPECT_EQ(PaneRect(panes[0], &host), CRect(0, 0, 500, 300));
+}
+
+TEST_F(SpliterLayoutTest, SplitterDragStopsAtFiveAndNinetyFivePercent)
+{
+    layout.ResetSingle();
+    layout.SplitPane(1, layout.m_pRoot->m_pPane);
+    auto* root = static_cast<CSplitWndContainer*>(layout.m_pRoot);
+    const CPoint bar = root->m_rcSplitter.CenterPoint();
+    root->OnButtonDown(bar.x, bar.y, &host);
+    EXPECT_TRUE(root->m_bDragging);
+    root->OnMouseMove(-50, bar.y, &host);
+    EXPECT_DOUBLE_EQ(root->m_dRatio, 0.05);
+    EXPECT_EQ(root->m_pFirst->m_rect.Width(), 50);   // (1004 - 4) x 0.05
+    root->OnMouseMove(5000, bar.y, &host);
+    EXPECT_DOUBLE_EQ(root->m_dRatio, 0.95);
+    root->OnButtonUp(5000, bar.y, &host);
+    EXPECT_FALSE(root->m_bDragging);
+}
+
+TEST_F(SpliterLayoutTest, ArchiveRoundTripIsByteExact)
+{
+    layout.ResetSingle();
+    layout.SetGrid(2, 2);
+    std::vector<CWnd*> panes;
+    layout.m_pRoot->CollectPanes(panes, false);
+    layout.SplitPane(1, panes[3]);
+    const std::string stored = Store(layout);
+    // version, has-root, kind 2, then the root split: 1, mode 0, ratio 0.5, kinds 2 and 2.
+    EXPECT_EQ(stored.substr(0, 9), std::string("\x01\x00\x00\x00\x01\x02\x00\x00\x00", 9));
+    EXPECT_EQ(stored.substr(9, 8), std::string("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
+
+    CSpliterLayout copy;
+    copy.m_pOwner = &owner;
+    copy.m_pHost = &host;
+    copy.m_rcLayout = layout.m_rcLayout;
+    Load(copy, stored);
+    EXPECT_EQ(copy.m_pActive, nullptr) << "the owner activates after a load";
+    EXPECT_EQ(Ids(copy), Ids(layout));
+    EXPECT_EQ(Store(copy), stored);
+    copy.Clear();
+}
+
+TEST_F(SpliterLayoutTest, DamagedRecordsLeaveAnEmptyLayout)
+{
+    layout.ResetSingle();
+    layout.SplitPane(0, layout.m_pRoot->m_pPane);
+    std::string stored = Store(layout);
+    std::string unknownKind = stored;
+    unknownKind[5] = 7;
+    Load(layout, unknownKind);
+    EXPECT_EQ(layout.m_pRoot, nullptr);
+    Load(layout, stored.substr(0, stored.size() - 3));
+    EXPECT_EQ(layout.m_pRoot, nullptr) << "a truncated record";
+}
+
+}  // namespace

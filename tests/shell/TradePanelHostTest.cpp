@@ -1,0 +1,192 @@
+// The trade-panel host with the real trade library: creation, placement with
+// the docked bar, the dock/float message and its setting, replay resets.
+#include "shell/ChildView.h"
+#include "shell/DlgTradePanelContainer.h"
+
+#include "platform/base/Profile.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "platform/ui/Input.h"
+#include "tests/shell/RecordingWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// Forwards to the library's panel and writes down what the host asked.
+class RecordingPanel : public ITradePanel {
+public:
+    explicit RecordingPanel(ITradePanel* panel) : real(panel) {}
+    void Move(int x, int y, int cx, int cy) override
+    {
+        moves.emplace_back(x, y, x + cx, y + cy);
+        real->Move(x, y, cx, cy);
+    }
+    void Create(HWND parent) override
+    {
+        createdIn = parent;
+        real->Create(parent);
+    }
+    void Close() override { real->Close(); }
+    void SetContract(const char* key) override
+    {
+        contracts.push_back(key);
+        real->SetContract(key);
+    }
+    void ResetAccount() override
+    {
+        ++resets;
+        real->ResetAccount();
+    }
+    ITradePanel* real;
+    HWND createdIn = nullptr;
+    std::vector<CRect> moves;
+    std::vector<CString> contracts;
+    int resets = 0;
+};
+
+RecordingPanel* g_panel = nullptr;
+int g_deleted = 0;
+
+ITradePanel* CreateRecording()
+{
+    ITradePanel* real = CreateTradePanel();
+    g_panel = real ? new RecordingPanel(real) : nullptr;
+    return g_panel;
+}
+
+void DeleteRecording(ITradePanel* panel)
+{
+    auto* recording = static_cast<RecordingPanel*>(panel);
+    DeleteTradePanel(recording->real);
+    delete recording;
+    g_panel = nullptr;
+    ++g_deleted;
+}
+
+void BroadcastReplay(bool started)
+{
+    if (!started)
+        NotifyReplayStopped();
+    NotifyReplayStateChanged(started);
+}
+
+class TradePanelHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::Pump();
+        g_deleted = 0;
+        ASSERT_TRUE(frame.CreateTop(1200, 800));
+        frame.ShowWindow(SW_SHOW);
+        view.m_tradeHost.m_pfnCreate = &CreateRecording;
+        view.m_tradeHost.m_pfnDelete = &DeleteRecording;
+        ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1200, 800), &frame, 0xE900));
+    }
+    void TearDown() override
+    {
+        if (view.GetSafeHwnd())
+            view.DestroyWindow();
+    }
+    CRect HostRectInView()
+    {
+        CRect rc;
+        view.m_tradeHost.GetWindowRect(&rc);
+        view.ScreenToClient(&rc);
+        return rc;
+    }
+    TestProgramDir dir;
+    RecordingWnd frame;
+    CChildView view;
+};
+
+TEST_F(TradePanelHostTest, OpensFloatingWithoutASettingAndDocksOnTheMessage)
+{
+    EXPECT_EQ(TradePanelHost, &view.m_tradeHost);
+    EXPECT_TRUE(view.m_tradeHost.IsFloating()) << "a missing Float opens the panel floating";
+    view.ShowTradePanel();
+    ASSERT_NE(g_panel, nullptr);
+    EXPECT_EQ(g_panel->createdIn, view.m_tradeHost.GetSafeHwnd());
+    ASSERT_FALSE(g_panel->moves.empty());
+    EXPECT_EQ(g_panel->moves.back().top, 0) << "floating: no resize bar";
+    EXPECT_EQ(g_panel->moves.back().Height(), 320);
+
+    view.m_tradeHost.SendMessage(UM_TRADE_PANEL_DOCK, 1, 0);
+    EXPECT_FALSE(view.m_tradeHost.IsFloating());
+    EXPECT_EQ(view.m_tradeHost.GetParent(), &view);
+    EXPECT_EQ(HostRectInView(), CRect(26, 800 - 320 - 28, 1200, 800 - 28));
+    EXPECT_EQ(g_panel->moves.back(), CRect(0, 4, 1174, 320)) << "docked: 4 pixels lower";
+    CRect page;
+    view.m_pages[0].second->GetWindowRect(&page);
+    view.ScreenToClient(&page);
+    EXPECT_EQ(page, CRect(26, 0, 1200, 800 - 320 - 28));
+
+    view.m_tradeHost.SendMessage(UM_TRADE_PANEL_DOCK, 2, 0);
+    EXPECT_TRUE(view.m_tradeHost.IsFloating());
+    view.m_tradeHost.SendMessage(UM_TRADE_PANEL_DOCK, 1, 0);
+    view.m_tradeHost.SendMessage(WM_CLOSE);
+    EXPECT_FALSE(view.m_tradeHost.GetSafeHwnd());
+    EXPECT_EQ(g_deleted, 1);
+    EXPECT_EQ(GetPrivateProfileString("TradePanel", "Float", "", CDlgTradePanelContainer::SettingPath()), "0");
+    EXPECT_EQ(view.m_tradeHost.GetPanelHeight(), 0) << "collapsed";
+}
+
+TEST_F(TradePanelHostTest, StoredDockedChoiceAndOtherPages)
+{
+    std::filesystem::create_directories(dir.path() + "/user");
+    std::ofstream(dir.path() + "/user/setting.ini") << "[TradePanel]\nFloat=0\n";
+    CChildView docked;
+    docked.m_tradeHost.m_pfnCreate = &CreateRecording;
+    docked.m_tradeHost.m_pfnDelete = &DeleteRecording;
+    view.DestroyWindow();
+    ASSERT_TRUE(docked.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1200, 800), &frame, 0xE900));
+    EXPECT_FALSE(docked.m_tradeHost.IsFloating());
+    docked.SwitchPage(1);
+    docked.ShowTradePanel();
+    EXPECT_EQ(docked.GetCurrentPage(), 0) << "docking switches to the quote page";
+    docked.SwitchPage(2);
+    CRect rc;
+    docked.m_tradeHost.GetWindowRect(&rc);
+    EXPECT_TRUE(rc.IsRectEmpty()) << "no room on another page";
+    CRect page;
+    docked.m_pages[2].second->GetWindowRect(&page);
+    EXPECT_EQ(page.Height(), 800 - 28);
+    docked.DestroyWindow();
+    EXPECT_EQ(GetPrivateProfileString("TradePanel", "Float", "", CDlgTradePanelContainer::SettingPath()), "0");
+}
+
+TEST_F(TradePanelHostTest, ReplayStartAndStopEachResetTheAccountOnce)
+{
+    BroadcastReplay(true);   // no panel yet: nothing to reset
+    view.ShowTradePanel();
+    ASSERT_NE(g_panel, nullptr);
+    BroadcastReplay(true);
+    EXPECT_EQ(g_panel->resets, 1);
+    BroadcastReplay(false);
+    EXPECT_EQ(g_panel->resets, 2);
+    view.m_tradeHost.SetContract("SHFE cu 2607");
+    EXPECT_EQ(g_panel->contracts, (std::vector<CString>{"SHFE cu 2607"}));
+    view.m_tradeHost.DestroyWindow();
+    EXPECT_EQ(BackPlayNotifySet().count(&view.m_tradeHost), 0u);
+    view.m_tradeHost.SetContract("SHFE cu 2608");   // no panel: nothing happens
+}
+
+TEST_F(TradePanelHostTest, DockedBarResizesButNeverBelowFourPixels)
+{
+    view.ShowTradePanel();
+    view.m_tradeHost.SendMessage(UM_TRADE_PANEL_DOCK, 1, 0);
+    CRect host;
+    view.m_tradeHost.GetWindowRect(&host);
+    uitest::MousePress(&view.m_tradeHost, QPoint(100, 1));
+    SetCursorPos(host.left + 100, host.bottom - 150);
+    uitest::MouseMove(&view.m_tradeHost, QPoint(100, 170));
+    EXPECT_EQ(view.m_tradeHost.GetPanelHeight(), 150);
+    SetCursorPos(host.left + 100, host.bottom + 50);
+    uitest::MouseMove(&view.m_tradeHost, QPoint(100, 400));
+    EXPECT_EQ(view.m_tradeHost.GetPanelHeight(), 4);
+    uitest::MouseRelease(&view.m_tradeHost, QPoint(100, 400));
+}
+
+}  // namespace
