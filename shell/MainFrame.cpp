@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "shell/MainViewLinks.h"
+
 #include "common/Paths.h"
 #include "include/ITickvault.h"
 #include "platform/base/CFile.h"
@@ -198,6 +200,8 @@ void CMainFrame::OnClose()
     if (m_wndView.m_tradeHost.GetSafeHwnd())
         m_wndView.m_tradeHost.DestroyWindow();
     SaveLayout();
+    if (const auto& shutdownVoice = GetMainViewLinks().ShutdownVoice)
+        shutdownVoice();
     EndProcess();
 }
 

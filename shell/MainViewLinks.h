@@ -25,6 +25,8 @@ struct MainViewLinks {
     std::function<void()> StartAccountBillReplay;
     // The customer-service chat in the shared web dialog titled "在线客服".
     std::function<void()> ShowServiceChat;
+    // Voice playback stops when the main frame closes (CWavePlayer::Shutdown).
+    std::function<void()> ShutdownVoice;
 };
 
 MainViewLinks& GetMainViewLinks();

@@ -19,19 +19,7 @@ namespace {
 constexpr UINT_PTR kTickTimer = 1;
 const DWORD g_programLoadTick = GetTickCount();
 
-// Replies of the keep-alive requests are not read: loading the address is
-// what keeps the web session alive.
-class IgnoreReply : public IUrlListener {
-public:
-    void OnUrlResponse(CString, CString) override {}
-};
-
-void LoadReloginAddress(const CString& address)
-{
-    static IgnoreReply ignore;
-    if (!address.IsEmpty())
-        ZolvaHttpClient::Instance()->OpenUrlAsync(address, &ignore);
-}
+constexpr UINT kWebViewId = 201;
 
 void ForcedLogout()
 {
@@ -55,7 +43,10 @@ CWqStateBar::~CWqStateBar() = default;
 CConnectionWatch::Hooks CWqStateBar::DefaultHooks()
 {
     CConnectionWatch::Hooks hooks = CConnectionWatch::CentreHooks(m_pCentre);
-    hooks.loadRelogin = LoadReloginAddress;
+    hooks.loadRelogin = [this](const CString& address) {
+        if (!address.IsEmpty())
+            m_webView.Navigate(address);
+    };
     hooks.showDisconnected = [this] { ShowDisconnectedTip(); };
     hooks.forcedLogout = ForcedLogout;
     return hooks;
@@ -66,6 +57,7 @@ int CWqStateBar::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     EnsureAppResources();
+    m_webView.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kWebViewId);
     if (!m_watch) {
         m_watch = std::make_unique<CConnectionWatch>(DefaultHooks());
         m_watch->m_lastSessionCheck = ProgramLoadTick();

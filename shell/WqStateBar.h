@@ -5,6 +5,7 @@
 
 #include "platform/ui/Wnd.h"
 #include "shell/ConnectionWatch.h"
+#include "shell/WndPagelens.h"
 
 #include <memory>
 
@@ -17,6 +18,9 @@ public:
 
     CRect m_rcConnection;
     std::unique_ptr<CConnectionWatch> m_watch;
+    // Hidden, without a sink: loading the relogin address in it keeps the
+    // web session of the embedded pages alive (they share its cookies).
+    CWndPagelens m_webView;
 
     // The hooks the bar gives its watch; tests replace parts of them.
     CConnectionWatch::Hooks DefaultHooks();

@@ -1,0 +1,631 @@
+#include "quotes/ChartCtrl.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "include/ITickvault.h"
+#include "platform/base/CTime.h"
+#include "platform/ui/Messaging.h"
+#include "quotes/ChartCtrlHost.h"
+#include "quotes/ChartMessages.h"
+#include "quotes/ChartSeriesConvert.h"
+#include "quotes/ContractDisplayName.h"
+#include "quotes/FormulaCatalogue.h"
+#include "quotes/TaskRunner.h"
+#include "replay/DlgTimeCenter.h"
+#include "replay/OrderBackPlayManager.h"
+
+namespace {
+
+// A chart beyond this many bars is rebuilt from a fresh request.
+constexpr int MAX_CHART_BARS = 110000;
+constexpr int MAX_GROWN_BARS = 100000;
+constexpr int MAX_INTRADAY_DAYS = 10;
+constexpr int SERIES_TAG_REPLAY_CHART = 2;
+
+IChartBrowser* DefaultCreate()
+{
+    return DLL_CreateChart();
+}
+void DefaultDelete(IChartBrowser* chart)
+{
+    DLL_DeleteChart(chart);
+}
+CCChartCtrl::ChartCreateFn g_createChart = DefaultCreate;
+CCChartCtrl::ChartDeleteFn g_deleteChart = DefaultDelete;
+
+std::int64_t DefaultReplayClock()
+{
+    std::tm parts{};
+    parts.tm_year = 100;
+    parts.tm_mday = 1;
+    parts.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&parts));
+}
+
+}  // namespace
+
+void CCChartCtrl::SetChartFactory(ChartCreateFn create, ChartDeleteFn destroy)
+{
+    g_createChart = create ? create : DefaultCreate;
+    g_deleteChart = destroy ? destroy : DefaultDelete;
+}
+
+CCChartCtrl::CCChartCtrl() : ReplayClock(DefaultReplayClock()) {}
+
+CCChartCtrl::~CCChartCtrl()
+{
+    m_history.Reset();
+    if (m_runner) {
+        m_runner->Shutdown();
+        m_runner = nullptr;
+    }
+    for (CFormulaItem* item : m_formulas)
+        delete item;
+    m_formulas.clear();
+    if (m_chart) {
+        g_deleteChart(m_chart);
+        m_chart = nullptr;
+    }
+}
+
+// ---- Owner's setters --------------------------------------------------------
+
+void CCChartCtrl::SetContract(const DC_Contract* contract)
+{
+    if (!contract || !contract->Breed) {
+        m_history.Reset();
+        return;
+    }
+    m_noMoreHistory = false;
+    m_requestSize = RequestSizeForContract(m_periodKind, m_periodCount);
+    m_contract = *contract;
+    m_contract.KeyTag = SeriesTag;
+}
+
+bool CCChartCtrl::SetPeriod(int kind, int count)
+{
+    if (kind == m_periodKind && count == m_periodCount)
+        return false;
+    m_noMoreHistory = false;
+    m_periodKind = kind;
+    m_periodCount = count;
+    m_intraday = kind == 0;
+    m_requestSize = RequestSizeForPeriod(kind, count);
+    return true;
+}
+
+std::int64_t CCChartCtrl::Now()
+{
+    if (Mode == 2)
+        return ReplayClock;
+    ITickvault* centre = GetTickvault();
+    return centre ? centre->GetServerTime(false) : 0;
+}
+
+int CCChartCtrl::HeldBarCount()
+{
+    CScopeLock lock(&m_lock);
+    return static_cast<int>(Bars().Bars.size());
+}
+
+// ---- Window -----------------------------------------------------------------
+
+int CCChartCtrl::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    m_runner = new TaskRunner;
+    m_runner->SetOwner(GetSafeHwnd());
+    COrderBackPlayManager::GetInstance().AddListener(this);
+    if (m_intraday) {
+        m_periodKind = 0;
+        m_periodCount = 1;
+    }
+    m_targetBar.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_CHART_TARGET_BAR);
+    m_targetBar.FillDefaults();
+    m_chart = g_createChart();
+    CRect empty(0, 0, 0, 0);
+    m_chart->Create(&m_contract, m_periodKind, m_periodCount, &empty, GetSafeHwnd());
+    ApplyChartSetters(false);
+    if (m_pending.empty())
+        QueueDefaultIndicators();
+    Layout();
+    return 0;
+}
+
+void CCChartCtrl::ApplyChartSetters(bool addPanes)
+{
+    // The chart engine names this option by what it does to the main pane.
+    m_chart->SetInverted(RedGreenBars);
+    auto* host = dynamic_cast<IChartCtrlHost*>(GetParent());
+    m_chart->SetMaxButton(host ? host->ShowLinkButton() : false, IsPaneLinked());
+    OnChartSettingChanged();
+    if (ShowStripAlways)
+        m_chart->ShowSwitchStrip(true);
+    m_chart->EnableReplayMenu(Mode != 2);
+    m_chart->SetTimeServer(this);
+    if (addPanes) {
+        for (std::size_t i = 1; i < m_pending.size(); ++i)
+            m_chart->AddPane();
+    }
+    m_chart->SetShowOption(ShowOption);
+    m_chart->ShowSwitchStrip(ShowStrip);
+}
+
+void CCChartCtrl::QueueDefaultIndicators()
+{
+    if (!m_intraday) {
+        ApplyRememberedIndicators();
+        return;
+    }
+    FormulaCatalogue& catalogue = FormulaCatalogue::Instance();
+    const std::pair<const char*, int> defaults[] = {{"RedGreenBar", 0}, {"VOL", 1}};
+    for (const auto& [name, pane] : defaults) {
+        if (FormulaInfo* known = catalogue.Find(name)) {
+            FormulaInfo info = *known;
+            info.Id = pane;
+            m_pending.push_back(info);
+        }
+    }
+}
+
+void CCChartCtrl::OnDestroy()
+{
+    COrderBackPlayManager::GetInstance().RemoveListener(this);
+    {
+        CScopeLock lock(&m_lock);
+        RemoveAllFormulas();
+        if (m_chart) {
+            m_chart->Destroy();
+            g_deleteChart(m_chart);
+            m_chart = nullptr;
+        }
+        if (m_runner) {
+            m_runner->Shutdown();
+            m_runner = nullptr;
+        }
+    }
+    CWnd::OnDestroy();
+}
+
+void CCChartCtrl::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    Layout();
+}
+
+void CCChartCtrl::Layout()
+{
+    if (!m_targetBar.GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    if (client.Height() == 0)
+        return;
+    if (m_chart)
+        m_chart->MoveTo(&client);
+    // The strip keeps its place under the chart but takes no room.
+    m_targetBar.MoveWindow(client.left, client.bottom, client.Width(), 0);
+}
+
+void CCChartCtrl::OnSetFocus(CWnd* old)
+{
+    CWnd::OnSetFocus(old);
+    if (m_chart)
+        m_chart->SetFocus();
+}
+
+void CCChartCtrl::ActivateChart()
+{
+    if (!m_chart)
+        return;
+    if (CWnd* chartWnd = CWnd::FromHandle(m_chart->GetHwnd())) {
+        chartWnd->SetActiveWindow();
+        chartWnd->SetFocus();
+    }
+}
+
+void CCChartCtrl::OnChartSettingChanged()
+{
+    if (!m_chart)
+        return;
+    const AppSettings* settings = GetAppSettings();
+    m_chart->SetLayout(settings->AxisAlign, settings->NewPrice, settings->MouseWheel);
+    m_chart->Redraw();
+}
+
+// ---- Re-creation ------------------------------------------------------------
+
+void CCChartCtrl::MoveIndicatorsToPending()
+{
+    CScopeLock lock(&m_lock);
+    for (CFormulaItem* item : m_formulas) {
+        FormulaInfo info;
+        info.Id = item->Id;
+        info.Name = item->Name;
+        info.Params = item->Params;
+        info.OnMainPane = item->OnMainPane;
+        info.Remark = item->Remark;
+        m_pending.push_back(info);
+    }
+    RemoveAllFormulas();
+}
+
+void CCChartCtrl::RemoveAllFormulas()
+{
+    CScopeLock lock(&m_lock);
+    while (!m_formulas.empty())
+        RemoveFormula(m_formulas.back());
+}
+
+void CCChartCtrl::RecreateChart()
+{
+    if (m_periodKind == -1)
+        return;
+    if (Mode != 2 && m_contract.Breed) {
+        ITickvault* centre = GetTickvault();
+        RefreshContractNames(m_contract, centre ? centre->GetServerTime(false) : 0,
+                             static_cast<std::int64_t>(std::time(nullptr)));
+    }
+    if (!m_formulas.empty())
+        MoveIndicatorsToPending();
+    if (m_chart) {
+        g_deleteChart(m_chart);
+        m_chart = nullptr;
+    }
+    m_shapesLoaded = false;
+    m_firstBarTime = 0;
+    m_history.Reset();
+    Bars().Bars.clear();
+    Bars().Count = 0;
+    m_grid.Clear();
+    CreateChartObject(true);
+    m_contract.KeyTag = SeriesTag;
+    if (!m_contract.Breed)
+        return;
+    if (!m_pending.empty()) {
+        std::vector<FormulaInfo> pending;
+        pending.swap(m_pending);
+        ApplyFormulaList(pending);
+    }
+    m_formulasDone = false;
+    RequestHistory();
+    OnBillChanged();
+    Layout();
+}
+
+void CCChartCtrl::CreateChartObject(bool addPanes)
+{
+    m_chart = g_createChart();
+    CRect client;
+    if (GetSafeHwnd())
+        GetClientRect(&client);
+    m_chart->Create(&m_contract, m_periodKind, m_periodCount, &client, GetSafeHwnd());
+    ApplyChartSetters(addPanes);
+}
+
+void CCChartCtrl::RequestHistory()
+{
+    if (Mode == 2)
+        return;
+    int result = 0;
+    if (Mode == 1)
+        result = m_history.RequestByDate(&m_contract, ByDate, m_requestSize, this, m_periodKind, m_periodCount);
+    else
+        result = m_history.RequestByCount(&m_contract, m_requestSize, this, m_periodKind, m_periodCount);
+    if (result == 1) {
+        m_loading = true;
+        m_chart->SetLoading(true);
+    } else {
+        SetBars(nullptr, 0);
+    }
+}
+
+// ---- Bars -------------------------------------------------------------------
+
+// Runs on a data-centre thread or the user-interface thread. The bar lists
+// are written under the control's lock (the window reads them under it too);
+// the centre is called outside that lock, because it calls its listeners
+// while holding its own locks.
+void CCChartCtrl::SetBars(const DC_KData* bars, int count)
+{
+    if (count > m_requestSize) {
+        bars += count - m_requestSize;
+        count = m_requestSize;
+    }
+    if (count < 0 || !bars)
+        count = 0;
+    bool firstArrival = false;
+    {
+        CScopeLock lock(&m_lock);
+        m_loading = false;
+        m_wasEmpty = m_firstBarTime == 0;
+        firstArrival = m_firstBarTime == 0;
+    }
+    ITickvault* centre = GetTickvault();
+    DC_BarRequest fetched;
+    bool haveFetched = false;
+    if (Mode == 0 && firstArrival && count == 0 && centre) {
+        fetched.Contract = m_contract;
+        centre->RequestBars(&m_history, &m_contract, m_periodKind, m_periodCount, &fetched, m_requestSize);
+        haveFetched = true;
+    } else if (Mode == 0 && !firstArrival && centre) {
+        {
+            CScopeLock lock(&m_lock);
+            fetched = Bars();
+        }
+        centre->RefreshBars(&m_contract, m_periodKind, m_periodCount, &fetched);
+        haveFetched = true;
+    }
+    const std::int64_t now = Now();
+    bool post = false;
+    {
+        CScopeLock lock(&m_lock);
+        StoreBars(bars, count, firstArrival, haveFetched ? &fetched : nullptr);
+        DC_BarRequest& held = Bars();
+        if (!held.Bars.empty() && m_periodKind == 0 && m_contract.Breed)
+            m_grid.Update(*m_contract.Breed, held.Bars.data(), static_cast<int>(held.Bars.size()), m_intradayDays,
+                          now);
+        if (!held.Bars.empty())
+            FeedFormulas();
+        post = held.Bars.empty() || m_formulas.empty() || m_formulasDone;
+    }
+    if (post)
+        ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, 0, 0);
+}
+
+// Under the control's lock.
+void CCChartCtrl::StoreBars(const DC_KData* bars, int count, bool firstArrival, DC_BarRequest* fetched)
+{
+    DC_BarRequest& held = Bars();
+    if (Mode == 0 && firstArrival) {
+        held.Bars.clear();
+        if (count > 0)
+            held.Bars.assign(bars, bars + count);
+        else if (fetched)
+            held.Bars.swap(fetched->Bars);
+        if (!held.Bars.empty())
+            m_firstBarTime = held.Bars.front().Time;
+        m_noMoreHistory = static_cast<int>(held.Bars.size()) < m_requestSize;
+    } else if (Mode == 0) {
+        if (fetched)
+            held.Bars.swap(fetched->Bars);
+    } else {
+        if (count > 0)
+            held.Bars.assign(bars, bars + count);
+        if (!held.Bars.empty())
+            m_firstBarTime = held.Bars.front().Time;
+    }
+    held.Count = static_cast<int>(held.Bars.size());
+}
+
+void CCChartCtrl::FeedFormulas()
+{
+    for (CFormulaItem* item : m_formulas)
+        FeedFormula(item->Formula);
+}
+
+// Under the control's lock: the runner's lock is taken inside it.
+void CCChartCtrl::FeedFormula(CFormula* formula)
+{
+    if (!formula || !m_runner)
+        return;
+    DC_BarRequest& held = Bars();
+    if (m_periodKind == 0) {
+        if (m_grid.FilledSlots <= 0)
+            return;
+        formula->SetBars(m_grid.Slots.data(), static_cast<unsigned>(m_grid.FilledSlots), 0);
+    } else {
+        formula->SetBars(held.Bars.data(), static_cast<unsigned>(held.Bars.size()), 0);
+    }
+    m_runner->MarkPending(formula);
+}
+
+void CCChartCtrl::OnHistory(const DC_Contract*, bool, const DC_KData* bars, int count)
+{
+    if (Mode == 0)
+        SetBars(bars, count);
+}
+
+void CCChartCtrl::OnHistoryBars(const DC_Contract*, int, const DC_KData* bars, int count, bool more)
+{
+    if (Mode != 1)
+        return;
+    m_noMoreHistory = more;
+    SetBars(bars, count);
+}
+
+void CCChartCtrl::OnReset(int kind, std::int64_t)
+{
+    if (Mode == 0)
+        ::PostMessage(GetSafeHwnd(), UM_HISDATA_RESET, static_cast<WPARAM>(kind), 0);
+}
+
+// ---- Display ----------------------------------------------------------------
+
+void CCChartCtrl::OnDataReady()
+{
+    if (!m_chart)
+        return;
+    m_chart->SetLoading(false);
+    if (m_chart->GetBarCount() > MAX_CHART_BARS) {
+        RecreateChart();
+        return;
+    }
+    const bool growing = m_growing;
+    m_growing = false;
+    ShowData(growing);
+    if (!m_shapesLoaded) {
+        if (HeldBarCount() > 0)
+            LoadDrawings();
+        m_shapesLoaded = true;
+    }
+}
+
+void CCChartCtrl::ShowData(bool growing)
+{
+    const bool redraw = !(TimeCenterInstance && TimeCenterInstance->m_state == CDlgTimeCenter::Playing);
+    CScopeLock lock(&m_lock);
+    DC_BarRequest& held = Bars();
+    if (held.Bars.empty())
+        return;
+    if (m_periodKind != 0) {
+        m_chart->SetSeriesBars(held.Bars.data(), static_cast<int>(held.Bars.size()), 0, 0, held.Bars.front().Open,
+                               redraw);
+        if (growing && m_visibleLast > m_visibleFirst + 10) {
+            m_chart->SetVisibleRange(0, std::min(static_cast<int>(held.Bars.size()) - 1, 3000));
+            m_visibleFirst = m_visibleLast = 0;
+        }
+    } else if (!ShowIntradayData(redraw)) {
+        return;
+    }
+    for (CFormulaItem* item : m_formulas)
+        if (!item->Series.Lines.empty())
+            HandIndicator(item, redraw);
+    if (!redraw)
+        m_chart->Paint();
+}
+
+bool CCChartCtrl::ShowIntradayData(bool redraw)
+{
+    if (m_grid.Slots.empty())
+        return true;
+    double reference = m_grid.Slots.front().Open;
+    if (Mode == 0) {
+        DC_ContractQuote quote{};
+        ITickvault* centre = GetTickvault();
+        if (!centre || centre->SubscribeQuote(nullptr, &m_contract, &quote, 0) != 0)
+            return false;
+        if (quote.Quote.PreSettlement > 0 && SeriesTag != SERIES_TAG_REPLAY_CHART)
+            reference = quote.Quote.PreSettlement;
+        const std::int64_t update = quote.Quote.UpdateTime;
+        m_chart->SetTitleValues(static_cast<int>(update & 0xFFFFFFFF), static_cast<int>(update >> 32));
+    }
+    m_chart->SetSeriesBars(m_grid.Slots.data(), static_cast<int>(m_grid.Slots.size()), m_grid.FilledSlots, 0,
+                           reference, redraw);
+    return true;
+}
+
+void CCChartCtrl::HandIndicator(CFormulaItem* item, bool redraw)
+{
+    if (!m_chart)
+        return;
+    auto& target = m_chartSeries[item];
+    if (!target)
+        target = std::make_unique<SeriesGroup>();
+    ConvertSeriesGroup(item->Series, *target);
+    m_chart->SetIndicatorData(item->GroupId, target.get(), redraw ? 1 : 0, true);
+}
+
+const SeriesGroup* CCChartCtrl::ChartSeries(const CFormulaItem* item) const
+{
+    auto found = m_chartSeries.find(item);
+    return found == m_chartSeries.end() ? nullptr : found->second.get();
+}
+
+void CCChartCtrl::OnHisDataReset(WPARAM kind)
+{
+    if (Mode != 0)
+        return;
+    DC_BarRequest trimmed;
+    {
+        CScopeLock lock(&m_lock);
+        trimmed = Bars();
+    }
+    if (kind == 0 || trimmed.Bars.empty()) {
+        RecreateChart();
+        return;
+    }
+    // The replay clock jumped: drop what lies at or after the new time.
+    const std::int64_t now = Now();
+    if (m_periodKind > 4) {
+        trimmed.Bars.pop_back();
+    } else {
+        std::size_t keep = trimmed.Bars.size();
+        for (std::size_t i = trimmed.Bars.size(); i-- > 0;) {
+            if (trimmed.Bars[i].Time < now) {
+                keep = i + 1;
+                break;
+            }
+        }
+        trimmed.Bars.resize(keep);
+    }
+    trimmed.Count = static_cast<int>(trimmed.Bars.size());
+    if (ITickvault* centre = GetTickvault())
+        centre->RefreshBars(&m_contract, m_periodKind, m_periodCount, &trimmed);
+    {
+        CScopeLock lock(&m_lock);
+        Bars().Bars.swap(trimmed.Bars);
+        Bars().Count = static_cast<int>(Bars().Bars.size());
+        for (CFormulaItem* item : m_formulas) {
+            if (!item->Formula)
+                continue;
+            item->Formula->SetCount(static_cast<unsigned>(Bars().Bars.size()));
+            item->Formula->GetResult(&item->Series);
+        }
+    }
+    OnDataReady();
+}
+
+LRESULT CCChartCtrl::OnNeedHistory()
+{
+    if (Mode != 0 || !m_chart)
+        return 0;
+    m_chart->GetVisibleRange(&m_visibleFirst, &m_visibleLast);
+    if (m_noMoreHistory || m_periodKind == 0 || m_loading)
+        return 0;
+    m_growing = true;
+    m_requestSize += m_periodCount > 15 ? 200 : 1000;
+    if (static_cast<long long>(m_requestSize) * m_periodCount > MAX_GROWN_BARS)
+        return 0;
+    MoveIndicatorsToPending();
+    m_firstBarTime = 0;
+    const int result = m_history.RequestByCount(&m_contract, m_requestSize, this, m_periodKind, m_periodCount);
+    std::vector<FormulaInfo> pending;
+    pending.swap(m_pending);
+    ApplyFormulaList(pending);
+    if (result != 0)
+        m_chart->SetLoading(true);
+    else
+        SetBars(nullptr, 0);
+    return 1;
+}
+
+void CCChartCtrl::OnZoomKey(WPARAM key)
+{
+    if (Mode != 0 || m_periodKind != 0)
+        return;
+    int days = m_intradayDays;
+    if (key == 2 && days < MAX_INTRADAY_DAYS)
+        ++days;
+    else if (key == 1 && days > 0)
+        --days;
+    if (days == m_intradayDays)
+        return;
+    m_intradayDays = days;
+    RecreateChart();
+    if (m_chart)
+        m_chart->SetFocus();
+}
+
+LRESULT CCChartCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case UM_CHART_DATA_READY: OnDataReady(); return 0;
+    case UM_HISDATA_RESET: OnHisDataReset(wParam); return 0;
+    case UM_CHART_NEED_HISTORY: return OnNeedHistory();
+    case UM_CHART_ZOOM_KEY: OnZoomKey(wParam); return 0;
+    case UM_FORMULA_TASK: OnFormulaTask(wParam, lParam); return 0;
+    case UM_TARGET_SELECTED: OnTargetSelected(); return 0;
+    case UM_CHART_LBUTTONUP: OnChartLButtonUp(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case UM_CHART_RBUTTONUP: OnChartRButtonUp(reinterpret_cast<const ChartHitInfo*>(wParam)); return 0;
+    case UM_CHART_CLICK: return OnChartClick(wParam, lParam);
+    case UM_CHART_LINE_ORDER: return 0;
+    case UM_CHART_DRAW_DONE: OnDrawDone(); return 0;
+    case UM_CHART_REPLAY_RANGE: OnReplayRange(reinterpret_cast<ChartTimeSpan*>(wParam)); return 0;
+    case UM_CHART_WHEEL: OnChartWheel(wParam); return 0;
+    case UM_CHART_MAX_BUTTON: OnMaxButton(); return 0;
+    default: return CWnd::WindowProc(message, wParam, lParam);
+    }
+}

@@ -1,0 +1,214 @@
+// The child window that owns one chart object of the chart engine and keeps
+// it supplied with bars (live by count, live by date, or pushed in replay),
+// with indicators computed on its own task runner, and that answers the
+// chart window's clicks, menus and replay choices.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "common/HisDataClient.h"
+#include "include/IChartBrowser.h"
+#include "platform/base/CArchive.h"
+#include "platform/base/Sync.h"
+#include "platform/ui/Wnd.h"
+#include "quotes/ChartSessions.h"
+#include "quotes/FormulaItem.h"
+#include "quotes/FormulaParams.h"
+#include "quotes/TargetBar.h"
+#include "replay/OrderBackPlayNotify.h"
+#include "shell/AppSettings.h"
+
+#include <functional>
+
+class TaskRunner;
+class CMenu;
+
+// The chart dialogs a chart control opens; the dialogs' side fills them in.
+struct ChartDialogHooks {
+    // Edits a copy of an indicator's parameters; true after OK.
+    std::function<bool(CWnd* owner, FormulaParamList& params, bool& saveAsDefault)> EditParams;
+    // The time locator, opened with a bar time for the target window.
+    std::function<void(CWnd* target, std::int64_t time)> TimeLocator;
+    // The one-day history chart of a contract.
+    std::function<void(CWnd* owner, const DC_Contract& contract, int tradingDay)> MiniHistory;
+    static ChartDialogHooks& Instance();
+};
+
+// Called when a chart finished a drawing (the palette forgets its tool).
+void SetChartDrawDoneHook(void (*hook)());
+// "(a, b)" of an indicator's parameters, empty without parameters.
+CString FormatParamText(const FormulaParamList& params);
+
+// Control id of the indicator strip inside a chart control.
+constexpr UINT IDC_CHART_TARGET_BAR = 1003;
+
+class CCChartCtrl : public CWnd,
+                    public IHisDataNotify,
+                    public IOrderBackPlayNotify,
+                    public IChartTimeServer,
+                    public ISettingCfgNotify {
+public:
+    CCChartCtrl();
+    ~CCChartCtrl() override;
+
+    virtual void ActivateChart();
+
+    // Set by the owner before the chart is (re)built.
+    int Mode = 0;  // 0 live by count, 1 live by date, 2 replay
+    int ByDate = 0;
+    std::int64_t ReplayClock;
+    int SeriesTag = 1;
+    bool RedGreenBars = false;
+    bool ShowOption = false;
+    bool ShowStrip = false;
+    bool ShowStripAlways = false;
+
+    void SetContract(const DC_Contract* contract);
+    bool SetPeriod(int kind, int count);
+    void RecreateChart();
+    void SetBars(const DC_KData* bars, int count);
+
+    // Indicators.
+    bool AddFormula(CString name, FormulaInfo* info, bool replace);
+    int AddIndicatorByName(CString name, int pane);
+    void ApplyFormulaList(const std::vector<FormulaInfo>& list);
+    int PaneForIndicator(int id);
+    void SetPaneCount(int n);
+    void RemoveFormula(CFormulaItem* item);
+    void FillEmptyPanes();
+    void RememberIndicators();
+    void ApplyRememberedIndicators();
+    void Serialize(CArchive& archive);
+    static std::vector<std::pair<int, CString>>& RememberedIndicators();
+
+    // Drawings and marks.
+    void LoadDrawings();
+    CString DrawingsPath() const;
+    bool IsPaneLinked();
+    void OnBillChanged() override;
+
+    // IChartTimeServer
+    std::int64_t Now() override;
+    void Reserved1(int) override {}
+    void Reserved2(int) override {}
+    // IHisDataNotify
+    void OnHistory(const DC_Contract* contract, bool complete, const DC_KData* bars, int count) override;
+    void OnReset(int kind, std::int64_t time) override;
+    void OnHistoryBars(const DC_Contract* contract, int date, const DC_KData* bars, int count, bool more) override;
+    // ISettingCfgNotify
+    void OnQuoteSettingChanged() override {}
+    void OnChartSettingChanged() override;
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // State readers for owners and tests.
+    IChartBrowser* Chart() const { return m_chart; }
+    const DC_Contract& Contract() const { return m_contract; }
+    int PeriodKind() const { return m_periodKind; }
+    int PeriodCount() const { return m_periodCount; }
+    bool Intraday() const { return m_intraday; }
+    int RequestSize() const { return m_requestSize; }
+    bool NoMoreHistory() const { return m_noMoreHistory; }
+    bool Loading() const { return m_loading; }
+    std::int64_t FirstBarTime() const { return m_firstBarTime; }
+    int IntradayDays() const { return m_intradayDays; }
+    void SetIntradayDays(int days) { m_intradayDays = days; }
+    const IntradayGrid& Grid() const { return m_grid; }
+    const std::vector<CFormulaItem*>& Formulas() const { return m_formulas; }
+    const std::vector<FormulaInfo>& PendingFormulas() const { return m_pending; }
+    const SeriesGroup* ChartSeries(const CFormulaItem* item) const;
+    CTargetBar& TargetBar() { return m_targetBar; }
+    TaskRunner* Runner() const { return m_runner; }
+    CCriticalSection& Lock() { return m_lock; }
+    int HeldBarCount();
+
+    // Where chart objects come from; tests put a recording chart here.
+    using ChartCreateFn = IChartBrowser* (*)();
+    using ChartDeleteFn = void (*)(IChartBrowser*);
+    static void SetChartFactory(ChartCreateFn create, ChartDeleteFn destroy);
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnSetFocus(CWnd* old) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Feed.
+    void CreateChartObject(bool addPanes);
+    void ApplyChartSetters(bool addPanes);
+    void RequestHistory();
+    void OnDataReady();
+    void ShowData(bool growing);
+    bool ShowIntradayData(bool redraw);
+    void OnHisDataReset(WPARAM kind);
+    LRESULT OnNeedHistory();
+    void OnZoomKey(WPARAM key);
+    void StoreBars(const DC_KData* bars, int count, bool firstArrival, DC_BarRequest* fetched);
+    void FeedFormulas();
+    void FeedFormula(CFormula* formula);
+    void Layout();
+    void QueueDefaultIndicators();
+    void MoveIndicatorsToPending();
+    void RemoveAllFormulas();
+    void HandIndicator(CFormulaItem* item, bool redraw);
+    DC_BarRequest& Bars() { return m_history.Request(); }
+
+    // Indicator messages.
+    void OnFormulaTask(WPARAM what, LPARAM formula);
+    void OnTargetSelected();
+    CFormulaItem* FindByFormula(LPARAM formula);
+    CFormulaItem* FindByGroup(int groupId);
+
+    // Chart messages and menus.
+    void OnChartLButtonUp(int x, int y);
+    void OnChartRButtonUp(const ChartHitInfo* hit);
+    LRESULT OnChartClick(WPARAM what, LPARAM value);
+    void OnChartWheel(WPARAM delta);
+    void OnMaxButton();
+    void OnDrawDone();
+    void OnReplayRange(ChartTimeSpan* span);
+    void IndicatorMenu(int groupId);
+    void IndicatorChoiceMenu(int groupId);
+    void ShapeMenu(IKShape* shape);
+    void ContextMenu(const ChartHitInfo* hit);
+    void RunContextCommand(UINT id, const ChartHitInfo* hit);
+    void ClosePane(int pane);
+    void EditIndicatorParams(CFormulaItem* item);
+    void OpenTimeLocator(std::int64_t barTime);
+    void OpenMiniHistory(int tradingDay);
+    void StartReplayAt(std::int64_t barTime);
+    UINT AppendIndicatorMenu(CMenu& menu, int paneFilter);
+    UINT TrackMenu(CMenu& menu);
+    CWnd* GrandParent() const;
+    bool ValidContract() const { return m_contract.Breed != nullptr; }
+
+    DC_Contract m_contract{};
+    int m_periodKind = 5;
+    int m_periodCount = 1;
+    bool m_intraday = false;
+    int m_requestSize = 3000;
+    CHisDataClient m_history;
+    IntradayGrid m_grid;
+    std::int64_t m_firstBarTime = 0;
+    int m_intradayDays = 1;
+    bool m_noMoreHistory = false;
+    bool m_loading = false;
+    bool m_growing = false;
+    bool m_wasEmpty = false;
+    bool m_shapesLoaded = false;
+    bool m_formulasDone = false;
+    int m_visibleFirst = 0;
+    int m_visibleLast = 0;
+    IChartBrowser* m_chart = nullptr;
+    TaskRunner* m_runner = nullptr;
+    CCriticalSection m_lock;
+    std::vector<CFormulaItem*> m_formulas;
+    std::map<const CFormulaItem*, std::unique_ptr<SeriesGroup>> m_chartSeries;
+    std::vector<FormulaInfo> m_pending;
+    std::map<UINT, CString> m_menuMap;
+    CTargetBar m_targetBar;
+};

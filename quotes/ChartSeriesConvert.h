@@ -1,0 +1,10 @@
+// Hands an indicator's results across to the chart engine: the engine reads
+// its own record shape, so the lines are copied over at this boundary.
+#pragma once
+
+#include "include/IChartBrowser.h"
+#include "quotes/FormulaSeries.h"
+
+// Replaces target's lines with copies of source's. The parameter text goes
+// into the name the chart shows next to the indicator.
+void ConvertSeriesGroup(const quotes::SeriesGroup& source, SeriesGroup& target);

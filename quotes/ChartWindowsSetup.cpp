@@ -1,0 +1,11 @@
+#include "quotes/ChartWindowsSetup.h"
+
+#include "quotes/DlgCustomPeriod.h"
+#include "quotes/DlgEmptyQuoteBtn.h"
+#include "shell/QuotePageLinks.h"
+
+void InstallChartWindows()
+{
+    CDlgCustomPeriod::Install();
+    GetQuotePageLinks().RepositionEmptyQuoteButtons = &CDlgEmptyQuoteBtn::RepositionAll;
+}

@@ -1,0 +1,138 @@
+#include "quotes/DlgEmptyQuoteBtn.h"
+
+#include "common/draw/DrawHelpers.h"
+#include "common/draw/MemDC.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Resources.h"
+
+namespace {
+
+constexpr int TAB_WIDTH = 20;
+constexpr int TAB_HALF_HEIGHT = 40;
+constexpr int HOVER_ALPHA = 250;
+constexpr int IDLE_ALPHA = 130;
+
+std::set<CDlgEmptyQuoteBtn*>& LiveTabs()
+{
+    static std::set<CDlgEmptyQuoteBtn*> tabs;
+    return tabs;
+}
+
+void RegisterTemplate()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    DialogTemplate dialog;
+    dialog.id = IDD_EMPTY_QUOTE_BTN;
+    dialog.cx = 14;
+    dialog.cy = 50;
+    dialog.style = WS_POPUP;
+    dialog.exStyle = WS_EX_TOOLWINDOW;
+    RegisterDialogTemplate(dialog);
+}
+
+}  // namespace
+
+CDlgEmptyQuoteBtn::CDlgEmptyQuoteBtn() : CDialog((RegisterTemplate(), IDD_EMPTY_QUOTE_BTN), nullptr)
+{
+    LiveTabs().insert(this);
+}
+
+CDlgEmptyQuoteBtn::~CDlgEmptyQuoteBtn()
+{
+    LiveTabs().erase(this);
+}
+
+const std::set<CDlgEmptyQuoteBtn*>& CDlgEmptyQuoteBtn::All()
+{
+    return LiveTabs();
+}
+
+void CDlgEmptyQuoteBtn::RepositionAll()
+{
+    for (CDlgEmptyQuoteBtn* tab : LiveTabs())
+        tab->Reposition();
+}
+
+BOOL CDlgEmptyQuoteBtn::CreateFor(CWnd* owner)
+{
+    OwnerWnd = owner;
+    return Create(IDD_EMPTY_QUOTE_BTN, owner);
+}
+
+void CDlgEmptyQuoteBtn::Reposition()
+{
+    if (!GetSafeHwnd() || !Owner)
+        return;
+    RECT r{};
+    Owner->GetOwnerRect(&r);
+    const int cy = (r.top + r.bottom) / 2;
+    Place.SetRect(r.left, cy - TAB_HALF_HEIGHT, r.left + TAB_WIDTH, cy + TAB_HALF_HEIGHT);
+    MoveWindow(&Place, TRUE);
+    Repaint();
+    if (!Owner->IsOwnerShown())
+        ShowWindow(SW_HIDE);
+}
+
+BOOL CDlgEmptyQuoteBtn::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    MoveWindow(&Place, TRUE);
+    Repaint();
+    SetTimer(FOLLOW_TIMER, FOLLOW_MS);
+    return TRUE;
+}
+
+void CDlgEmptyQuoteBtn::Repaint()
+{
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void CDlgEmptyQuoteBtn::OnPaint()
+{
+    CPaintDC paint(this);
+    Quenvi::CMemDC mem(&paint);
+    Paint(&mem);
+}
+
+void CDlgEmptyQuoteBtn::Paint(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    const int alpha = client.PtInRect(cursor) ? HOVER_ALPHA : IDLE_ALPHA;
+    dc->FillSolidRect(&client, RGB(0, 0, 0));
+    const int cy = (client.top + client.bottom) / 2;
+    FillCircle(dc, client.left - 10, cy, RGB(45, 57, 83), 30, alpha);
+    const COLORREF mark = RGB(200, 220, 230);
+    DrawLineAA(dc, CPoint(client.left + 3, cy - 8), CPoint(client.left + 11, cy), mark, 2);
+    DrawLineAA(dc, CPoint(client.left + 11, cy), CPoint(client.left + 3, cy + 8), mark, 2);
+}
+
+void CDlgEmptyQuoteBtn::OnMouseMove(UINT, CPoint)
+{
+    Repaint();
+}
+
+void CDlgEmptyQuoteBtn::OnTimer(UINT_PTR id)
+{
+    if (id != FOLLOW_TIMER || !GetSafeHwnd())
+        return;
+    if (Owner && !Owner->IsOwnerShown())
+        ShowWindow(SW_HIDE);
+    else if (!IsWindowVisible())
+        ShowWindow(SW_SHOWNOACTIVATE);
+    Repaint();
+}
+
+void CDlgEmptyQuoteBtn::OnLButtonDown(UINT, CPoint)
+{
+    if (auto* expand = dynamic_cast<IFloatBtnExpand*>(Owner))
+        expand->ExpandSideList();
+}

@@ -1,0 +1,95 @@
+#include "quotes/DlgModiParams.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Resources.h"
+
+namespace {
+
+void RegisterTemplate()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    DialogTemplate dialog;
+    dialog.id = IDD_MODI_PARAMS;
+    dialog.cx = 150;
+    dialog.cy = 150;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.caption = "参数设置";
+    dialog.items = {
+        {"BUTTON", IDC_PARAMS_SAVE_DEFAULT, "存为默认", 8, 116, 60, 12, BS_AUTOCHECKBOX | WS_TABSTOP, 0},
+        {"BUTTON", IDOK, "确定", 40, 132, 48, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
+        {"BUTTON", IDCANCEL, "取消", 95, 132, 48, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+}  // namespace
+
+CDlgModiParams::CDlgModiParams(CWnd* parent) : CDialog((RegisterTemplate(), IDD_MODI_PARAMS), parent) {}
+
+bool CDlgModiParams::Edit(CWnd* owner, FormulaParamList& params, bool& saveAsDefault)
+{
+    CDlgModiParams dialog(owner);
+    dialog.Params = params;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    params = dialog.Params;
+    saveAsDefault = dialog.SaveAsDefault;
+    return true;
+}
+
+BOOL CDlgModiParams::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_font.CreatePointFont(105, "simsun");
+    for (int i = 0; i < Params.Count(); ++i) {
+        const FormulaParam& param = Params[i];
+        const int y = 34 + 30 * i;
+        auto label = std::make_unique<CStatic>();
+        label->Create(param.Name.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, y - 20, 60, y), this);
+        label->SetFont(&m_font);
+        auto edit = std::make_unique<CEdit>();
+        edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, CRect(65, y - 24, 200, y), this,
+                     IDC_PARAM_FIRST_EDIT + static_cast<UINT>(i));
+        edit->SetFont(&m_font);
+        if (param.Type == FORMULA_PARAM_TEXT) {
+            edit->SetWindowText(param.Text.c_str());
+        } else {
+            char text[64];
+            std::snprintf(text, sizeof text, "%g", param.Value);
+            edit->SetWindowText(text);
+        }
+        m_labels.push_back(std::move(label));
+        m_edits.push_back(std::move(edit));
+    }
+    return TRUE;
+}
+
+void CDlgModiParams::OnOK()
+{
+    auto* save = dynamic_cast<CButton*>(GetDlgItem(IDC_PARAMS_SAVE_DEFAULT));
+    SaveAsDefault = save && save->GetCheck() != 0;
+    for (int i = 0; i < Params.Count() && i < static_cast<int>(m_edits.size()); ++i) {
+        CString text;
+        m_edits[static_cast<std::size_t>(i)]->GetWindowText(text);
+        if (Params[i].Type == FORMULA_PARAM_TEXT)
+            Params[i].Text = text.ToStdString();
+        else
+            Params[i].Value = std::atof(text);  // not a number: 0
+    }
+    CDialog::OnOK();
+}
+
+void CDlgModiParams::OnDestroy()
+{
+    for (auto& edit : m_edits)
+        edit->DestroyWindow();
+    for (auto& label : m_labels)
+        label->DestroyWindow();
+    CDialog::OnDestroy();
+}

@@ -1,0 +1,74 @@
+// Connects the quote windows to the program's shell when it starts: the
+// quote page's workspaces, the quote views' toolbars, the trade-panel
+// hand-over, the default contract the frame layout stores and the bill
+// replay window's charts.
+#include "quotes/WndChartContainer.h"
+
+#include "quotes/ChartCtrl.h"
+#include "quotes/ChartWindowsSetup.h"
+#include "quotes/CXGlancerCtrl.h"
+#include "quotes/CustomQuoteBar.h"
+#include "quotes/DlgDrawToolbar.h"
+#include "quotes/DlgKeyWizard.h"
+#include "quotes/GlobalDefaultContract.h"
+#include "quotes/TradePanelLink.h"
+#include "replay/ReplayAdapters.h"
+#include "shell/DlgTradePanelContainer.h"
+#include "shell/MainFrame.h"
+#include "shell/PageQuote.h"
+
+namespace {
+
+// Hands a chosen contract's key to the shell's trade-panel host while it exists.
+class TradeHostSink : public ITradePanelContractSink {
+public:
+    void SetContract(CString key) override
+    {
+        if (TradePanelHost)
+            TradePanelHost->SetContract(key);
+    }
+};
+
+IWorkspaceContainer* CreateWorkspace(CWnd* page, UINT id, bool visible)
+{
+    auto* workspace = new CWndChartContainer;
+    if (auto* quotePage = dynamic_cast<CPageQuote*>(page))
+        workspace->PageCaption = [quotePage] { return quotePage->GetCurrentCaption(); };
+    const DWORD style = WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
+    if (!workspace->Create(nullptr, "", style, CRect(0, 0, 0, 0), page, id)) {
+        delete workspace;
+        return nullptr;
+    }
+    return workspace;
+}
+
+// The wizard is a child of the main window, made when the first key needs it.
+void FilterWizardKey(CWnd* page, MSG* msg)
+{
+    if (!KeyWizardInstance) {
+        CWnd* frame = page->GetTopLevelParent();
+        auto* wizard = new CDlgKeyWizard(frame);
+        if (!wizard->Create(IDD_KEY_WIZARD, frame)) {
+            delete wizard;
+            return;
+        }
+    }
+    KeyWizardInstance->Page = page;
+    KeyWizardInstance->FilterMessage(msg);
+}
+
+}  // namespace
+
+void InstallQuoteWorkspaces()
+{
+    InstallChartWindows();
+    static TradeHostSink tradeSink;
+    TradePanelContractSink() = &tradeSink;
+    SetGlobalDefaultContractStorage(&DefaultContract);
+    SetQuoteBarMaker(&CustomQuoteBar::Make);
+    GetQuotePageLinks().CreateWorkspace = &CreateWorkspace;
+    GetQuotePageLinks().FilterWizardKey = &FilterWizardKey;
+    // The bill replay window's charts, info panel and palette are the quote
+    // windows' own.
+    InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);
+}

@@ -1,0 +1,100 @@
+// The chart view of a workspace pane: an intraday chart and a K-line chart,
+// one of them visible and active. It takes the pane's contract and period,
+// switches between the two displays, zooms, flips the colouring, steps
+// through the pane's contracts and stores its state in the page layout.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/base/CArchive.h"
+#include "platform/ui/Wnd.h"
+#include "quotes/ChartCmdNotify.h"
+#include "quotes/ChartCtrl.h"
+#include "quotes/ChartCtrlHost.h"
+
+class CChartContainer;
+class CPngBtnToolbar;
+
+constexpr UINT IDC_KCHART_KLINE = 1000;
+constexpr UINT IDC_KCHART_INTRADAY = 2000;
+constexpr UINT IDC_KCHART_STRIP = 1002;
+
+// One row of the period table: a toolbar button and the period it picks.
+struct KChartPeriod {
+    int Id;
+    const char* Caption;
+    const char* Picture;
+    int Kind;
+    int Count;
+};
+
+class CWndKChart : public CWnd, public IChartCmdNotify, public IChartCtrlHost {
+public:
+    CWndKChart();
+    ~CWndKChart() override;
+
+    static const KChartPeriod* Periods();
+    static int PeriodCount();
+
+    virtual void SetContract(const DC_Contract* contract, bool force);
+    virtual void RecalcLayout();
+    virtual void SetPeriod(const int period[2], bool force);
+    virtual void Activate();
+    virtual void SetSwitchStrip(int on);
+    virtual void SetContractForced(const DC_Contract* contract) { SetContract(contract, true); }
+    // Scrolls the K-line chart to a time; only while shown with the K-line chart.
+    void GotoTime(std::int64_t time) override;
+
+    void SetShowOption(bool on);
+    void ShowSwitchStrip();
+    void ShowKLine(bool recreate);
+    void ShowIntraday(bool recreate);
+    void OpenContract(DC_Contract contract);
+    void ToolbarCommand(int id);
+    void Serialize(CArchive& ar);
+
+    // IChartCtrlHost
+    bool ShowLinkButton() override { return ShowLinkButtonFlag; }
+    void ToggleLinked() override;
+    void StepContract(bool forward) override;
+    void ChooseContract(const DC_Contract& contract) override { OpenContract(contract); }
+
+    CCChartCtrl* ActiveChart() const { return m_active; }
+    bool IntradayActive() const { return m_active == &IntradayChart; }
+    CChartContainer* Pane() const;
+
+    DC_Contract Contract;
+    CCChartCtrl KLineChart;
+    CCChartCtrl IntradayChart;
+    std::unique_ptr<CPngBtnToolbar> Strip;
+    bool StripShown = false;
+    bool ShowLinkButtonFlag = false;
+    bool ShowOptionFlag = false;
+    bool SwitchStripFlag = false;
+    bool Flip = false;
+    int SwitchStripValue = 0;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnShowWindow(BOOL show, UINT status) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    void ChoosePeriod(int kind, int count);
+    void Zoom(bool in);
+    void MakeActive(CCChartCtrl* chart);
+    void SetPaneCaption();
+    void ToggleDrawPalette();
+    // Moves an open palette that serves another chart next to this window.
+    void RetargetPalette();
+    void PlacePalette();
+    bool StepKey(bool previous);
+
+    CCChartCtrl* m_active = nullptr;
+};

@@ -1,0 +1,88 @@
+// The bill market page of the main view: the web platform's bill market in
+// an embedded browser and, when the page asks to replay a bill, the bill
+// downloaded and handed to the bill replay window in a second tab.
+#pragma once
+
+#include "common/ZolvaHttpClient.h"
+#include "include/IPagelensView.h"
+#include "platform/base/Sync.h"
+#include "platform/ui/Wnd.h"
+#include "replay/BillDecoder.h"
+#include "shell/PageInterface.h"
+#include "shell/TabLisnter.h"
+#include "shell/WndTabBar.h"
+
+#include <atomic>
+#include <vector>
+
+class CWndPagelens;
+class IBillReplayTab;
+
+// Posted by the reply parser: word parameter 0 on success, 1 on failure.
+constexpr UINT UM_BILL_LOADED = 3010;
+// The page kind of the bill market in the main view's page factory.
+constexpr int kBillMarketPageKind = 3;
+
+class COrderMarketView : public CWnd,
+                         public PageInterface,
+                         public IBrowserNotify,
+                         public CTabLisnter,
+                         public IUrlListener {
+public:
+    COrderMarketView();
+    ~COrderMarketView() override;
+
+    CWndTabBar m_tabBar;
+    // Tab windows in tab order; the first is the market's web view.
+    std::vector<CWnd*> m_tabs;
+    CWndPagelens* m_pWebView = nullptr;
+    IBillReplayTab* m_pReplay = nullptr;
+    bool m_bReplayTabCurrent = false;
+    bool m_bLoading = false;
+    // How long a failed reply waits before it is reported.
+    DWORD m_nFailureDelayMs = 1000;
+
+    void Navigate(const CString& url);
+    // Starts loading the bill; refused while another bill loads.
+    void LoadBill(const CString& billId);
+    void RecalcLayout();
+    // Makes the tab current and tells this page, as a click would.
+    void SelectTab(int index);
+
+    void OnDocumentComplete() override {}
+    void OnProtocolCommand(const char* url) override;
+    void OnBeforeNavigate(const char*) override {}
+    void OnTitleChange(const char*) override {}
+
+    void OnTabSelect(int index) override;
+    void OnTabClose(int index) override;
+    void OnSplitLayout(int rows, int cols) override;
+
+    void OnUrlResponse(CString url, CString reply) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnPaint() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnBillLoaded(bool failed);
+    void OpenReplayTab();
+    void CloseReplayTab();
+    void DestroyTab(CWnd* window);
+
+    // Written by the reply parser, read on the user-interface thread after
+    // UM_BILL_LOADED.
+    CCriticalSection m_billLock;
+    DecodedBill m_bill;
+    std::atomic<bool> m_bClosing{false};
+};
+
+// Installs the bill market as page kind kBillMarketPageKind of the main
+// view's page factory, pointed at the market page of the web platform.
+void InstallOrderMarketPage();

@@ -1,0 +1,43 @@
+// One cell of the bill replay's chart grid: its own chart control in replay
+// mode with its own period, following the replay clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "replay/ReplayChart.h"
+
+// The control id of every replay chart window.
+constexpr UINT REPLAY_CHART_ID = 101;
+
+class ReplayChartHolder {
+public:
+    ReplayChartHolder(CWnd* parent, int kind, int count);
+    ~ReplayChartHolder();
+    ReplayChartHolder(const ReplayChartHolder&) = delete;
+    ReplayChartHolder& operator=(const ReplayChartHolder&) = delete;
+
+    void PushBars(std::int64_t time, const std::vector<DC_KData>& bars);
+    void SetPeriod(int kind, int count);
+    void SetContract(const DC_Contract& contract);
+    void ToggleRedGreen();
+
+    IReplayChart* Chart() const { return m_chart.get(); }
+    CWnd* ChartWindow() const { return m_chart ? m_chart->Window() : nullptr; }
+
+    CRect Rect;
+    DC_Contract Contract;
+    bool RedGreen = false;
+    std::int64_t LastTime = 0;
+    int Kind = 0;
+    int Count = 0;
+
+private:
+    std::unique_ptr<IReplayChart> NewChart(bool visible);
+    void ReplaceChart();
+
+    std::unique_ptr<IReplayChart> m_chart;
+    CWnd* m_parent = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "replay/ReplayInfoPanel.h"
+
+ReplayInfoPanelFactory& ReplayInfoPanelMaker()
+{
+    static ReplayInfoPanelFactory maker;
+    return maker;
+}

@@ -1,0 +1,48 @@
+#include "replay/ReplaySetup.h"
+
+#include "replay/DlgTimeCenter.h"
+#include "replay/OrderBackPlayManager.h"
+#include "replay/UserCenterView.h"
+#include "replay/WavePlayer.h"
+#include "replay/WndBZEditor.h"
+#include "replay/WndUserPageMain.h"
+#include "shell/MainViewLinks.h"
+
+namespace {
+
+constexpr int kUserCentrePageKind = 1;
+
+CWnd* CreateUserCentrePage(CWnd* parent, UINT id)
+{
+    auto* page = new CUserCenterView;
+    if (!page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), parent, id)) {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+}  // namespace
+
+void InstallReplayWindows()
+{
+    MainViewLinks& links = GetMainViewLinks();
+    auto before = links.CreatePage;
+    links.CreatePage = [before](int kind, CWnd* parent, UINT id) -> CWnd* {
+        if (kind == kUserCentrePageKind)
+            return CreateUserCentrePage(parent, id);
+        return before ? before(kind, parent, id) : nullptr;
+    };
+    links.HasTimeCenter = [] { return TimeCenterInstance != nullptr; };
+    links.ShowTimeCenter = [](bool show) { ShowTimeCenter(show); };
+    links.BillReplayHoldsBill = [] { return COrderBackPlayManager::GetInstance().HasBillTrades(); };
+    links.ResetBillReplay = [] {
+        COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+        manager.Reset();
+        manager.NotifyBillChanged();
+    };
+    links.HasAccountPage = [] { return AccountPageInstance != nullptr; };
+    links.StartAccountBillReplay = [] { StartAccountBillReplay(); };
+    links.ShutdownVoice = [] { CWavePlayer::GetInstance().Shutdown(); };
+    InstallBiaoZhuParts();
+}

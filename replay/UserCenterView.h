@@ -1,0 +1,102 @@
+// The user centre: a tabbed top-level page of the main view. Tab 0 is the
+// account page; web pages of the operator's platform and at most one bill
+// replay window open as further tabs. While tab 0 is current a column on
+// the right shows the notices box, three menu buttons and two pictures.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "include/IPagelensView.h"
+#include "platform/ui/Wnd.h"
+#include "replay/BillReplayTab.h"
+#include "replay/UserCenterHost.h"
+#include "replay/UserCenterParts.h"
+#include "replay/WndUserPageMain.h"
+#include "shell/PageInterface.h"
+#include "shell/TabLisnter.h"
+#include "shell/WndTabBar.h"
+
+class CArchive;
+
+class CUserCenterView : public CWnd, public PageInterface, public CTabLisnter, public IBrowserNotify,
+                        public IUserCenterHost {
+public:
+    static constexpr int kColumnWidth = 320;
+    static constexpr UINT kTabBarId = 201;
+    static constexpr UINT kToolbarId = 301;
+    static constexpr UINT kBillReplayId = 102;
+    // Posted to itself: close the tab of the page in the long parameter.
+    static constexpr UINT UM_CLOSE_PAGE_TAB = 2002;
+
+    CUserCenterView();
+    ~CUserCenterView() override;
+
+    BOOL CreateView(CWnd* parent, const CRect& rect, UINT id);
+
+    // PageInterface
+    void OnPageShow() override;
+    void OnPageReselect() override;
+    void OnPageHide() override;
+    // CTabLisnter
+    void OnTabSelect(int index) override;
+    void OnTabClose(int index) override;
+    void OnSplitLayout(int rows, int cols) override;
+    // IBrowserNotify
+    void OnDocumentComplete() override {}
+    void OnProtocolCommand(const char* command) override;
+    void OnBeforeNavigate(const char*) override {}
+    void OnTitleChange(const char*) override {}
+    // IUserCenterHost
+    void OpenWebTab(const CString& title, const CString& url) override;
+    void AddBillTrade(TradeDetail* trade, bool first, bool last) override;
+    void ShowBillReplayTab() override;
+
+    void CloseTabOfPage(CWnd* page);
+    void Serialize(CArchive& ar);
+    void RecalcLayout();
+    void OnToolbarClick(int buttonId);
+
+    CWndUserPageMain* AccountPage() { return m_account; }
+    int GetCurrentTab() const { return m_current; }
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    CWnd* GetPage(int index) const;
+    IBillReplayTab* BillReplay() { return m_billReplay; }
+    CWndTabBar& TabBar() { return m_tabBar; }
+
+    // Hit rectangles of the last paint.
+    CRect m_column;
+    CRect m_menuButtons[3];
+    CRect m_pictures[2];
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnPaint() override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct Page {
+        CWnd* window = nullptr;
+        std::unique_ptr<CWnd> owned;                  // the account page and plain windows
+        std::unique_ptr<IBillReplayTab> replay;       // the bill replay window
+    };
+    void EnsureBillReplay();
+    void LayoutColumn();
+    void Draw(CDC* dc);
+    void DestroyPage(Page& page);
+
+    CWndTabBar m_tabBar;
+    std::unique_ptr<CWnd> m_toolbar;
+    std::vector<Page> m_pages;
+    CWndUserPageMain* m_account = nullptr;
+    IBillReplayTab* m_billReplay = nullptr;
+    int m_current = 0;
+    CPoint m_hover{-1, -1};
+};

@@ -1,0 +1,189 @@
+#include "replay/WavePlayer.h"
+
+#include <atomic>
+
+#include "platform/base/FileSystem.h"
+#include "platform/media/WavePlayback.h"
+
+namespace {
+
+class DefaultVoiceOutput : public IVoiceOutput {
+public:
+    bool Open(const char* gbkPath) override { return m_playback.Open(gbkPath); }
+    bool Play() override { return m_playback.Play(); }
+    DWORD GetMode() override { return m_playback.GetMode(); }
+    void Stop() override { m_playback.Stop(); }
+    void Close() override { m_playback.Close(); }
+
+private:
+    CWavePlayback m_playback;
+};
+
+// Shutdown waits this long at most for the worker; one poll plus a device
+// call fit in it many times over.
+constexpr DWORD kJoinMs = 10000;
+
+} // namespace
+
+std::unique_ptr<IVoiceOutput> CreateDefaultVoiceOutput()
+{
+    return std::make_unique<DefaultVoiceOutput>();
+}
+
+std::atomic<CWavePlayer*> g_override{nullptr};
+
+CWavePlayer& CWavePlayer::GetInstance()
+{
+    if (CWavePlayer* player = g_override.load())
+        return *player;
+    static CWavePlayer player;
+    return player;
+}
+
+void CWavePlayer::SetInstanceOverride(CWavePlayer* player)
+{
+    g_override = player;
+}
+
+CWavePlayer::CWavePlayer(std::unique_ptr<IVoiceOutput> output) : m_wake(FALSE, FALSE), m_output(std::move(output))
+{
+    m_worker = StartThread([this] { Run(); });
+}
+
+CWavePlayer::~CWavePlayer()
+{
+    Shutdown();
+}
+
+void CWavePlayer::Play(const CString& text, bool remote, bool replace)
+{
+    CScopeLock lock(m_lock);
+    if (m_shutDown)
+        return;
+    if (replace) {
+        StopLocked();
+        m_queue.clear();
+    }
+    VoiceQueueItem item;
+    if (remote) {
+        item.key = text;
+        std::string local;
+        // A download the centre refuses never reports back: the item would
+        // hold up every voice queued behind it, so it fails at once.
+        if (!GetTickvault()->DownloadUserFile(text.ToStdString(), this, &local))
+            item.state = VoiceQueueItem::kFailed;
+        item.localPath = local.c_str();
+    } else {
+        if (!FileExists(text))
+            return;
+        item.localPath = text;
+        item.state = VoiceQueueItem::kReady;
+    }
+    m_queue.push_back(item);
+    m_wake.SetEvent();
+}
+
+void CWavePlayer::OnFileDownloaded(int result, std::string objectName, std::string localPath)
+{
+    (void)localPath;
+    {
+        CScopeLock lock(m_lock);
+        for (VoiceQueueItem& item : m_queue) {
+            if (item.key == objectName.c_str() && item.state == VoiceQueueItem::kWaiting)
+                item.state = result != 0 ? VoiceQueueItem::kReady : VoiceQueueItem::kFailed;
+        }
+    }
+    m_wake.SetEvent();
+}
+
+void CWavePlayer::Stop()
+{
+    CScopeLock lock(m_lock);
+    StopLocked();
+}
+
+void CWavePlayer::StopLocked()
+{
+    if (!m_deviceOpen)
+        return;
+    m_output->Close();
+    m_deviceOpen = false;
+}
+
+void CWavePlayer::StopAndClear()
+{
+    CScopeLock lock(m_lock);
+    StopLocked();
+    m_queue.clear();
+}
+
+void CWavePlayer::Shutdown()
+{
+    {
+        CScopeLock lock(m_lock);
+        StopLocked();
+        m_shutDown = true;
+        m_queue.clear();
+        m_stop = true;
+    }
+    GetTickvault()->DownloadUserFile(std::string(), this, nullptr);
+    m_wake.SetEvent();
+    // Not under the lock: the worker takes it on every round.
+    if (m_worker && m_worker->Join(kJoinMs))
+        m_worker.reset();
+}
+
+std::vector<VoiceQueueItem> CWavePlayer::GetQueue() const
+{
+    CScopeLock lock(m_lock);
+    return m_queue;
+}
+
+bool CWavePlayer::IsDeviceOpen() const
+{
+    CScopeLock lock(m_lock);
+    return m_deviceOpen;
+}
+
+void CWavePlayer::Run()
+{
+    m_wake.Wait(kPollMs);
+    for (;;) {
+        {
+            CScopeLock lock(m_lock);
+            if (m_stop)
+                break;
+            Poll();
+        }
+        m_wake.Wait(kPollMs);
+    }
+}
+
+void CWavePlayer::Poll()
+{
+    if (m_queue.empty())
+        return;
+    VoiceQueueItem& front = m_queue.front();
+    if (front.playing) {
+        // Anything but playing means done: finished, failed, or the device
+        // was closed under it by a stop.
+        if (!m_deviceOpen || m_output->GetMode() != MCI_MODE_PLAY) {
+            StopLocked();
+            m_queue.erase(m_queue.begin());
+            m_wake.SetEvent();
+        }
+    } else if (front.state == VoiceQueueItem::kFailed) {
+        m_queue.erase(m_queue.begin());
+        m_wake.SetEvent();
+    } else if (front.state == VoiceQueueItem::kReady) {
+        front.playing = true;
+        StopLocked();
+        if (m_output->Open(front.localPath) && m_output->Play()) {
+            m_deviceOpen = true;
+        } else {
+            m_output->Close();
+            m_queue.erase(m_queue.begin());
+            m_wake.SetEvent();
+        }
+    }
+}

@@ -1,0 +1,82 @@
+// The process-wide voice player: a queue of voice files, some of them still
+// downloading from the user's cloud folder, played one after the other by a
+// worker thread of its own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/ITickvault.h"
+#include "platform/base/CString.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
+#include "platform/base/WinTypes.h"
+
+// The sound output the player drives; the real one plays on the default
+// output device, tests substitute their own.
+class IVoiceOutput {
+public:
+    virtual ~IVoiceOutput() = default;
+    virtual bool Open(const char* gbkPath) = 0;
+    virtual bool Play() = 0;
+    virtual DWORD GetMode() = 0;   // MCI_MODE_* of platform/media/WavePlayback.h
+    virtual void Stop() = 0;
+    virtual void Close() = 0;
+};
+
+std::unique_ptr<IVoiceOutput> CreateDefaultVoiceOutput();
+
+struct VoiceQueueItem {
+    enum State { kFailed = -1, kWaiting = 0, kReady = 1 };
+    CString key;        // the cloud object name; empty for a local file
+    CString localPath;
+    int state = kWaiting;
+    bool playing = false;
+};
+
+class CWavePlayer : public IFileDownloadNotify {
+public:
+    static constexpr DWORD kPollMs = 500;
+
+    // The one player of the program, built on first use (or the player that
+    // a test put in its place).
+    static CWavePlayer& GetInstance();
+    static void SetInstanceOverride(CWavePlayer* player);
+
+    explicit CWavePlayer(std::unique_ptr<IVoiceOutput> output = CreateDefaultVoiceOutput());
+    virtual ~CWavePlayer();
+    CWavePlayer(const CWavePlayer&) = delete;
+    CWavePlayer& operator=(const CWavePlayer&) = delete;
+
+    // A remote text is a cloud object name that is fetched first; a local
+    // one a file path (nothing is queued when the file is missing). Replace
+    // stops what plays and empties the queue first.
+    void Play(const CString& text, bool remote, bool replace);
+    void OnFileDownloaded(int result, std::string objectName, std::string localPath) override;
+    // Closes the open device.
+    void Stop();
+    // Stops and empties the queue in one step (a row's stop button).
+    void StopAndClear();
+    // Stops, withdraws from the downloads, empties the queue and waits for
+    // the worker to end. The player plays nothing afterwards.
+    void Shutdown();
+
+    std::vector<VoiceQueueItem> GetQueue() const;
+    bool IsDeviceOpen() const;
+    CCriticalSection& GetLock() { return m_lock; }
+
+private:
+    void Run();
+    void Poll();
+    void StopLocked();
+
+    mutable CCriticalSection m_lock;
+    std::vector<VoiceQueueItem> m_queue;
+    CEvent m_wake;          // auto reset
+    bool m_stop = false;
+    bool m_shutDown = false;
+    std::unique_ptr<IVoiceOutput> m_output;
+    bool m_deviceOpen = false;
+    std::unique_ptr<CThread> m_worker;
+};

@@ -1,0 +1,526 @@
+#include "replay/WndBZEditor.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/Paths.h"
+#include "common/draw/DrawHelpers.h"
+#include "common/draw/FontCache.h"
+#include "common/draw/MemDC.h"
+#include "include/ITickvault.h"
+#include "platform/base/CTime.h"
+#include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/UiApi.h"
+#include "replay/BiaoZhuListItem.h"
+#include "replay/BiaoZhuResources.h"
+#include "replay/DlgBiaoZhu.h"
+#include "replay/ReplayShell.h"
+
+namespace {
+
+constexpr UINT_PTR kBlinkTimer = 1;
+constexpr int kToolButton = 26;
+constexpr COLORREF kDefaultColor = RGB(200, 210, 215);
+// The folder segment of voice notes when none was set before.
+constexpr const char* kVoiceFolderSegment = "87232";
+const int kSizePoints10[3] = {105, 135, 165};
+
+CString EditorIcon(const CString& name)
+{
+    return GetModuleDir() + "\\icon\\editor\\" + name;
+}
+
+int& RecordingCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+} // namespace
+
+CWndBZEditor::CWndBZEditor(CDlgBiaoZhu* dialog) : m_dialog(dialog), m_color(kDefaultColor)
+{
+    EnsureBiaoZhuResources();
+}
+
+CWndBZEditor::~CWndBZEditor()
+{
+    if (m_recording)
+        m_recorder.Cancel();
+}
+
+BOOL CWndBZEditor::CreateEditor(CWnd* parent, UINT id)
+{
+    return Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 160), parent, id);
+}
+
+int CWndBZEditor::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    CFont font;
+    font.CreatePointFont(105, "Microsoft YaHei");
+    font.GetLogFont(&m_font);
+    m_font.lfWeight = 500;
+    m_color = kDefaultColor;
+    m_sizeClass = 0;
+    m_fontSize = 105;
+    m_text.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, CRect(0, 0, 10, 10), this,
+                  kTextId);
+    ApplyStyle();
+    m_text.SetBackgroundColor(FALSE, RGB(45, 57, 83));
+    ModifyStyle(0, WS_CLIPCHILDREN);
+    LayoutEditor();
+    return 0;
+}
+
+void CWndBZEditor::OnDestroy()
+{
+    if (m_recording) {
+        m_recorder.Cancel();
+        m_recording = false;
+        KillTimer(kBlinkTimer);
+    }
+    CWnd::OnDestroy();
+}
+
+void CWndBZEditor::ClearText()
+{
+    if (m_text.GetSafeHwnd())
+        m_text.ReplaceSel("");  // the clear command: deletes the selection
+}
+
+void CWndBZEditor::FocusText()
+{
+    if (m_text.GetSafeHwnd())
+        m_text.SetFocus();
+}
+
+void CWndBZEditor::ApplyStyle()
+{
+    if (!m_text.GetSafeHwnd())
+        return;
+    CHARFORMAT format;
+    format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_COLOR;
+    format.dwEffects = (m_font.lfWeight > 500 ? CFE_BOLD : 0) | (m_italic ? CFE_ITALIC : 0);
+    format.yHeight = m_fontSize * 2;  // tenths of a point to twips
+    format.crTextColor = m_color;
+    std::snprintf(format.szFaceName, sizeof(format.szFaceName), "%s", m_font.lfFaceName);
+    const long end = m_text.GetTextLength();
+    m_text.SetSel(0, -1);
+    m_text.SetSelectionCharFormat(format);
+    m_text.SetDefaultCharFormat(format);
+    m_text.SetSel(end, end);
+}
+
+void CWndBZEditor::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    LayoutEditor();
+}
+
+void CWndBZEditor::LayoutEditor()
+{
+    LayoutHitRects();
+    CRect client;
+    GetClientRect(&client);
+    const CRect work(client.left + 2, client.top + 32, client.right - 2, client.bottom - 44);
+    int textLeft = work.left + 4;
+    m_pictureRect.SetRectEmpty();
+    m_pictureClose.SetRectEmpty();
+    if (!m_picture.IsEmpty()) {
+        m_pictureRect = CRect(work.left, work.top, work.left + work.Height() * 18 / 10, work.bottom);
+        const CRect shown(m_pictureRect.left + 16, m_pictureRect.top + 10, m_pictureRect.right - 16,
+                          m_pictureRect.bottom - 10);
+        m_pictureClose = CRect(shown.right - 20, shown.top, shown.right, shown.top + 20);
+        textLeft = m_pictureRect.right;
+    }
+    if (m_text.GetSafeHwnd())
+        m_text.MoveWindow(textLeft, work.top + 2, std::max(0, work.right - 4 - textLeft), std::max(0, work.Height() - 4),
+                          TRUE);
+}
+
+void CWndBZEditor::LayoutHitRects()
+{
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    for (int i = 0; i < 6; ++i)
+        m_toolButtons[i] = CRect(4 + i * kToolButton, 2, 4 + (i + 1) * kToolButton, 2 + kToolButton);
+    m_sendButton = CRect(w - 80, h - 34, w - 10, h - 8);
+    m_starArea = CRect(m_sendButton.left - 135, m_sendButton.top, m_sendButton.left - 135 + 118, m_sendButton.bottom);
+    const int middle = (m_starArea.top + m_starArea.bottom) / 2;
+    for (int i = 0; i < 5; ++i)
+        m_stars5[i] = CRect(m_starArea.left + 6 + i * 20, middle - 10, m_starArea.left + 26 + i * 20, middle + 10);
+    m_voiceButton = CRect(10, h - 34, 36, h - 10);
+}
+
+void CWndBZEditor::AttachPicture(const CString& path)
+{
+    if (path.IsEmpty() || path == m_picture)
+        return;
+    m_picture = path;
+    LayoutEditor();
+    Invalidate(FALSE);
+}
+
+void CWndBZEditor::SetSize(int sizeClass, int points10)
+{
+    CFont font;
+    font.CreatePointFont(points10, m_font.lfFaceName);
+    LOGFONT sized{};
+    font.GetLogFont(&sized);
+    m_font.lfHeight = sized.lfHeight;
+    m_font.lfWidth = sized.lfWidth;
+    m_sizeClass = sizeClass;
+    m_fontSize = points10;
+}
+
+void CWndBZEditor::OnToolButton(int index)
+{
+    switch (index) {
+    case 0:
+        m_font.lfWeight = m_font.lfWeight <= 600 ? 700 : 500;
+        m_bold = m_font.lfWeight > 600;
+        break;
+    case 1:
+        m_italic = !m_italic;
+        m_font.lfItalic = m_italic ? 1 : 0;
+        break;
+    case 2:
+    case 3:
+    case 4:
+        SetSize(index - 2, kSizePoints10[index - 2]);
+        break;
+    case 5: {
+        CFileDialog dialog(TRUE, "png", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                           "image Files(*.bmp; *.jpg;*.png)|*.JPG;*.PNG;*.BMP||", this);
+        if (dialog.DoModal() == IDOK)
+            AttachPicture(dialog.GetPathName());
+        return;
+    }
+    default:
+        return;
+    }
+    ApplyStyle();
+    Invalidate(FALSE);
+}
+
+void CWndBZEditor::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_voiceButton.PtInRect(point)) {
+        StartRecording();
+        return;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (m_toolButtons[i].PtInRect(point)) {
+            OnToolButton(i);
+            return;
+        }
+    }
+    if (m_pictureClose.PtInRect(point)) {
+        m_picture.Empty();
+        LayoutEditor();
+        Invalidate(FALSE);
+        return;
+    }
+    if (m_sendButton.PtInRect(point)) {
+        Send();
+        return;
+    }
+    if (m_starArea.PtInRect(point)) {
+        m_stars = 0;
+        for (int i = 0; i < 5; ++i)
+            if (m_stars5[i].PtInRect(point))
+                m_stars = 2 * (i + 1);
+        Invalidate(FALSE);
+    }
+}
+
+void CWndBZEditor::StartRecording()
+{
+    m_blink = 0;
+    m_recording = true;
+    m_recordStart = GetTickCount();
+    const CTime now(GetLocalTime64());
+    const CString folder = GetModuleDir() + "\\user\\tmp\\";
+    CreateFolder(folder);
+    m_recordPath.Format("%s%d%02d%02d%02d%02d%02d_%d.wav", folder.GetString(), now.GetYear(), now.GetMonth(),
+                        now.GetDay(), now.GetHour(), now.GetMinute(), now.GetSecond(), RecordingCounter()++);
+    if (!m_recorder.Start(m_recordPath))
+        m_recordError = true;
+    SetCapture();
+    SetTimer(kBlinkTimer, 101);
+    Invalidate(FALSE);
+}
+
+void CWndBZEditor::EndRecording(bool send)
+{
+    if (!m_recording)
+        return;
+    m_recording = false;
+    KillTimer(kBlinkTimer);
+    if (!send) {
+        m_recorder.Cancel();
+    } else if (!m_recordError) {
+        m_recorder.Stop();
+        m_pendingVoice = m_recordPath;
+        if (m_folderSegment.IsEmpty())
+            m_folderSegment = kVoiceFolderSegment;
+        Send();
+    }
+    if (GetCapture() == this)
+        ReleaseCapture();
+    m_recordError = false;
+    Invalidate(FALSE);
+}
+
+void CWndBZEditor::OnLButtonUp(UINT, CPoint)
+{
+    EndRecording(true);
+}
+
+void CWndBZEditor::OnMouseMove(UINT, CPoint point)
+{
+    if (m_hover != point) {
+        m_hover = point;
+        Invalidate(FALSE);
+    }
+}
+
+void CWndBZEditor::OnKillFocus(CWnd* newWnd)
+{
+    CWnd::OnKillFocus(newWnd);
+    EndRecording(false);
+}
+
+void CWndBZEditor::OnTimer(UINT_PTR id)
+{
+    if (id == kBlinkTimer && m_recording) {
+        ++m_blink;
+        Invalidate(FALSE);
+    }
+}
+
+BOOL CWndBZEditor::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && msg->hwnd == m_text.GetSafeHwnd()) {
+        if (::GetKeyState(VK_CONTROL) < 0)
+            Send();
+        else
+            m_text.ReplaceSel("\r\n");  // the dialog would take Enter as its OK key
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+bool CWndBZEditor::Upload(const CString& path, const CString& folder, CString* object)
+{
+    std::string name;
+    if (!GetTickvault()->UploadUserFile(path.ToStdString(), folder.ToStdString(), &name))
+        return false;
+    *object = name.c_str();
+    return true;
+}
+
+void CWndBZEditor::Send()
+{
+    DC_LoginInfo user;
+    GetTickvault()->GetUserInfo(&user);
+    CString folder;
+    folder.Format("order_remark/%s/%s/", user.UserId.c_str(), m_folderSegment.GetString());
+    if (!m_pendingVoice.IsEmpty()) {
+        SendVoice(folder);
+        return;
+    }
+    SendText(folder);
+}
+
+bool CWndBZEditor::SendVoice(const CString& folder)
+{
+    const CString path = m_pendingVoice;
+    // A press too short to count is dropped whole, so that it is not sent
+    // later in place of the next note.
+    m_pendingVoice.Empty();
+    NoteInfo note;
+    note.stars = m_stars;
+    note.soundsec = static_cast<int>((GetTickCount() - m_recordStart) / 1000);
+    if (note.soundsec == 0) {
+        DeleteFile(path);
+        return false;
+    }
+    CString object;
+    if (!Upload(path, folder, &object))
+        return false;
+    DeleteFile(path);
+    note.sound = object;
+    note.datetime = GetLocalTime64();
+    if (m_dialog)
+        m_dialog->AddNote(note);
+    return true;
+}
+
+void CWndBZEditor::SendText(const CString& folder)
+{
+    CString text;
+    m_text.GetWindowText(text);
+    if (text.IsEmpty() && m_picture.IsEmpty()) {
+        GetReplayShell()->MyMessageBox("内容不能为空", nullptr, 0);
+        return;
+    }
+    NoteInfo note;
+    note.stars = m_stars;
+    note.color = m_color;
+    note.fontsize = m_fontSize;
+    note.bold = m_bold;
+    note.italic = m_italic;
+    note.txt = text;
+    if (note.txt.GetLength() > kMaxTextBytes) {
+        GetReplayShell()->MyMessageBox("文字内容过长", nullptr, 0);
+        return;
+    }
+    if (!m_picture.IsEmpty() && !Upload(m_picture, folder, &note.img))
+        note.img = "blank";
+    note.datetime = GetLocalTime64();
+    if (m_dialog && m_dialog->AddNote(note)) {
+        m_picture.Empty();
+        m_text.SetWindowText("");
+        LayoutEditor();
+        Invalidate(FALSE);
+        return;
+    }
+    GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
+}
+
+BOOL CWndBZEditor::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CWndBZEditor::OnPaint()
+{
+    CPaintDC paint(this);
+    // A release that happened outside the window still ends the recording.
+    if (m_recording && ::GetAsyncKeyState(VK_LBUTTON) >= 0) {
+        EndRecording(true);
+    }
+    Quenvi::CMemDC dc(&paint);
+    Draw(&dc);
+}
+
+void CWndBZEditor::Draw(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, RGB(30, 41, 61));
+    CBrush frame(RGB(40, 52, 76));
+    dc->FrameRect(&client, &frame);
+    const bool buttonUp = ::GetAsyncKeyState(VK_LBUTTON) >= 0;
+    DrawToolbar(dc, buttonUp);
+    DrawRoundRectAA(dc, 4, 32, client.Width() - 8, client.Height() - 42 - 32, 4, RGB(45, 57, 83), 1, RGB(45, 57, 83),
+                    TRUE, 255);
+    DrawPicture(dc);
+    DrawBottomBand(dc);
+}
+
+void CWndBZEditor::DrawToolbar(CDC* dc, bool buttonUp)
+{
+    const bool active[6] = {m_bold, m_italic, m_sizeClass == 0, m_sizeClass == 1, m_sizeClass == 2, false};
+    for (int i = 0; i < 6; ++i) {
+        if (buttonUp && m_toolButtons[i].PtInRect(m_hover))
+            dc->FillSolidRect(&m_toolButtons[i], RGB(30, 60, 90));
+        CString name;
+        name.Format(active[i] ? "%d.png" : "%d(2).png", i);
+        DrawImageFile(dc, EditorIcon(name), m_toolButtons[i]);
+    }
+}
+
+void CWndBZEditor::DrawPicture(CDC* dc)
+{
+    if (m_picture.IsEmpty())
+        return;
+    const CRect shown(m_pictureRect.left + 16, m_pictureRect.top + 10, m_pictureRect.right - 16,
+                      m_pictureRect.bottom - 10);
+    DrawImageFile(dc, m_picture, shown);
+    const COLORREF cross = m_pictureClose.PtInRect(m_hover) ? RGB(255, 255, 0) : RGB(200, 200, 210);
+    const CRect& c = m_pictureClose;
+    DrawLineAA(dc, CPoint(c.left + 4, c.top + 4), CPoint(c.right - 4, c.bottom - 4), cross, 2);
+    DrawLineAA(dc, CPoint(c.right - 4, c.top + 4), CPoint(c.left + 4, c.bottom - 4), cross, 2);
+}
+
+void CWndBZEditor::DrawBottomBand(CDC* dc)
+{
+    const bool sendHover = m_sendButton.PtInRect(m_hover) != FALSE;
+    DrawRoundRectAA(dc, m_sendButton.left, m_sendButton.top, m_sendButton.Width(), m_sendButton.Height(), 4,
+                    sendHover ? RGB(220, 220, 0) : RGB(63, 75, 101), 1, RGB(30, 41, 61), TRUE, 255);
+    LOGFONT font{};
+    GetAppFont(100, 400)->GetLogFont(&font);
+    DrawTextAA(dc, "保存", RGB(220, 220, 0), m_sendButton, 1, &font);
+    const CRect label(m_sendButton.left - 180, m_sendButton.top, m_sendButton.left - 135, m_sendButton.bottom);
+    DrawTextAA(dc, "重要度", RGB(200, 210, 220), label, 0, &font);
+
+    const bool starHover = m_starArea.PtInRect(m_hover) != FALSE;
+    if (starHover)
+        dc->FillSolidRect(&m_starArea, RGB(30, 40, 50));
+    int lit = m_stars / 2;
+    if (starHover) {
+        lit = 0;
+        for (int i = 0; i < 5; ++i)
+            if (m_stars5[i].PtInRect(m_hover))
+                lit = i + 1;
+    }
+    for (int i = 0; i < 5; ++i) {
+        DrawImageFile(dc, EditorIcon("star1.png"), m_stars5[i]);
+        if (i < lit)
+            DrawImageFile(dc, EditorIcon("star0.png"), m_stars5[i]);
+    }
+
+    DrawResBitmap(dc, IDB_BZ_VOICE_BUTTON, m_voiceButton, m_recording && (m_blink % 2) ? 26 : 0, 0);
+    if (!m_voiceButton.PtInRect(m_hover) && !m_recording)
+        return;
+    CString hint = "按下鼠标说话";
+    COLORREF color = RGB(200, 210, 220);
+    if (m_recording && m_recordError) {
+        hint = m_recorder.GetErrorText();
+        color = RGB(255, 0, 0);
+    } else if (m_recording) {
+        hint.Format("时长:%d秒", static_cast<int>((GetTickCount() - m_recordStart) / 1000));
+    }
+    const CRect box(m_voiceButton.right + 6, m_voiceButton.top, m_voiceButton.right + 136, m_voiceButton.bottom);
+    DrawRoundRectAA(dc, box.left, box.top, box.Width(), box.Height(), 4, RGB(63, 75, 101), 1, RGB(20, 25, 35), TRUE,
+                    255);
+    DrawTextAA(dc, hint, color, box, 1, &font);
+}
+
+namespace {
+
+class BiaoZhuParts : public IBiaoZhuPartsFactory {
+public:
+    std::unique_ptr<IBiaoZhuListItem> CreateListItem(CDlgBiaoZhu* owner, const NoteInfo& note) override
+    {
+        return std::make_unique<CBiaoZhuListItem>(owner, note);
+    }
+    std::unique_ptr<IBZEditor> CreateEditor(CDlgBiaoZhu* owner, UINT id) override
+    {
+        auto editor = std::make_unique<CWndBZEditor>(owner);
+        if (!editor->CreateEditor(owner, id))
+            return nullptr;
+        return editor;
+    }
+};
+
+} // namespace
+
+IBiaoZhuPartsFactory& BiaoZhuPartsFactory()
+{
+    static BiaoZhuParts parts;
+    return parts;
+}
+
+void InstallBiaoZhuParts()
+{
+    SetBiaoZhuPartsFactory(&BiaoZhuPartsFactory());
+}

@@ -1,0 +1,108 @@
+// The note editor at the bottom of the annotation dialog: a rich-text box
+// with a style toolbar (bold, italic, three sizes, picture), a star rating,
+// a push-to-talk voice button and a save button. Sending uploads the
+// attachment to the user's cloud folder and hands the note to the dialog.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/RichEditCtrl.h"
+#include "platform/ui/Wnd.h"
+#include "replay/BiaoZhuParts.h"
+#include "replay/WaveRecorder.h"
+
+class CWndBZEditor : public CWnd, public IBZEditor {
+public:
+    static constexpr UINT kTextId = 102;
+    static constexpr int kMaxTextBytes = 500;
+
+    explicit CWndBZEditor(CDlgBiaoZhu* dialog);
+    ~CWndBZEditor() override;
+
+    BOOL CreateEditor(CWnd* parent, UINT id);
+
+    // IBZEditor
+    CWnd* Window() override { return this; }
+    void ClearText() override;
+    void FocusText() override;
+
+    void Send();
+    void ApplyStyle();
+    void LayoutEditor();
+    // The picture dialog's choice; a different file becomes the attachment.
+    void AttachPicture(const CString& path);
+
+    CRichEditCtrl& TextBox() { return m_text; }
+    int GetStars() const { return m_stars; }
+    int GetFontSize() const { return m_fontSize; }
+    int GetSizeClass() const { return m_sizeClass; }
+    bool IsBold() const { return m_bold; }
+    bool IsItalic() const { return m_italic; }
+    bool IsRecording() const { return m_recording; }
+    const CString& GetPicture() const { return m_picture; }
+    const CString& GetFolderSegment() const { return m_folderSegment; }
+    const CString& GetRecordingPath() const { return m_recordPath; }
+
+    // Hit rectangles of the last layout, client coordinates.
+    CRect m_toolButtons[6];
+    CRect m_pictureRect;
+    CRect m_pictureClose;
+    CRect m_sendButton;
+    CRect m_starArea;
+    CRect m_stars5[5];
+    CRect m_voiceButton;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnKillFocus(CWnd* newWnd) override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnPaint() override;
+
+private:
+    void LayoutHitRects();
+    void OnToolButton(int index);
+    void SetSize(int sizeClass, int points10);
+    void StartRecording();
+    void EndRecording(bool send);
+    bool SendVoice(const CString& folder);
+    void SendText(const CString& folder);
+    bool Upload(const CString& path, const CString& folder, CString* object);
+    void Draw(CDC* dc);
+    void DrawToolbar(CDC* dc, bool buttonUp);
+    void DrawPicture(CDC* dc);
+    void DrawBottomBand(CDC* dc);
+
+    CDlgBiaoZhu* m_dialog;
+    CRichEditCtrl m_text;
+    // Style.
+    COLORREF m_color;
+    LOGFONT m_font{};
+    int m_sizeClass = 0;
+    bool m_bold = false;
+    bool m_italic = false;
+    int m_fontSize = 105;
+    int m_stars = 10;
+    CString m_picture;
+    // Voice.
+    WaveRecorder m_recorder;
+    CString m_recordPath;
+    CString m_pendingVoice;
+    bool m_recording = false;
+    DWORD m_recordStart = 0;
+    bool m_recordError = false;
+    int m_blink = 0;
+    CString m_folderSegment;
+    CPoint m_hover{-1, -1};
+};
+
+// The factory that gives the annotation dialog these rows and this editor.
+IBiaoZhuPartsFactory& BiaoZhuPartsFactory();
+// Installs it (WQClient does so at start).
+void InstallBiaoZhuParts();

@@ -1,0 +1,194 @@
+// Mouse handling of the bill replay window: the play controls, the scroll
+// thumb, the cards and their note icons.
+#include "replay/WndOrderBackPlay.h"
+
+#include <algorithm>
+
+#include "platform/ui/Input.h"
+#include "replay/BiaoZhuTipWnd.h"
+#include "replay/DlgBiaoZhu.h"
+#include "replay/ReplayResources.h"
+#include "replay/BiaoZhuResources.h"
+
+int CWndOrderBackPlay::MaxOffset() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return std::max(static_cast<int>(Cards.size()) * kCardWidth - client.Width(), 0);
+}
+
+bool CWndOrderBackPlay::HandleControlClick(CPoint point)
+{
+    if (PlayRect.PtInRect(point)) {
+        Paused = !Paused;
+        return true;
+    }
+    if (StopRect.PtInRect(point)) {
+        if (m_owner)
+            m_owner->CloseReplayTab(this);
+        return true;
+    }
+    if (!ThumbRect.IsRectEmpty() && ThumbRect.PtInRect(point)) {
+        Dragging = true;
+        SetCapture();
+        return true;
+    }
+    return false;
+}
+
+void CWndOrderBackPlay::OnLButtonDown(UINT flags, CPoint point)
+{
+    CWnd::OnLButtonDown(flags, point);
+    Invalidate(FALSE);
+    UpdateWindow();
+    if (HandleControlClick(point)) {
+        Invalidate(FALSE);
+        return;
+    }
+    if (ChartManager.Area.PtInRect(point)) {
+        ChartManager.SelectAt(point);
+        Invalidate(FALSE);
+        return;
+    }
+    // While the bars of a trade load, going elsewhere would only restart the load.
+    if (ChartManager.IsCacheLoading())
+        return;
+    if (BackwardRect.PtInRect(point)) {
+        if (Current > 0)
+            GoToCard(Current - 1);
+        return;
+    }
+    if (ForwardRect.PtInRect(point)) {
+        GoToCard(Current + 1);
+        return;
+    }
+    bool onIcon = false;
+    const int index = CardAt(point, &onIcon);
+    if (index < 0)
+        return;
+    if (onIcon)
+        OpenNoteDialog(Cards[static_cast<std::size_t>(index)]->Trades.front());
+    else if (index != Current)
+        GoToCard(index);
+}
+
+void CWndOrderBackPlay::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (ChartManager.Area.PtInRect(point)) {
+        ChartManager.ToggleMaximizeAt(point);
+        Invalidate(FALSE);
+        return;
+    }
+    OnLButtonDown(flags, point);
+}
+
+void CWndOrderBackPlay::OpenNoteDialog(TradeDetail* trade)
+{
+    if (!NoteDialog)
+        NoteDialog = std::make_unique<CDlgBiaoZhu>(this);
+    if (!NoteDialog->GetSafeHwnd()) {
+        if (!NoteDialog->Create(IDD_BIAOZHU, this))
+            return;
+        CRect window, dialog;
+        GetWindowRect(&window);
+        NoteDialog->GetWindowRect(&dialog);
+        NoteDialog->MoveWindow(window.left + 40, window.bottom - 180 - dialog.Height(), dialog.Width(),
+                               dialog.Height());
+    }
+    NoteDialog->SetTrade(trade);
+    NoteDialog->ShowWindow(SW_SHOW);
+}
+
+void CWndOrderBackPlay::HideNoteTip()
+{
+    TipTrade = nullptr;
+    if (NoteTip && NoteTip->GetSafeHwnd())
+        NoteTip->DestroyWindow();
+}
+
+void CWndOrderBackPlay::UpdateNoteTip(CPoint point)
+{
+    bool onIcon = false;
+    const int index = CardAt(point, &onIcon);
+    if (!onIcon) {
+        HideNoteTip();
+        return;
+    }
+    const TradeDetail* trade = Cards[static_cast<std::size_t>(index)]->Trades.front();
+    if (trade == TipTrade || Notes().GetNoteCount(trade->Id) <= 0)
+        return;
+    CRect icon;
+    for (const CardSlot& slot : Slots)
+        if (slot.Index == index)
+            icon = slot.NoteIcon;
+    ClientToScreen(&icon);
+    // The tip sits above its anchor; the anchor reaches up so it opens 20 pixels above the icon.
+    icon.top -= 18;
+    CWnd* owner = GetTopLevelParent();
+    if (!NoteTip)
+        NoteTip = std::make_unique<CBiaoZhuTipWnd>(owner ? owner : this, &Notes());
+    NoteTip->m_anchor = icon;
+    TipTrade = trade;
+    NoteTip->ShowFor(trade);
+}
+
+void CWndOrderBackPlay::OnMouseMove(UINT flags, CPoint point)
+{
+    CWnd::OnMouseMove(flags, point);
+    CRect client;
+    GetClientRect(&client);
+    if (Dragging) {
+        const int span = std::max(client.Width() - 20, 1);
+        const int offset = (point.x - 10) * MaxOffset() / span;
+        ScrollOffset = std::max(std::min(offset, MaxOffset() + 30), 0);
+        Invalidate(FALSE);
+        return;
+    }
+    LayoutControls(client);
+    bool onIcon = false;
+    const int card = CardAt(point, &onIcon);
+    int button = 0;
+    if (PlayRect.PtInRect(point))
+        button = 1;
+    else if (StopRect.PtInRect(point))
+        button = 2;
+    else if (ForwardRect.PtInRect(point))
+        button = 3;
+    else if (BackwardRect.PtInRect(point))
+        button = 4;
+    else if (!ThumbRect.IsRectEmpty() && ThumbRect.PtInRect(point))
+        button = 5;
+    else if (onIcon)
+        button = 6;
+    if (card != HoverCard || button != HoverButton) {
+        HoverCard = card;
+        HoverButton = button;
+        Invalidate(FALSE);
+    }
+    UpdateNoteTip(point);
+}
+
+void CWndOrderBackPlay::OnLButtonUp(UINT flags, CPoint point)
+{
+    CWnd::OnLButtonUp(flags, point);
+    if (GetCapture() == this)
+        ::ReleaseCapture();
+    if (!Dragging)
+        return;
+    Dragging = false;
+    CRect client;
+    GetClientRect(&client);
+    const int last = static_cast<int>(Cards.size()) - 1;
+    int index = std::min((client.Width() / 2 + ScrollOffset) / kCardWidth, last);
+    // The card under the middle can never be one of the last few when the
+    // strip is wide: a thumb dragged to the end means the last card.
+    if (ScrollOffset >= MaxOffset())
+        index = last;
+    GoToCard(index);
+}
+
+void CWndOrderBackPlay::OnKillFocus(CWnd* newWnd)
+{
+    CWnd::OnKillFocus(newWnd);
+    Dragging = false;
+}

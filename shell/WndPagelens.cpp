@@ -1,0 +1,197 @@
+#include "shell/WndPagelens.h"
+
+#include "common/CodePages.h"
+#include "common/draw/DrawHelpers.h"
+#include "common/draw/MemDC.h"
+#include "platform/base/CodePage.h"
+#include "shell/WndTabBar.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr UINT_PTR kShowTimer = 1;      // shows the view a moment after the page completed
+constexpr UINT_PTR kAnimateTimer = 2;   // repaints the loading dots
+constexpr UINT_PTR kNavigateTimer = 3;  // navigates to the pending address
+constexpr UINT kShowDelayMs = 200;
+constexpr UINT kAnimateMs = 50;
+constexpr UINT kNavigateDelayMs = 50;
+constexpr COLORREF kBackColor = RGB(24, 31, 41);
+// The platform's own name: pages that carry no title of their own show it,
+// and it would be no better caption than the one the tab was opened with.
+constexpr char kPlatformTitle[] = "Nuvora";
+
+}  // namespace
+
+CWndPagelens::CWndPagelens() = default;
+
+CWndPagelens::~CWndPagelens()
+{
+    ReleaseView();
+}
+
+void CWndPagelens::ReleaseView()
+{
+    if (!m_pView)
+        return;
+    IPagelensView* view = m_pView;
+    m_pView = nullptr;
+    view->CloseView();
+    DLL_DeletePagelens(view);
+}
+
+int CWndPagelens::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    ModifyStyle(WS_VSCROLL, WS_CLIPCHILDREN);
+    m_pView = DLL_CreatePagelens();
+    CRect rc;
+    GetClientRect(&rc);
+    m_pView->CreateView(GetSafeHwnd(), rc, m_bNoSink ? nullptr : static_cast<IBrowserNotify*>(this));
+    m_pView->SetBackColor(kBackColor);
+    m_bLoading = true;
+    SetTimer(kAnimateTimer, kAnimateMs);
+    // An address given before the window existed is loaded now.
+    if (!m_strUrl.IsEmpty())
+        SetTimer(kNavigateTimer, kNavigateDelayMs);
+    return 0;
+}
+
+void CWndPagelens::OnDestroy()
+{
+    KillTimer(kShowTimer);
+    KillTimer(kAnimateTimer);
+    KillTimer(kNavigateTimer);
+    ReleaseView();
+    CWnd::OnDestroy();
+}
+
+void CWndPagelens::Navigate(const CString& url)
+{
+    m_strUrl = url;
+    if (GetSafeHwnd())
+        SetTimer(kNavigateTimer, kNavigateDelayMs);
+}
+
+void CWndPagelens::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    if (m_pView)
+        m_pView->Resize(cx, cy);
+}
+
+void CWndPagelens::OnSetFocus(CWnd* oldWnd)
+{
+    CWnd::OnSetFocus(oldWnd);
+    PostMessage(UM_PAGELENS_FOCUS);
+}
+
+LRESULT CWndPagelens::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == UM_PAGELENS_FOCUS) {
+        if (m_pView)
+            m_pView->SetViewFocus();
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CWndPagelens::OnTimer(UINT_PTR id)
+{
+    switch (id) {
+    case kShowTimer:
+        if (m_pView)
+            m_pView->Show(1);
+        KillTimer(kShowTimer);
+        KillTimer(kAnimateTimer);
+        m_bLoading = false;
+        Invalidate(FALSE);
+        break;
+    case kAnimateTimer:
+        Invalidate(FALSE);
+        break;
+    case kNavigateTimer:
+        KillTimer(kNavigateTimer);
+        if (m_pView) {
+            const std::u16string wide = GbkToUtf16(m_strUrl.GetString());
+            m_pView->Navigate(wide.c_str());
+        }
+        break;
+    default:
+        CWnd::OnTimer(id);
+        break;
+    }
+}
+
+void CWndPagelens::OnDocumentComplete()
+{
+    if (GetSafeHwnd())
+        SetTimer(kShowTimer, kShowDelayMs);
+}
+
+void CWndPagelens::OnBeforeNavigate(const char* url)
+{
+    if (url && std::strstr(url, "wqprotocol"))
+        OnProtocolCommand(url);
+}
+
+void CWndPagelens::OnProtocolCommand(const char* url)
+{
+    if (m_pSink)
+        m_pSink->OnProtocolCommand(url);
+}
+
+void CWndPagelens::OnTitleChange(const char* utf8Title)
+{
+    if (!utf8Title)
+        return;
+    const std::string title = Utf8ToAnsi(utf8Title);
+    if (title == kPlatformTitle || !m_pTabBar)
+        return;
+    // The tab may have gone since the view was given its index.
+    if (m_nTabIndex < 0 || m_nTabIndex >= m_pTabBar->GetTabCount())
+        return;
+    m_pTabBar->SetTabCaption(m_nTabIndex, title.c_str());
+}
+
+BOOL CWndPagelens::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CWndPagelens::OnPaint()
+{
+    CPaintDC paint(this);
+    Quenvi::CMemDC dc(&paint);
+    Draw(&dc);
+}
+
+void CWndPagelens::Draw(CDC* dc)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_pLoadingImage)
+        DrawLoadingImage(dc);
+    else
+        dc->FillSolidRect(&rc, kBackColor);
+    if (m_bLoading)
+        DrawLoadingDots(dc, FALSE, rc);
+}
+
+void CWndPagelens::DrawLoadingImage(CDC* dc)
+{
+    // Centred on the parent, so that the parent's own background seems to
+    // run on behind the page.
+    CRect area;
+    CWnd* parent = GetParent();
+    if (parent) {
+        parent->GetClientRect(&area);
+        parent->ClientToScreen(&area);
+        ScreenToClient(&area);
+    } else {
+        GetClientRect(&area);
+    }
+    DrawImageCentered(dc, m_pLoadingImage, area.left, area.top, area.right, area.bottom);
+}

@@ -1,0 +1,409 @@
+// Indicators of the chart control and its answers to the chart window:
+// results converted for the chart (values and colours), pane placement, the
+// strip's choices, layouts, menus with their commands and messages, and the
+// bill-replay marks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include "platform/base/CArchive.h"
+#include "platform/base/CFile.h"
+#include "quotes/ChartContainerLink.h"
+#include "quotes/ChartCtrlHost.h"
+#include "quotes/ChartMessages.h"
+#include "quotes/ChartSeriesConvert.h"
+#include "quotes/FormulaCatalogue.h"
+#include "replay/OrderBackPlayManager.h"
+#include "tests/quotes/ChartCtrlFixture.h"
+
+namespace {
+
+// Runs the next pop-up menu: picks the entries of path (sub-menus by name),
+// or with an empty path records the top entries and closes it.
+void AnswerMenu(std::vector<QString> path, QStringList* seen = nullptr)
+{
+    uitest::RunSoon([path, seen] {
+        ASSERT_TRUE(uitest::PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (seen)
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    seen->push_back(action->text());
+        if (path.empty()) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        for (std::size_t level = 0; level < path.size(); ++level) {
+            QAction* found = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == path[level])
+                    found = action;
+            ASSERT_NE(found, nullptr) << path[level].toStdString();
+            menu->setActiveAction(found);
+            if (level + 1 == path.size()) {
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+            QMenu* sub = found->menu();
+            ASSERT_NE(sub, nullptr);
+            sub->popup(menu->mapToGlobal(menu->actionGeometry(found).topRight()));
+            ASSERT_TRUE(uitest::PumpUntil([sub] { return sub->isVisible(); }));
+            menu = sub;
+        }
+    });
+}
+
+QString Text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+// A K-line window stand-in: the chart control's parent.
+class KHost : public ChartHost, public IChartCtrlHost {
+public:
+    bool ShowLinkButton() override { return true; }
+    void ToggleLinked() override { ++toggles; }
+    void StepContract(bool forward) override { steps.push_back(forward); }
+    void ChooseContract(const DC_Contract&) override {}
+    int toggles = 0;
+    std::vector<bool> steps;
+};
+
+class ChartIndicatorsTest : public ChartCtrlFixture {
+protected:
+    void ShowBars(int n = 120)
+    {
+        market.MakeDailyBars(n);
+        ASSERT_TRUE(CreateCtrl());
+        ctrl.SetContract(&Cu());
+        ctrl.RecreateChart();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->GetBarCount() == n; }));
+    }
+    CFormulaItem* Item(const char* name)
+    {
+        for (CFormulaItem* item : ctrl.Formulas())
+            if (item->Name == name)
+                return item;
+        return nullptr;
+    }
+    std::vector<std::pair<int, std::string>> Placement()
+    {
+        std::vector<std::pair<int, std::string>> out;
+        for (CFormulaItem* item : ctrl.Formulas())
+            out.emplace_back(item->Id, item->Name.ToStdString());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    using P = std::vector<std::pair<int, std::string>>;
+};
+
+TEST(ChartSeriesConvert, CopiesKindsValuesAndColours)
+{
+    quotes::SeriesGroup source;
+    source.Name = "MACD";
+    source.Text = "(26, 12, 9)";
+    auto line = std::make_unique<quotes::SeriesLine>();
+    line->Name = "MACD";
+    line->Kind = quotes::SERIES_KIND_STICK;
+    line->Colour = quotes::SERIES_RISING_COLOUR;
+    line->ExplicitColour = 1;
+    line->Width = 0;
+    line->OwnScale = 1;
+    line->Decimals = 3;
+    line->Values = {{quotes::SERIES_EMPTY_VALUE, 0, 0, 0}, {1.5, 0x0000FF, 1, -0.5}};
+    source.Lines.push_back(std::move(line));
+    SeriesGroup target;
+    target.Lines.push_back(new SeriesLine);  // replaced, not appended to
+    ConvertSeriesGroup(source, target);
+    EXPECT_EQ(target.Name, "(26, 12, 9)");
+    ASSERT_EQ(target.Lines.size(), 1u);
+    const SeriesLine& out = *target.Lines[0];
+    EXPECT_EQ(out.Name, "MACD");
+    EXPECT_EQ(out.Kind, 3);
+    EXPECT_EQ(out.Colour, 93001);
+    EXPECT_EQ(out.ExplicitColour, 1);
+    EXPECT_EQ(out.Width, 1);
+    EXPECT_EQ(out.OwnScale, 1);
+    EXPECT_EQ(out.Decimals, 3);
+    ASSERT_EQ(out.Values.size(), 2u);
+    EXPECT_EQ(out.Values[0].Value, CHART_EMPTY_ITEM);
+    EXPECT_EQ(out.Values[1].Value, 1.5);
+    EXPECT_EQ(out.Values[1].Colour, 0x0000FF);
+    EXPECT_EQ(out.Values[1].Flag, 1);
+    EXPECT_EQ(out.Values[1].Value2, -0.5);
+}
+
+TEST(ChartParamText, PrintsEachTypeItsOwnWay)
+{
+    FormulaParamList params;
+    params.Add({"A", 0, "", 26.4});
+    params.Add({"B", 1, "", 2.50});
+    params.Add({"C", 1, "", 3.0});
+    params.Add({"D", 2, "close", 0});
+    params.Add({"E", 5, "", 0.7});
+    params.Add({"F", 5, "", 2});
+    EXPECT_EQ(std::string(FormatParamText(params)), "(26, 2.5, 3, close, False, True)");
+    EXPECT_TRUE(FormatParamText(FormulaParamList()).IsEmpty());
+}
+
+TEST_F(ChartIndicatorsTest, ResultsReachTheChartConvertedWithValuesAndColours)
+{
+    ShowBars();
+    ASSERT_EQ(ctrl.AddIndicatorByName("MACD", -1), 1);
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        FakeChart::Group* g = chart()->FindGroup("MACD");
+        return g && g->Data && !g->Data->Lines.empty() && g->Data->Lines[0]->Values.size() == 120;
+    }));
+    CFormulaItem* item = Item("MACD");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Id, 1);
+    EXPECT_EQ(chart()->Panes, 2);
+    const SeriesGroup* shown = chart()->FindGroup("MACD")->Data;
+    EXPECT_EQ(shown, ctrl.ChartSeries(item));  // kept alive by the control
+    EXPECT_EQ(shown->Name, std::string(FormatParamText(item->Params)));
+    ASSERT_EQ(shown->Lines.size(), item->Series.Lines.size());
+    for (std::size_t i = 0; i < shown->Lines.size(); ++i) {
+        const quotes::SeriesLine& from = *item->Series.Lines[i];
+        const SeriesLine& to = *shown->Lines[i];
+        EXPECT_EQ(to.Name, from.Name);
+        EXPECT_EQ(to.Kind, from.Kind);
+        EXPECT_EQ(to.Colour, from.Colour);
+        ASSERT_EQ(to.Values.size(), from.Values.size());
+        for (std::size_t k = 0; k < to.Values.size(); ++k) {
+            EXPECT_EQ(to.Values[k].Value, from.Values[k].Value);
+            EXPECT_EQ(to.Values[k].Colour, from.Values[k].Colour);
+        }
+    }
+}
+
+TEST_F(ChartIndicatorsTest, StripChoiceAddsOnceIntoANewPane)
+{
+    ShowBars();
+    CTargetBar& strip = ctrl.TargetBar();
+    strip.MoveWindow(0, 0, 800, 20);
+    strip.UpdateWindow();
+    uitest::Pump(20);
+    ASSERT_FALSE(strip.ItemRects().empty());
+    uitest::Click(&strip, QPoint(strip.ItemRects()[0].left + 3, 5));  // "MACD"
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Item("MACD") != nullptr; }));
+    EXPECT_EQ(Item("MACD")->Id, 1);
+    EXPECT_EQ(chart()->Panes, 2);
+    uitest::Click(&strip, QPoint(strip.ItemRects()[0].left + 3, 5));
+    uitest::Pump(50);
+    EXPECT_EQ(ctrl.Formulas().size(), 1u);
+    EXPECT_EQ(chart()->Panes, 2);
+}
+
+TEST_F(ChartIndicatorsTest, OverlayReplacesTheOverlayOnThePricePane)
+{
+    ShowBars();
+    ctrl.AddIndicatorByName("MA", -1);
+    ctrl.AddIndicatorByName("EMA", -1);
+    EXPECT_EQ(Placement(), (P{{0, "EMA"}}));
+    EXPECT_EQ(chart()->Panes, 1);
+}
+
+TEST_F(ChartIndicatorsTest, LayoutWithPanesZeroTwoThreeGivesFourPanes)
+{
+    ASSERT_TRUE(CreateCtrl());
+    const std::string path = programDir.path() + "/layout.bin";
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+        CArchive out(&file, CArchive::store);
+        out << 1 << 4;
+        out << CString("MA") << 0 << CString("KDJ") << 2 << CString("RSI") << 3 << CString("NOSUCH") << 1;
+    }
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+        CArchive in(&file, CArchive::load);
+        ctrl.Serialize(in);
+    }
+    EXPECT_EQ(ctrl.PendingFormulas().size(), 3u);
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    EXPECT_EQ(chart()->Panes, 4);
+    EXPECT_EQ(Placement(), (P{{0, "MA"}, {2, "KDJ"}, {3, "RSI"}}));
+    EXPECT_TRUE(ctrl.PendingFormulas().empty());
+}
+
+TEST_F(ChartIndicatorsTest, FewerPanesRemoveTheIndicatorsOfTheHigherOnes)
+{
+    ShowBars();
+    ctrl.SetPaneCount(4);
+    ctrl.AddIndicatorByName("KDJ", 3);
+    ctrl.AddIndicatorByName("RSI", 2);
+    ctrl.AddIndicatorByName("VOL", 1);
+    ctrl.SetPaneCount(2);
+    EXPECT_EQ(Placement(), (P{{1, "VOL"}}));
+    EXPECT_EQ(chart()->Panes, 2);
+}
+
+TEST_F(ChartIndicatorsTest, ThreePaneLayoutFromTheMenuFillsAndBecomesTheDefault)
+{
+    ShowBars();
+    ChartHitInfo hit;
+    AnswerMenu({Text(u"视图组合"), Text(u"3图组合")});
+    ctrl.SendMessage(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&hit), 0);
+    EXPECT_EQ(chart()->Panes, 3);
+    EXPECT_EQ(Placement(), (P{{1, "VOL"}, {2, "MACD"}}));
+    const auto remembered = CCChartCtrl::RememberedIndicators();
+    ASSERT_EQ(remembered.size(), 2u);
+
+    CCChartCtrl second;
+    ASSERT_TRUE(second.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 400, 300), &host, 102));
+    second.SetContract(&Cu());
+    second.RecreateChart();
+    EXPECT_EQ(second.Formulas().size(), 2u);
+    second.DestroyWindow();
+}
+
+TEST_F(ChartIndicatorsTest, ClosingPaneTwoOfFourMovesPaneThreeDown)
+{
+    ShowBars();
+    ctrl.SetPaneCount(4);
+    ctrl.AddIndicatorByName("VOL", 1);
+    ctrl.AddIndicatorByName("KDJ", 2);
+    ctrl.AddIndicatorByName("RSI", 3);
+    ctrl.SendMessage(UM_CHART_CLICK, 2, 2);
+    EXPECT_EQ(Placement(), (P{{1, "VOL"}, {2, "RSI"}}));
+    EXPECT_EQ(chart()->Panes, 3);
+    EXPECT_EQ(CCChartCtrl::RememberedIndicators().size(), 2u);
+}
+
+TEST_F(ChartIndicatorsTest, RemoveFromTheIndicatorMenuDropsItsPane)
+{
+    ShowBars();
+    ctrl.AddIndicatorByName("KDJ", -1);
+    const int group = Item("KDJ")->GroupId;
+    chart()->NextHit.Kind = 6;
+    chart()->NextHit.Id = group;
+    AnswerMenu({Text(u"移除")});
+    ctrl.SendMessage(UM_CHART_LBUTTONUP, 10, 10);
+    EXPECT_EQ(Item("KDJ"), nullptr);
+    EXPECT_EQ(chart()->Panes, 1);
+    EXPECT_NE(std::find(chart()->Removed.begin(), chart()->Removed.end(), group), chart()->Removed.end());
+}
+
+TEST_F(ChartIndicatorsTest, ContextMenuWithoutContractOffersOnlyThePicker)
+{
+    ASSERT_TRUE(CreateCtrl());
+    QStringList seen;
+    ChartHitInfo hit;
+    AnswerMenu({}, &seen);
+    ctrl.SendMessage(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&hit), 0);
+    EXPECT_EQ(seen, QStringList{Text(u"选择合约")});
+    EXPECT_TRUE(chart()->Crosshair);
+}
+
+TEST_F(ChartIndicatorsTest, ContextMenuOfAContractListsItsCommands)
+{
+    ShowBars();
+    ctrl.ShowStripAlways = true;
+    QStringList seen;
+    ChartHitInfo hit;
+    AnswerMenu({}, &seen);
+    ctrl.SendMessage(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&hit), 0);
+    const QStringList expected = {Text(u"选择合约"), Text(u"加入自选"), Text(u"查找K线"), Text(u"行情回放"),
+                                  Text(u"K线反转"), Text(u"视图组合"), Text(u"加载指标"), Text(u"上下拆分"),
+                                  Text(u"左右拆分")};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ChartIndicatorsTest, InvertPostsTheToolbarCommandToTheParent)
+{
+    ShowBars();
+    ChartHitInfo hit;
+    AnswerMenu({Text(u"K线反转")});
+    ctrl.SendMessage(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&hit), 0);
+    uitest::Pump(20);
+    ASSERT_EQ(host.CountOf(UM_TOOLBAR_CLICK), 1);
+    EXPECT_EQ(host.messages.back().L, 3002);
+}
+
+TEST_F(ChartIndicatorsTest, ShapeMenuCommandsReachTheChart)
+{
+    ShowBars();
+    ChartHitInfo hit;
+    hit.Kind = 3;
+    AnswerMenu({Text(u"全部删除")});
+    ctrl.SendMessage(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&hit), 0);
+    EXPECT_EQ(chart()->Commands, std::vector<int>{25});
+}
+
+TEST_F(ChartIndicatorsTest, TitleStripClickGoesToTheParent)
+{
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SendMessage(UM_CHART_CLICK, 0, 0);
+    ctrl.SendMessage(UM_CHART_CLICK, 1, 7);
+    uitest::Pump(20);
+    EXPECT_EQ(host.CountOf(UM_CHART_CLICK), 1);
+}
+
+TEST_F(ChartIndicatorsTest, BillTradesOfTheContractBecomeMarks)
+{
+    ShowBars();
+    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    manager.Reset();
+    TradeDetail trade;
+    trade.Id = 0x100000007LL;
+    trade.BreedCode = "CU";
+    trade.Month = "2501";
+    trade.Time = 1704250000;
+    trade.TradingDay = 20240103;
+    trade.Direction = 'B';
+    trade.Offset = 'O';
+    trade.Volume = 2;
+    trade.Price = 68100;
+    manager.RegisterTrade(trade);
+    manager.AddTrade(trade.Id);
+    manager.NotifyBillChanged();
+    ASSERT_EQ(chart()->Marks.size(), 1u);
+    EXPECT_EQ(chart()->Marks[0].TradeId, 7);
+    EXPECT_EQ(chart()->Marks[0].Side, 'B');
+    EXPECT_EQ(chart()->Marks[0].Volume, 2);
+    EXPECT_EQ(chart()->Marks[0].NoteSource, static_cast<IPiZhuMgr*>(&manager));
+    manager.Reset();
+    manager.NotifyBillChanged();
+    EXPECT_TRUE(chart()->Marks.empty());
+}
+
+class KHostChartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CCChartCtrl::SetChartFactory(CreateFakeChart, DeleteFakeChart);
+        ASSERT_TRUE(kline.CreateTop(400, 300));
+        ASSERT_TRUE(ctrl.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 400, 300), &kline, 101));
+    }
+    void TearDown() override
+    {
+        ctrl.DestroyWindow();
+        kline.DestroyWindow();
+        CCChartCtrl::SetChartFactory(nullptr, nullptr);
+    }
+    TestProgramDir programDir;
+    BarMarket market;
+    KHost kline;
+    CCChartCtrl ctrl;
+};
+
+TEST_F(KHostChartTest, WheelStepsTheWindowsContractBothWays)
+{
+    ctrl.SendMessage(UM_CHART_WHEEL, static_cast<WPARAM>(static_cast<unsigned short>(120)), 0);
+    ctrl.SendMessage(UM_CHART_WHEEL, static_cast<WPARAM>(static_cast<unsigned short>(-120)), 0);
+    EXPECT_EQ(kline.steps, (std::vector<bool>{true, false}));
+}
+
+TEST_F(KHostChartTest, LinkButtonTogglesAndShowsTheNewState)
+{
+    auto* chart = static_cast<FakeChart*>(ctrl.Chart());
+    EXPECT_TRUE(chart->MaxShown);
+    ctrl.SendMessage(UM_CHART_MAX_BUTTON, 2, 0);
+    EXPECT_EQ(kline.toggles, 1);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The chart control's feed: request sizes, creation order, bars arriving on a
+// worker and reaching the chart on the user-interface thread, replay mode,
+// older history, the intraday grid and the chart clock.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <thread>
+
+#include "quotes/ChartMessages.h"
+#include "quotes/ChartSessions.h"
+#include "quotes/TimeServer.h"
+#include "tests/quotes/ChartCtrlFixture.h"
+
+namespace {
+
+std::int64_t Local(int y, int mo, int d, int h, int mi)
+{
+    std::tm parts{};
+    parts.tm_year = y - 1900;
+    parts.tm_mon = mo - 1;
+    parts.tm_mday = d;
+    parts.tm_hour = h;
+    parts.tm_min = mi;
+    parts.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&parts));
+}
+
+void GiveNightSessions(const DC_Contract& contract)
+{
+    auto* breed = const_cast<DC_Breed*>(contract.Breed);
+    breed->Sessions = {{210000, 10000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0},
+                       {133000, 150000, 0, 0}};
+}
+
+TEST(ChartRequestSize, SettersRoundMinutePeriodsDifferently)
+{
+    struct Case {
+        int Kind, Count, ByPeriod, ByContract;
+    };
+    const Case cases[] = {
+        {3, 30, 600, 300}, {3, 15, 900, 600}, {3, 3, 3000, 900}, {3, 31, 300, 300}, {3, 1, 3000, 3000},
+        {0, 1, 3000, 8000}, {5, 1, 5000, 5000}, {2, 10, 3000, 3000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RequestSizeForPeriod(c.Kind, c.Count), c.ByPeriod) << c.Kind << "/" << c.Count;
+        EXPECT_EQ(RequestSizeForContract(c.Kind, c.Count), c.ByContract) << c.Kind << "/" << c.Count;
+    }
+}
+
+TEST_F(ChartCtrlFixture, SetPeriodWithTheCurrentPeriodChangesNothing)
+{
+    EXPECT_TRUE(ctrl.SetPeriod(3, 30));
+    EXPECT_EQ(ctrl.RequestSize(), 600);
+    ctrl.SetContract(&Cu());
+    EXPECT_EQ(ctrl.RequestSize(), 300);
+    EXPECT_EQ(ctrl.Contract().KeyTag, 1);
+    EXPECT_FALSE(ctrl.SetPeriod(3, 30));
+    EXPECT_EQ(ctrl.RequestSize(), 300);
+}
+
+TEST_F(ChartCtrlFixture, ContractWithoutBreedKeepsTheOldCopy)
+{
+    ctrl.SetContract(&Cu());
+    DC_Contract broken{};
+    ctrl.SetContract(&broken);
+    EXPECT_STREQ(ctrl.Contract().Code, "CU2501");
+}
+
+TEST_F(ChartCtrlFixture, CreationCallsTheChartSettersInOrder)
+{
+    ASSERT_TRUE(CreateCtrl());
+    const std::vector<std::string> expected = {"Create",           "SetInverted",   "SetMaxButton",
+                                               "SetLayout",        "EnableReplayMenu(1)", "SetTimeServer",
+                                               "SetShowOption",    "ShowSwitchStrip(0)"};
+    EXPECT_EQ(chart()->Calls, expected);
+    EXPECT_EQ(chart()->TimeServer, static_cast<IChartTimeServer*>(&ctrl));
+    EXPECT_EQ(chart()->LayoutArgs[0], 2);
+    EXPECT_TRUE(ctrl.TargetBar().GetSafeHwnd() != nullptr);
+    EXPECT_EQ(ctrl.TargetBar().Items().size(), 14u);
+}
+
+TEST_F(ChartCtrlFixture, BarsArriveOnAWorkerAndReachTheChartOnTheInterfaceThread)
+{
+    market.MakeDailyBars(300);
+    market.async = true;
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    EXPECT_TRUE(chart()->Loading);
+    EXPECT_TRUE(ctrl.Loading());
+    market.Join();
+    EXPECT_NE(market.deliveryThread, std::this_thread::get_id());
+    EXPECT_EQ(ctrl.HeldBarCount(), 300);
+    // Stored by the worker, but the chart is touched only by the posted message.
+    EXPECT_TRUE(chart()->Bars.empty());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Bars.size() == 300; }));
+    EXPECT_FALSE(chart()->Loading);
+    EXPECT_FALSE(ctrl.Loading());
+    EXPECT_DOUBLE_EQ(chart()->Reference, market.bars.front().Open);
+    EXPECT_EQ(ctrl.FirstBarTime(), market.bars.front().Time);
+    EXPECT_TRUE(ctrl.NoMoreHistory());  // 300 bars answered a request of 5000
+    EXPECT_NE(chart()->ShapesPath.find("SHFE_CU_2501_5_1.shape"), std::string::npos);
+}
+
+TEST_F(ChartCtrlFixture, RefusedRequestAsksTheCentreDirectly)
+{
+    market.MakeDailyBars(50);
+    market.refuse = -3;
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    EXPECT_EQ(market.requests, 2);  // the history client's, then the direct one
+    EXPECT_FALSE(chart()->Loading);
+    uitest::Pump(50);
+    EXPECT_TRUE(chart()->Bars.empty());
+}
+
+TEST_F(ChartCtrlFixture, ReplayModeRequestsNothingAndAnswersWithTheReplayClock)
+{
+    market.MakeDailyBars(40);
+    ctrl.Mode = 2;
+    ctrl.ReplayClock = 1704600000;
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    EXPECT_EQ(market.requests, 0);
+    EXPECT_EQ(std::count(chart()->Calls.begin(), chart()->Calls.end(), "EnableReplayMenu(0)"), 1);
+    EXPECT_EQ(chart()->TimeServer->Now(), 1704600000);
+    ctrl.SetBars(market.bars.data(), 40);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Bars.size() == 40; }));
+    EXPECT_EQ(market.requests, 0);
+}
+
+TEST_F(ChartCtrlFixture, LiveClockIsTheServerTime)
+{
+    ASSERT_TRUE(CreateCtrl());
+    market.serverTime = 1736480000;
+    EXPECT_EQ(ctrl.Now(), 1736480000);
+    EXPECT_EQ(CTimeServer::Instance().Now(), 1736480000);
+}
+
+TEST_F(ChartCtrlFixture, OlderHistoryGrowsUntilTheProductPassesTheLimit)
+{
+    market.MakeDailyBars(101000);
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetPeriod(3, 1);
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    EXPECT_EQ(ctrl.RequestSize(), 3000);
+    int expected = 3000;
+    while (true) {
+        const int before = market.requests;
+        const LRESULT made = ctrl.SendMessage(UM_CHART_NEED_HISTORY, 0, 0);
+        expected += 1000;
+        EXPECT_EQ(ctrl.RequestSize(), expected);
+        if (expected > 100000) {
+            EXPECT_EQ(made, 0);
+            EXPECT_EQ(market.requests, before);
+            break;
+        }
+        ASSERT_EQ(made, 1) << expected;
+        EXPECT_EQ(market.requestedCount, expected);
+    }
+    EXPECT_EQ(expected, 101000);
+}
+
+TEST_F(ChartCtrlFixture, ThirtyMinuteChartGrowsBy200)
+{
+    market.MakeDailyBars(4000);
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetPeriod(3, 30);
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    EXPECT_EQ(ctrl.RequestSize(), 300);
+    int grown = 0;
+    while (ctrl.SendMessage(UM_CHART_NEED_HISTORY, 0, 0) == 1)
+        ++grown;
+    EXPECT_EQ(ctrl.RequestSize(), 3500);  // 3500 x 30 passes 100000
+    EXPECT_EQ(grown, 15);  // 500 ... 3300
+}
+
+TEST_F(ChartCtrlFixture, ZoomKeysChangeTheDaysOfALiveIntradayChart)
+{
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetPeriod(0, 1);
+    ctrl.SetContract(&Cu());
+    ctrl.SetIntradayDays(9);
+    ctrl.SendMessage(UM_CHART_ZOOM_KEY, 2, 0);
+    EXPECT_EQ(ctrl.IntradayDays(), 10);
+    ctrl.SendMessage(UM_CHART_ZOOM_KEY, 2, 0);
+    EXPECT_EQ(ctrl.IntradayDays(), 10);
+    ctrl.SetIntradayDays(0);
+    ctrl.SendMessage(UM_CHART_ZOOM_KEY, 1, 0);
+    EXPECT_EQ(ctrl.IntradayDays(), 0);
+}
+
+TEST_F(ChartCtrlFixture, MondayOfANightBreedStartsOnFridayEvening)
+{
+    GiveNightSessions(Cu());
+    const auto intervals = SessionIntervals(*Cu().Breed, 20250113);
+    ASSERT_EQ(intervals.size(), 4u);
+    EXPECT_EQ(intervals[0].first, Local(2025, 1, 10, 21, 0));
+    EXPECT_EQ(intervals[0].second, Local(2025, 1, 11, 1, 0));
+    EXPECT_EQ(intervals[1].first, Local(2025, 1, 11, 9, 0));
+    EXPECT_EQ(TradingDayStart(*Cu().Breed, 20250113), Local(2025, 1, 10, 21, 0));
+    EXPECT_EQ(TradingDayStart(*Cu().Breed, 20250115), Local(2025, 1, 14, 21, 0));
+
+    IntradayGrid grid;
+    DC_KData bar{};
+    bar.Time = Local(2025, 1, 13, 9, 0);
+    bar.Open = bar.High = bar.Low = bar.Close = 75000;
+    bar.TradingDay = 20250113;
+    grid.Update(*Cu().Breed, &bar, 1, 1, bar.Time);
+    ASSERT_FALSE(grid.Slots.empty());
+    EXPECT_EQ(grid.Slots.front().Time, Local(2025, 1, 10, 21, 0));
+    // The day session's slots were placed on Saturday and moved to Monday.
+    const std::size_t nightSlots = 240;
+    EXPECT_EQ(grid.Slots[nightSlots].Time, Local(2025, 1, 13, 9, 0));
+    EXPECT_EQ(grid.FilledSlots, static_cast<int>(nightSlots) + 1);
+    EXPECT_FLOAT_EQ(grid.Slots[nightSlots].Close, 75000);
+}
+
+TEST_F(ChartCtrlFixture, GridOfTwoDaysWithThreeWantedShowsOneDay)
+{
+    GiveNightSessions(Cu());
+    std::vector<DC_KData> bars;
+    for (int day : {20250114, 20250115}) {
+        DC_KData bar{};
+        bar.Time = Local(2025, 1, day % 100, 9, 1);
+        bar.Open = bar.High = bar.Low = bar.Close = 75000;
+        bar.TradingDay = day;
+        bars.push_back(bar);
+    }
+    IntradayGrid grid;
+    grid.Update(*Cu().Breed, bars.data(), 2, 3, bars.back().Time);
+    ASSERT_FALSE(grid.Slots.empty());
+    EXPECT_EQ(grid.Slots.front().TradingDay, 20250115);
+    EXPECT_EQ(grid.Slots.back().TradingDay, 20250115);
+    // The slots before the first bar of the day are flat at its open.
+    EXPECT_FLOAT_EQ(grid.Slots.front().Close, 75000);
+}
+
+TEST_F(ChartCtrlFixture, DaySessionsOnlyWhenNoExtraDaysDuringTheDay)
+{
+    GiveNightSessions(Cu());
+    DC_KData bar{};
+    bar.Time = Local(2025, 1, 15, 10, 0);
+    bar.Open = bar.High = bar.Low = bar.Close = 75000;
+    bar.TradingDay = 20250115;
+    IntradayGrid day;
+    day.Update(*Cu().Breed, &bar, 1, 0, bar.Time);
+    EXPECT_EQ(day.Slots.front().Time, Local(2025, 1, 15, 9, 0));
+    bar.Time = Local(2025, 1, 14, 22, 0);
+    IntradayGrid night;
+    night.Update(*Cu().Breed, &bar, 1, 0, bar.Time);
+    EXPECT_EQ(night.Slots.front().Time, Local(2025, 1, 14, 21, 0));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The chart dialogs: custom periods with their refusals, the time locator and
+// its broadcast, the parameter editor and the weekday steps of the one-day chart.
+#include <gtest/gtest.h>
+
+#include "platform/base/CTime.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Static.h"
+#include "quotes/ChartCmdNotify.h"
+#include "quotes/ChartWindowsSetup.h"
+#include "shell/CustomPeriodDialog.h"
+#include "shell/QuotePageLinks.h"
+#include "quotes/DlgCustomPeriod.h"
+#include "quotes/DlgMiniHisDynaChart.h"
+#include "quotes/DlgModiParams.h"
+#include "quotes/DlgSelTime.h"
+#include "quotes/FormulaCatalogue.h"
+#include "shell/MyMessageBox.h"
+#include "tests/quotes/ChartCtrlFixture.h"
+
+namespace {
+
+// Closes the next message box and keeps its text.
+void AnswerMessageBox(CString* text)
+{
+    uitest::RunSoon([text] {
+        ASSERT_TRUE(uitest::PumpUntil([] { return uitest::FindVisible<CMyMessageBox>() != nullptr; }));
+        CMyMessageBox* box = uitest::FindVisible<CMyMessageBox>();
+        *text = box->m_strText;
+        box->EndDialog(IDOK);
+    });
+}
+
+class Locator : public IChartCmdNotify {
+public:
+    void GotoTime(std::int64_t t) override { times.push_back(t); }
+    std::vector<std::int64_t> times;
+};
+
+TEST(ChartDialogs, CustomPeriodRefusesBadCountsAndDuplicates)
+{
+    TestProgramDir programDir;
+    CDlgCustomPeriod dialog;
+    dialog.Periods = {{5, 2}};
+    ASSERT_TRUE(dialog.Create(IDD_CUSTOM_PERIOD, nullptr));
+    for (const char* bad : {"0", "1000"}) {
+        dialog.SetDlgItemText(IDC_PERIOD_COUNT, bad);
+        CString message;
+        AnswerMessageBox(&message);
+        EXPECT_FALSE(dialog.AddPeriod());
+        EXPECT_EQ(message, "周期数必须在1-999之间");
+    }
+    dialog.SetDlgItemText(IDC_PERIOD_COUNT, "30");
+    EXPECT_TRUE(dialog.AddPeriod());
+    CString message;
+    AnswerMessageBox(&message);
+    EXPECT_FALSE(dialog.AddPeriod());
+    EXPECT_EQ(message, "该周期已经存在");
+    ASSERT_EQ(dialog.Periods.size(), 2u);
+    EXPECT_EQ(dialog.Periods[1], (PeriodPair{3, 30}));  // minutes are the preset unit
+    dialog.DestroyWindow();
+}
+
+TEST(ChartDialogs, InstalledEditorRunsForTheShell)
+{
+    TestProgramDir programDir;
+    InstallChartWindows();
+    std::vector<PeriodPair> periods = {{3, 5}};
+    uitest::RunSoon([] {
+        ASSERT_TRUE(uitest::PumpUntil([] { return uitest::FindVisible<CDlgCustomPeriod>() != nullptr; }));
+        CDlgCustomPeriod* dialog = uitest::FindVisible<CDlgCustomPeriod>();
+        dialog->SetDlgItemText(IDC_PERIOD_COUNT, "45");
+        dialog->SendMessage(WM_COMMAND, IDC_PERIOD_ADD, 0);
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(RunCustomPeriodDialog(periods));
+    EXPECT_EQ(periods, (std::vector<PeriodPair>{{3, 5}, {3, 45}}));
+    EXPECT_TRUE(GetQuotePageLinks().RepositionEmptyQuoteButtons != nullptr);
+}
+
+TEST(ChartDialogs, TimeLocatorRemembersAndBroadcasts)
+{
+    Locator a, b;
+    ChartCmdNotifySet() = {&a, &b};
+    LastChosenTime() = 0;
+    const std::int64_t t = CTime(2025, 1, 10, 14, 35, 0).GetTime();
+    {
+        CDlgSelTime dialog;
+        dialog.Time = t;
+        dialog.Target = &a;
+        ASSERT_TRUE(dialog.Create(IDD_SEL_TIME, nullptr));
+        EXPECT_EQ(LastChosenTime(), t);
+        EXPECT_EQ(dialog.ChosenTime(), t);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_EQ(a.times, std::vector<std::int64_t>{t});
+    EXPECT_EQ(b.times, std::vector<std::int64_t>{t});
+    // Opened without a time, it shows the last one chosen anywhere.
+    CDlgSelTime again;
+    ASSERT_TRUE(again.Create(IDD_SEL_TIME, nullptr));
+    EXPECT_EQ(again.ChosenTime(), t);
+    again.DestroyWindow();
+    ChartCmdNotifySet().clear();
+}
+
+TEST(ChartDialogs, ParameterEditorShowsOneRowAParameter)
+{
+    TestProgramDir programDir;
+    CDlgModiParams dialog;
+    dialog.Params = FormulaCatalogue::Instance().Find("MACD")->Params;
+    ASSERT_TRUE(dialog.Create(IDD_MODI_PARAMS, nullptr));
+    const char* names[] = {"N1", "N2", "M"};
+    const char* values[] = {"26", "12", "9"};
+    for (int i = 0; i < 3; ++i) {
+        CString text;
+        dialog.GetDlgItemText(IDC_PARAM_FIRST_EDIT + static_cast<UINT>(i), text);
+        EXPECT_EQ(text, values[i]);
+        EXPECT_EQ(dialog.Params[i].Name, names[i]);
+    }
+    dialog.SetDlgItemText(IDC_PARAM_FIRST_EDIT, "30");
+    dialog.SetDlgItemText(IDC_PARAM_FIRST_EDIT + 1, "abc");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(dialog.Params[0].Value, 30);
+    EXPECT_EQ(dialog.Params[1].Value, 0);
+    EXPECT_EQ(dialog.Params[2].Value, 9);
+    EXPECT_FALSE(dialog.SaveAsDefault);
+}
+
+TEST(ChartDialogs, PageKeysStepOverWeekends)
+{
+    EXPECT_EQ(CDlgMiniHisDynaChart::StepWeekday(20250113, false), 20250110);  // Monday back to Friday
+    EXPECT_EQ(CDlgMiniHisDynaChart::StepWeekday(20250110, true), 20250113);
+    EXPECT_EQ(CDlgMiniHisDynaChart::StepWeekday(20250131, true), 20250203);
+    CDlgMiniHisDynaChart dialog;
+    std::strcpy(dialog.Contract.Name, "沪铜2501");
+    dialog.Day = 20250113;
+    EXPECT_EQ(dialog.Caption(), "沪铜2501     2025年01月13日   切换日期:PageUp/PageDown");
+}
+
+}  // namespace

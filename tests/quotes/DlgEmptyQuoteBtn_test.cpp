@@ -1,0 +1,70 @@
+// The expand tab of a workspace's side list: placed 20x80 on the owner's left
+// edge, shown only while the owner says so, and expanding the list on a press.
+#include <gtest/gtest.h>
+
+#include "quotes/DlgEmptyQuoteBtn.h"
+#include "tests/quotes/ChartCtrlFixture.h"
+
+namespace {
+
+class FakeWorkspace : public ChartHost, public IFloatBtnOwner, public IFloatBtnExpand {
+public:
+    bool IsOwnerShown() override { return collapsed && IsWindowVisible(); }
+    void GetOwnerRect(RECT* out) override { GetWindowRect(out); }
+    void ExpandSideList() override
+    {
+        collapsed = false;
+        ++expands;
+    }
+    bool collapsed = false;
+    int expands = 0;
+};
+
+class EmptyQuoteBtnTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(workspace.CreateTop(600, 300));
+        workspace.MoveWindow(100, 50, 600, 300);
+        workspace.ShowWindow(SW_SHOW);
+        tab.Owner = &workspace;
+        ASSERT_TRUE(tab.CreateFor(&workspace));
+        tab.Reposition();
+    }
+    void TearDown() override
+    {
+        tab.DestroyWindow();
+        workspace.DestroyWindow();
+    }
+    FakeWorkspace workspace;
+    CDlgEmptyQuoteBtn tab;
+};
+
+TEST_F(EmptyQuoteBtnTest, SitsOnTheLeftEdgeCentred)
+{
+    EXPECT_EQ(tab.Place, CRect(100, 160, 120, 240));
+    workspace.MoveWindow(30, 10, 600, 500);
+    CDlgEmptyQuoteBtn::RepositionAll();
+    EXPECT_EQ(tab.Place, CRect(30, 220, 50, 300));
+    EXPECT_EQ(CDlgEmptyQuoteBtn::All().count(&tab), 1u);
+}
+
+TEST_F(EmptyQuoteBtnTest, ShownOnlyWhileTheListIsCollapsedAndTheOwnerVisible)
+{
+    uitest::Pump(150);
+    EXPECT_FALSE(tab.IsWindowVisible());
+    workspace.collapsed = true;
+    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() != FALSE; }, 1000));
+    workspace.ShowWindow(SW_HIDE);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() == FALSE; }, 1000));
+}
+
+TEST_F(EmptyQuoteBtnTest, PressExpandsTheList)
+{
+    workspace.collapsed = true;
+    tab.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 40));
+    EXPECT_EQ(workspace.expands, 1);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() == FALSE; }, 1000));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The key wizard: typed characters open it, the list follows the text, and
+// Enter hands the chosen contract to the page, whose workspace opens it.
+#include <gtest/gtest.h>
+
+#include "quotes/DlgKeyWizard.h"
+#include "shell/PageInterface.h"
+#include "tests/quotes/WorkspaceFixture.h"
+
+namespace {
+
+// A quote page stand-in: forwards wizard picks to its workspace.
+class WizardPage : public CWnd, public PageInterface {
+public:
+    void OnKeyWizardItem(const KeyWizardItem& item) override
+    {
+        picked.push_back(item);
+        if (workspace)
+            workspace->ApplyWizardItem(item);
+    }
+    std::vector<KeyWizardItem> picked;
+    CWndChartContainer* workspace = nullptr;
+};
+
+class DlgKeyWizardTest : public WorkspaceFixture {
+protected:
+    void SetUp() override
+    {
+        WorkspaceFixture::SetUp();
+        ASSERT_TRUE(page.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), &top, 700));
+        wizard = std::make_unique<CDlgKeyWizard>(&top);
+        ASSERT_TRUE(wizard->Create(IDD_KEY_WIZARD, &top));
+        wizard->BuildItems();
+        wizard->Page = &page;
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        page.DestroyWindow();
+        WorkspaceFixture::TearDown();
+    }
+    // A character typed while the page has the focus, as the page routes it.
+    void TypeOnPage(char ch)
+    {
+        MSG msg{};
+        msg.hwnd = page.GetSafeHwnd();
+        msg.message = WM_CHAR;
+        msg.wParam = static_cast<WPARAM>(ch);
+        if (!wizard->FilterMessage(&msg))
+            page.SendMessage(WM_CHAR, msg.wParam, 0);
+    }
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < wizard->List.GetCount(); ++i) {
+            CString text;
+            wizard->List.GetText(i, text);
+            rows.push_back(text.GetString());
+        }
+        return rows;
+    }
+
+    WizardPage page;
+    std::unique_ptr<CDlgKeyWizard> wizard;
+};
+
+TEST_F(DlgKeyWizardTest, TypingOpensTheWizardAndListsMatches)
+{
+    EXPECT_FALSE(wizard->IsWindowVisible());
+    TypeOnPage('m');
+    ASSERT_TRUE(wizard->IsWindowVisible());
+    uitest::Pump();
+    CString text;
+    wizard->Edit.GetWindowText(text);
+    EXPECT_EQ(text, CString("m"));
+    std::vector<std::string> rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "MA 均线 主图");
+    EXPECT_EQ(wizard->List.GetCurSel(), 0);
+    CRect own;
+    wizard->GetWindowRect(&own);
+    top.ScreenToClient(&own);
+    EXPECT_EQ(own.right, 1200 - 4);
+    EXPECT_EQ(own.bottom, 800 - 34);
+
+    wizard->Edit.SetWindowText("zzz");
+    wizard->UpdateList();
+    EXPECT_TRUE(Rows().empty());
+    MSG enter{wizard->Edit.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(wizard->FilterMessage(&enter));
+    EXPECT_TRUE(page.picked.empty()) << "Enter without a match picks nothing";
+    EXPECT_FALSE(wizard->IsWindowVisible());
+}
+
+TEST_F(DlgKeyWizardTest, EnterOpensTheChosenContractInTheActivePane)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    page.workspace = &ws;
+    ws.Layout().SetActivePane(Pane(ws, 0));
+    TypeOnPage('c');
+    wizard->Edit.SetWindowText("cu2501");
+    wizard->UpdateList();
+    ASSERT_EQ(Rows().size(), 1u);
+    MSG enter{wizard->Edit.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(wizard->FilterMessage(&enter));
+    ASSERT_EQ(page.picked.size(), 1u);
+    EXPECT_EQ(page.picked[0].Type, KEY_WIZARD_CONTRACT);
+    EXPECT_STREQ(page.picked[0].Contract.Code, "CU2501");
+    CChartContainer* pane = Pane(ws, 0);
+    EXPECT_EQ(pane->ViewKind, 1);
+    EXPECT_STREQ(pane->Contract.Code, "CU2501");
+    EXPECT_FALSE(wizard->IsWindowVisible());
+    ASSERT_FALSE(trade.keys.empty());
+    EXPECT_EQ(trade.keys.back(), market.Contract("CU2501").Key);
+}
+
+TEST_F(DlgKeyWizardTest, EscapeAndOutsideClicksHideIt)
+{
+    TypeOnPage('1');
+    ASSERT_TRUE(wizard->IsWindowVisible());
+    MSG escape{wizard->Edit.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(wizard->FilterMessage(&escape));
+    EXPECT_FALSE(wizard->IsWindowVisible());
+    TypeOnPage('1');
+    MSG click{page.GetSafeHwnd(), WM_LBUTTONDOWN, 0, 0, 0, {}};
+    EXPECT_FALSE(wizard->FilterMessage(&click));
+    EXPECT_FALSE(wizard->IsWindowVisible());
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The workspace: splitting, closing and maximising panes, grids, toolbar
+// commands on the active pane and the page-layout file.
+#include <gtest/gtest.h>
+
+#include "platform/base/CFile.h"
+#include "tests/quotes/WorkspaceFixture.h"
+
+namespace {
+
+using WndChartContainerTest = WorkspaceFixture;
+
+TEST_F(WndChartContainerTest, LaysOutSideListToolbarAndPanes)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    EXPECT_EQ(ws.LayoutRect, CRect(2, 32, 1198, 798));
+    CRect toolbar;
+    ws.Toolbar.GetWindowRect(&toolbar);
+    EXPECT_EQ(toolbar.Height(), 30);
+    EXPECT_EQ(ws.Toolbar.m_buttons.size(), 21u);
+    EXPECT_EQ(ws.Toolbar.m_buttons.back().id, 3005);
+    EXPECT_EQ(ws.GetPaneCount(), 1);
+
+    CWndChartContainer& flat = NewWorkspace(600, 49);
+    EXPECT_TRUE(flat.LayoutRect.IsRectEmpty());
+}
+
+TEST_F(WndChartContainerTest, SplitMaximiseAndCloseKeepOnePane)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    CChartContainer* first = Pane(ws, 0);
+    ws.SplitPane(3, first);
+    EXPECT_FALSE(ws.Layout().m_bMaximized) << "a single pane is never maximised";
+
+    ws.SplitPane(0, first);
+    ws.SplitPane(1, first);
+    ASSERT_EQ(ws.GetPaneCount(), 3);
+    EXPECT_EQ(ws.Panes().size(), 3u);
+    ws.SplitPane(3, first);
+    EXPECT_TRUE(ws.Layout().m_bMaximized);
+    ws.SplitPane(3, first);
+    EXPECT_FALSE(ws.Layout().m_bMaximized);
+
+    ws.SplitPane(2, Pane(ws, 2));
+    ws.SplitPane(2, Pane(ws, 1));
+    ASSERT_EQ(ws.GetPaneCount(), 1);
+    first->SwitchView(0, true);
+    ws.SplitPane(2, first);
+    ASSERT_EQ(ws.GetPaneCount(), 1);
+    EXPECT_EQ(Pane(ws, 0), first);
+    EXPECT_EQ(first->ViewKind, -1);
+    EXPECT_EQ(first->GridView, nullptr);
+}
+
+TEST_F(WndChartContainerTest, TileClicksSplitAndCloseThroughTheWorkspace)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    CChartContainer* pane = Pane(ws, 0);
+    pane->UpdateWindow();
+    ASSERT_EQ(pane->Tiles.size(), 6u);
+    uitest::Click(pane, QPoint(pane->Tiles[4].Rect.CenterPoint().x, pane->Tiles[4].Rect.CenterPoint().y));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ws.GetPaneCount() == 2; }));
+    CChartContainer* second = Pane(ws, 1);
+    second->PostMessage(UM_SPLIT_WINDOW, 2, 0);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ws.GetPaneCount() == 1; }));
+    EXPECT_EQ(Pane(ws, 0), pane);
+}
+
+TEST_F(WndChartContainerTest, GridsOfSixOrMoreHideTheInfoPanels)
+{
+    struct Case {
+        int rows, cols;
+        BYTE shown;
+    };
+    for (const Case& c : {Case{2, 2, 1}, Case{2, 3, 0}}) {
+        CWndChartContainer& ws = NewWorkspace();
+        ws.SetGrid(c.rows, c.cols);
+        ASSERT_EQ(ws.GetPaneCount(), c.rows * c.cols);
+        for (CChartContainer* pane : ws.Panes())
+            pane->SwitchView(1, true);
+        ws.SetGrid(c.rows, c.cols);
+        for (CChartContainer* pane : ws.Panes()) {
+            EXPECT_EQ(pane->PanelShown, c.shown) << c.rows << "x" << c.cols;
+            EXPECT_EQ(pane->Glancer != nullptr, c.shown != 0) << c.rows << "x" << c.cols;
+        }
+    }
+}
+
+TEST_F(WndChartContainerTest, GridPutsPanesWithAContractFirst)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    ws.SplitPane(0, Pane(ws, 0));
+    CChartContainer* withContract = Pane(ws, 1);
+    withContract->SetContract(&market.Contract("CU2501"));
+    ws.SetGrid(1, 2);
+    EXPECT_EQ(ws.Layout().GetActivePane(), withContract);
+}
+
+TEST_F(WndChartContainerTest, ToolbarCommandsReachTheActivePane)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    CChartContainer* pane = Pane(ws, 0);
+    pane->SwitchView(0, true);
+    ws.ToolbarCommand(3003);
+    EXPECT_EQ(pane->ViewKind, 0) << "zoom does nothing on the quote grid";
+
+    ws.ToolbarCommand(1010);
+    ASSERT_EQ(pane->ViewKind, 1);
+    EXPECT_EQ(pane->ChartView->KLineChart.PeriodKind(), 5);
+    ws.ToolbarCommand(1006);
+    EXPECT_EQ(pane->ChartView->KLineChart.PeriodKind(), 3);
+    EXPECT_EQ(pane->ChartView->KLineChart.PeriodCount(), 5);
+    ws.ToolbarCommand(1000);
+    EXPECT_EQ(pane->ViewKind, 0);
+}
+
+TEST_F(WndChartContainerTest, ClickingIntoAPaneHandsItsContractToTheTradePanel)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    ws.SplitPane(1, Pane(ws, 0));
+    CChartContainer* right = Pane(ws, 1);
+    right->SetContract(&market.Contract("M2505"));
+    CRect rc;
+    right->GetWindowRect(&rc);
+    ::SetCursorPos(rc.CenterPoint().x, rc.CenterPoint().y);
+    uitest::MousePress(right, QPoint(rc.Width() / 2, rc.Height() / 2));
+    uitest::Pump();
+    EXPECT_EQ(ws.ActivePane(), right);
+    ASSERT_FALSE(trade.keys.empty());
+    EXPECT_EQ(trade.keys.back(), market.Contract("M2505").Key);
+}
+
+TEST_F(WndChartContainerTest, LayoutFileRoundTrip)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    ws.SplitPane(1, Pane(ws, 0));
+    CChartContainer* grid = Pane(ws, 0);
+    CChartContainer* chart = Pane(ws, 1);
+    grid->SetBlockName("DCE");
+    grid->SwitchView(0, true);
+    chart->SetContract(&market.Contract("CU2501"));
+    chart->SwitchView(1, true);
+    chart->SetLinked(true);
+    chart->ChartView->ToolbarCommand(1007);
+    ASSERT_TRUE(ws.WriteLayoutFile("布局A"));
+
+    CWndChartContainer& loaded = NewWorkspace();
+    loaded.LoadLayout("布局A");
+    ASSERT_EQ(loaded.GetPaneCount(), 2);
+    CChartContainer* g = Pane(loaded, 0);
+    CChartContainer* c = Pane(loaded, 1);
+    EXPECT_EQ(g->ViewKind, 0);
+    EXPECT_EQ(g->BlockName, CString("DCE"));
+    EXPECT_EQ(c->ViewKind, 1);
+    EXPECT_EQ(c->Linked, 1);
+    EXPECT_STREQ(c->Contract.Key, market.Contract("CU2501").Key);
+    ASSERT_NE(c->ChartView, nullptr);
+    EXPECT_EQ(c->ChartView->KLineChart.PeriodKind(), 3);
+    EXPECT_EQ(c->ChartView->KLineChart.PeriodCount(), 15);
+    EXPECT_EQ(c->PanelShown, 1);
+    EXPECT_NE(c->Glancer, nullptr);
+    EXPECT_EQ(loaded.Layout().GetActivePane(), g);
+}
+
+TEST_F(WndChartContainerTest, UnusableLayoutFilesLeaveTheWorkspaceAsItWas)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    const CString path = CWndChartContainer::PageLayoutFile("old");
+    CreateDirectoryPath(path.Left(path.ReverseFind('\\') + 1));
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(&file, CArchive::store, 4096);
+        ar << 3 << 1 << 1;
+        ar.Close();
+    }
+    ws.LoadLayout("old");
+    EXPECT_EQ(ws.GetPaneCount(), 0) << "a version 3 record ends the record: the workspace stays empty";
+
+    CWndChartContainer& other = NewWorkspace();
+    other.LoadLayout("missing");
+    EXPECT_EQ(other.GetPaneCount(), 1);
+    EXPECT_FALSE(other.WriteLayoutFile("..\\escape"));
+    EXPECT_FALSE(other.WriteLayoutFile("a/b"));
+}
+
+}  // namespace

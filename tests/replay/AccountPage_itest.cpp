@@ -1,0 +1,108 @@
+// The account page against wqsim: its requests, its accounts, table and
+// figures against the service's own replies, and a review picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/ZolvaHttpClient.h"
+#include "platform/base/CTime.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Screenshot.h"
+#include "replay/BillDecoder.h"
+#include "replay/OrderBackPlayManager.h"
+#include "replay/ReplayResources.h"
+#include "replay/ReplyHelpers.h"
+#include "replay/WndUserPageMain.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/WqsimServices.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/replay/ReplayFakes.h"
+
+namespace {
+
+class AccountPageWeb : public WqsimSuite {
+protected:
+    static void SetUpTestSuite() { StartWqsim(23, "2018-09-10 10:00:00"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(started);
+        fakes.shell.baseUrl = CString("http://") + sim->WebAddress().c_str();
+        ZolvaHttpClient::Instance()->SetTimeouts(2000, 10000);
+        ASSERT_TRUE(Get("/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo", &reply));
+        EnsureReplayResources();
+        ASSERT_TRUE(parent.Create(IDD_GJ_FILTER, nullptr));
+        parent.MoveWindow(0, 0, 1280, 860, FALSE);
+        parent.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        parent.DestroyWindow();
+        COrderBackPlayManager::GetInstance().Reset();
+    }
+    bool Get(const std::string& pathAndQuery, Json::Value* out)
+    {
+        const CString text = ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + pathAndQuery.c_str());
+        return ParseJsonReply(text, *out);
+    }
+
+    TestProgramDir dir;
+    ScopedReplayFakes fakes{CTime(2018, 9, 10, 10, 0, 0).GetTime()};
+    Json::Value reply;
+    CDialog parent{IDD_GJ_FILTER};
+    std::unique_ptr<CWndUserPageMain> page;
+};
+
+} // namespace
+
+TEST_F(AccountPageWeb, ShowsTheServicesAccountTradesAndFigures)
+{
+    Json::Value view;
+    ASSERT_TRUE(Get("/kvo/data/xuser!view.action", &view));
+    const Json::Value& products = view["data"]["productList"];
+    ASSERT_TRUE(products.isArray());
+    ASSERT_GT(products.size(), 0u);
+
+    page = std::make_unique<CWndUserPageMain>();
+    ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_loaded && !page->m_trades.empty(); }, 15000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_points.empty(); }, 5000));
+    uitest::Pump(300);
+
+    ASSERT_EQ(page->m_accounts.size(), products.size());
+    Json::ArrayIndex main = 0;
+    for (Json::ArrayIndex i = 0; i < products.size(); ++i)
+        if (products[i]["ISMAIN"].asString() == "1")
+            main = i;
+    const CString pid = page->CurrentAccount()->Id;
+    EXPECT_EQ(pid, CString(products[main]["ID"].asString().c_str()));
+
+    // The table holds every trade of the account's list, newest Id first.
+    Json::Value list;
+    ASSERT_TRUE(Get("/kvo/data/xperformance!tradeDetail.action?pid=" + pid.ToStdString(), &list));
+    std::string lines;
+    ASSERT_TRUE(DecodePackedPayload(&fakes.centre, list["data"].asString(), &lines));
+    const std::size_t expected = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), ',')) + 1;
+    EXPECT_EQ(page->m_trades.size(), expected);
+    ASSERT_EQ(page->m_list.Rows.size(), expected);
+    EXPECT_EQ(page->m_list.Rows.front(), page->m_trades.rbegin()->first);
+    EXPECT_EQ(page->m_list.Checked.size(), expected);
+    for (const auto& [id, trade] : page->m_trades) {
+        EXPECT_EQ(trade->TradingDay, NextTradingDay(trade->Time)) << id;
+        EXPECT_FALSE(trade->BreedCode.IsEmpty()) << id;
+    }
+
+    // The figures are the service's.
+    Json::Value detail;
+    ASSERT_TRUE(Get("/kvo/data/xperformance!clientDetail.action?pid=" + pid.ToStdString(), &detail));
+    const Json::Value& sum = detail["data"]["sumary"];
+    EXPECT_DOUBLE_EQ(page->m_summary.CumReturn, sum["ljsyl"].asDouble());
+    EXPECT_DOUBLE_EQ(page->m_summary.Equity, sum["drqy"].asDouble());
+    EXPECT_EQ(page->m_summary.TradeDays, static_cast<int>(sum["ljtjts"].asDouble()));
+    EXPECT_EQ(page->m_points.size(), detail["data"]["ljsylList"].size());
+
+    std::filesystem::create_directories(WQ_SCREENS_DIR);
+    EXPECT_TRUE(SaveWindowPng(page->GetSafeHwnd(), WQ_SCREENS_DIR "/account_page.png"));
+}

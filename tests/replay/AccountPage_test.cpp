@@ -1,0 +1,326 @@
+// The account page against a scripted web service: reading the trade list,
+// failed and malformed replies, the table's rows, checks, scrolling, the
+// filter and album choices and the two starts of a bill replay.
+#include "replay/WndUserPageMain.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "common/Base64.h"
+#include "platform/base/CTime.h"
+#include "platform/base/CodePage.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Screenshot.h"
+#include <QtTest/QTest>
+#include "replay/AccountPopups.h"
+#include "replay/OrderBackPlayManager.h"
+#include "replay/ReplayResources.h"
+#include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/replay/GzipForTest.h"
+#include "tests/replay/ReplayFakes.h"
+
+namespace {
+
+std::int64_t Ms(int y, int mo, int d, int h, int mi, int s)
+{
+    return CTime(y, mo, d, h, mi, s).GetTime() * 1000;
+}
+
+std::string TradeLine(std::int64_t id, const char* contract, std::int64_t ms, const char* dir, const char* off, int vol,
+                      double profit)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "%lld|%s|20000101|%lld|%s|%s|%d|1.5|%g|3500.5|x", static_cast<long long>(id),
+                  contract, static_cast<long long>(ms), dir, off, vol, profit);
+    return line;
+}
+
+std::string PackedList(const std::vector<std::string>& lines)
+{
+    std::string json = "[";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        json += (i ? ",\"" : "\"") + lines[i] + "\"";
+    json += "]";
+    return PackText(json);
+}
+
+struct ScriptedPopups : IAccountPopups {
+    CString PopupList(CWnd*, const std::vector<std::pair<CString, CString>>& list, const std::vector<bool>& del, CPoint,
+                      int, IPopupListListener* listener) override
+    {
+        entries = list;
+        deletable = del;
+        this->listener = listener;
+        return choice;
+    }
+    bool PickDateRange(CWnd*, CPoint, std::int64_t* start, std::int64_t* end) override
+    {
+        if (!pickStart)
+            return false;
+        *start = pickStart;
+        *end = pickEnd;
+        return true;
+    }
+    std::vector<std::pair<CString, CString>> entries;
+    std::vector<bool> deletable;
+    IPopupListListener* listener = nullptr;
+    CString choice;
+    std::int64_t pickStart = 0, pickEnd = 0;
+};
+
+class AccountPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakes.shell.baseUrl = server.base().c_str();
+        SetAccountPopups(&popups);
+        EnsureReplayResources();
+        ASSERT_TRUE(parent.Create(IDD_GJ_FILTER, nullptr));
+        parent.MoveWindow(0, 0, 1200, 800, FALSE);
+        parent.ShowWindow(SW_SHOW);
+        // Friday 2018-09-07 and the following Monday's night session.
+        trades = {TradeLine(101, "rb1810", Ms(2018, 9, 7, 16, 59, 59), "buy", "open", 2, 0),
+                  TradeLine(102, "rb1810", Ms(2018, 9, 7, 17, 0, 0), "sell", "close", 2, 120),
+                  TradeLine(103, "IF1809", Ms(2018, 9, 8, 4, 59, 0), "sell", "open", 1, 0),
+                  TradeLine(104, "SR809", Ms(2018, 9, 8, 5, 0, 0), "buy", "close", 1, -30)};
+    }
+    void TearDown() override
+    {
+        page.reset();
+        parent.DestroyWindow();
+        SetAccountPopups(nullptr);
+        COrderBackPlayManager::GetInstance().Reset();
+    }
+    void Load()
+    {
+        page = std::make_unique<CWndUserPageMain>();
+        ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1200, 800)));
+        ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_loaded; }, 5000));
+        uitest::Pump(100);
+    }
+    LoopbackResponse Answer(const LoopbackRequest& r)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        LoopbackResponse response;
+        if (r.path == "/kvo/data/xuser!view.action")
+            response.body = userView;
+        else if (r.path == "/kvo/data/xperformance!tradeDetail.action")
+            response.body = brokenTrades ? R"({"status":true,"data":"@@@"})"
+                                         : R"({"status":true,"data":")" + PackedList(trades) + "\"}";
+        else if (r.path == "/kvo/data/xperformance!clientDetail.action")
+            response.body = R"({"status":true,"data":{"sumary":{"ljsyl":0.125,"drqy":100000,"ljtjts":12},)"
+                            R"("ljsylList":[{"ljsyl":0.01,"tradedate":"2018-09-03 00:00:00"},)"
+                            R"({"ljsyl":-0.02,"tradedate":"2018-09-04 00:00:00"}]}})";
+        else if (r.path == "/kvo/data/xAlbum!listAlbum.action")
+            response.body = R"({"status":true,"data":[{"id":7,"name":"突破"}]})";
+        else if (r.path == "/kvo/data/xAlbum!listAlbumDetail.action")
+            response.body = R"({"status":true,"data":[{"contractid":"102"},{"contractid":"999"}]})";
+        else if (r.path == "/kvo/data/xContractNote!pidList.action")
+            response.body = R"({"status":true,"data":{"list":[{"contractid":"103","id":5,"content":"e30="}]}})";
+        else
+            response.body = R"({"status":true})";
+        // The service speaks UTF-8; this file's literals are GBK.
+        response.body = GbkToUtf8(response.body);
+        return response;
+    }
+
+    TestProgramDir dir;
+    ScopedReplayFakes fakes{CTime(2018, 9, 10, 10, 0, 0).GetTime()};
+    std::mutex lock;
+    std::string userView =
+        R"({"status":true,"data":{"productList":[{"ID":"11","NAME":"一号","ISMAIN":"0"},{"ID":"12","NAME":"二号","ISMAIN":"1","UPDATETIME":"2018-09-07 15:00:00"}]}})";
+    bool brokenTrades = false;
+    std::vector<std::string> trades;
+    LoopbackHttpServer server{[this](const LoopbackRequest& r) { return Answer(r); }};
+    ScriptedPopups popups;
+    CDialog parent{IDD_GJ_FILTER};
+    std::unique_ptr<CWndUserPageMain> page;
+};
+
+} // namespace
+
+TEST_F(AccountPageTest, LoadsTheMainAccountAndReadsItsTrades)
+{
+    Load();
+    ASSERT_EQ(page->m_accounts.size(), 2u);
+    EXPECT_EQ(page->CurrentAccount()->Id, CString("12"));
+    EXPECT_EQ(page->CurrentAccount()->UpdateTime, CTime(2018, 9, 7, 15, 0, 0).GetTime());
+    ASSERT_EQ(page->m_trades.size(), 4u);
+    const TradeDetail* t101 = page->m_trades.at(101);
+    EXPECT_EQ(t101->TradingDay, 20180907) << "Friday 16:59:59 is Friday's day";
+    EXPECT_EQ(page->m_trades.at(102)->TradingDay, 20180910) << "Friday 17:00 is Monday's";
+    EXPECT_EQ(page->m_trades.at(103)->TradingDay, 20180910) << "Saturday 04:59 is Monday's";
+    EXPECT_EQ(page->m_trades.at(104)->TradingDay, 20180908) << "Saturday 05:00 is Saturday";
+    EXPECT_EQ(page->m_trades.at(103)->BreedCode, CString("IF"));
+    EXPECT_EQ(page->m_trades.at(104)->Month, CString("809"));
+    EXPECT_EQ(t101->Direction, 'B');
+    EXPECT_EQ(page->m_trades.at(102)->Offset, 'C');
+    EXPECT_DOUBLE_EQ(page->m_trades.at(102)->CloseProfit, 120);
+    EXPECT_DOUBLE_EQ(t101->Price, 3500.5);
+    EXPECT_EQ(page->m_breedCodes, (std::set<std::string>{"IF", "RB", "SR"}));
+    // Newest trade Id first, all checked.
+    EXPECT_EQ(page->m_list.Rows, (std::vector<std::int64_t>{104, 103, 102, 101}));
+    EXPECT_EQ(page->m_list.Checked.size(), 4u);
+    // The summary, the curve and the notes came with the other replies.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return page->m_points.size() == 2 && !page->m_albums.empty(); }));
+    EXPECT_DOUBLE_EQ(page->m_summary.CumReturn, 0.125);
+    EXPECT_EQ(page->m_summary.TradeDays, 12);
+    EXPECT_DOUBLE_EQ(page->m_curveMax, 0.01);
+    EXPECT_DOUBLE_EQ(page->m_curveMin, -0.02);
+    EXPECT_EQ(page->m_albums[0], (std::pair<CString, CString>{"7", "突破"}));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return page->m_trades.at(103)->GetNoteCount() == 1; }));
+    // Every request named the main account.
+    for (const LoopbackRequest& r : server.requests())
+        if (r.path != "/kvo/data/xuser!view.action")
+            EXPECT_EQ(r.params.at("pid"), "12") << r.target;
+}
+
+TEST_F(AccountPageTest, ARecordWithoutElevenFieldsEmptiesTheTableAndLoadingStillEnds)
+{
+    trades.push_back("105|rb1810|20180910|1536300000000|buy|open|1|1|0|3500|");
+    Load();
+    EXPECT_TRUE(page->m_trades.empty());
+    EXPECT_TRUE(page->m_list.Rows.empty());
+    EXPECT_FALSE(page->m_busy);
+}
+
+TEST_F(AccountPageTest, BadRepliesLeaveTheirDataAndNeverHangTheLoad)
+{
+    brokenTrades = true;
+    Load();
+    EXPECT_TRUE(page->m_trades.empty());
+    EXPECT_FALSE(page->m_busy);
+    // A failed user view leaves Loaded clear; a list without accounts asks
+    // for a load the next time the page shows.
+    userView = R"({"status":false})";
+    uitest::Pump(300);  // the first load's last replies
+    page->Refresh();
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }, 5000));
+    EXPECT_FALSE(page->m_loaded);
+    EXPECT_EQ(page->m_accounts.size(), 2u) << "the earlier accounts stay";
+    userView = R"({"status":true,"data":{"productList":[]}})";
+    uitest::Pump(300);
+    page->Refresh();
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_accounts.empty(); }, 5000));
+    uitest::Pump(50);
+    EXPECT_TRUE(page->m_accounts.empty());
+    EXPECT_TRUE(page->m_needsRefresh);
+}
+
+TEST_F(AccountPageTest, ChecksScrollingAndTheTwoBillReplayStarts)
+{
+    Load();
+    // The check-all box clears every check when any is set, then sets all.
+    page->m_list.Checked = {1};
+    uitest::Click(page.get(), QPoint(page->m_checkAll.left + 5, page->m_checkAll.top + 5));
+    EXPECT_TRUE(page->m_list.Checked.empty());
+    uitest::Click(page.get(), QPoint(page->m_replayButton.left + 5, page->m_replayButton.top + 5));
+    ASSERT_EQ(fakes.shell.messages.size(), 1u);
+    EXPECT_EQ(std::get<0>(fakes.shell.messages[0]), "请勾选要回放的账单");
+    EXPECT_EQ(std::get<1>(fakes.shell.messages[0]), "提示");
+    // The main view's button with no row checked adds nothing and still notifies.
+    StartAccountBillReplay();
+    EXPECT_TRUE(COrderBackPlayManager::GetInstance().GetTradeList().empty());
+    EXPECT_EQ(COrderBackPlayManager::GetInstance().GetStatusText(), CString("二号"));
+
+    uitest::Click(page.get(), QPoint(page->m_checkAll.left + 5, page->m_checkAll.top + 5));
+    EXPECT_EQ(page->m_list.Checked.size(), 4u);
+    // A painted check box toggles its row.
+    uitest::Pump(50);
+    ASSERT_FALSE(page->m_list.CheckRects.empty());
+    uitest::Click(page.get(), QPoint(page->m_list.CheckRects[0].CenterPoint().x, page->m_list.CheckRects[0].CenterPoint().y));
+    EXPECT_EQ(page->m_list.Checked.count(0), 0u);
+    StartAccountBillReplay();
+    std::vector<std::int64_t> ids;
+    for (const TradeDetail* t : COrderBackPlayManager::GetInstance().GetTradeList())
+        ids.push_back(t->Id);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{101, 102, 103})) << "oldest first, the unchecked row left out";
+
+    // 12 rows with 10 visible scroll from 0 to 7.
+    page->m_list.Rows.assign(12, 101);
+    page->m_list.VisibleRows = 10;
+    EXPECT_EQ(page->ScrollRange(), 7);
+}
+
+TEST_F(AccountPageTest, DateRangeAlbumsAndFilterRebuildTheRows)
+{
+    Load();
+    // A start after the end leaves nothing.
+    popups.pickStart = CTime(2018, 9, 9, 0, 0, 0).GetTime();
+    popups.pickEnd = CTime(2018, 9, 8, 0, 0, 0).GetTime();
+    uitest::Click(page.get(), QPoint(page->m_dateBox.left + 5, page->m_dateBox.top + 5));
+    EXPECT_TRUE(page->m_list.Rows.empty());
+    popups.pickStart = CTime(2018, 9, 7, 0, 0, 0).GetTime();
+    popups.pickEnd = CTime(2018, 9, 8, 0, 0, 0).GetTime();
+    uitest::Click(page.get(), QPoint(page->m_dateBox.left + 5, page->m_dateBox.top + 5));
+    EXPECT_EQ(page->m_list.Rows, (std::vector<std::int64_t>{104, 101}));
+
+    page->m_start = CTime(2010, 1, 1, 0, 0, 0).GetTime();
+    page->m_end = CTime(2018, 9, 10, 10, 0, 0).GetTime();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_albums.empty(); }));
+    popups.choice = "7";
+    uitest::Click(page.get(), QPoint(page->m_albumBox.left + 5, page->m_albumBox.top + 5));
+    EXPECT_EQ(popups.entries.front(), (std::pair<CString, CString>{"9999", "全部记录"}));
+    EXPECT_EQ(popups.deletable, (std::vector<bool>{false, true}));
+    EXPECT_EQ(page->m_albumName, CString("突破"));
+    EXPECT_EQ(page->m_list.Rows, (std::vector<std::int64_t>{102})) << "trades of other accounts are left out";
+    popups.choice = "9999";
+    uitest::Click(page.get(), QPoint(page->m_albumBox.left + 5, page->m_albumBox.top + 5));
+    EXPECT_EQ(page->m_list.Rows.size(), 4u);
+
+    // Closing trades at a profit bring the opening trades they closed.
+    page->ApplyFilter(0, 0, 1, {"RB"});
+    EXPECT_EQ(page->m_list.Rows, (std::vector<std::int64_t>{102, 101}));
+    EXPECT_TRUE(page->m_filter.Active);
+
+    // Deleting an album asks first.
+    fakes.shell.confirm = false;
+    EXPECT_FALSE(page->OnDeleteItem("7", "突破"));
+    fakes.shell.confirm = true;
+    EXPECT_TRUE(page->OnDeleteItem("7", "突破"));
+    EXPECT_TRUE(page->m_albums.empty());
+    EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "您确实要删除该专辑吗?");
+}
+
+TEST_F(AccountPageTest, NoteCellSelectsTheRowAndADoubleClickOpensItsNotes)
+{
+    Load();
+    GrabWindow(page->GetSafeHwnd());
+    ASSERT_GE(page->m_list.CheckRects.size(), 2u);
+    const QPoint cell(page->m_list.NoteColumn.CenterPoint().x, page->m_list.CheckRects[1].CenterPoint().y);
+    uitest::Click(page.get(), cell);
+    EXPECT_EQ(page->m_list.SelectedRow, 1);
+    EXPECT_EQ(page->m_notes.GetSafeHwnd(), nullptr) << "a single click opens nothing";
+    QTest::mouseDClick(uitest::WidgetOf(page.get()), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_NE(page->m_notes.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(page->m_notes.GetTrade(), page->m_trades.at(103));
+    EXPECT_EQ(page->m_notes.m_pageIndex, 1);
+    EXPECT_TRUE(page->m_notes.m_visible);
+    CRect notes, list = page->m_listArea;
+    page->m_notes.GetWindowRect(&notes);
+    page->ClientToScreen(&list);
+    EXPECT_EQ(notes.left, list.left + 20);
+    EXPECT_EQ(notes.bottom, list.bottom);
+}
+
+TEST_F(AccountPageTest, NoAccountViewOffersToAddOne)
+{
+    struct Host : IUserCenterHost {
+        void OpenWebTab(const CString& caption, const CString& url) override { opened.emplace_back(caption, url); }
+        void AddBillTrade(TradeDetail*, bool, bool) override {}
+        void ShowBillReplayTab() override {}
+        std::vector<std::pair<CString, CString>> opened;
+    } host;
+    userView = R"({"status":true,"data":{"productList":[]}})";
+    Load();
+    page->SetOwnerHost(&host);
+    uitest::Pump(50);
+    ASSERT_FALSE(page->m_addButton.IsRectEmpty());
+    uitest::Click(page.get(), QPoint(page->m_addButton.CenterPoint().x, page->m_addButton.CenterPoint().y));
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0].first, CString("实盘账户管理"));
+    EXPECT_EQ(host.opened[0].second, CString(server.base().c_str()) + "/kvo/nuvora/nuvora.html#/product?param=BindBond");
+}

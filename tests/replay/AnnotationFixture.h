@@ -1,0 +1,141 @@
+// The annotation dialog with the real rows and editor, a scripted centre for
+// uploads and downloads, a loopback web service for the note requests and
+// the editor's pictures in the test's program folder.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/Base64.h"
+#include "platform/base/CTime.h"
+#include "platform/ui/Dialog.h"
+#include "replay/DlgBiaoZhu.h"
+#include "replay/NoteJson.h"
+#include "replay/ReplayResources.h"
+#include "replay/WndBZEditor.h"
+#include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/replay/ReplayFakes.h"
+
+struct NotesCentre : FakeReplayCentre {
+    bool UploadUserFile(std::string local, std::string folder, std::string* object) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        uploads.emplace_back(local, folder);
+        if (!uploadOk)
+            return false;
+        *object = folder + std::filesystem::path(local).filename().string();
+        return true;
+    }
+    bool DownloadUserFile(std::string name, IFileDownloadNotify* notify, std::string* local) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (name.empty()) {
+            withdrawn.push_back(notify);
+            return false;
+        }
+        downloads.push_back(name);
+        if (local)
+            *local = downloadDir + "/" + std::filesystem::path(name).filename().string();
+        return true;
+    }
+    DC_LoginInfo* GetUserInfo(DC_LoginInfo* out) override
+    {
+        out->UserId = "u42";
+        return out;
+    }
+    std::mutex lock;
+    bool uploadOk = true;
+    std::string downloadDir;
+    std::vector<std::pair<std::string, std::string>> uploads;
+    std::vector<std::string> downloads;
+    std::vector<IFileDownloadNotify*> withdrawn;
+};
+
+// The note that an add request carried, decoded.
+inline NoteInfo SentNote(const LoopbackRequest& request)
+{
+    NoteInfo note;
+    auto it = request.params.find("content");
+    if (it != request.params.end())
+        ReadNoteJson(CString(it->second.c_str()), note);
+    return note;
+}
+
+class AnnotationFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(dir.path() + "/icon");
+        fs::copy(fs::path(WQ_ASSETS_DIR) / "icon" / "editor", dir.path() + "/icon/editor",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::create_directories(dir.path() + "/user/oss");
+        centre.downloadDir = dir.path() + "/user/oss";
+        CurrentTestCentre() = &centre;
+        fakes.shell.baseUrl = server.base().c_str();
+        InstallBiaoZhuParts();
+
+        trade.Id = 880001;
+        trade.BreedCode = "RB";
+        trade.Month = "1810";
+        trade.Direction = 'S';
+        trade.Offset = 'C';
+        trade.Volume = 3;
+        trade.TradingDay = 20180904;
+        trade.Time = CTime(2018, 9, 3, 21, 5, 0).GetTime();
+
+        EnsureReplayResources();
+        ASSERT_TRUE(owner.Create(IDD_GJ_FILTER, nullptr));
+        owner.MoveWindow(0, 0, 420, 640, FALSE);
+        owner.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        if (dialog.GetSafeHwnd())
+            dialog.DestroyWindow();
+        owner.DestroyWindow();
+        for (int id : noteIds)
+            trade.RemoveNote(id);
+        SetBiaoZhuPartsFactory(nullptr);
+    }
+    void OpenDialog()
+    {
+        ASSERT_TRUE(dialog.Create(IDD_BIAOZHU, &owner));
+        dialog.MoveWindow(10, 10, 400, 600, FALSE);
+        dialog.ShowWindow(SW_SHOW);
+        dialog.SetTrade(&trade);
+    }
+    void AddStoredNote(int id, const NoteInfo& note)
+    {
+        trade.SetNote(id, EncodeNote(note));
+        noteIds.push_back(id);
+    }
+    CWndBZEditor* Editor() { return dynamic_cast<CWndBZEditor*>(dialog.GetDlgItem(CDlgBiaoZhu::kEditorId)); }
+    std::vector<LoopbackRequest> RequestsTo(const std::string& path) const
+    {
+        std::vector<LoopbackRequest> out;
+        for (const LoopbackRequest& r : server.requests())
+            if (r.path == path)
+                out.push_back(r);
+        return out;
+    }
+
+    TestProgramDir dir;
+    ScopedReplayFakes fakes{CTime(2018, 9, 4, 10, 0, 0).GetTime()};
+    NotesCentre centre;
+    std::string addReply = R"({"status":true,"data":4711})";
+    LoopbackHttpServer server{[this](const LoopbackRequest& r) {
+        LoopbackResponse response;
+        response.body = r.path == "/kvo/data/xContractNote!add.action" ? addReply : R"({"status":true})";
+        return response;
+    }};
+    TradeDetail trade;
+    std::vector<int> noteIds{4711};
+    CDialog owner{IDD_GJ_FILTER};
+    CDlgBiaoZhu dialog{&owner};
+};

@@ -1,0 +1,212 @@
+// The note editor: styles, stars, the save rules and the voice button.
+#include <QApplication>
+#include <QAudioDevice>
+#include <QKeyEvent>
+#include <QMediaDevices>
+#include <QtTest/QTest>
+
+#include <filesystem>
+
+#include "platform/base/Clock.h"
+#include "platform/ui/Screenshot.h"
+#include "replay/BiaoZhuListItem.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/replay/AnnotationFixture.h"
+
+namespace {
+
+QPoint Centre(const CRect& r)
+{
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+class BZEditorTest : public AnnotationFixture {
+protected:
+    void SetUp() override
+    {
+        AnnotationFixture::SetUp();
+        OpenDialog();
+        editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        uitest::Pump(20);
+    }
+    void Type(const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(uitest::WidgetOf(&editor->TextBox()), &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(uitest::WidgetOf(&editor->TextBox()), &release);
+    }
+    CString Text()
+    {
+        CString text;
+        editor->TextBox().GetWindowText(text);
+        return text;
+    }
+    std::string LastMessage() const
+    {
+        return fakes.shell.messages.empty() ? std::string() : std::get<0>(fakes.shell.messages.back());
+    }
+    CWndBZEditor* editor = nullptr;
+};
+
+} // namespace
+
+TEST_F(BZEditorTest, StyleButtonsAndStarsSetTheNoteThatIsSaved)
+{
+    EXPECT_EQ(editor->GetStars(), 10);
+    EXPECT_EQ(editor->GetFontSize(), 105);
+    uitest::Click(editor, Centre(editor->m_toolButtons[0]));
+    EXPECT_TRUE(editor->IsBold());
+    uitest::Click(editor, Centre(editor->m_toolButtons[1]));
+    EXPECT_TRUE(editor->IsItalic());
+    uitest::Click(editor, Centre(editor->m_toolButtons[3]));
+    EXPECT_EQ(editor->GetSizeClass(), 1);
+    EXPECT_EQ(editor->GetFontSize(), 135);
+    uitest::Click(editor, Centre(editor->m_stars5[2]));
+    EXPECT_EQ(editor->GetStars(), 6);
+    uitest::Click(editor, QPoint(editor->m_starArea.left + 2, editor->m_starArea.top + 2));
+    EXPECT_EQ(editor->GetStars(), 0) << "the star area outside a star clears the rating";
+    uitest::Click(editor, Centre(editor->m_stars5[4]));
+
+    Type(QString::fromUtf16(u"止损\"离场\""));
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    const auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(adds[0].params.at("contractid"), "880001");
+    EXPECT_EQ(adds[0].params.at("tradedate"), "20180904");
+    const NoteInfo sent = SentNote(adds[0]);
+    EXPECT_EQ(sent.txt, CString("止损&quot;离场&quot;"));
+    EXPECT_EQ(sent.stars, 10);
+    EXPECT_EQ(sent.fontsize, 135);
+    EXPECT_TRUE(sent.bold);
+    EXPECT_TRUE(sent.italic);
+    EXPECT_EQ(sent.color, RGB(200, 210, 215));
+    EXPECT_EQ(sent.datetime, fakes.now);
+    // Saved: the editor is empty again and the dialog shows the new row.
+    EXPECT_TRUE(Text().IsEmpty());
+    ASSERT_EQ(dialog.Rows().size(), 1u);
+    EXPECT_EQ(dialog.Rows()[0]->GetNote().noteId, 4711);
+    EXPECT_TRUE(fakes.shell.messages.empty());
+}
+
+TEST_F(BZEditorTest, SaveRefusesEmptyAndOverlongTextAndKeepsTextWhenTheServiceRefuses)
+{
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    EXPECT_EQ(LastMessage(), "内容不能为空");
+    EXPECT_EQ(std::get<2>(fakes.shell.messages.back()), 0);
+
+    editor->TextBox().SetWindowText(std::string(501, 'a').c_str());
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    EXPECT_EQ(LastMessage(), "文字内容过长");
+    EXPECT_TRUE(RequestsTo("/kvo/data/xContractNote!add.action").empty());
+
+    // 500 bytes: 250 Chinese characters of two bytes each.
+    CString exact;
+    for (int i = 0; i < 250; ++i)
+        exact += "中";
+    editor->TextBox().SetWindowText(exact);
+    addReply = R"({"status":false,"msg":"no"})";
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_EQ(RequestsTo("/kvo/data/xContractNote!add.action").size(), 1u);
+    EXPECT_EQ(LastMessage(), "发送数据失败");
+    EXPECT_EQ(Text(), exact) << "a refused note stays in the editor";
+    EXPECT_TRUE(dialog.Rows().empty());
+}
+
+TEST_F(BZEditorTest, APictureThatFailsToUploadIsSentAsBlankAndTheCloseMarkDetachesIt)
+{
+    const std::string picture = dir.path() + "/chart.png";
+    std::filesystem::copy_file(std::string(WQ_ASSETS_DIR) + "/icon/editor/star0.png", picture);
+    editor->AttachPicture(picture.c_str());
+    ASSERT_FALSE(editor->m_pictureRect.IsRectEmpty());
+    CRect box;
+    editor->TextBox().GetWindowRect(&box);
+    editor->ScreenToClient(&box);
+    EXPECT_EQ(box.left, editor->m_pictureRect.right) << "the text box moves right of the picture";
+    EXPECT_EQ(editor->m_pictureRect.Width(), editor->m_pictureRect.Height() * 18 / 10);
+
+    uitest::Click(editor, Centre(editor->m_pictureClose));
+    EXPECT_TRUE(editor->GetPicture().IsEmpty());
+    editor->AttachPicture(picture.c_str());
+
+    centre.uploadOk = false;
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_EQ(centre.uploads.size(), 1u);
+    EXPECT_EQ(centre.uploads[0].second, "order_remark/u42//") << "no voice note yet: the segment is empty";
+    const auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(SentNote(adds[0]).img, CString("blank"));
+    EXPECT_TRUE(editor->GetPicture().IsEmpty());
+}
+
+TEST_F(BZEditorTest, CtrlEnterSavesAndEnterAloneStartsANewLine)
+{
+    Type("a");
+    QTest::keyClick(uitest::WidgetOf(&editor->TextBox()), Qt::Key_Return);
+    Type("b");
+    EXPECT_EQ(Text().Find("\n") >= 0 || Text().Find("\r") >= 0, true);
+    EXPECT_TRUE(RequestsTo("/kvo/data/xContractNote!add.action").empty());
+    QTest::keyClick(uitest::WidgetOf(&editor->TextBox()), Qt::Key_Return, Qt::ControlModifier);
+    const auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(SentNote(adds[0]).txt.Left(1), CString("a"));
+}
+
+TEST_F(BZEditorTest, VoicePressRecordsAndSendsToTheVoiceFolderUnlessTooShort)
+{
+    if (QMediaDevices::defaultAudioInput().isNull())
+        GTEST_SKIP() << "no sound input; the test command starts a silent one";
+    DWORD tick = 100000;
+    SetTickCountSource([&tick] { return tick; });
+    // Shorter than a second: nothing is uploaded or sent, and nothing lingers.
+    uitest::MousePress(editor, Centre(editor->m_voiceButton));
+    EXPECT_TRUE(editor->IsRecording());
+    const CString firstPath = editor->GetRecordingPath();
+    EXPECT_NE(firstPath.Find("\\user\\tmp\\20180904100000_"), -1) << firstPath.GetString();
+    QTest::qWait(300);
+    tick += 900;
+    uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
+    EXPECT_FALSE(editor->IsRecording());
+    EXPECT_TRUE(centre.uploads.empty());
+    EXPECT_EQ(editor->GetFolderSegment(), CString("87232"));
+
+    uitest::MousePress(editor, Centre(editor->m_voiceButton));
+    QTest::qWait(300);
+    tick += 2600;
+    uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
+    ResetTickCountSource();
+    ASSERT_EQ(centre.uploads.size(), 1u);
+    EXPECT_EQ(centre.uploads[0].second, "order_remark/u42/87232/");
+    const auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    ASSERT_EQ(adds.size(), 1u);
+    const NoteInfo sent = SentNote(adds[0]);
+    EXPECT_EQ(sent.soundsec, 2);
+    EXPECT_EQ(sent.sound.Find("order_remark/u42/87232/"), 0);
+    EXPECT_TRUE(sent.txt.IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(centre.uploads[0].first)) << "the uploaded recording is deleted";
+}
+
+TEST_F(BZEditorTest, ReviewScreenshot)
+{
+    NoteInfo text;
+    text.txt = "突破前高加仓，止损放在前低下方";
+    text.stars = 8;
+    text.color = RGB(240, 200, 80);
+    text.fontsize = 120;
+    text.bold = true;
+    text.title = "螺纹钢1810";
+    text.datetime = CTime(2018, 9, 3, 21, 6, 0).GetTime();
+    dialog.AddListItem(false, text);
+    NoteInfo voice;
+    voice.sound = "order_remark/u42/87232/v.wav";
+    voice.soundsec = 7;
+    voice.stars = 4;
+    voice.title = "螺纹钢1810";
+    voice.datetime = CTime(2018, 9, 3, 21, 8, 0).GetTime();
+    dialog.AddListItem(true, voice);
+    Type(QString::fromUtf16(u"回踩均线再看"));
+    uitest::Pump(50);
+    std::filesystem::create_directories(WQ_SCREENS_DIR);
+    EXPECT_TRUE(SaveWindowPng(dialog.GetSafeHwnd(), WQ_SCREENS_DIR "/annotation_editor.png"));
+}

@@ -1,0 +1,90 @@
+// Recording and playing a voice note on the real default sound devices (CI
+// and the test command provide silent ones; without them this is skipped).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <QMediaDevices>
+#include <QAudioDevice>
+
+#include "platform/media/WaveFile.h"
+#include "replay/WavePlayer.h"
+#include "replay/WaveRecorder.h"
+#include "tests/common/StubTickvault.h"
+#include "tests/common/TestProgramDir.h"
+
+namespace {
+
+std::uint32_t Le32(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint8_t>(s[at]) | static_cast<std::uint8_t>(s[at + 1]) << 8 |
+           static_cast<std::uint8_t>(s[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24;
+}
+
+class VoiceDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QMediaDevices::defaultAudioInput().isNull() || QMediaDevices::defaultAudioOutput().isNull())
+            GTEST_SKIP() << "no sound device; the test command starts silent ones";
+    }
+    TestProgramDir dir;
+};
+
+} // namespace
+
+TEST_F(VoiceDevice, RecordsANoteAndPlaysItThroughThePlayer)
+{
+    {
+        // The silent source hands its first stream a backlog of a few seconds.
+        WaveRecorder warmUp;
+        ASSERT_TRUE(warmUp.Start((dir.path() + "/warm.wav").c_str()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        warmUp.Cancel();
+    }
+    const std::string path = dir.path() + "/note.wav";
+    WaveRecorder recorder;
+    ASSERT_TRUE(recorder.Start(path.c_str())) << recorder.GetErrorText().GetString();
+    EXPECT_TRUE(recorder.IsRecording());
+    EXPECT_TRUE(recorder.GetErrorText().IsEmpty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(recorder.Stop());
+    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_EQ(recorder.RecordedBytes(), 0u);
+
+    const std::string image = TestProgramDir::ReadFile(path);
+    ASSERT_GT(image.size(), 44u);
+    EXPECT_EQ(image.substr(0, 4), "RIFF");
+    EXPECT_EQ(image.substr(8, 8), "WAVEfmt ");
+    const std::uint32_t dataLength = Le32(image, 40);
+    EXPECT_EQ(Le32(image, 4), dataLength + 36);
+    EXPECT_EQ(image.size(), dataLength + 44u);
+    EXPECT_NEAR(static_cast<double>(dataLength), 2.5 * 44100, 0.3 * 44100);
+    WaveFormat format;
+    std::vector<BYTE> samples;
+    ASSERT_TRUE(ReadWaveFile(path.c_str(), format, samples));
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.samplesPerSec, 11025u);
+    EXPECT_EQ(format.bitsPerSample, 16);
+    EXPECT_EQ(format.blockAlign, 4);
+    EXPECT_EQ(format.avgBytesPerSec, 44100u);
+
+    StubTickvault centre;
+    CurrentTestCentre() = &centre;
+    {
+        CWavePlayer player;
+        player.Play(path.c_str(), false, true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!player.IsDeviceOpen() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(player.IsDeviceOpen());
+        // The note plays to its end and leaves the queue.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!player.GetQueue().empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(player.GetQueue().empty());
+        player.Shutdown();
+    }
+    CurrentTestCentre() = nullptr;
+}

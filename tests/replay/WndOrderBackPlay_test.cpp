@@ -1,0 +1,329 @@
+#include "replay/WndOrderBackPlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "platform/base/CTime.h"
+#include "platform/base/Thread.h"
+#include "platform/ui/Screenshot.h"
+#include "replay/OrderBackPlayManager.h"
+#include "tests/common/StubTickvault.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/replay/ReplayChartFakes.h"
+
+namespace {
+
+std::int64_t At(int y, int mo, int d, int h, int mi, int s)
+{
+    return CTime(y, mo, d, h, mi, s).GetTime();
+}
+
+class CardCentre : public StubTickvault {
+public:
+    CardCentre()
+    {
+        std::strcpy(breed.Code, "RB");
+        std::strcpy(breed.Name, "螺纹钢");
+        breed.Sessions = {{210000, 230000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    }
+    bool MakeContract(const char* code, const char* month, DC_Contract* out) override
+    {
+        if (std::strcmp(code, "RB") != 0)
+            return false;
+        *out = DC_Contract{};
+        out->Breed = &breed;
+        std::strncpy(out->Month, month, sizeof out->Month - 1);
+        return true;
+    }
+    bool LoadHistoryBars(DC_Contract, int, int, int, std::vector<DC_KData>* out) override
+    {
+        out->clear();
+        return true;
+    }
+    bool LoadDayTicks(DC_Contract, int, std::vector<DC_Quote>* out) override
+    {
+        out->clear();
+        return true;
+    }
+    DC_Breed breed;
+};
+
+class FakeNotes : public IPiZhuMgr {
+public:
+    void GetNote(std::int64_t id, std::vector<TradeNote>& out) override
+    {
+        asked.push_back(id);
+        out = notes[id];
+    }
+    int GetNoteCount(std::int64_t id) override { return static_cast<int>(notes[id].size()); }
+    std::map<std::int64_t, std::vector<TradeNote>> notes;
+    std::vector<std::int64_t> asked;
+};
+
+class FakeInfoPanel : public CWnd, public IReplayInfoPanel {
+public:
+    bool Create(CWnd* parent, UINT id) override
+    {
+        return CWnd::Create(nullptr, "panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id) != FALSE;
+    }
+    void SetReplaySource(StaticQuoteSource* s) override { source = s; }
+    void SetContract(const DC_Contract* c) override { names.push_back(c->Name); }
+    bool IsFolded() override { return false; }
+    CWnd* Window() override { return this; }
+    StaticQuoteSource* source = nullptr;
+    std::vector<std::string> names;
+
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, RGB(12, 16, 26));
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(120, 130, 150));
+        dc.DrawText("info panel", &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+};
+
+class FakeOwner : public IBillReplayOwner {
+public:
+    void CloseReplayTab(CWnd* w) override { closed.push_back(w); }
+    std::vector<CWnd*> closed;
+};
+
+class RecordingBillListener : public IOrderBackPlayNotify {
+public:
+    void OnBillChanged() override { ++changes; }
+    void OnStatusText(CString text) override { titles.push_back(text.GetString()); }
+    int changes = 0;
+    std::vector<std::string> titles;
+};
+
+class BillReplayWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentTestCentre() = &centre;
+        ReplayInfoPanelMaker() = [this] {
+            auto p = std::make_unique<FakeInfoPanel>();
+            panel = p.get();
+            return std::unique_ptr<IReplayInfoPanel>(std::move(p));
+        };
+        window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
+        ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
+        uitest::Pump(20);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ReplayInfoPanelMaker() = nullptr;
+        CurrentTestCentre() = nullptr;
+    }
+    TradeDetail* Trade(std::int64_t id, const char* breed, std::int64_t time, char direction = 'B', char offset = 'O')
+    {
+        TradeDetail t;
+        t.Id = id;
+        t.BreedCode = breed;
+        t.Month = "1901";
+        t.Time = time;
+        t.TradingDay = NextTradingDay(time);
+        t.Direction = direction;
+        t.Offset = offset;
+        t.Volume = static_cast<int>(id % 7) + 1;
+        t.Price = 3500;
+        trades.push_back(t);
+        return &trades.back();
+    }
+    void WaitForLoad()
+    {
+        for (int i = 0; i < 300 && window->ChartManager.IsCacheLoading(); ++i)
+            Sleep(10);
+    }
+    // Runs the title card to its end without waiting for real time.
+    void FinishTitleCard()
+    {
+        for (int i = 0; i <= 50 && window->TitleState != 0; ++i)
+            window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kTitleTimer);
+    }
+    QPoint CentreOf(const CRect& r) { return QPoint(r.CenterPoint().x, r.CenterPoint().y); }
+    CRect SlotOf(int index)
+    {
+        for (const CardSlot& slot : window->Slots)
+            if (slot.Index == index)
+                return slot.Card;
+        return CRect();
+    }
+
+    CardCentre centre;
+    FakeChartFactoryScope charts;
+    FakeNotes notes;
+    FakeOwner owner;
+    FakeInfoPanel* panel = nullptr;
+    std::deque<TradeDetail> trades;
+    std::unique_ptr<CWndOrderBackPlay> window;
+};
+
+TEST_F(BillReplayWindowTest, CardsAreSortedByTimeAndTradesWithoutAContractGetNone)
+{
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->source, &window->ChartManager);
+    notes.notes[2] = {TradeNote{"", 3, "voice-a", 0}, TradeNote{"看多", 0, "", 0}};
+    window->AddCard(Trade(1, "RB", At(2018, 9, 4, 10, 0, 0)), false);
+    window->AddCard(Trade(9, "XX", At(2018, 9, 4, 9, 0, 0)), false);
+    window->AddCard(Trade(2, "RB", At(2018, 9, 4, 9, 30, 0)), true);
+    ASSERT_EQ(window->Cards.size(), 2u);
+    EXPECT_EQ(window->Cards[0]->Trades.front()->Id, 2);
+    EXPECT_EQ(window->Cards[0]->Title, CString("螺纹钢1901"));
+    // The ready message goes to the first card: its bars load behind a title card.
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    EXPECT_EQ(window->TitleState, 1);
+    EXPECT_EQ(window->TitleText, CString("螺纹钢1901"));
+    EXPECT_EQ(window->WindowStart, At(2018, 9, 4, 9, 29, 45));
+    EXPECT_EQ(window->WindowEnd, At(2018, 9, 4, 9, 30, 15));
+    EXPECT_EQ(notes.asked, (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(panel->names, (std::vector<std::string>{"螺纹钢1901"}));
+    EXPECT_FALSE(panel->IsWindowVisible());
+    FinishTitleCard();
+    EXPECT_TRUE(panel->IsWindowVisible());
+    EXPECT_TRUE(window->TimeShown);
+    EXPECT_EQ(window->Time, window->WindowStart);
+
+    window->ClearCards();
+    EXPECT_TRUE(window->Cards.empty());
+    EXPECT_EQ(window->Current, -1);
+    EXPECT_FALSE(window->ChartManager.HasContract());
+}
+
+TEST_F(BillReplayWindowTest, MouseDrivesCardsAndPlayControls)
+{
+    for (int i = 0; i < 3; ++i)
+        window->AddCard(Trade(10 + i, "RB", At(2018, 9, 4, 9, 10 + i, 0)), i == 2);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    WaitForLoad();
+    window->UpdateWindow();
+    uitest::Click(window.get(), CentreOf(SlotOf(2)));
+    EXPECT_EQ(window->Current, 2);
+    WaitForLoad();
+    uitest::Click(window.get(), CentreOf(window->BackwardRect));
+    EXPECT_EQ(window->Current, 1);
+    WaitForLoad();
+    uitest::Click(window.get(), CentreOf(window->ForwardRect));
+    EXPECT_EQ(window->Current, 2);
+    WaitForLoad();
+    uitest::Click(window.get(), CentreOf(window->ForwardRect));  // no card after the last
+    EXPECT_EQ(window->Current, 2);
+
+    EXPECT_FALSE(window->Paused);
+    uitest::Click(window.get(), CentreOf(window->PlayRect));
+    EXPECT_TRUE(window->Paused);
+    uitest::Click(window.get(), CentreOf(window->PlayRect));
+    EXPECT_FALSE(window->Paused);
+    uitest::Click(window.get(), CentreOf(window->StopRect));
+    EXPECT_EQ(owner.closed, (std::vector<CWnd*>{window.get()}));
+}
+
+TEST_F(BillReplayWindowTest, DraggingTheThumbToTheRightEndGoesToTheLastCard)
+{
+    for (int i = 0; i < 12; ++i)
+        window->AddCard(Trade(20 + i, "RB", At(2018, 9, 4, 9, 10 + i, 0)), i == 11);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    window->UpdateWindow();
+    ASSERT_FALSE(window->ThumbRect.IsRectEmpty());
+    const QPoint thumb = CentreOf(window->ThumbRect);
+    uitest::MousePress(window.get(), thumb);
+    EXPECT_TRUE(window->Dragging);
+    uitest::MouseMove(window.get(), QPoint(995, thumb.y()));
+    uitest::MouseRelease(window.get(), QPoint(995, thumb.y()));
+    EXPECT_FALSE(window->Dragging);
+    EXPECT_EQ(window->Current, 11);
+}
+
+TEST_F(BillReplayWindowTest, GapsBetweenTradesAreFastForwardedAndTheLastWindowEnds)
+{
+    const std::int64_t first = At(2018, 9, 4, 9, 10, 0);
+    const std::int64_t second = first + 7200;
+    window->AddCard(Trade(31, "RB", first), false);
+    window->AddCard(Trade(32, "RB", second), false);
+    window->GoToCard(0);
+    WaitForLoad();
+    FinishTitleCard();
+    ASSERT_EQ(window->Time, first - 15);
+    std::vector<std::pair<int, DWORD>> speeds{{window->Jump, window->StepInterval}};
+    bool merged = false;
+    for (int i = 0; i < 20000 && !window->Ended; ++i) {
+        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+        if (window->Time == first && window->Current == 1)
+            merged = merged || window->TitleState == 0;
+        const std::pair<int, DWORD> now{window->Jump, window->StepInterval};
+        if (!window->Ended && now != speeds.back())
+            speeds.push_back(now);
+    }
+    EXPECT_TRUE(merged);
+    const std::vector<std::pair<int, DWORD>> expected{{0, 500}, {120, 30}, {60, 30}, {10, 30},
+                                                      {2, 30},  {0, 30},   {0, 500}};
+    EXPECT_EQ(speeds, expected);
+    EXPECT_TRUE(window->Ended);
+    EXPECT_GE(window->Time, second + 15);
+}
+
+TEST_F(BillReplayWindowTest, TheBillRoadTellsListenersAndClosingResetsTheBill)
+{
+    COrderBackPlayManager& bill = COrderBackPlayManager::GetInstance();
+    RecordingBillListener listener;
+    bill.AddListener(&listener);
+    bill.SetStatusText("账单一");
+    const std::int64_t times[] = {At(2018, 9, 4, 9, 5, 0), At(2018, 9, 4, 9, 1, 0)};
+    for (int i = 0; i < 2; ++i) {
+        TradeDetail* trade = bill.RegisterTrade(*Trade(40 + i, "RB", times[i]));
+        window->AddCard(trade, i == 1);
+        bill.AddTrade(trade->Id);
+    }
+    const int before = listener.changes;
+    bill.NotifyBillChanged();
+    EXPECT_EQ(listener.titles, (std::vector<std::string>{"账单一"}));
+    EXPECT_EQ(listener.changes, before + 1);
+    EXPECT_EQ(bill.GetTradeList().size(), 2u);
+    EXPECT_EQ(window->Cards.front()->Trades.front()->Id, 41);
+
+    window->DestroyWindow();
+    EXPECT_TRUE(bill.GetTradeList().empty());
+    EXPECT_GT(listener.changes, before + 1);
+    bill.RemoveListener(&listener);
+}
+
+TEST_F(BillReplayWindowTest, ReviewScreenshot)
+{
+    // The toolbar pictures come from the program folder: show the real ones.
+    const char* before = std::getenv("WQ_PROGRAM_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("WQ_PROGRAM_DIR", WQ_ASSETS_DIR, 1);
+    window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
+    ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
+    const char directions[] = {'B', 'S', 'B', 'S', 'B', 'S', 'B'};
+    const char offsets[] = {'O', 'O', 'C', 'C', 'O', 'C', 'O'};
+    for (int i = 0; i < 7; ++i)
+        window->AddCard(Trade(50 + i, "RB", At(2018, 9, 4, 9, 10 + 7 * i, 0), directions[i], offsets[i]), false);
+    notes.notes[51] = {TradeNote{"突破前高", 0, "", 0}};
+    window->GoToCard(1);
+    WaitForLoad();
+    FinishTitleCard();
+    for (int i = 0; i < 8; ++i)
+        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+    window->Invalidate(FALSE);
+    window->UpdateWindow();
+    std::filesystem::create_directories(WQ_SCREENS_DIR);
+    EXPECT_TRUE(SaveWindowPng(window->GetSafeHwnd(), WQ_SCREENS_DIR "/bill_replay_window.png"));
+    if (before)
+        ::setenv("WQ_PROGRAM_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("WQ_PROGRAM_DIR");
+}
+
+} // namespace
