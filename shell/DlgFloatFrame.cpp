@@ -1,5 +1,7 @@
 #include "shell/DlgFloatFrame.h"
 
+#include "shell/BorderSizing.h"
+
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
 #include "shell/QuotePageLinks.h"
@@ -11,8 +13,6 @@
 namespace {
 constexpr int kBorder = 3;
 constexpr UINT kPageId = 101;
-constexpr int HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13, HTTOPRIGHT = 14, HTBOTTOM = 15,
-              HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17;
 constexpr COLORREF kLight = RGB(235, 235, 235);
 constexpr COLORREF kDark = RGB(36, 44, 63);
 }  // namespace
@@ -116,13 +116,7 @@ int CDlgFloatFrame::HitTestBorder(CPoint p) const
         return HTCLIENT;
     CRect rc;
     GetWindowRect(&rc);
-    const int w = rc.Width(), h = rc.Height();
-    const bool top = p.y < kBorder, bottom = p.y >= h - kBorder;
-    if (p.x < kBorder)
-        return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
-    if (p.x >= w - kBorder)
-        return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
-    return bottom ? HTBOTTOM : top ? HTTOP : HTCLIENT;
+    return BorderHitTest(rc.Size(), p);
 }
 
 void CDlgFloatFrame::OnLButtonDown(UINT flags, CPoint point)
@@ -146,17 +140,7 @@ void CDlgFloatFrame::OnMouseMove(UINT flags, CPoint point)
     }
     CPoint now;
     GetCursorPos(&now);
-    const int dx = now.x - m_ptSizeStart.x, dy = now.y - m_ptSizeStart.y;
-    CRect rc = m_rcSizeStart;
-    const int s = m_nSizing;
-    if (s == HTLEFT || s == HTTOPLEFT || s == HTBOTTOMLEFT)
-        rc.left = std::min(rc.left + dx, rc.right - 200);
-    if (s == HTRIGHT || s == HTTOPRIGHT || s == HTBOTTOMRIGHT)
-        rc.right = std::max(rc.right + dx, rc.left + 200);
-    if (s == HTTOP || s == HTTOPLEFT || s == HTTOPRIGHT)
-        rc.top = std::min(rc.top + dy, rc.bottom - 100);
-    if (s == HTBOTTOM || s == HTBOTTOMLEFT || s == HTBOTTOMRIGHT)
-        rc.bottom = std::max(rc.bottom + dy, rc.top + 100);
+    CRect rc = DragBorder(m_rcSizeStart, m_nSizing, CSize(now.x - m_ptSizeStart.x, now.y - m_ptSizeStart.y));
     MoveWindow(&rc);
 }
 
@@ -176,14 +160,7 @@ BOOL CDlgFloatFrame::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
     GetCursorPos(&p);
     CRect rc;
     GetWindowRect(&rc);
-    const char* shape = nullptr;
-    switch (HitTestBorder(CPoint(p.x - rc.left, p.y - rc.top))) {
-    case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
-    case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
-    default: break;
-    }
+    const char* shape = BorderCursor(HitTestBorder(CPoint(p.x - rc.left, p.y - rc.top)));
     if (!shape)
         return CDialog::OnSetCursor(wnd, hitTest, message);
     SetCursor(LoadCursor(nullptr, shape));

@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "shell/BorderSizing.h"
+
 #include "shell/MainViewLinks.h"
 
 #include "common/Paths.h"
@@ -25,8 +27,6 @@ constexpr UINT kViewId = 0xE900;
 // clip-children: the frame draws its own border.
 constexpr DWORD kFrameStyle = 0xCF8000 & ~0x2CC0000u;
 
-constexpr int HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13, HTTOPRIGHT = 14, HTBOTTOM = 15,
-              HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17;
 
 }  // namespace
 
@@ -79,17 +79,7 @@ int CMainFrame::HitTestBorder(CPoint p) const
         return HTCLIENT;
     CRect rc;
     GetWindowRect(&rc);
-    const int w = rc.Width(), h = rc.Height();
-    const bool top = p.y < kBorder, bottom = p.y >= h - kBorder;
-    if (p.x < kBorder)
-        return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
-    if (p.x >= w - kBorder)
-        return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
-    if (bottom)
-        return HTBOTTOM;
-    if (top)
-        return HTTOP;
-    return HTCLIENT;
+    return BorderHitTest(rc.Size(), p);
 }
 
 void CMainFrame::OnSize(UINT type, int cx, int cy)
@@ -304,16 +294,7 @@ void CMainFrame::OnMouseMove(UINT flags, CPoint point)
     }
     CPoint now;
     GetCursorPos(&now);
-    const int dx = now.x - m_ptSizeStart.x, dy = now.y - m_ptSizeStart.y;
-    CRect rc = m_rcSizeStart;
-    if (m_nSizing == HTLEFT || m_nSizing == HTTOPLEFT || m_nSizing == HTBOTTOMLEFT)
-        rc.left = std::min(rc.left + dx, rc.right - 200);
-    if (m_nSizing == HTRIGHT || m_nSizing == HTTOPRIGHT || m_nSizing == HTBOTTOMRIGHT)
-        rc.right = std::max(rc.right + dx, rc.left + 200);
-    if (m_nSizing == HTTOP || m_nSizing == HTTOPLEFT || m_nSizing == HTTOPRIGHT)
-        rc.top = std::min(rc.top + dy, rc.bottom - 100);
-    if (m_nSizing == HTBOTTOM || m_nSizing == HTBOTTOMLEFT || m_nSizing == HTBOTTOMRIGHT)
-        rc.bottom = std::max(rc.bottom + dy, rc.top + 100);
+    CRect rc = DragBorder(m_rcSizeStart, m_nSizing, CSize(now.x - m_ptSizeStart.x, now.y - m_ptSizeStart.y));
     MoveWindow(&rc);
 }
 
@@ -333,14 +314,7 @@ BOOL CMainFrame::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
     GetCursorPos(&p);
     CRect rc;
     GetWindowRect(&rc);
-    const char* shape = nullptr;
-    switch (HitTestBorder(CPoint(p.x - rc.left, p.y - rc.top))) {
-    case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
-    case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
-    default: break;
-    }
+    const char* shape = BorderCursor(HitTestBorder(CPoint(p.x - rc.left, p.y - rc.top)));
     if (!shape)
         return CWnd::OnSetCursor(wnd, hitTest, message);
     SetCursor(LoadCursor(nullptr, shape));

@@ -9,8 +9,8 @@ struct KeyWizardItem;
 class PageInterface {
 public:
     // Every toolbar or menu command that reaches the main view.
-    virtual void OnViewCommand(WPARAM wParam, LPARAM lParam) {}
-    virtual void OnKeyWizardItem(const KeyWizardItem& item) {}
+    virtual void OnViewCommand([[maybe_unused]] WPARAM wParam, [[maybe_unused]] LPARAM lParam) {}
+    virtual void OnKeyWizardItem([[maybe_unused]] const KeyWizardItem& item) {}
     virtual void OnPageShow() {}
     // The default layout is applied (the quote page only).
     virtual void CreateDefault() {}

@@ -1,5 +1,5 @@
-// The user's list of extra chart periods for the period chooser: "\user\
-// peirod.ini", section "Period", key "data", type and count of every period
+// The user's list of extra chart periods for the period chooser: the file
+// "\user\peirod.ini", section "Period", key "data", type and count of every period
 // as decimal numbers joined by commas.
 #pragma once
 

@@ -141,6 +141,8 @@ constexpr int WHEEL_DELTA = 120;
 
 // Hit-test code used with WM_SETCURSOR
 constexpr int HTCLIENT = 1;
+constexpr int HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTTOPLEFT = 13, HTTOPRIGHT = 14, HTBOTTOM = 15,
+              HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17;
 
 // Virtual keys
 constexpr UINT VK_LBUTTON = 0x01;

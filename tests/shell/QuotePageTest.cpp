@@ -205,11 +205,11 @@ TEST_F(QuotePageTest, TypedKeysGoToTheWizardExceptInEdits)
     CWnd* workspace = page.m_workspaces[0].second;
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), workspace, 300));
-    MSG typed{workspace->GetSafeHwnd(), WM_CHAR, 'a', 0};
+    MSG typed{workspace->GetSafeHwnd(), WM_CHAR, 'a', 0, 0, {}};
     EXPECT_FALSE(page.PreTranslateMessage(&typed)) << "the key goes on to its window";
-    MSG enter{workspace->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0};
+    MSG enter{workspace->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     page.PreTranslateMessage(&enter);
-    MSG inEdit{edit.GetSafeHwnd(), WM_CHAR, 'a', 0};
+    MSG inEdit{edit.GetSafeHwnd(), WM_CHAR, 'a', 0, 0, {}};
     page.PreTranslateMessage(&inEdit);
     EXPECT_EQ(seen, (std::vector<UINT>{WM_CHAR}));
 }
