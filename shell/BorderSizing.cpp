@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/WinUser.h"
 
 namespace {
@@ -50,4 +51,53 @@ CRect DragBorder(const CRect& start, int s, CSize delta)
     if (IsBottom(s))
         rc.bottom = std::max(rc.bottom + delta.cy, rc.top + kMinHeight);
     return rc;
+}
+
+CPoint CursorInWindow(const CWnd& window)
+{
+    CPoint p;
+    GetCursorPos(&p);
+    CRect rc;
+    window.GetWindowRect(&rc);
+    return CPoint(p.x - rc.left, p.y - rc.top);
+}
+
+bool ShowBorderCursor(int hitTest)
+{
+    const char* shape = BorderCursor(hitTest);
+    if (!shape)
+        return false;
+    SetCursor(LoadCursor(nullptr, shape));
+    return true;
+}
+
+bool CBorderSizer::Begin(CWnd& window, int hitTest)
+{
+    if (hitTest == HTCLIENT)
+        return false;
+    m_border = hitTest;
+    GetCursorPos(&m_cursorStart);
+    window.GetWindowRect(&m_windowStart);
+    window.SetCapture();
+    return true;
+}
+
+bool CBorderSizer::Drag(CWnd& window) const
+{
+    if (!m_border)
+        return false;
+    CPoint now;
+    GetCursorPos(&now);
+    CRect rc = DragBorder(m_windowStart, m_border, CSize(now.x - m_cursorStart.x, now.y - m_cursorStart.y));
+    window.MoveWindow(&rc);
+    return true;
+}
+
+bool CBorderSizer::End()
+{
+    if (!m_border)
+        return false;
+    m_border = 0;
+    ReleaseCapture();
+    return true;
 }

@@ -121,50 +121,27 @@ int CDlgFloatFrame::HitTestBorder(CPoint p) const
 
 void CDlgFloatFrame::OnLButtonDown(UINT flags, CPoint point)
 {
-    m_nSizing = HitTestBorder(point);
-    if (m_nSizing == HTCLIENT) {
-        m_nSizing = 0;
+    if (!m_sizer.Begin(*this, HitTestBorder(point)))
         CDialog::OnLButtonDown(flags, point);
-        return;
-    }
-    GetCursorPos(&m_ptSizeStart);
-    GetWindowRect(&m_rcSizeStart);
-    SetCapture();
 }
 
 void CDlgFloatFrame::OnMouseMove(UINT flags, CPoint point)
 {
-    if (!m_nSizing) {
+    if (!m_sizer.Drag(*this))
         CDialog::OnMouseMove(flags, point);
-        return;
-    }
-    CPoint now;
-    GetCursorPos(&now);
-    CRect rc = DragBorder(m_rcSizeStart, m_nSizing, CSize(now.x - m_ptSizeStart.x, now.y - m_ptSizeStart.y));
-    MoveWindow(&rc);
 }
 
 void CDlgFloatFrame::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (m_nSizing) {
-        m_nSizing = 0;
-        ReleaseCapture();
-        return;
-    }
-    CDialog::OnLButtonUp(flags, point);
+    if (!m_sizer.End())
+        CDialog::OnLButtonUp(flags, point);
 }
 
 BOOL CDlgFloatFrame::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    CPoint p;
-    GetCursorPos(&p);
-    CRect rc;
-    GetWindowRect(&rc);
-    const char* shape = BorderCursor(HitTestBorder(CPoint(p.x - rc.left, p.y - rc.top)));
-    if (!shape)
-        return CDialog::OnSetCursor(wnd, hitTest, message);
-    SetCursor(LoadCursor(nullptr, shape));
-    return TRUE;
+    if (ShowBorderCursor(HitTestBorder(CursorInWindow(*this))))
+        return TRUE;
+    return CDialog::OnSetCursor(wnd, hitTest, message);
 }
 
 void CDlgFloatFrame::Serialize(CArchive& ar)

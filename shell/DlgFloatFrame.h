@@ -5,6 +5,7 @@
 
 #include "platform/base/CArchive.h"
 #include "platform/ui/Dialog.h"
+#include "shell/BorderSizing.h"
 #include "shell/PageQuote.h"
 
 #include <set>
@@ -40,9 +41,7 @@ protected:
 
 private:
     int HitTestBorder(CPoint windowPoint) const;
-    int m_nSizing = 0;
-    CPoint m_ptSizeStart;
-    CRect m_rcSizeStart;
+    CBorderSizer m_sizer;
 };
 
 // Every floating frame, ordered by object address.

@@ -16,7 +16,6 @@
 #include "shell/MyMessageBox.h"
 #include "shell/Updater.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -275,48 +274,25 @@ bool CMainFrame::Serialize(CArchive& ar)
 
 void CMainFrame::OnLButtonDown(UINT flags, CPoint point)
 {
-    m_nSizing = HitTestBorder(point);
-    if (m_nSizing == HTCLIENT) {
-        m_nSizing = 0;
+    if (!m_sizer.Begin(*this, HitTestBorder(point)))
         CWnd::OnLButtonDown(flags, point);
-        return;
-    }
-    GetCursorPos(&m_ptSizeStart);
-    GetWindowRect(&m_rcSizeStart);
-    SetCapture();
 }
 
 void CMainFrame::OnMouseMove(UINT flags, CPoint point)
 {
-    if (!m_nSizing) {
+    if (!m_sizer.Drag(*this))
         CWnd::OnMouseMove(flags, point);
-        return;
-    }
-    CPoint now;
-    GetCursorPos(&now);
-    CRect rc = DragBorder(m_rcSizeStart, m_nSizing, CSize(now.x - m_ptSizeStart.x, now.y - m_ptSizeStart.y));
-    MoveWindow(&rc);
 }
 
 void CMainFrame::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (m_nSizing) {
-        m_nSizing = 0;
-        ReleaseCapture();
-        return;
-    }
-    CWnd::OnLButtonUp(flags, point);
+    if (!m_sizer.End())
+        CWnd::OnLButtonUp(flags, point);
 }
 
 BOOL CMainFrame::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    CPoint p;
-    GetCursorPos(&p);
-    CRect rc;
-    GetWindowRect(&rc);
-    const char* shape = BorderCursor(HitTestBorder(CPoint(p.x - rc.left, p.y - rc.top)));
-    if (!shape)
-        return CWnd::OnSetCursor(wnd, hitTest, message);
-    SetCursor(LoadCursor(nullptr, shape));
-    return TRUE;
+    if (ShowBorderCursor(HitTestBorder(CursorInWindow(*this))))
+        return TRUE;
+    return CWnd::OnSetCursor(wnd, hitTest, message);
 }

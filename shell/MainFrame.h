@@ -7,6 +7,7 @@
 #include "include/DC_Records.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
+#include "shell/BorderSizing.h"
 #include "shell/ChildView.h"
 
 constexpr UINT ID_APP_LOGOUT = 32805;
@@ -62,7 +63,5 @@ private:
     void FitWorkArea();
 
     ITickvault* m_pCentre = nullptr;
-    int m_nSizing = 0;   // the border being dragged, 0 for none
-    CPoint m_ptSizeStart;
-    CRect m_rcSizeStart;
+    CBorderSizer m_sizer;
 };

@@ -13,24 +13,11 @@
 #include "platform/ui/Messaging.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/trade/TradeCentre.h"
+#include "tests/trade/TradePanelFixture.h"
 #include "trade/OrderBatch.h"
 #include "trade/TradeResources.h"
 
 namespace {
-
-// The host window: records the panel's requests.
-class HostWnd : public CWnd {
-public:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == UM_TRADE_PANEL_DOCK || message == WM_CLOSE) {
-            seen.emplace_back(message, wParam);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-    std::vector<std::pair<UINT, WPARAM>> seen;
-};
 
 class TradePanelTest : public ::testing::Test, public TradeFixture {
 protected:
@@ -70,7 +57,7 @@ protected:
     }
 
     CWnd outer;
-    HostWnd host;
+    PanelHostWnd host;
     ITradePanel* m_panel = nullptr;
 };
 
