@@ -218,10 +218,13 @@ void CDlgTradePanel::OnClosePosition()
         NoticeBox()("请选择一条持仓记录");
         return;
     }
+    // The close is for the selected row's contract, which another window may
+    // have made other than the contract shown.
+    const DC_Contract target = it->second.Contract;
     int direction = it->second.LongVolume < 1 ? SIM_BUY : SIM_SELL;
     double price = 0;
     int quantity = OrderQuantity();
-    if (quantity < 1 || !OrderPrice(direction, price))
+    if (quantity < 1 || !ClosePrice(target, direction, price))
         return;
     std::vector<SimOrder*> working;
     int held = 0;
@@ -231,14 +234,33 @@ void CDlgTradePanel::OnClosePosition()
     {
         // The orders' states are read while the core cannot book into them.
         CScopeLock core(m_account.Batch->Core().Lock());
-        m_account.GetClosable(working, held, workingVolume, direction, m_contract);
+        m_account.GetClosable(working, held, workingVolume, direction, target);
     }
     // Closing more than is free takes back the close orders still working.
     if (workingVolume + quantity > held) {
         for (SimOrder* order : working)
             m_account.Batch->Core().Cancel(order, true);
     }
-    m_account.PlaceOrder(direction, SIM_CLOSE, quantity, SIM_LIMIT, m_contract, price);
+    m_account.PlaceOrder(direction, SIM_CLOSE, quantity, SIM_LIMIT, target, price);
+}
+
+// The price of a close of the contract. The typed price belongs to the
+// contract shown: for another contract the panel first shows that one and
+// lets the user price the close; the opposite best price is read from its
+// own quote.
+bool CDlgTradePanel::ClosePrice(const DC_Contract& contract, int direction, double& price)
+{
+    if (SameKey(contract, m_contract))
+        return OrderPrice(direction, price);
+    if (!m_bCounterPrice) {
+        SetContract(contract.Key);
+        return false;
+    }
+    DC_ContractQuote snapshot{};
+    if (!contract.Breed || GetTickvault()->SubscribeQuote(nullptr, &contract, &snapshot, 1) != 0)
+        return false;
+    price = direction == SIM_BUY ? snapshot.Quote.AskPrice[0] : snapshot.Quote.BidPrice[0];
+    return price >= 1.0;
 }
 
 void CDlgTradePanel::OnCancelOrder()
