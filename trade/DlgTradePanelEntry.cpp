@@ -12,6 +12,7 @@
 #include "platform/ui/UiApp.h"
 #include "trade/DlgTradePanel.h"
 #include "trade/OrderBatch.h"
+#include "trade/TickGrid.h"
 
 namespace {
 
@@ -19,6 +20,16 @@ constexpr int kButtonBuy = 0;
 constexpr int kButtonSell = 1;
 constexpr int kButtonClose = 2;
 constexpr int kContractListHeight = 200;
+
+// A quoted price (a float) as the price step it stands for, so that an order
+// at the opposite best price is on the grid.
+double MarketStep(const DC_Contract& contract, float price)
+{
+    if (price <= 0)
+        return 0;
+    TickGrid grid(contract);
+    return grid.Price(grid.Nearest(price));
+}
 
 bool SameKey(const DC_Contract& a, const DC_Contract& b)
 {
@@ -178,7 +189,7 @@ int CDlgTradePanel::OrderQuantity()
 bool CDlgTradePanel::OrderPrice(int direction, double& price)
 {
     if (m_bCounterPrice) {
-        price = direction == SIM_BUY ? m_quote.Quote.AskPrice[0] : m_quote.Quote.BidPrice[0];
+        price = MarketStep(m_contract, direction == SIM_BUY ? m_quote.Quote.AskPrice[0] : m_quote.Quote.BidPrice[0]);
     } else {
         CString text;
         m_editPrice.GetWindowText(text);
@@ -259,7 +270,7 @@ bool CDlgTradePanel::ClosePrice(const DC_Contract& contract, int direction, doub
     DC_ContractQuote snapshot{};
     if (!contract.Breed || GetTickvault()->SubscribeQuote(nullptr, &contract, &snapshot, 1) != 0)
         return false;
-    price = direction == SIM_BUY ? snapshot.Quote.AskPrice[0] : snapshot.Quote.BidPrice[0];
+    price = MarketStep(contract, direction == SIM_BUY ? snapshot.Quote.AskPrice[0] : snapshot.Quote.BidPrice[0]);
     return price >= 1.0;
 }
 

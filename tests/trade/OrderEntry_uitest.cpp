@@ -34,6 +34,27 @@ TEST_F(OrderEntryTest, ButtonsShowTheBestPricesAndTradeAtTheOppositeSide)
                                                        "报单成功:rb1901 价格:3501  数量:2 买入开仓"}));
 }
 
+// Quoted prices are floats: on a step of 0.2 the opposite best price still
+// goes out as its own step, without a rounding message.
+TEST_F(OrderEntryTest, CounterPriceOnAFractionalStepIsTheQuotedStep)
+{
+    centre.breed.Tick = 0.2;
+    centre.breed.Decimals = 1;
+    centre.SetSnapshot(TradeCentre::Quote(contract, 5000.2, 5000.2, 5, 5000.4, 5, 1));
+    Open(false);
+    itf->SetContract("SHFE rb 1901");
+    ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.LastPrice > 0; }));
+    ClickButton(0);
+    ClickButton(1);
+    std::vector<SimOrder*> orders = Orders();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_DOUBLE_EQ(orders[0]->Price, 5000.4);
+    EXPECT_DOUBLE_EQ(orders[1]->Price, 5000.2);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return MessageRows().size() >= 2; }));
+    EXPECT_EQ(MessageRows(), (std::vector<std::string>{"报单成功:rb1901 价格:5000.2  数量:1 卖出开仓",
+                                                       "报单成功:rb1901 价格:5000.4  数量:1 买入开仓"}));
+}
+
 TEST_F(OrderEntryTest, TypedPriceIsUsedAndBadEntriesPlaceNothing)
 {
     OpenOnQuote();
