@@ -124,8 +124,11 @@ bool CSimAccount::ReplaceUnreadableDatabase(const std::string& path)
     std::string kept = path + ".bad-" + CompactTimeText(std::time(nullptr));
     for (int n = 2; FileExists(kept.c_str()); ++n)
         kept = path + ".bad-" + CompactTimeText(std::time(nullptr)) + "-" + std::to_string(n);
-    if (!MoveFile(path.c_str(), kept.c_str()))
+    if (!MoveFile(path.c_str(), kept.c_str())) {
+        // Cannot be moved (a read-only folder): run on it as found.
+        m_db.Open(path);
         return false;
+    }
     for (const char* suffix : kCompanionSuffixes) {
         std::string companion = path + suffix;
         if (FileExists(companion.c_str()))
