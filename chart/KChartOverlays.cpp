@@ -39,11 +39,16 @@ private:
 
 void CKChart::DrawLastPriceTag(CDC* dc)
 {
-    if (!TimeAxis || !MainAxis || !Browser || TimeAxis->BarCount() == 0)
+    // The intraday axis runs on past the current minute: the tag shows the
+    // last minute with data.
+    const int last = TimeAxis && MainAxis && Browser ? TimeAxis->LastDataBar() : -1;
+    if (last < 0 || IsEmptyBar(TimeAxis->Bar(last)))
         return;
     const ChartStyle& style = GetChartStyle();
     DcState state(dc);
-    double close = TimeAxis->Bar(TimeAxis->BarCount() - 1).Close;
+    // The tag is an axis label: it is measured and drawn in the axis font.
+    dc->SelectObject(&GetChartStyleObjects().SmallFontObj);
+    double close = TimeAxis->Bar(last).Close;
     CString text;
     text.Format("%.*f", TimeAxis->Decimals, close);
     int y = MainAxis->ValueToPixel(close);
@@ -52,7 +57,9 @@ void CKChart::DrawLastPriceTag(CDC* dc)
     dc->SetBkMode(TRANSPARENT);
     if (Browser->AxisAlign == 2) {
         CAxis* axis = IsIntraday() && SecondAxis ? SecondAxis : MainAxis;
-        int L = axis->left + 1;
+        // Pointing left from the axis's left edge, the tag runs right: when the
+        // axis is too narrow for it, it moves left so that none of it is cut.
+        int L = std::min(axis->left + 1, axis->right - (h / 2 + w + 4));
         POINT tag[] = {{L, y}, {h / 2, -h / 2}, {w + 4, 0}, {0, h}, {-(w + 4), 0}, {-h / 2, -h / 2}};
         FillRelPolygonGradient(dc, tag, 6, style.BackColour, style.BackColour, style.BackColour, style.BackColour);
         dc->SetTextColor(RGB(220, 220, 0));
@@ -61,7 +68,9 @@ void CKChart::DrawLastPriceTag(CDC* dc)
         DrawRelPolyline(dc, tag, 6, style.BoxBorderColour);
         return;
     }
-    int R = MainAxis->right;
+    // Pointing right from the axis's right edge, the tag runs left: likewise
+    // it moves right when the axis is too narrow for it.
+    int R = std::max(MainAxis->right, MainAxis->left + h / 2 + w + 4);
     POINT tag[] = {{R, y}, {-h / 2, -h / 2}, {-(w + 4), 0}, {0, h}, {w + 4, 0}, {h / 2, -h / 2}};
     FillRelPolygonGradient(dc, tag, 6, style.BackColour, style.BackColour, style.BackColour, style.BackColour);
     dc->SetTextColor(RGB(255, 255, 0));
@@ -216,7 +225,9 @@ void CKChart::DrawCursorInfo(CDC* dc)
     const ChartStyle& style = GetChartStyle();
     int bar = std::min(TimeAxis->IndexAt(p.x), count - 1);
     const DC_KData& item = TimeAxis->Bar(bar);
-    const DC_KData& previous = TimeAxis->Bar(bar - 1);
+    // The first bar has no bar before it: its changes show "--".
+    const DC_KData none{};
+    const DC_KData& previous = bar > 0 ? TimeAxis->Bar(bar - 1) : none;
     DcState state(dc);
     dc->SelectObject(&GetChartStyleObjects().SmallFontObj);
     int A = dc->GetTextExtent("12345").cy + 2;
@@ -266,7 +277,10 @@ void CKChart::DrawCursorInfo(CDC* dc)
     COLORREF volumeColour = item.Volume > previous.Volume ? style.RiseTextColour : style.FallTextColour;
     CString volume, delta;
     volume.Format("%d", item.Volume);
-    delta.Format("%d", item.Volume - previous.Volume);
+    if (bar > 0)
+        delta.Format("%lld", static_cast<long long>(item.Volume) - previous.Volume);
+    else
+        delta = "--";
     value(volume, y + A, volumeColour);
     value(delta, y + 2 * A, volumeColour);
     y += 3 * A;
