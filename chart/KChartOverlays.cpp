@@ -12,15 +12,9 @@
 #include "common/draw/FontCache.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <ctime>
 
 namespace {
-
-bool Missing(double value)
-{
-    return value == 0 || static_cast<float>(value) == FLT_MIN;
-}
 
 // Restores the device context's font, colours and mode on leaving a scope.
 class DcState {
@@ -274,29 +268,18 @@ void CKChart::DrawCursorInfo(CDC* dc)
         value(FormatPrice(values[i], decimals, denominator, false), y + A, body);
     }
     label("成交", y, DT_CENTER);
+    const BarChangeTexts compared = CompareWithPreviousBar(item, bar > 0 ? &previous : nullptr, decimals, denominator);
     COLORREF volumeColour = item.Volume > previous.Volume ? style.RiseTextColour : style.FallTextColour;
-    CString volume, delta;
+    CString volume;
     volume.Format("%d", item.Volume);
-    if (bar > 0)
-        delta.Format("%lld", static_cast<long long>(item.Volume) - previous.Volume);
-    else
-        delta = "--";
     value(volume, y + A, volumeColour);
-    value(delta, y + 2 * A, volumeColour);
+    value(compared.VolumeDelta, y + 2 * A, volumeColour);
     y += 3 * A;
     label("涨跌", y, DT_CENTER);
-    bool noPrevious = Missing(previous.Close);
     COLORREF changeColour = item.Close > previous.Close ? style.RiseTextColour : style.FallTextColour;
-    CString change = "--", ratio = "--", amplitude = "--";
-    if (!noPrevious) {
-        double diff = static_cast<double>(item.Close) - previous.Close;
-        change = (diff > 0 ? "+" : "") + FormatPrice(diff, decimals, denominator, false);
-        ratio.Format("%.2f%%", diff * 100 / previous.Close);
-        amplitude.Format("%.2f%%", (static_cast<double>(item.High) - item.Low) * 100 / previous.Close);
-    }
-    value(change, y + A, changeColour);
-    value(ratio, y + 2 * A, changeColour);
+    value(compared.Change, y + A, changeColour);
+    value(compared.Ratio, y + 2 * A, changeColour);
     y += 3 * A;
     label("振幅", y, DT_CENTER);
-    value(amplitude, y + A, style.HighlightTextColour);
+    value(compared.Amplitude, y + A, style.HighlightTextColour);
 }
