@@ -341,3 +341,54 @@ TEST_F(ChartFixture, IntradayTagAndTitlesUseTheLastMinuteWithData)
 }
 
 } // namespace
+
+namespace {
+
+// The tip window sizes itself to its text measured word-wrapped and draws
+// the text into exactly that room: the last line shows, pixel for pixel.
+TEST(TipWindow, ShowsTheLastLineOfItsText)
+{
+    const char* paragraphs[] = {
+        "The tip window wraps this text at four hundred pixels and keeps every last word of it in view",
+        "交割月临近, 请注意移仓. 保证金比例已调整, 涨跌停板幅度随之变化, 持仓量大的合约请提前安排",
+        "Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma",
+    };
+    for (const char* paragraph : paragraphs) {
+        SCOPED_TRACE(paragraph);
+        CTipButton tip;
+        tip.Title = "提示";
+        tip.Text = CString(paragraph) + "\nEND";
+        tip.Show(CRect(100, 100, 120, 120));
+        ASSERT_TRUE(tip.IsWindowVisible());
+        uitest::Pump(30);
+        UiImage image = GrabWindow(tip.m_hWnd);
+        CRect client;
+        tip.GetClientRect(&client);
+        CRect body(client.left, client.top + 18, client.right, client.bottom);
+        body.DeflateRect(6, 6);
+
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(&client, RGB(255, 255, 100));
+        CFont font;
+        font.CreatePointFont(90, "simsun");
+        dc.SelectObject(&font);
+        const int lineHeight = dc.GetTextExtent("X", 1).cy;
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(0, 0, 0));
+        CRect last(body.left, body.bottom - lineHeight, body.right, body.bottom);
+        dc.DrawText("END", -1, &last, DT_LEFT | DT_SINGLELINE);
+        int differing = 0;
+        for (int y = last.top; y < last.bottom; ++y)
+            for (int x = last.left; x < last.right; ++x)
+                differing += image.ColorAt(x, y) != dc.GetPixel(x, y);
+        EXPECT_EQ(differing, 0) << "the last line shows where it was measured";
+        dc.SelectObject(old);
+        tip.DestroyWindow();
+    }
+}
+
+} // namespace
