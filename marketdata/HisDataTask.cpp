@@ -93,8 +93,10 @@ void CHisDataTask::Stop()
 {
     m_stop = true;
     m_wake->SetEvent();
-    if (m_worker && m_worker->Join(kStopWaitMs)) {
-        // Stopped for good: a later centre may attach and start it afresh.
+    // Stopped for good once no worker runs (or none ever started): a later
+    // centre may attach and start it afresh. A worker that outlived the wait
+    // keeps the stop flag set, so it ends at its next look at it.
+    if (!m_worker || m_worker->Join(kStopWaitMs)) {
         m_worker.reset();
         m_started = false;
         m_stop = false;
@@ -371,7 +373,8 @@ void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars)
             return;
         if (!m_host->IsStopping()) {
             std::vector<DC_KData> grouped;
-            GroupMinuteBars(grouped, bars.data(), static_cast<int>(bars.size()), std::max(1, r.PeriodCount));
+            GroupMinuteBars(grouped, bars.data(), static_cast<int>(bars.size()), std::max(1, r.PeriodCount),
+                            r.Contract.Breed);
             m_host->DeliverHistoryBars(r.Listener, &r.Contract, r.Date, grouped.data(),
                                        static_cast<int>(grouped.size()), more);
         }

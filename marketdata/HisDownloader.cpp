@@ -187,15 +187,17 @@ int CHisDownloader::ObjectState(const CString& object, const CString& localPath)
         return 1;
     auto failed = m_failed.find(object);
     if (failed != m_failed.end()) {
-        if (failed->second.Final || GetTickCount() - failed->second.Tick < kFailedRetryAfterMs)
-            return -1;
+        const Failure& f = failed->second;
+        const DWORD pause = f.Missing ? kMissingRetryAfterMs : kFailedRetryAfterMs;
+        if (f.Final || GetTickCount() - f.Tick < pause)
+            return f.Missing ? kStateMissing : kStateFailed;
         m_failed.erase(failed);
     }
     for (const Job& job : m_jobs) {
         if (job.LocalPath == localPath)
-            return 1;
+            return kStateLoading;
     }
-    return 2;
+    return kStateNone;
 }
 
 int CHisDownloader::LoadBars(int barKind, const DC_Contract* contract, int date, std::vector<DC_KData>* out)
@@ -225,7 +227,11 @@ int CHisDownloader::LoadBars(int barKind, const DC_Contract* contract, int date,
         return 0;
     }
     const int state = ObjectState(job.Object, job.LocalPath);
-    if (state != 2)
+    if (state == kStateMissing) {
+        out->clear();
+        return 0;
+    }
+    if (state != kStateNone)
         return state;
     job.Kind = day ? kDayJob : kMinuteJob;
     job.Date = date;
@@ -256,7 +262,9 @@ int CHisDownloader::LoadDayTicks(const DC_Contract* contract, int date, std::vec
         return 0;
     }
     const int state = ObjectState(job.Object, job.LocalPath);
-    if (state != 2)
+    if (state == kStateMissing)
+        return -1;
+    if (state != kStateNone)
         return state;
     job.Kind = kTickJob;
     job.Date = date;
@@ -301,9 +309,9 @@ bool CHisDownloader::TakeJob(Job* out)
 void CHisDownloader::RunJob(const Job& job)
 {
     std::string text;
-    bool finalFailure = false;
-    if (!FetchText(job, &text, &finalFailure)) {
-        Fail(job, finalFailure);
+    Failure failure;
+    if (!FetchText(job, &text, &failure)) {
+        Fail(job, failure);
         Sleep(30);
         return;
     }
@@ -311,7 +319,7 @@ void CHisDownloader::RunJob(const Job& job)
     Sleep(1);
 }
 
-bool CHisDownloader::FetchText(const Job& job, std::string* text, bool* finalFailure)
+bool CHisDownloader::FetchText(const Job& job, std::string* text, Failure* failure)
 {
     std::vector<unsigned char> gz;
     if (ReadLocalFile(job.LocalPath, &gz)) {
@@ -321,11 +329,11 @@ bool CHisDownloader::FetchText(const Job& job, std::string* text, bool* finalFai
     }
     const int status = Download(CObjectStoreClient::kHistoryBucket, job.Object, &gz);
     if (!(status > 0 && status / 100 == 2)) {
-        *finalFailure = status == 404;
+        failure->Missing = status == 404;
         return false;
     }
     if (!Inflate(gz, text)) {
-        *finalFailure = true;
+        failure->Final = true;
         return false;
     }
     if (KeepsLocalCopy(job))
@@ -362,10 +370,13 @@ void CHisDownloader::Store(const Job& job, const std::string& text)
     m_inProgress.erase(job.Object);
 }
 
-void CHisDownloader::Fail(const Job& job, bool final)
+void CHisDownloader::Fail(const Job& job, const Failure& failure)
 {
     CScopeLock lock(m_lock);
     m_inProgress.erase(job.Object);
-    if (!m_stop)
-        m_failed[job.Object] = Failure{GetTickCount(), final};
+    if (m_stop)
+        return;
+    Failure& entry = m_failed[job.Object];
+    entry = failure;
+    entry.Tick = GetTickCount();
 }

@@ -461,8 +461,9 @@ void CTickvault::Shutdown()
     CHisDataTask::Instance()->Stop();
     StopSimulatedServer();
     if (m_storeMap) {
-        m_storeMap->Shutdown();
-        delete m_storeMap;
+        // A housekeeping thread that outlived its wait still uses the map.
+        if (m_storeMap->Shutdown())
+            delete m_storeMap;
         m_storeMap = nullptr;
     }
     {

@@ -30,6 +30,7 @@ const FaultName kFaults[] = {
     {"store.delay", Kind::Number, "delay every object-store reply by N ms"},
     {"creds.expired", Kind::Flag, "issued storage credentials are already expired"},
     {"session.elsewhere", Kind::Flag, "keep-alive reports the account logged in elsewhere"},
+    {"time.down", Kind::Flag, "the time service answers 503 with an empty body"},
 };
 
 const FaultName* Lookup(const std::string& name) {

@@ -425,6 +425,18 @@ TEST(BarSeries, GroupMinuteBars)
     EXPECT_EQ(out[1].Close, 17);
     EXPECT_EQ(out[1].High, 17);
     EXPECT_EQ(out[1].Volume, 5);
+
+    // An hour of a night-session breed counts trading minutes across the 10:15
+    // break (10:00 to 11:15), as the live hour bars do.
+    DC_Breed cu = NightAcrossMidnight();
+    minutes.clear();
+    for (int m : {0, 14, 30, 59, 74, 75})
+        minutes.push_back(Bar(At(2026, 12, 14, 10, 0) + 60 * m, 10.0f, 11.0f, 1, 20261214));
+    GroupMinuteBars(out, minutes.data(), static_cast<int>(minutes.size()), 60, &cu);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].Time, At(2026, 12, 14, 10, 0));
+    EXPECT_EQ(out[0].Volume, 5);
+    EXPECT_EQ(out[1].Time, At(2026, 12, 14, 11, 15));
 }
 
 }  // namespace

@@ -185,13 +185,14 @@ TEST_F(CloudStorageWqsim, HistoryFilesDownloadParseAndComeFromTheCacheNextRun)
         EXPECT_EQ(log.find(secret), std::string::npos);
 }
 
-TEST_F(CloudStorageWqsim, MissingFailsAtOnceOtherErrorsRetryExpiredCredentialsRenew)
+TEST_F(CloudStorageWqsim, MissingIsNoHistoryOtherErrorsRetryExpiredCredentialsRenew)
 {
     auto d = Downloader();
     std::vector<DC_KData> bars;
     Control("/_wqsim/fault?store.404=202610/SHFE_CU_01&store.403=202609/SHFE_CU_01");
-    EXPECT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261010, &bars), -1);
-    EXPECT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261010, &bars), -1);
+    EXPECT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261010, &bars), 0);
+    EXPECT_TRUE(bars.empty());
+    EXPECT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261010, &bars), 0);
     EXPECT_EQ(Gets("dig/SHFE/CU/202610/SHFE_CU_01.1m"), 1);
 
     const auto start = std::chrono::steady_clock::now();

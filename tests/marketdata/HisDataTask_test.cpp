@@ -141,6 +141,8 @@ protected:
 
 TEST_F(HisDataTaskTest, MinuteRequestJoinsFileBarsAndTodaysQuotes)
 {
+    // The current month's file is not in the store yet: no history, not a failure.
+    store->objects.erase("dig/SHFE/cu/201809/SHFE_cu_09.1m");
     task->QueueBars(contract, 3, 1, 30, 0, true);
     // Today's quotes are asked for and awaited before anything is delivered.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -199,6 +201,7 @@ TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
 {
     TickShift ticks;
     store->objects.clear();
+    store->failures["dig/SHFE/cu/SHFE_cu_09.day"] = {503, {}};  // a store error, not a missing file
     auto* listener = reinterpret_cast<IDataCenterNotify*>(0x1234);
     task->QueueBars(contract, 5, 1, 2, 0, false);
     task->QueueTicks(market.Contract(market.cu, "1809"));
