@@ -220,6 +220,24 @@ TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
     EXPECT_EQ(host.events[1], std::make_pair(std::string("remove"), listener));
 }
 
+TEST_F(HisDataTaskTest, StopBeforeAnyWorkerRanLeavesTheTaskStartable)
+{
+    // As when a centre shuts down before its login got that far, and the next
+    // centre of the same process starts the task.
+    CHisDataTask fresh;
+    fresh.Attach(&host, data.get());
+    fresh.Stop();
+    auto store2 = std::make_unique<FakeObjectStore>();
+    store2->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,10,12,9,11,500,100\n");
+    data->Attach(&dataHost, std::move(store2));
+    ASSERT_TRUE(fresh.Start());
+    fresh.QueueBars(contract, 5, 1, 2, 0, false);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    EXPECT_FALSE(host.histories[0].Error);
+    EXPECT_EQ(host.histories[0].Bars.size(), 1u);
+    fresh.Stop();
+}
+
 TEST_F(HisDataTaskTest, RequestThatCannotCompleteExpiresAfterFifteenSeconds)
 {
     TickShift ticks;
