@@ -265,7 +265,9 @@ int CHisDataTask::Execute(const Request& r)
     if (!r.Contract.Breed || !m_data || !m_host || !m_data->Downloader())
         return -1;
     const int day = TradingDayOf(*r.Contract.Breed, Now());
-    const bool today = day == TradingDayOf(*r.Contract.Breed, GetLocalTime64()) && !r.ByDate;
+    // Today by the market's clock: a local clock that is off by hours would
+    // otherwise send today's requests to tick files that do not exist yet.
+    const bool today = day == TradingDayOf(*r.Contract.Breed, m_host->ServerTime()) && !r.ByDate;
     return r.Kind == kTicks ? ExecuteTicks(r, day, today) : ExecuteBars(r, day, today);
 }
 

@@ -223,7 +223,9 @@ TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
 TEST_F(HisDataTaskTest, StopBeforeAnyWorkerRanLeavesTheTaskStartable)
 {
     // As when a centre shuts down before its login got that far, and the next
-    // centre of the same process starts the task.
+    // centre of the same process starts the task. (The fixture's task ends
+    // first: both would wait on the one named wake event.)
+    task->Stop();
     CHisDataTask fresh;
     fresh.Attach(&host, data.get());
     fresh.Stop();
