@@ -284,10 +284,16 @@ int CHisDataTask::LoadFiltered(const Request& r, int date, int day, std::vector<
     }
     if (answer != 0)
         return answer;
-    if (r.ByDate)
+    if (r.ByDate) {
         EraseIf(*bars, [day](const DC_KData& b) { return b.TradingDay > day; });
-    else if (r.NoBars && !IsLive())
+    } else if (r.NoBars && !IsLive() && r.Kind == kDayBars) {
+        // The replay day's bar would tell the rest of that day: its quotes build it.
         EraseIf(*bars, [day](const DC_KData& b) { return b.TradingDay >= day; });
+    }
+    // Minute bars of the replay day stay: the quotes of a past day are not in
+    // today's cache, and the bars up to the replay clock are what a chart
+    // opened during the replay must show; later ones are cut at the clock.
+
     if (r.Kind == kMinuteBars) {
         const DC_Breed& breed = *r.Contract.Breed;
         for (DC_KData& b : *bars)

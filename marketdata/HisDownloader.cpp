@@ -10,6 +10,7 @@
 #include "marketdata/HttpTransfer.h"
 #include "marketdata/LocalTime.h"
 #include "marketdata/TickFileParser.h"
+#include "marketdata/TradingSessions.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 
@@ -209,18 +210,19 @@ int CHisDownloader::LoadBars(int barKind, const DC_Contract* contract, int date,
     DC_Contract copy = *contract;
     const std::string key = GetContractKey(copy);
     const bool day = barKind == kDayBars;
+    Job job;
+    job.Object = day ? DayObjectName(copy) : MinuteObjectName(copy, date);
+    job.LocalPath = HistoryCachePath(job.Object);
+    if (job.LocalPath.IsEmpty())
+        return -1;
     CScopeLock lock(m_lock);
+    ForgetIfStale(job.Object, key, TradingDayOf(*copy.Breed, m_serverNow()));
     const auto& byDate = day ? m_dayBars : m_minuteBars;
     auto cached = byDate.find({key, date});
     if (cached != byDate.end()) {
         *out = cached->second;
         return 0;
     }
-    Job job;
-    job.Object = day ? DayObjectName(copy) : MinuteObjectName(copy, date);
-    job.LocalPath = HistoryCachePath(job.Object);
-    if (job.LocalPath.IsEmpty())
-        return -1;
     auto parsed = m_barsByObject.find(job.Object);
     if (parsed != m_barsByObject.end()) {
         *out = parsed->second;
@@ -361,13 +363,32 @@ void CHisDownloader::Store(const Job& job, const std::string& text)
     }
     std::vector<DC_KData> bars = job.Kind == kDayJob ? ParseDayBarFile(text.data(), text.size())
                                                      : ParseMinuteBarFile(text.data(), text.size());
+    const int tradingDay = TradingDayOf(*job.Contract.Breed, m_serverNow());
     CScopeLock lock(m_lock);
     if (job.Kind == kDayJob)
         m_dayBars[{job.Key, job.Date}] = bars;
     else if (job.Date / 100 == YearMonthOf(m_serverNow()))
         m_minuteBars[{job.Key, job.Date}] = bars;
+    // Day files and the minute files of this month or later still grow.
+    if (job.Kind == kDayJob || job.Date / 100 >= tradingDay / 100)
+        m_growing[job.Object] = tradingDay;
     m_barsByObject[job.Object] = std::move(bars);
     m_inProgress.erase(job.Object);
+}
+
+// Under the lock. A growing file read on an earlier trading day lacks the days
+// since: it is forgotten, so that the next load reads it again.
+void CHisDownloader::ForgetIfStale(const CString& object, const std::string& key, int tradingDay)
+{
+    auto growing = m_growing.find(object);
+    if (growing == m_growing.end() || growing->second == tradingDay)
+        return;
+    m_growing.erase(growing);
+    m_barsByObject.erase(object);
+    for (auto* byDate : {&m_dayBars, &m_minuteBars}) {
+        for (auto it = byDate->lower_bound({key, 0}); it != byDate->end() && it->first.first == key;)
+            it = byDate->erase(it);
+    }
 }
 
 void CHisDownloader::Fail(const Job& job, const Failure& failure)

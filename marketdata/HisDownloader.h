@@ -104,6 +104,7 @@ private:
     bool KeepsLocalCopy(const Job& job) const;
     void Store(const Job& job, const std::string& text);
     void Fail(const Job& job, const Failure& failure);
+    void ForgetIfStale(const CString& object, const std::string& key, int tradingDay);
 
     ICloudCredentialSource* m_source;
     std::unique_ptr<CObjectStoreClient> m_store;
@@ -125,6 +126,9 @@ private:
     std::map<DateKey, std::vector<DC_KData>> m_minuteBars;  // current month's minute files
     std::map<DateKey, std::vector<DC_KData>> m_dayBars;
     std::map<CString, std::vector<DC_KData>> m_barsByObject;
+    // Files that still grow (day files, the current month's minutes), with the
+    // trading day they were read on.
+    std::map<CString, int> m_growing;
     std::map<CString, std::vector<DC_Quote>> m_ticksByObject;
     std::set<CString> m_inProgress;
     std::map<CString, Failure> m_failed;

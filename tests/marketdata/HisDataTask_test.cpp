@@ -252,7 +252,7 @@ TEST_F(HisDataTaskTest, RequestThatCannotCompleteExpiresAfterFifteenSeconds)
     EXPECT_TRUE(host.histories[0].Error);
 }
 
-TEST_F(HisDataTaskTest, ReplayClockDropsTheReplayDayFromTheFiles)
+TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)
 {
     store->objects["dig/SHFE/cu/201808/SHFE_cu_09.1m"] = GzipText(
         MinuteLines(20180830, At(2018, 8, 30, 14, 50), 5) + MinuteLines(20180831, At(2018, 8, 31, 14, 50), 5));
@@ -262,7 +262,17 @@ TEST_F(HisDataTaskTest, ReplayClockDropsTheReplayDayFromTheFiles)
     task->QueueBars(contract, 3, 1, 5, 0, true);
     ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
     const DC_HistoryResult& r = host.histories[0];
-    ASSERT_EQ(r.Bars.size(), 5u);  // the replay day's bars would come from its quotes
-    EXPECT_EQ(r.Bars.back().TradingDay, 20180830);
+    // The day before, then the replay day's minutes up to the clock: no hole
+    // before the replay start, nothing of the day's rest.
+    ASSERT_EQ(r.Bars.size(), 8u);
+    EXPECT_EQ(r.Bars[4].TradingDay, 20180830);
+    EXPECT_EQ(r.Bars.back().TradingDay, 20180831);
+    EXPECT_EQ(r.Bars.back().Time, At(2018, 8, 31, 14, 52));
+
+    // A day bar of the replay day would tell the rest of the day: it is not taken.
+    task->QueueBars(contract, 5, 1, 5, 0, true);
+    ASSERT_TRUE(host.WaitFor([&] { return host.histories.size() == 2; }));
+    for (const DC_KData& bar : host.histories[1].Bars)
+        EXPECT_LT(bar.TradingDay, 20180831);
     task->ClearReplayClock();
 }
