@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -53,8 +54,23 @@ public:
         const int target = traces + more;
         return changed.wait_for(guard, bound, [&] { return traces >= target; });
     }
+    void OnHistoryBars(const DC_Contract*, int date, const DC_KData* bars, int count, bool) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        byDate.assign(bars, bars + std::max(count, 0));
+        (void)date;
+        byDateDone = true;
+        changed.notify_all();
+    }
+    bool WaitByDate(std::chrono::milliseconds bound = std::chrono::seconds(30))
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] { return byDateDone; });
+    }
     std::vector<int> flags;
     int traces = 0;
+    std::vector<DC_KData> byDate;
+    bool byDateDone = false;
 };
 
 class FailurePaths : public WqsimSuite {
@@ -129,6 +145,30 @@ const Statuses kFullSequence = {
     {0, "开始登录"},       {0, "登录行情服务器"}, {0, "登录成功"},       {0, "查询品种信息"},
     {0, "查询合约信息"},   {0, "初始化数据中心"}, {0, "初始化主力合约"}, {1, "数据初始化完毕"},
 };
+
+int TimeRequests(const std::string& state)
+{
+    const std::string name = "\"timeRequests\":";
+    const std::size_t at = state.find(name);
+    return at == std::string::npos ? -1 : std::atoi(state.c_str() + at + name.size());
+}
+
+std::string ReadLog(const std::string& programDir)
+{
+    std::string text;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(programDir) / "log", ec))
+        text += TestProgramDir::ReadFile(f.path());
+    return text;
+}
+
+int Occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
 
 std::set<int> TradingMonths(const std::vector<DC_KData>& bars)
 {
@@ -241,4 +281,50 @@ TEST_F(FailurePaths, TradesMissedDuringAnOutageReachTheTickListAfterReconnecting
             listener.WaitTraces(1, std::chrono::milliseconds(500));
     }
     EXPECT_GE(during, 3) << "rows between " << lostAt << " and " << backAt;
+}
+
+TEST_F(FailurePaths, ByDateHourBarsAreGroupedAsTheLiveOnes)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    constexpr int kDay = 20261211;
+    EXPECT_EQ(centre->RequestBarsByDate(&listener, &contract, kDay, 30, 3, 60), DC_ACCEPTED);
+    ASSERT_TRUE(listener.WaitByDate());
+    std::set<std::int64_t> byDate;
+    for (const DC_KData& bar : listener.byDate)
+        if (bar.TradingDay == kDay)
+            byDate.insert(bar.Time);
+    DC_BarRequest io;
+    ASSERT_EQ(RequestUntilAnswered(contract, 4, 1, &io, 100), DC_OK);
+    std::set<std::int64_t> live;
+    for (const DC_KData& bar : io.Bars)
+        if (bar.TradingDay == kDay)
+            live.insert(bar.Time);
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(byDate, live);
+    EXPECT_TRUE(byDate.count(At(2026, 12, 11, 11, 15))) << "an hour runs across the 10:15 break";
+}
+
+TEST_F(FailurePaths, TimeServiceDownIsAskedLessOftenAndLoggedOnce)
+{
+    Control("/_wqsim/fault?time.down=1");
+    const int base = TimeRequests(Control("/_wqsim/state"));
+    ASSERT_GE(base, 0);
+    const auto start = std::chrono::steady_clock::now();
+    while (TimeRequests(Control("/_wqsim/state")) < base + 3 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
+        listener.WaitTraces(1, std::chrono::milliseconds(200));
+    EXPECT_GE(TimeRequests(Control("/_wqsim/state")), base + 3);
+    // Every pass (2 s) would have asked three times in about 6 s; the pauses double.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+    std::string log = ReadLog(dir.path());
+    EXPECT_EQ(Occurrences(log, "time service unreachable"), 1);
+    EXPECT_EQ(Occurrences(log, sim->TimeUrl()), 0) << "no line per request";
+
+    Control("/_wqsim/fault?clear=1");
+    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (Occurrences(ReadLog(dir.path()), "time service answers again") == 0 && std::chrono::steady_clock::now() < back)
+        listener.WaitTraces(1, std::chrono::milliseconds(200));
+    EXPECT_EQ(Occurrences(ReadLog(dir.path()), "time service answers again"), 1);
+    EXPECT_GE(centre->GetServerTime(true), At(2026, 12, 14, 9, 30));
 }
