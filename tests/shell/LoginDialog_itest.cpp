@@ -124,7 +124,7 @@ TEST_F(LoginDialog, UnreachableQuoteServerEndsTheLoginAndTheUserTriesAgain)
         dlg.m_editName.SetWindowText("demo");
         dlg.m_editPassword.SetWindowText("demo");
         dlg.OnLogin();
-        failed = WaitStatus(dlg, "连接行情服务器失败");
+        failed = WaitStatus(dlg, "连接行情服务器失败") && uitest::PumpUntil([&] { return !dlg.m_bLoginRunning; });
         // The quote server is back: the same button logs in.
         WriteServices(*sim, dir->path(), 10000);
         dlg.OnLogin();
