@@ -261,7 +261,7 @@ void CTickvault::ReloadMainContracts(bool saved, std::int64_t time)
     if (list.IsEmpty())
         list = history->LoadMainContracts(localtime64::Yyyymmdd(localtime64::AddDays(time, -14)));
     if (!list.IsEmpty())
-        m_model.LoadMainContracts(list);
+        m_model.LoadMainContracts(list, localtime64::Yyyymmdd(time));
 }
 
 // ---- quotes and contract stores ----
