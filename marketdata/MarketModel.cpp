@@ -287,8 +287,21 @@ DC_Contract* CMarketModel::MakePastMainContract(const CBreedObject& breed, const
         if (series != MakeSeriesCode(breed.Code, text).GetString())
             continue;
         auto made = std::make_unique<DC_Contract>();
-        if (!MakeContract(breed.Code, text, made.get()))
-            return nullptr;
+        if (!MakeContract(breed.Code, text, made.get())) {
+            // No contract of today carries that year's series code: another
+            // month of the breed lends its record, and the series code is set.
+            const char* exchange = breed.Exchange ? breed.Exchange->Code : "";
+            auto lender = breed.Contracts.begin();
+            if (lender == breed.Contracts.end() || !FitsContractFields(exchange, breed.Code, text))
+                return nullptr;
+            *made = *lender->second;
+            CopyText(made->Month, sizeof(made->Month), text);
+            std::snprintf(made->Code, sizeof(made->Code) - 1, "%s %s", breed.Code, text);
+            std::snprintf(made->FullName, sizeof(made->FullName), "%s %s %s", exchange, breed.Code, text);
+            std::snprintf(made->Key, sizeof(made->Key), "%s %s %s", exchange, breed.Code, text);
+            CopyText(made->Name, sizeof(made->Name), std::string(breed.Name) + text);
+            CopyText(made->SeriesCode, sizeof(made->SeriesCode), series);
+        }
         m_pastContracts.push_back(std::move(made));
         return m_pastContracts.back().get();
     }

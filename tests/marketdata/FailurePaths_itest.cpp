@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -327,4 +328,32 @@ TEST_F(FailurePaths, TimeServiceDownIsAskedLessOftenAndLoggedOnce)
         listener.WaitTraces(1, std::chrono::milliseconds(200));
     EXPECT_EQ(Occurrences(ReadLog(dir.path()), "time service answers again"), 1);
     EXPECT_GE(centre->GetServerTime(true), At(2026, 12, 14, 9, 30));
+}
+
+TEST_F(FailurePaths, ReplayOfAPastDateListsTheMainContractOfEveryBreed)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    auto hotBreeds = [&] {
+        DC_Contract hot[128];
+        const int n = centre->GetBlockContracts(hot, 128, "HOT");
+        std::map<std::string, std::string> months;
+        for (int i = 0; i < n; ++i)
+            months[std::string(hot[i].Breed->Exchange->Code) + " " + hot[i].Breed->Code] = hot[i].Month;
+        return months;
+    };
+    const std::map<std::string, std::string> live = hotBreeds();
+    ASSERT_TRUE(live.count("SHFE BU"));
+
+    // The 2020 main contract of asphalt has no counterpart among today's contracts.
+    centre->SetReplay(At(2020, 3, 5, 9, 30), 0, At(2020, 3, 5, 15, 0));
+    const std::map<std::string, std::string> replayed = hotBreeds();
+    centre->SetReplay(0, 0, 0);
+    std::string missing;
+    for (const auto& [breed, month] : live)
+        if (!replayed.count(breed))
+            missing += breed + " ";
+    EXPECT_EQ(missing, "") << "a breed without its row";
+    ASSERT_TRUE(replayed.count("SHFE BU"));
+    EXPECT_EQ(replayed.at("SHFE BU").substr(0, 2), "20") << replayed.at("SHFE BU");
+    EXPECT_EQ(hotBreeds(), live) << "back to today's list after the replay";
 }
