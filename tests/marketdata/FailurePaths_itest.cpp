@@ -357,3 +357,17 @@ TEST_F(FailurePaths, ReplayOfAPastDateListsTheMainContractOfEveryBreed)
     EXPECT_EQ(replayed.at("SHFE BU").substr(0, 2), "20") << replayed.at("SHFE BU");
     EXPECT_EQ(hotBreeds(), live) << "back to today's list after the replay";
 }
+
+TEST_F(FailurePaths, DailyHistoryReachesADayLongPast)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    std::vector<DC_KData> days, minutes;
+    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20200508, 5, 1, &days));
+    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20200508, 3, 1, &minutes));
+    ASSERT_FALSE(minutes.empty());
+    bool dayBefore = false;
+    for (const DC_KData& bar : days)
+        dayBefore |= bar.TradingDay == 20200507;
+    EXPECT_TRUE(dayBefore) << "a daily chart of a 2020 replay has its history, as the minute charts do";
+}
