@@ -1,6 +1,7 @@
 // The centre on its failure paths against wqsim: an unreachable quote server,
 // history requests that fail or find files missing, scrolling back across a
-// night session's month boundary, and trades missed during an outage.
+// night session's month boundary, trades missed during an outage, a time
+// service that is down, and the history and main contracts of long-past days.
 #include "marketdata/Tickvault.h"
 
 #include <chrono>
