@@ -459,6 +459,12 @@ void CCChartCtrl::OnDataReady()
 {
     if (!m_chart)
         return;
+    {
+        // An answer may come before the request that asked for it has marked
+        // the loading: whatever came, the loading ends here with the chart's.
+        CScopeLock lock(&m_lock);
+        m_loading = false;
+    }
     m_chart->SetLoading(false);
     if (m_chart->GetBarCount() > MAX_CHART_BARS) {
         RecreateChart();
