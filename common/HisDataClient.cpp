@@ -140,7 +140,9 @@ int CHisDataClient::OnBars(int flag, const DC_BarsNotice* notice)
     CScopeLock lock(m_lock);
     if (!Matches(*notice))
         return 0;
-    m_ready = flag == 0;
+    // A failed history request (flag DC_BARS_FAILED) answers the clients that
+    // wait; one whose bars are already complete stays ready and re-reads.
+    m_ready = m_ready || flag == DC_BARS_READY;
     if (m_sink)
         m_sink->OnHistory(&m_contract, m_ready, notice->Bars, notice->Count);
     return 1;

@@ -27,6 +27,13 @@ enum DC_StatusCode {
     DC_STATUS_HISTORY_FAILED = -6,
 };
 
+// Flags of IDataCenterNotify::OnBars: the series took its history, or the
+// history request failed and the notice carries only the bars it had.
+enum DC_BarsFlag {
+    DC_BARS_READY = 0,
+    DC_BARS_FAILED = -1,
+};
+
 // Every listener carries this marker in its first data member while alive.
 constexpr int DC_LISTENER_MARKER = 563041;
 

@@ -203,8 +203,19 @@ int CBarSeries::HistoryBeforeDate() const
 {
     if (m_bars.empty())
         return 0;
-    lt::Fields f = lt::Split(m_bars.front().Time);
-    int year = f.year, month = f.month - 1;
+    // History files are kept by trading day: a night session's first bar lies
+    // in the calendar month before its file's month, so the clock time would
+    // skip that month.
+    const DC_KData& first = m_bars.front();
+    int year, month;
+    if (first.TradingDay > 19000101) {
+        year = first.TradingDay / 10000;
+        month = first.TradingDay / 100 % 100 - 1;
+    } else {
+        lt::Fields f = lt::Split(first.Time);
+        year = f.year;
+        month = f.month - 1;
+    }
     if (month == 0) {
         month = 12;
         --year;
@@ -291,6 +302,15 @@ bool CBarSeries::OnHistoryFailed(int baseType, int baseCount, int keyTag)
         return false;
     m_historyPending = false;
     return true;
+}
+
+void CBarSeries::OnTickHistoryFailed()
+{
+    CScopeLock guard(m_lock);
+    if (!IsTickBased())
+        return;
+    m_historyPending = false;
+    NotifyListeners(DC_BARS_FAILED);
 }
 
 void CBarSeries::AddListener(IDataCenterNotify* listener)
@@ -436,11 +456,18 @@ void CBarSeries::TrimFromDay(int tradingDay)
     m_lastQuoteTime = 0;
 }
 
-void GroupMinuteBars(std::vector<DC_KData>& out, const DC_KData* bars, int count, int n)
+void GroupMinuteBars(std::vector<DC_KData>& out, const DC_KData* bars, int count, int n, const DC_Breed* breed)
 {
     std::map<std::int64_t, DC_KData> buckets;
-    const std::int64_t span = 60LL * std::max(1, n);
-    for (int i = 0; i < count; ++i)
-        AddToBucket(buckets, bars[i].Time / span * span, bars[i].TradingDay, bars[i]);
+    n = std::max(1, n);
+    const std::int64_t span = 60LL * n;
+    // Longer groups count trading minutes, as the live bars of a series do.
+    CSessionMinuteGrid grid;
+    for (int i = 0; i < count; ++i) {
+        const DC_KData& bar = bars[i];
+        const std::int64_t start = n > 15 && breed ? grid.SessionMinuteBarStart(bar.Time, bar.TradingDay, *breed, n)
+                                                   : bar.Time / span * span;
+        AddToBucket(buckets, start, bar.TradingDay, bar);
+    }
     out = Flatten(buckets);
 }

@@ -80,6 +80,7 @@ public:
     bool IsTickBased() const override { return m_baseType == PERIOD_TICK; }
     void MergeTickHistory(const std::vector<DC_KData>& bars) override;
     void MarkComplete() override { SetComplete(); }
+    void OnTickHistoryFailed() override;
 
     void SetComplete();
     bool IsComplete();
@@ -118,5 +119,8 @@ private:
     int m_lastQuoteDay = 0;
 };
 
-// Groups one-minute bars into N-minute bars on clock multiples, in time order.
-void GroupMinuteBars(std::vector<DC_KData>& out, const DC_KData* bars, int count, int n);
+// Groups one-minute bars into N-minute bars, in time order: on clock multiples
+// up to 15 minutes, on the trading minutes of the breed's day beyond (as the
+// live bars of a series; without a breed, clock multiples).
+void GroupMinuteBars(std::vector<DC_KData>& out, const DC_KData* bars, int count, int n,
+                     const DC_Breed* breed = nullptr);

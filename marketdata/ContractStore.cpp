@@ -342,8 +342,15 @@ int CContractStore::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceD
 void CContractStore::DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes)
 {
     Ready.store(0);
-    if (!error)
+    if (!error) {
         ApplyTickHistory(quotes);
+    } else {
+        CScopeLock lock(m_dataLock);
+        for (auto& [key, series] : m_series) {
+            if (series->IsTickBased())
+                series->OnTickHistoryFailed();
+        }
+    }
     Ready.store(1);
     {
         CScopeLock lock(m_dataLock);

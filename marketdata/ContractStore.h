@@ -34,6 +34,9 @@ public:
     virtual void MergeTickHistory(const std::vector<DC_KData>& bars) = 0;
     virtual void MarkComplete() = 0;
     virtual void NotifyListeners(int flag) = 0;
+    // The tick history failed: nothing is pending any more and the waiting
+    // listeners are told (tick-based series only).
+    virtual void OnTickHistoryFailed() = 0;
 };
 
 // Makes a series of the given period and key tag for a store (the tick

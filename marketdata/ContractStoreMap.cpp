@@ -1,8 +1,10 @@
 #include "marketdata/ContractStoreMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/ContractKey.h"
+#include "common/Log.h"
 #include "marketdata/RLTRoter.h"
 #include "marketdata/ShortKey.h"
 #include "platform/base/Clock.h"
@@ -24,8 +26,8 @@ CContractStoreMap::CContractStoreMap(CRLTRoter* router, IStoreMapHost* host, boo
 
 CContractStoreMap::~CContractStoreMap()
 {
-    Shutdown();
-    DeleteCriticalSection(&m_lock);
+    if (Shutdown())
+        DeleteCriticalSection(&m_lock);
 }
 
 CContractStore* CContractStoreMap::FindOrCreate(const DC_Contract* contract)
@@ -124,20 +126,37 @@ void CContractStoreMap::CollectListenedContracts(std::vector<DC_Contract>* out)
     }
 }
 
-void CContractStoreMap::Shutdown()
+void CContractStoreMap::CollectTickLoadedContracts(std::vector<DC_Contract>* out)
+{
+    if (!out)
+        return;
+    for (CContractStore* store : StoresInKeyOrder()) {
+        if (store->TicksLoaded.load())
+            out->push_back(store->Contract());
+    }
+}
+
+bool CContractStoreMap::Shutdown()
 {
     m_stop.store(true);
     m_stopEvent.SetEvent();
     if (m_thread) {
-        m_thread->Join(kStopWaitMs);
-        m_thread.reset();
+        const bool ended = m_thread->Join(kStopWaitMs);
+        m_thread.reset();  // detaches a thread still running
+        if (!ended) {
+            m_threadOutlived = true;
+            WriteLog("store housekeeping did not end; its stores are kept");
+        }
     }
+    if (m_threadOutlived)
+        return false;
     CScopeLock lock(m_lock);
     for (CContractStore* store : m_stores)
         delete store;
     m_stores.clear();
     m_map.clear();
     m_index.clear();
+    return true;
 }
 
 int CContractStoreMap::SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* contract, DC_ContractQuote* out,
@@ -217,16 +236,37 @@ bool CContractStoreMap::ReleaseIdle()
     return !m_stop.load();
 }
 
+DWORD CContractStoreMap::ClockRetryDelay() const
+{
+    if (m_clockFailures <= 0)
+        return 0;
+    const int doublings = std::min(m_clockFailures - 1, 8);
+    return std::min<DWORD>(kPassMs << doublings, kClockRetryMaxMs);
+}
+
+// A time service that fails is asked again after 2, 4, 8, ... up to 60 s, and
+// the log tells only when it goes down and when it is back.
 void CContractStoreMap::RefreshServerClock()
 {
     if (!m_host)
         return;
-    DWORD now = GetTickCount();
+    const DWORD now = GetTickCount();
     if (m_clockRefreshed && now - m_lastClockRefresh <= kClockRefreshMs)
         return;
-    std::int64_t server = m_host->FetchServerTime();
-    if (server <= 0)
+    if (m_clockFailures > 0 && now - m_lastClockTry < ClockRetryDelay())
         return;
+    m_lastClockTry = now;
+    const std::int64_t server = m_host->FetchServerTime(&m_stop);
+    if (m_stop.load())
+        return;
+    if (server <= 0) {
+        if (m_clockFailures++ == 0)
+            WriteLog("time service unreachable; the clock offset is kept and asked again later");
+        return;
+    }
+    if (m_clockFailures > 0)
+        WriteLog("time service answers again");
+    m_clockFailures = 0;
     m_host->SetServerTimeOffset(static_cast<int>(GetLocalTime64() - server));
     m_clockRefreshed = true;
     m_lastClockRefresh = GetTickCount();

@@ -23,8 +23,9 @@ class CRLTRoter;
 // What the map asks of the centre that owns it.
 class IStoreMapHost : public IStoreHost {
 public:
-    // The public time service's current time; 0 or less when it failed.
-    virtual std::int64_t FetchServerTime() = 0;
+    // The public time service's current time; 0 or less when it failed. The
+    // request ends at once when *cancel becomes true.
+    virtual std::int64_t FetchServerTime(const std::atomic<bool>* cancel) = 0;
     // Local clock minus server clock, in seconds.
     virtual void SetServerTimeOffset(int offset) = 0;
 
@@ -38,6 +39,9 @@ public:
     static constexpr DWORD kLiveGraceMs = 60000;
     static constexpr DWORD kReplayGraceMs = 3000;
     static constexpr DWORD kClockRefreshMs = 300000;
+    // While the time service fails, the pause before the next try doubles
+    // from one pass up to this.
+    static constexpr DWORD kClockRetryMaxMs = 60000;
     static constexpr DWORD kStopWaitMs = 5000;
 
     // router (usually CRLTRoter::Instance) and host are not owned; the
@@ -57,8 +61,12 @@ public:
     void ResubscribeAll();
     // Appends the contract of every store with quote listeners, in creation order.
     void CollectListenedContracts(std::vector<DC_Contract>* out);
-    // Stops the thread (waiting up to 5 s) and deletes every store.
-    void Shutdown();
+    // Appends the contract of every store whose day's ticks are loaded, in key order.
+    void CollectTickLoadedContracts(std::vector<DC_Contract>* out);
+    // Stops the thread (waiting up to 5 s) and deletes every store. False when
+    // the thread outlived the wait: it ends at its next look at the stop flag,
+    // and the stores and this object must stay (they are its to use).
+    bool Shutdown();
 
     // The store side of the centre's operations.
     // ITickvault::SubscribeQuote after the centre's own checks and listener
@@ -78,6 +86,8 @@ public:
     bool ReleaseIdle();
     // The clock refresh that follows each wait.
     void RefreshServerClock();
+    // How long the refresh waits before its next try; 0 while the service answers.
+    DWORD ClockRetryDelay() const;
 
 private:
     void Housekeep();
@@ -105,4 +115,7 @@ private:
     IStoreMapHost* m_host;
     bool m_clockRefreshed = false;
     DWORD m_lastClockRefresh = 0;
+    int m_clockFailures = 0;  // tries in a row that the time service failed
+    DWORD m_lastClockTry = 0;
+    bool m_threadOutlived = false;
 };

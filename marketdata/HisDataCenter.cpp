@@ -52,6 +52,7 @@ void CHisDataCenter::Attach(IHisDataHost* host, std::unique_ptr<CObjectStoreClie
     if (m_downloader && m_downloader->IsStarted())
         return;
     m_host = host;
+    m_stopping = false;  // a centre made after an earlier one shut down starts afresh
     m_downloader = std::make_unique<CHisDownloader>(host, std::move(store), [host]() -> std::int64_t {
         return host ? host->ServerTime() : static_cast<std::int64_t>(GetLocalTime64());
     });

@@ -93,8 +93,10 @@ void CHisDataTask::Stop()
 {
     m_stop = true;
     m_wake->SetEvent();
-    if (m_worker && m_worker->Join(kStopWaitMs)) {
-        // Stopped for good: a later centre may attach and start it afresh.
+    // Stopped for good once no worker runs (or none ever started): a later
+    // centre may attach and start it afresh. A worker that outlived the wait
+    // keeps the stop flag set, so it ends at its next look at it.
+    if (!m_worker || m_worker->Join(kStopWaitMs)) {
         m_worker.reset();
         m_started = false;
         m_stop = false;
@@ -263,7 +265,9 @@ int CHisDataTask::Execute(const Request& r)
     if (!r.Contract.Breed || !m_data || !m_host || !m_data->Downloader())
         return -1;
     const int day = TradingDayOf(*r.Contract.Breed, Now());
-    const bool today = day == TradingDayOf(*r.Contract.Breed, GetLocalTime64()) && !r.ByDate;
+    // Today by the market's clock: a local clock that is off by hours would
+    // otherwise send today's requests to tick files that do not exist yet.
+    const bool today = day == TradingDayOf(*r.Contract.Breed, m_host->ServerTime()) && !r.ByDate;
     return r.Kind == kTicks ? ExecuteTicks(r, day, today) : ExecuteBars(r, day, today);
 }
 
@@ -280,10 +284,16 @@ int CHisDataTask::LoadFiltered(const Request& r, int date, int day, std::vector<
     }
     if (answer != 0)
         return answer;
-    if (r.ByDate)
+    if (r.ByDate) {
         EraseIf(*bars, [day](const DC_KData& b) { return b.TradingDay > day; });
-    else if (r.NoBars && !IsLive())
+    } else if (r.NoBars && !IsLive() && r.Kind == kDayBars) {
+        // The replay day's bar would tell the rest of that day: its quotes build it.
         EraseIf(*bars, [day](const DC_KData& b) { return b.TradingDay >= day; });
+    }
+    // Minute bars of the replay day stay: the quotes of a past day are not in
+    // today's cache, and the bars up to the replay clock are what a chart
+    // opened during the replay must show; later ones are cut at the clock.
+
     if (r.Kind == kMinuteBars) {
         const DC_Breed& breed = *r.Contract.Breed;
         for (DC_KData& b : *bars)
@@ -371,7 +381,8 @@ void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars)
             return;
         if (!m_host->IsStopping()) {
             std::vector<DC_KData> grouped;
-            GroupMinuteBars(grouped, bars.data(), static_cast<int>(bars.size()), std::max(1, r.PeriodCount));
+            GroupMinuteBars(grouped, bars.data(), static_cast<int>(bars.size()), std::max(1, r.PeriodCount),
+                            r.Contract.Breed);
             m_host->DeliverHistoryBars(r.Listener, &r.Contract, r.Date, grouped.data(),
                                        static_cast<int>(grouped.size()), more);
         }

@@ -10,6 +10,7 @@
 #include "marketdata/HttpTransfer.h"
 #include "marketdata/LocalTime.h"
 #include "marketdata/TickFileParser.h"
+#include "marketdata/TradingSessions.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 
@@ -187,15 +188,17 @@ int CHisDownloader::ObjectState(const CString& object, const CString& localPath)
         return 1;
     auto failed = m_failed.find(object);
     if (failed != m_failed.end()) {
-        if (failed->second.Final || GetTickCount() - failed->second.Tick < kFailedRetryAfterMs)
-            return -1;
+        const Failure& f = failed->second;
+        const DWORD pause = f.Missing ? kMissingRetryAfterMs : kFailedRetryAfterMs;
+        if (f.Final || GetTickCount() - f.Tick < pause)
+            return f.Missing ? kStateMissing : kStateFailed;
         m_failed.erase(failed);
     }
     for (const Job& job : m_jobs) {
         if (job.LocalPath == localPath)
-            return 1;
+            return kStateLoading;
     }
-    return 2;
+    return kStateNone;
 }
 
 int CHisDownloader::LoadBars(int barKind, const DC_Contract* contract, int date, std::vector<DC_KData>* out)
@@ -207,25 +210,30 @@ int CHisDownloader::LoadBars(int barKind, const DC_Contract* contract, int date,
     DC_Contract copy = *contract;
     const std::string key = GetContractKey(copy);
     const bool day = barKind == kDayBars;
+    Job job;
+    job.Object = day ? DayObjectName(copy) : MinuteObjectName(copy, date);
+    job.LocalPath = HistoryCachePath(job.Object);
+    if (job.LocalPath.IsEmpty())
+        return -1;
     CScopeLock lock(m_lock);
+    ForgetIfStale(job.Object, key, TradingDayOf(*copy.Breed, m_serverNow()));
     const auto& byDate = day ? m_dayBars : m_minuteBars;
     auto cached = byDate.find({key, date});
     if (cached != byDate.end()) {
         *out = cached->second;
         return 0;
     }
-    Job job;
-    job.Object = day ? DayObjectName(copy) : MinuteObjectName(copy, date);
-    job.LocalPath = HistoryCachePath(job.Object);
-    if (job.LocalPath.IsEmpty())
-        return -1;
     auto parsed = m_barsByObject.find(job.Object);
     if (parsed != m_barsByObject.end()) {
         *out = parsed->second;
         return 0;
     }
     const int state = ObjectState(job.Object, job.LocalPath);
-    if (state != 2)
+    if (state == kStateMissing) {
+        out->clear();
+        return 0;
+    }
+    if (state != kStateNone)
         return state;
     job.Kind = day ? kDayJob : kMinuteJob;
     job.Date = date;
@@ -256,7 +264,9 @@ int CHisDownloader::LoadDayTicks(const DC_Contract* contract, int date, std::vec
         return 0;
     }
     const int state = ObjectState(job.Object, job.LocalPath);
-    if (state != 2)
+    if (state == kStateMissing)
+        return -1;
+    if (state != kStateNone)
         return state;
     job.Kind = kTickJob;
     job.Date = date;
@@ -301,9 +311,9 @@ bool CHisDownloader::TakeJob(Job* out)
 void CHisDownloader::RunJob(const Job& job)
 {
     std::string text;
-    bool finalFailure = false;
-    if (!FetchText(job, &text, &finalFailure)) {
-        Fail(job, finalFailure);
+    Failure failure;
+    if (!FetchText(job, &text, &failure)) {
+        Fail(job, failure);
         Sleep(30);
         return;
     }
@@ -311,7 +321,7 @@ void CHisDownloader::RunJob(const Job& job)
     Sleep(1);
 }
 
-bool CHisDownloader::FetchText(const Job& job, std::string* text, bool* finalFailure)
+bool CHisDownloader::FetchText(const Job& job, std::string* text, Failure* failure)
 {
     std::vector<unsigned char> gz;
     if (ReadLocalFile(job.LocalPath, &gz)) {
@@ -321,11 +331,11 @@ bool CHisDownloader::FetchText(const Job& job, std::string* text, bool* finalFai
     }
     const int status = Download(CObjectStoreClient::kHistoryBucket, job.Object, &gz);
     if (!(status > 0 && status / 100 == 2)) {
-        *finalFailure = status == 404;
+        failure->Missing = status == 404;
         return false;
     }
     if (!Inflate(gz, text)) {
-        *finalFailure = true;
+        failure->Final = true;
         return false;
     }
     if (KeepsLocalCopy(job))
@@ -353,19 +363,41 @@ void CHisDownloader::Store(const Job& job, const std::string& text)
     }
     std::vector<DC_KData> bars = job.Kind == kDayJob ? ParseDayBarFile(text.data(), text.size())
                                                      : ParseMinuteBarFile(text.data(), text.size());
+    const int tradingDay = TradingDayOf(*job.Contract.Breed, m_serverNow());
     CScopeLock lock(m_lock);
     if (job.Kind == kDayJob)
         m_dayBars[{job.Key, job.Date}] = bars;
     else if (job.Date / 100 == YearMonthOf(m_serverNow()))
         m_minuteBars[{job.Key, job.Date}] = bars;
+    // Day files and the minute files of this month or later still grow.
+    if (job.Kind == kDayJob || job.Date / 100 >= tradingDay / 100)
+        m_growing[job.Object] = tradingDay;
     m_barsByObject[job.Object] = std::move(bars);
     m_inProgress.erase(job.Object);
 }
 
-void CHisDownloader::Fail(const Job& job, bool final)
+// Under the lock. A growing file read on an earlier trading day lacks the days
+// since: it is forgotten, so that the next load reads it again.
+void CHisDownloader::ForgetIfStale(const CString& object, const std::string& key, int tradingDay)
+{
+    auto growing = m_growing.find(object);
+    if (growing == m_growing.end() || growing->second == tradingDay)
+        return;
+    m_growing.erase(growing);
+    m_barsByObject.erase(object);
+    for (auto* byDate : {&m_dayBars, &m_minuteBars}) {
+        for (auto it = byDate->lower_bound({key, 0}); it != byDate->end() && it->first.first == key;)
+            it = byDate->erase(it);
+    }
+}
+
+void CHisDownloader::Fail(const Job& job, const Failure& failure)
 {
     CScopeLock lock(m_lock);
     m_inProgress.erase(job.Object);
-    if (!m_stop)
-        m_failed[job.Object] = Failure{GetTickCount(), final};
+    if (m_stop)
+        return;
+    Failure& entry = m_failed[job.Object];
+    entry = failure;
+    entry.Tick = GetTickCount();
 }

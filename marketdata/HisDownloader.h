@@ -34,6 +34,10 @@ public:
     // An object that failed for a reason other than "does not exist" or "not
     // a gzip file" is not asked for again during this time, then it is.
     static constexpr DWORD kFailedRetryAfterMs = 60000;
+    // An object the store does not have (404) is "no history" rather than a
+    // failure: bar loads answer 0 with no bars, and the store is asked again
+    // once this time has passed (the current month's file may come later).
+    static constexpr DWORD kMissingRetryAfterMs = 300000;
     static constexpr DWORD kStopWaitMs = 5000;
 
     // serverNow: the market's clock (local time minus the server offset),
@@ -61,8 +65,10 @@ public:
     // A configuration object inflated to text; empty when missing or broken.
     CString DownloadText(const CString& object);
 
+    // 0 with the bars (none for a missing object), 1 loading, -1 failed.
     int LoadBars(int barKind, const DC_Contract* contract, int date, std::vector<DC_KData>* out);
     // A parsed tick file is handed out once; a second load fetches it again.
+    // A missing tick file fails (-1): a day without ticks is a failed day.
     int LoadDayTicks(const DC_Contract* contract, int date, std::vector<DC_Quote>* out);
 
 private:
@@ -77,25 +83,28 @@ private:
     struct Failure {
         DWORD Tick = 0;
         bool Final = false;
+        bool Missing = false;  // the store has no such object (404)
     };
+    enum ObjectStates { kStateLoading = 1, kStateFailed = -1, kStateNone = 2, kStateMissing = 3 };
     using DateKey = std::pair<std::string, int>;
 
     int Download(const char* bucket, const CString& object, std::vector<unsigned char>* out);
     CloudCredentials CurrentCredentials();
     void ForgetCredentials(const CString& accessKeyId);
     bool CredentialsFresh() const;
-    // The state of an object: 0 parsed, 1 being fetched or queued, -1 failed,
-    // 2 none of these. Under the lock.
+    // The state of an object (ObjectStates): being fetched or queued, failed,
+    // missing, or none of these. Under the lock.
     int ObjectState(const CString& object, const CString& localPath);
     void QueueJob(Job job);
     void WorkerLoop();
     bool TakeJob(Job* out);
     void RunJob(const Job& job);
     // The inflated text of the job's object, from its local copy or the store.
-    bool FetchText(const Job& job, std::string* text, bool* finalFailure);
+    bool FetchText(const Job& job, std::string* text, Failure* failure);
     bool KeepsLocalCopy(const Job& job) const;
     void Store(const Job& job, const std::string& text);
-    void Fail(const Job& job, bool final);
+    void Fail(const Job& job, const Failure& failure);
+    void ForgetIfStale(const CString& object, const std::string& key, int tradingDay);
 
     ICloudCredentialSource* m_source;
     std::unique_ptr<CObjectStoreClient> m_store;
@@ -117,6 +126,9 @@ private:
     std::map<DateKey, std::vector<DC_KData>> m_minuteBars;  // current month's minute files
     std::map<DateKey, std::vector<DC_KData>> m_dayBars;
     std::map<CString, std::vector<DC_KData>> m_barsByObject;
+    // Files that still grow (day files, the current month's minutes), with the
+    // trading day they were read on.
+    std::map<CString, int> m_growing;
     std::map<CString, std::vector<DC_Quote>> m_ticksByObject;
     std::set<CString> m_inProgress;
     std::map<CString, Failure> m_failed;

@@ -260,7 +260,55 @@ void CMarketModel::StoreContract(CBreedObject& breed, std::unique_ptr<DC_Contrac
     slot = std::move(contract);
 }
 
-void CMarketModel::LoadMainContracts(const CString& json)
+// The contract month of a past date's main contract: the first month from the
+// date's month on whose last two digits are mi and whose series code is series,
+// written as the breed writes its months (three digits at some exchanges).
+DC_Contract* CMarketModel::MakePastMainContract(const CBreedObject& breed, const std::string& series,
+                                                const std::string& mi, int date)
+{
+    std::size_t digits = 4;
+    for (const auto& [month, contract] : breed.Contracts) {
+        if (month != "MI") {
+            digits = month.size();
+            break;
+        }
+    }
+    const int wanted = std::atoi(mi.c_str());
+    if (wanted < 1 || wanted > 12 || date <= 0)
+        return nullptr;
+    for (int year = date / 10000; year <= date / 10000 + 3; ++year) {
+        if (year * 100 + wanted < date / 100)
+            continue;
+        char text[8];
+        if (digits == 3)
+            std::snprintf(text, sizeof(text), "%d%02d", year % 10, wanted);
+        else
+            std::snprintf(text, sizeof(text), "%02d%02d", year % 100, wanted);
+        if (series != MakeSeriesCode(breed.Code, text).GetString())
+            continue;
+        auto made = std::make_unique<DC_Contract>();
+        if (!MakeContract(breed.Code, text, made.get())) {
+            // No contract of today carries that year's series code: another
+            // month of the breed lends its record, and the series code is set.
+            const char* exchange = breed.Exchange ? breed.Exchange->Code : "";
+            auto lender = breed.Contracts.begin();
+            if (lender == breed.Contracts.end() || !FitsContractFields(exchange, breed.Code, text))
+                return nullptr;
+            *made = *lender->second;
+            CopyText(made->Month, sizeof(made->Month), text);
+            std::snprintf(made->Code, sizeof(made->Code) - 1, "%s %s", breed.Code, text);
+            std::snprintf(made->FullName, sizeof(made->FullName), "%s %s %s", exchange, breed.Code, text);
+            std::snprintf(made->Key, sizeof(made->Key), "%s %s %s", exchange, breed.Code, text);
+            CopyText(made->Name, sizeof(made->Name), std::string(breed.Name) + text);
+            CopyText(made->SeriesCode, sizeof(made->SeriesCode), series);
+        }
+        m_pastContracts.push_back(std::move(made));
+        return m_pastContracts.back().get();
+    }
+    return nullptr;
+}
+
+void CMarketModel::LoadMainContracts(const CString& json, int date)
 {
     CScopeLock lock(m_lock);
     auto hot = m_blocks.find("HOT");
@@ -277,6 +325,21 @@ void CMarketModel::LoadMainContracts(const CString& json)
                 if (entry.isObject() && MonthOfYear(JsonMember(entry, "mi")) == LastTwo(contract->Month))
                     ranked[JsonInt(JsonMember(entry, "value"))] = contract.get();
             }
+            if (ranked.empty() && date > 0) {
+                // A past date's main contract that today's list no longer holds.
+                const std::string prefix = exchangeCode + "_" + breedCode;
+                for (const std::string& name : root.getMemberNames()) {
+                    if (name.compare(0, prefix.size(), prefix) != 0)
+                        continue;
+                    const std::string series = name.substr(exchangeCode.size() + 1);
+                    const Json::Value& entry = root[name];
+                    if (series.size() > breedCode.size() + 1 || !entry.isObject())
+                        continue;
+                    if (DC_Contract* made =
+                            MakePastMainContract(*breed, series, MonthOfYear(JsonMember(entry, "mi")), date))
+                        ranked[JsonInt(JsonMember(entry, "value"))] = made;
+                }
+            }
             if (!ranked.empty())
                 AddToBlock("HOT", ranked.rbegin()->second);
         }
@@ -287,6 +350,7 @@ void CMarketModel::Clear()
 {
     CScopeLock lock(m_lock);
     m_blocks.clear();
+    m_pastContracts.clear();
     m_breedIndex.clear();
     m_breedNames.clear();
     m_exchanges.clear();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,9 @@ public:
     // The quote server's contract list; false when it does not parse.
     bool LoadContracts(const CString& json);
     // Rebuilds block "HOT" from a main-contract list; malformed text leaves it empty.
-    void LoadMainContracts(const CString& json);
+    // With the list's date (yyyymmdd, a market replay's), a main contract that
+    // today's contracts no longer hold is made for that date's month.
+    void LoadMainContracts(const CString& json, int date = 0);
     // Releases every exchange with its breeds and contracts and empties the
     // breed index, the name table and the blocks, so that nothing keeps
     // pointing at a released record.
@@ -60,10 +63,15 @@ private:
     void ForgetContract(const DC_Contract* contract);
     void ForgetExchange(CExchangeObject& exchange);
     CBreedObject* FindBreed(const char* exchangeCode, const char* breedCode) const;
+    DC_Contract* MakePastMainContract(const CBreedObject& breed, const std::string& series, const std::string& mi,
+                                      int date);
 
     mutable CRITICAL_SECTION m_lock;
     std::map<std::string, std::unique_ptr<CExchangeObject>> m_exchanges;
     std::map<std::string, CBreedObject*> m_breedIndex;  // over all exchanges; the later exchange wins
     std::map<std::string, std::string> m_breedNames;
     std::map<std::string, Block> m_blocks;
+    // Main contracts of past dates that today's list no longer holds; kept
+    // until Clear, since blocks point at them.
+    std::vector<std::unique_ptr<DC_Contract>> m_pastContracts;
 };

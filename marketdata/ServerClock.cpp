@@ -53,10 +53,14 @@ std::int64_t ParseTimeServiceReply(CString reply)
     return t == -1 ? 0 : t;
 }
 
+// Not logged request by request: the housekeeping asks often while the
+// service is down and logs only its changes of state.
 std::int64_t FetchServerTime(const std::atomic<bool>* cancel)
 {
-    CString reply = ZolvaHttpClient::Instance()->OpenUrl(CServiceSettings::Load().TimeService, cancel);
-    return ParseTimeServiceReply(reply);
+    const ZolvaHttpReply reply = ZolvaHttpClient::Instance()->Fetch(CServiceSettings::Load().TimeService, {}, cancel);
+    if (!reply.Opened)
+        return 0;
+    return ParseTimeServiceReply(ZolvaHttpClient::ReplyText(reply.Bytes));
 }
 
 bool RefreshServerClock(const std::atomic<bool>* cancel)

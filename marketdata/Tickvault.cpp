@@ -261,7 +261,7 @@ void CTickvault::ReloadMainContracts(bool saved, std::int64_t time)
     if (list.IsEmpty())
         list = history->LoadMainContracts(localtime64::Yyyymmdd(localtime64::AddDays(time, -14)));
     if (!list.IsEmpty())
-        m_model.LoadMainContracts(list);
+        m_model.LoadMainContracts(list, localtime64::Yyyymmdd(time));
 }
 
 // ---- quotes and contract stores ----
@@ -466,8 +466,9 @@ void CTickvault::Shutdown()
     CHisDataTask::Instance()->Stop();
     StopSimulatedServer();
     if (m_storeMap) {
-        m_storeMap->Shutdown();
-        delete m_storeMap;
+        // A housekeeping thread that outlived its wait still uses the map.
+        if (m_storeMap->Shutdown())
+            delete m_storeMap;
         m_storeMap = nullptr;
     }
     {

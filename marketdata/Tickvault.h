@@ -33,6 +33,9 @@ std::string ComposeContractKey(const char* exchangeCode, const char* breedCode, 
 
 class CTickvault : public ITickvault {
 public:
+    // The final status of a login whose quote-server connection failed.
+    static constexpr const char* kQuoteConnectFailedText = "连接行情服务器失败";
+
     // The process-wide centre behind GetTickvault; the first call also creates
     // the "\log" folder and the contract-store map.
     static CTickvault& Instance();
@@ -122,6 +125,7 @@ private:
     void LoginThread();
     void InitThread();
     void StartInitThread();
+    void RefreshDayTicks();
     void StartThreadOf(void (CTickvault::*body)());
     void JoinLoginThreads(DWORD waitMs);
     void ResubscribeAll();

@@ -107,8 +107,10 @@ void CTickvault::DeliverHistory(const DC_HistoryResult& result)
     for (IStoreSeries* entry : store->SeriesInKeyOrder()) {
         auto* series = static_cast<CBarSeries*>(entry);
         if (result.Error) {
-            // Nothing stays pending: the next request for these bars asks again.
-            series->OnHistoryFailed(result.BaseType, result.BaseCount, result.KeyTag);
+            // Nothing stays pending, so the next request asks again, and whoever
+            // waits hears of the failure instead of waiting for ever.
+            if (series->OnHistoryFailed(result.BaseType, result.BaseCount, result.KeyTag))
+                series->NotifyListeners(DC_BARS_FAILED);
             continue;
         }
         if (!series->MergeHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count))

@@ -12,9 +12,9 @@ void CTickvaultLinks::RequestTickHistory(const DC_Contract& contract)
     CHisDataTask::Instance()->QueueTicks(contract);
 }
 
-std::int64_t CTickvaultLinks::FetchServerTime()
+std::int64_t CTickvaultLinks::FetchServerTime(const std::atomic<bool>* cancel)
 {
-    return ::FetchServerTime();
+    return ::FetchServerTime(cancel);
 }
 
 void CTickvaultLinks::SetServerTimeOffset(int offset)

@@ -23,7 +23,7 @@ public:
 
     // Store map and stores.
     void RequestTickHistory(const DC_Contract& contract) override;
-    std::int64_t FetchServerTime() override;
+    std::int64_t FetchServerTime(const std::atomic<bool>* cancel) override;
     void SetServerTimeOffset(int offset) override;
 
     // Quote session and router.

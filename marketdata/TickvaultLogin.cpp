@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "marketdata/ContractStoreMap.h"
 #include "marketdata/HisDataCenter.h"
 #include "marketdata/HisDataTask.h"
 #include "marketdata/RAQutoData.h"
@@ -58,7 +59,15 @@ void CTickvault::LoginThread()
         return;
     if (!reply.IsEmpty() && ReadLoginReply(reply)) {
         BroadcastStatus(DC_STATUS_PROGRESS, "登录行情服务器");
-        ConnectQuoteServer();
+        if (ConnectQuoteServer() || m_stopping)
+            return;
+        // The login would otherwise end without a final status and leave the
+        // dialog waiting; a failed connection ends it like a failed web login.
+        {
+            std::lock_guard<std::mutex> guard(m_userLock);
+            m_lastError = kQuoteConnectFailedText;
+        }
+        BroadcastStatus(DC_STATUS_LOGIN_FAILED, kQuoteConnectFailedText);
         return;
     }
     if (reply.IsEmpty()) {
@@ -182,4 +191,21 @@ void CTickvault::InitThread()
     BroadcastStatus(DC_STATUS_READY, "数据初始化完毕");
     if (m_storesWereReset)
         BroadcastDataReset(0, 0);
+    RefreshDayTicks();
+}
+
+// Trades that came while the connection was down never reached the tick
+// lists: after a reconnection every loaded list asks for the day's quotes
+// again and is rebuilt from them.
+void CTickvault::RefreshDayTicks()
+{
+    CHisDataTask* task = CHisDataTask::Instance();
+    if (m_stopping || !m_storeMap || !task->IsLive())
+        return;
+    std::vector<DC_Contract> contracts;
+    m_storeMap->CollectTickLoadedContracts(&contracts);
+    for (const DC_Contract& contract : contracts) {
+        CHisDataCenter::Instance()->RequestDayQuotes(contract);
+        task->QueueTicks(contract);
+    }
 }

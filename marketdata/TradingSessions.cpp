@@ -39,9 +39,16 @@ std::int64_t ToEndOfPreviousMinute(std::int64_t t, int second)
 bool MatchWrapping(const DC_TimeSegment& seg, int start, int end, int h, int second, std::int64_t* t, bool& inside)
 {
     if (seg.To == 0) {
-        if (h >= 30)
+        // A session ending at midnight: its evening part up to 23:59:59, and
+        // the first 30 seconds after midnight as its closing minute.
+        if (h < 30) {
+            *t -= second;
+        } else if (h >= start) {
+            if (h < seg.From)
+                *t = ToNextMinute(*t, second);
+        } else {
             return false;
-        *t -= second;
+        }
         inside = true;
         return true;
     }

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "common/Log.h"
 #include "common/Paths.h"
 #include "marketdata/HistoryFiles.h"
 #include "marketdata/HttpTransfer.h"
@@ -74,6 +75,14 @@ struct CUserFileStore::Shared {
     DWORD authTick = 0;
     bool rejected = false;  // the store turned the credentials down
 
+    // Where credentials come from; cleared when the store goes, so that a
+    // transfer still running never reaches a source that is gone.
+    std::mutex sourceLock;
+    ICloudCredentialSource* source = nullptr;
+    std::function<std::int64_t()> serverNow;
+
+    bool Authorize();
+
     std::unique_ptr<CObjectStoreClient> client;
 
     std::mutex runLock;
@@ -116,24 +125,38 @@ struct CUserFileStore::Shared {
 
 namespace {
 
+// One put; credentials the store turns down (expired or revoked) are renewed
+// and the put is tried once more with the new ones.
+ObjectStoreResult PutRenewing(const std::shared_ptr<CUserFileStore::Shared>& shared, const CString& object,
+                              const std::vector<unsigned char>& bytes,
+                              const std::vector<std::pair<std::string, std::string>>& headers)
+{
+    ObjectStoreResult result = shared->client->PutObject(CObjectStoreClient::kUserBucket, object,
+                                                         shared->Credentials(true), bytes, headers);
+    shared->Check(result);
+    if (result.CredentialsRejected() && shared->Authorize()) {
+        result = shared->client->PutObject(CObjectStoreClient::kUserBucket, object, shared->Credentials(true), bytes,
+                                           headers);
+        shared->Check(result);
+    }
+    return result;
+}
+
 // True when the object is stored.
 bool RunUpload(const std::shared_ptr<CUserFileStore::Shared>& shared, const CString& folder, const CString& cachePath,
                const CString& object)
 {
-    const CloudCredentials credentials = shared->Credentials(true);
     // The folder marker first; without it nothing else goes up.
-    ObjectStoreResult result =
-        shared->client->PutObject(CObjectStoreClient::kUserBucket, folder, credentials, {}, {});
-    shared->Check(result);
-    if (!result.Succeeded())
-        return false;
+    bool done = PutRenewing(shared, folder, {}, {}).Succeeded();
     std::vector<unsigned char> bytes;
-    if (!ReadLocalFile(cachePath, &bytes))
-        return false;
-    result = shared->client->PutObject(CObjectStoreClient::kUserBucket, object, credentials, bytes,
-                                       {{"x-oss-meta-author", "oss"}});
-    shared->Check(result);
-    return result.Succeeded();
+    if (done && !ReadLocalFile(cachePath, &bytes))
+        done = false;
+    if (done)
+        done = PutRenewing(shared, object, bytes, {{"x-oss-meta-author", "oss"}}).Succeeded();
+    // The log keeps the loss; the waiting caller hears it too.
+    if (!done)
+        WriteLog("user file upload failed: " + object);
+    return done;
 }
 
 void RunDownload(const std::shared_ptr<CUserFileStore::Shared>& shared, const std::string& object,
@@ -172,11 +195,12 @@ void StartTransfer(const std::shared_ptr<CUserFileStore::Shared>& shared, Fn fn)
 
 CUserFileStore::CUserFileStore(ICloudCredentialSource* source, std::unique_ptr<CObjectStoreClient> store,
                                std::function<std::int64_t()> serverNow)
-    : m_shared(std::make_shared<Shared>()), m_source(source), m_serverNow(std::move(serverNow))
+    : m_shared(std::make_shared<Shared>())
 {
     m_shared->client = std::move(store);
-    if (!m_serverNow)
-        m_serverNow = [] { return static_cast<std::int64_t>(GetLocalTime64()); };
+    m_shared->source = source;
+    m_shared->serverNow = serverNow ? std::move(serverNow)
+                                    : [] { return static_cast<std::int64_t>(GetLocalTime64()); };
     // Transfers may still run when the process ends, so the HTTP I/O started
     // here is left up for them.
     CObjectStoreClient::StartHttpIo();
@@ -184,6 +208,10 @@ CUserFileStore::CUserFileStore(ICloudCredentialSource* source, std::unique_ptr<C
 
 CUserFileStore::~CUserFileStore()
 {
+    {
+        std::lock_guard<std::mutex> guard(m_shared->sourceLock);
+        m_shared->source = nullptr;
+    }
     DeleteFolderTree(CacheFolder(), true);
 }
 
@@ -194,26 +222,35 @@ CString CUserFileStore::CacheFolder()
 
 bool CUserFileStore::Authorize()
 {
+    return m_shared->Authorize();
+}
+
+bool CUserFileStore::Shared::Authorize()
+{
     {
-        std::lock_guard<std::mutex> guard(m_shared->credentialsLock);
-        const std::int64_t expires = CredentialExpirationTime(m_shared->write.Expiration);
-        const bool expired = expires != 0 && m_serverNow() >= expires - kExpiryMarginSeconds;
-        if (m_shared->authTick != 0 && static_cast<double>(GetTickCount() - m_shared->authTick) < kAuthorizationLifetimeMs &&
-            !m_shared->rejected && !expired)
+        std::lock_guard<std::mutex> guard(credentialsLock);
+        const std::int64_t expires = CredentialExpirationTime(write.Expiration);
+        const bool expired = expires != 0 && serverNow() >= expires - kExpiryMarginSeconds;
+        if (authTick != 0 && static_cast<double>(GetTickCount() - authTick) < kAuthorizationLifetimeMs && !rejected &&
+            !expired)
             return true;
     }
-    CloudCredentials write, read;
-    if (!m_source || !m_source->FetchCloudCredentials(CloudGrant::UserWrite, &write) || write.IsEmpty())
-        return false;
-    const bool haveRead = m_source->FetchCloudCredentials(CloudGrant::UserRead, &read) && !read.IsEmpty();
+    CloudCredentials newWrite, newRead;
+    bool haveRead = false;
+    {
+        std::lock_guard<std::mutex> guard(sourceLock);
+        if (!source || !source->FetchCloudCredentials(CloudGrant::UserWrite, &newWrite) || newWrite.IsEmpty())
+            return false;
+        haveRead = source->FetchCloudCredentials(CloudGrant::UserRead, &newRead) && !newRead.IsEmpty();
+    }
     Sleep(300);
-    std::lock_guard<std::mutex> guard(m_shared->credentialsLock);
-    m_shared->write = write;
+    std::lock_guard<std::mutex> guard(credentialsLock);
+    write = newWrite;
     if (haveRead)
-        m_shared->read = read;
+        read = newRead;
     const DWORD tick = GetTickCount();
-    m_shared->authTick = tick != 0 ? tick : 1;  // 0 means never
-    m_shared->rejected = false;
+    authTick = tick != 0 ? tick : 1;  // 0 means never
+    rejected = false;
     return true;
 }
 

@@ -34,7 +34,8 @@ public:
 
     // Copies the file into the cache as identifier + extension, names the
     // object folder/ + identifier + extension and uploads it on a thread of
-    // its own; true at once, the result is not reported.
+    // its own; true at once. Credentials the store turns down are renewed and
+    // the put tried once more; an upload that still fails is logged.
     bool UploadUserFile(const std::string& localPath, const std::string& remoteFolder, std::string* objectName);
     // Waits up to timeoutMs for the end of the upload of the object; true only
     // when the store took it. Each upload's result is given out once.
@@ -55,8 +56,6 @@ public:
 
 private:
     std::shared_ptr<Shared> m_shared;  // also held by every running transfer
-    ICloudCredentialSource* m_source;
-    std::function<std::int64_t()> m_serverNow;
 };
 
 // Deletes every file below the folder and every sub-folder; the folder itself

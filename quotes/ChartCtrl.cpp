@@ -422,10 +422,21 @@ void CCChartCtrl::FeedFormula(CFormula* formula)
     m_runner->MarkPending(formula);
 }
 
-void CCChartCtrl::OnHistory(const DC_Contract*, bool, const DC_KData* bars, int count)
+// complete is false only for a failed history request: the bars the centre
+// still has are shown without asking again, and the loading animation ends.
+void CCChartCtrl::OnHistory(const DC_Contract*, bool complete, const DC_KData* bars, int count)
 {
-    if (Mode == 0)
+    if (Mode != 0)
+        return;
+    if (complete || count > 0) {
         SetBars(bars, count);
+        return;
+    }
+    {
+        CScopeLock lock(&m_lock);
+        m_loading = false;
+    }
+    ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, 0, 0);
 }
 
 void CCChartCtrl::OnHistoryBars(const DC_Contract*, int, const DC_KData* bars, int count, bool more)
@@ -448,6 +459,12 @@ void CCChartCtrl::OnDataReady()
 {
     if (!m_chart)
         return;
+    {
+        // An answer may come before the request that asked for it has marked
+        // the loading: whatever came, the loading ends here with the chart's.
+        CScopeLock lock(&m_lock);
+        m_loading = false;
+    }
     m_chart->SetLoading(false);
     if (m_chart->GetBarCount() > MAX_CHART_BARS) {
         RecreateChart();

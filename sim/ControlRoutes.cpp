@@ -13,6 +13,7 @@ void ControlRoutes::Register(httplib::Server& server, SimWorld& world, std::func
         s["seed"] = static_cast<Json::UInt64>(world.options.seed);
         s["faults"] = world.faults.ToJson();
         s["quote"] = quoteState ? quoteState() : Json::Value();
+        s["timeRequests"] = world.timeRequests.load();
         s["sms"] = Json::Value(Json::arrayValue);
         for (const SmsRequest& r : world.users.SmsLog()) {
             Json::Value e;

@@ -32,6 +32,7 @@ const FaultName kFaults[] = {
     {"session.elsewhere", Kind::Flag, "keep-alive reports the account logged in elsewhere"},
     {"web.delete-fail", Kind::Pattern, "note and album deletes on matching paths fail: the item stays"},
     {"store.put-fail", Kind::Pattern, "uploads (PUT) of matching object names fail with 500"},
+    {"time.down", Kind::Flag, "the time service answers 503 with an empty body"},
 };
 
 const FaultName* Lookup(const std::string& name) {

@@ -13,7 +13,7 @@
 namespace wqsim {
 namespace {
 
-constexpr int kDayFileTradingDays = 400;
+constexpr std::size_t kDayFileTradingDays = 400;  // days drawn from their intraday paths
 
 std::vector<std::string> SplitPath(const std::string& name) {
     std::vector<std::string> parts;
@@ -137,15 +137,17 @@ bool HistoryObjects::MinuteText(const Series& s, int yyyymm, std::string* text) 
 
 bool HistoryObjects::DayText(const Series& s, std::string* text) {
     const int last = LastCompletedDay(*s.breed);
+    // Every trading day since the first history day, as the minute files: the
+    // newest from their intraday paths, the long past from the day's levels.
     std::vector<int> days;
-    for (int d = last; days.size() < kDayFileTradingDays && d >= MarketModel::FirstHistoryDay();
-         d = TradingCalendar::PrevTradingDay(d))
+    for (int d = last; d >= MarketModel::FirstHistoryDay(); d = TradingCalendar::PrevTradingDay(d))
         days.push_back(d);
     text->clear();
     for (auto it = days.rbegin(); it != days.rend(); ++it) {
         const int month = ContractCalendar::Resolve(*s.breed, s.tag.series, s.tag.month, *it);
         if (month == 0) continue;
-        const Bar bar = model_.DayBar(*s.breed, month, *it);
+        const bool recent = static_cast<std::size_t>(days.rend() - it) <= kDayFileTradingDays;
+        const Bar bar = recent ? model_.DayBar(*s.breed, month, *it) : model_.LevelBar(*s.breed, month, *it);
         *text += std::to_string(*it);
         AppendPrice(text, *s.breed, bar.open);
         AppendPrice(text, *s.breed, bar.high);

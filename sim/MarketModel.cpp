@@ -131,6 +131,22 @@ Bar MarketModel::DayBar(const BreedInfo& breed, int yyyymm, int tradingDay) {
     return bar;
 }
 
+Bar MarketModel::LevelBar(const BreedInfo& breed, int yyyymm, int tradingDay) {
+    const DayLevels lv = Levels(breed, yyyymm, tradingDay);
+    const uint64_t h = HashOf(ContractSeed(breed, yyyymm), 8, static_cast<uint64_t>(tradingDay));
+    const double range = DailySigma(breed) * static_cast<double>(lv.preClose);
+    Bar bar;
+    bar.tradingDay = tradingDay;
+    bar.time = YmdToEpoch(tradingDay, 0);
+    bar.open = lv.open;
+    bar.close = lv.close;
+    bar.high = std::min<int64_t>(lv.upper, std::max(lv.open, lv.close) + std::llround(range * 0.3 * std::fabs(NormalOf(h))));
+    bar.low = std::max<int64_t>(lv.lower, std::min(lv.open, lv.close) - std::llround(range * 0.3 * std::fabs(NormalOf(h + 1))));
+    bar.volume = std::max(1, lv.closeOpenInterest / 3);
+    bar.openInterest = lv.closeOpenInterest;
+    return bar;
+}
+
 std::vector<Bar> MarketModel::MinuteBars(const DayPath& path) {
     std::vector<Bar> bars;
     for (int k = 0; k < path.Size(); ++k) {

@@ -35,6 +35,9 @@ public:
     DayLevels Levels(const BreedInfo& breed, int yyyymm, int tradingDay);
     std::shared_ptr<const DayPath> Path(const BreedInfo& breed, int yyyymm, int tradingDay);
     Bar DayBar(const BreedInfo& breed, int yyyymm, int tradingDay);
+    // A day bar from the day's levels alone, without its intraday path: for
+    // the long past of the day files, where a path per day would cost too much.
+    Bar LevelBar(const BreedInfo& breed, int yyyymm, int tradingDay);
 
     // One-minute bars of the traded slots; a minute without trades has no bar.
     static std::vector<Bar> MinuteBars(const DayPath& path);

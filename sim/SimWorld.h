@@ -39,6 +39,7 @@ public:
     std::atomic<int> storePort{0};
     std::atomic<int> timePort{0};
     std::atomic<int> quoteConnections{0};
+    std::atomic<int> timeRequests{0};
 };
 
 }  // namespace wqsim

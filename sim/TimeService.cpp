@@ -7,6 +7,11 @@ namespace wqsim {
 TimeService::TimeService(SimWorld& world) : world_(world) {
     server_.new_task_queue = [] { return new httplib::ThreadPool(4); };
     server_.Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+        ++world_.timeRequests;
+        if (world_.faults.Flag("time.down")) {
+            res.status = 503;
+            return;
+        }
         res.set_content(FormatCst(world_.clock.Now()), "text/plain");
     });
 }

@@ -92,6 +92,28 @@ TEST_F(HisDataClientTest, QuotesNudgeTheSinkOnceHistoryIsComplete)
                                                       "complete quote 0"}));
 }
 
+TEST_F(HisDataClientTest, FailedHistoryEndsTheWaitButTakesNoReadinessAway)
+{
+    CHisDataClient client;
+    m_centre.barsResult = 1;
+    client.RequestByCount(&m_contract, 300, &m_sink, 5, 1);
+    DC_BarsNotice failed = Notice(5, 1);
+    EXPECT_EQ(client.OnBars(DC_BARS_FAILED, &failed), 1);
+    DC_ContractQuote q = QuoteOf(20181203, 100);
+    EXPECT_EQ(client.OnQuote(0, &q), 1);
+    EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"partial bars 2"})) << "no quote passes before bars came";
+
+    // A client whose bars are complete hears a failure of another request of
+    // the same series as a re-read, and stays live.
+    DC_BarsNotice done = Notice(5, 1);
+    client.OnBars(DC_BARS_READY, &done);
+    client.OnBars(DC_BARS_FAILED, &failed);
+    DC_ContractQuote later = QuoteOf(20181203, 120);
+    client.OnQuote(0, &later);
+    EXPECT_EQ(m_sink.calls, (std::vector<std::string>{"partial bars 2", "complete bars 2", "complete bars 2",
+                                                      "complete quote 0"}));
+}
+
 TEST_F(HisDataClientTest, BarNoticesMustMatchContractTagAndPeriod)
 {
     CHisDataClient client;

@@ -325,6 +325,57 @@ TEST(BarSeries, CopyNewestAsksForHistoryAndListenersHearOnce)
     ResetTickCountSource();
 }
 
+TEST(BarSeries, OlderHistoryIsAskedForByTheFirstBarsTradingMonth)
+{
+    DWORD now = 1000;
+    SetTickCountSource([&] { return now; });
+    FakeStore store(NightAcrossMidnight());
+    const struct {
+        const char* what;
+        std::int64_t firstTime;
+        int firstDay;
+        int before;
+    } cases[] = {
+        // The December file of a night-session breed starts on 30 November at 21:00.
+        {"night session of the month's first trading day", At(2026, 11, 30, 21, 0), 20261201, 20261110},
+        {"January's file starts on 31 December", At(2026, 12, 31, 21, 0), 20270104, 20261210},
+        {"a day session", At(2026, 12, 1, 9, 0), 20261201, 20261110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.asks.clear();
+        CBarSeries series(&store, 3, 1, 1);
+        std::vector<DC_KData> first = {Bar(c.firstTime, 1, 2, 3, c.firstDay)};
+        ASSERT_TRUE(series.MergeHistory(3, 1, 1, first.data(), 1));
+        series.RequestMoreHistory(100);
+        ASSERT_EQ(store.asks.size(), 1u);
+        EXPECT_EQ(store.asks[0].before, c.before);
+        EXPECT_FALSE(store.asks[0].beforeIsZero);
+    }
+    ResetTickCountSource();
+}
+
+TEST(BarSeries, FailedTickHistoryEndsTheWait)
+{
+    FakeStore store(DayOnly());
+    CBarSeries ticks(&store, 1, 1, 1);
+    CBarSeries minutes(&store, 3, 1, 1);
+    RecordingListener onTicks, onMinutes;
+    ticks.AddListener(&onTicks);
+    minutes.AddListener(&onMinutes);
+    DC_BarRequest io;
+    EXPECT_EQ(ticks.CopyNewest(&io, 100), DC_ACCEPTED);
+    EXPECT_EQ(store.tickAsks, 1);
+    ticks.OnTickHistoryFailed();
+    minutes.OnTickHistoryFailed();  // not tick based: nothing to end
+    EXPECT_EQ(onTicks.calls, 1);
+    EXPECT_EQ(onTicks.lastFlag, DC_BARS_FAILED);
+    EXPECT_EQ(onMinutes.calls, 0);
+    EXPECT_FALSE(ticks.IsHistoryPending());
+    EXPECT_EQ(ticks.CopyNewest(&io, 100), DC_ACCEPTED);  // the next request asks again
+    EXPECT_EQ(store.tickAsks, 2);
+}
+
 TEST(BarSeries, LostOrFailedHistoryIsAskedAgain)
 {
     DWORD now = 5000;
@@ -425,6 +476,18 @@ TEST(BarSeries, GroupMinuteBars)
     EXPECT_EQ(out[1].Close, 17);
     EXPECT_EQ(out[1].High, 17);
     EXPECT_EQ(out[1].Volume, 5);
+
+    // An hour of a night-session breed counts trading minutes across the 10:15
+    // break (10:00 to 11:15), as the live hour bars do.
+    DC_Breed cu = NightAcrossMidnight();
+    minutes.clear();
+    for (int m : {0, 14, 30, 59, 74, 75})
+        minutes.push_back(Bar(At(2026, 12, 14, 10, 0) + 60 * m, 10.0f, 11.0f, 1, 20261214));
+    GroupMinuteBars(out, minutes.data(), static_cast<int>(minutes.size()), 60, &cu);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].Time, At(2026, 12, 14, 10, 0));
+    EXPECT_EQ(out[0].Volume, 5);
+    EXPECT_EQ(out[1].Time, At(2026, 12, 14, 11, 15));
 }
 
 }  // namespace

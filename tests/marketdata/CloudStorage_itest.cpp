@@ -185,13 +185,14 @@ TEST_F(CloudStorageWqsim, HistoryFilesDownloadParseAndComeFromTheCacheNextRun)
         EXPECT_EQ(log.find(secret), std::string::npos);
 }
 
-TEST_F(CloudStorageWqsim, MissingFailsAtOnceOtherErrorsRetryExpiredCredentialsRenew)
+TEST_F(CloudStorageWqsim, MissingIsNoHistoryOtherErrorsRetryExpiredCredentialsRenew)
 {
     auto d = Downloader();
     std::vector<DC_KData> bars;
     Control("/_wqsim/fault?store.404=202610/SHFE_CU_01&store.403=202609/SHFE_CU_01");
-    EXPECT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261010, &bars), -1);
-    EXPECT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261010, &bars), -1);
+    EXPECT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261010, &bars), 0);
+    EXPECT_TRUE(bars.empty());
+    EXPECT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261010, &bars), 0);
     EXPECT_EQ(Gets("dig/SHFE/CU/202610/SHFE_CU_01.1m"), 1);
 
     const auto start = std::chrono::steady_clock::now();
@@ -283,4 +284,36 @@ TEST_F(CloudStorageWqsim, AnUploadIsConfirmedOnlyOnceTheStoreHoldsIt)
     EXPECT_FALSE(files.WaitForUpload(refused, 10000));
     EXPECT_FALSE(files.WaitForUpload("pic/never-uploaded.png", 0));
     ASSERT_TRUE(files.WaitForTransfers(10000));
+}
+
+TEST_F(CloudStorageWqsim, UploadAfterTheStoreRefusesTheCredentialsRenewsThemOrIsLogged)
+{
+    CUserFileStore files(&credentials, std::make_unique<CountingStore>("http://" + sim->StoreEndpoint(), &gets),
+                         [] { return At(2026, 12, 14, 9, 30); });
+    ASSERT_TRUE(files.Authorize());
+    const std::size_t issued = credentials.Issued();
+    const fs::path source = fs::path(dir.path()) / "pic.png";
+    const std::string bytes(5000, '\x33');
+    std::ofstream(source, std::ios::binary) << bytes;
+
+    // The credentials are revoked: the upload renews them and goes up.
+    Control("/_wqsim/expire-credentials");
+    std::string object;
+    ASSERT_TRUE(files.UploadUserFile(source.string(), "picture", &object));
+    ASSERT_TRUE(files.WaitForTransfers(20000));
+    EXPECT_GT(credentials.Issued(), issued);
+    fs::remove_all(fs::path(dir.path()) / "user" / "oss");  // so that it must come from the store
+    Receiver receiver;
+    std::string local;
+    ASSERT_TRUE(files.DownloadUserFile(object, &receiver, &local));
+    ASSERT_TRUE(files.WaitForTransfers(20000));
+    EXPECT_EQ(receiver.Results(), std::vector<int>{1});
+    EXPECT_EQ(TestProgramDir::ReadFile(NativePath(local)), bytes);
+    files.DownloadUserFile("", &receiver, nullptr);
+
+    // Refused again after the renewal: the loss is logged.
+    Control("/_wqsim/fault?store.403=picture/");
+    ASSERT_TRUE(files.UploadUserFile(source.string(), "picture", &object));
+    ASSERT_TRUE(files.WaitForTransfers(20000));
+    EXPECT_NE(LogText().find("user file upload failed: " + object), std::string::npos);
 }

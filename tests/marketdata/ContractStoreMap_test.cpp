@@ -1,5 +1,8 @@
 #include "marketdata/ContractStoreMap.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -149,18 +152,33 @@ TEST_F(ContractStoreMapTest, ServerClockIsRefreshedEveryFiveMinutes)
     m_map.RefreshServerClock();
     EXPECT_EQ(m_host.fetches, 1);
     EXPECT_EQ(m_host.offset, 0) << "a failed fetch keeps the offset";
+    m_now = m_now + CContractStoreMap::kPassMs;
     m_map.RefreshServerClock();
     EXPECT_EQ(m_host.fetches, 2) << "and is tried again on the next pass";
+
+    // While it keeps failing, the pause doubles up to a minute.
+    for (DWORD pause : {4000u, 8000u, 16000u, 32000u, 60000u, 60000u}) {
+        SCOPED_TRACE(pause);
+        const int before = m_host.fetches;
+        m_now = m_now + pause - 1;
+        m_map.RefreshServerClock();
+        EXPECT_EQ(m_host.fetches, before);
+        m_now = m_now + 1;
+        m_map.RefreshServerClock();
+        EXPECT_EQ(m_host.fetches, before + 1);
+    }
+    m_now = m_now + 60000;
 
     m_host.serverTime = 999970;
     m_map.RefreshServerClock();
     EXPECT_EQ(m_host.offset, 30);
+    const int afterSuccess = m_host.fetches;
     m_now = m_now + 300000;
     m_map.RefreshServerClock();
-    EXPECT_EQ(m_host.fetches, 3);
+    EXPECT_EQ(m_host.fetches, afterSuccess);
     m_now = m_now + 1;
     m_map.RefreshServerClock();
-    EXPECT_EQ(m_host.fetches, 4);
+    EXPECT_EQ(m_host.fetches, afterSuccess + 1);
     ResetLocalTimeSource();
 }
 
@@ -175,6 +193,50 @@ TEST(ContractStoreMapThreadTest, HousekeepingThreadStopsOnShutdown)
     EXPECT_TRUE(WaitUntil([&] { return host.fetches > 0; }, 5000)) << "the first clock refresh follows the first wait";
     map.Shutdown();
     EXPECT_EQ(map.Find("SHFE cu 1901"), nullptr);
+}
+
+// A time service that does not answer until the test lets it, whatever the
+// cancel flag says.
+class StuckTimeHost : public FakeMapHost {
+public:
+    std::int64_t FetchServerTime(const std::atomic<bool>*) override
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        entered = true;
+        changed.notify_all();
+        changed.wait(guard, [this] { return released; });
+        returned = true;
+        changed.notify_all();
+        return 1000000;
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false, released = false, returned = false;
+};
+
+TEST(ContractStoreMapThreadTest, ThreadThatOutlivesShutdownKeepsItsStoresAndTouchesNothingMore)
+{
+    RecordingRouter router;
+    auto* host = new StuckTimeHost;     // both stay for the thread that may still run
+    auto* map = new CContractStoreMap(&router, host);
+    TestMarket market;
+    DC_Contract contract = market.Contract("1901");
+    ASSERT_NE(map->FindOrCreate(&contract), nullptr);
+    {
+        std::unique_lock<std::mutex> guard(host->lock);
+        ASSERT_TRUE(host->changed.wait_for(guard, std::chrono::seconds(10), [&] { return host->entered; }));
+    }
+    EXPECT_FALSE(map->Shutdown());
+    EXPECT_NE(map->Find("SHFE cu 1901"), nullptr) << "the stores stay while the thread may use them";
+    {
+        std::unique_lock<std::mutex> guard(host->lock);
+        host->released = true;
+        host->changed.notify_all();
+        ASSERT_TRUE(host->changed.wait_for(guard, std::chrono::seconds(10), [&] { return host->returned; }));
+    }
+    // The thread sees the stop flag: no offset is set after the stop.
+    EXPECT_FALSE(WaitUntil([&] { return host->offset != 0; }, 300));
+    EXPECT_TRUE(router.Calls().empty());
 }
 
 }  // namespace

@@ -141,6 +141,8 @@ protected:
 
 TEST_F(HisDataTaskTest, MinuteRequestJoinsFileBarsAndTodaysQuotes)
 {
+    // The current month's file is not in the store yet: no history, not a failure.
+    store->objects.erase("dig/SHFE/cu/201809/SHFE_cu_09.1m");
     task->QueueBars(contract, 3, 1, 30, 0, true);
     // Today's quotes are asked for and awaited before anything is delivered.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -199,6 +201,7 @@ TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
 {
     TickShift ticks;
     store->objects.clear();
+    store->failures["dig/SHFE/cu/SHFE_cu_09.day"] = {503, {}};  // a store error, not a missing file
     auto* listener = reinterpret_cast<IDataCenterNotify*>(0x1234);
     task->QueueBars(contract, 5, 1, 2, 0, false);
     task->QueueTicks(market.Contract(market.cu, "1809"));
@@ -217,6 +220,26 @@ TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
     EXPECT_EQ(host.events[1], std::make_pair(std::string("remove"), listener));
 }
 
+TEST_F(HisDataTaskTest, StopBeforeAnyWorkerRanLeavesTheTaskStartable)
+{
+    // As when a centre shuts down before its login got that far, and the next
+    // centre of the same process starts the task. (The fixture's task ends
+    // first: both would wait on the one named wake event.)
+    task->Stop();
+    CHisDataTask fresh;
+    fresh.Attach(&host, data.get());
+    fresh.Stop();
+    auto store2 = std::make_unique<FakeObjectStore>();
+    store2->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,10,12,9,11,500,100\n");
+    data->Attach(&dataHost, std::move(store2));
+    ASSERT_TRUE(fresh.Start());
+    fresh.QueueBars(contract, 5, 1, 2, 0, false);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    EXPECT_FALSE(host.histories[0].Error);
+    EXPECT_EQ(host.histories[0].Bars.size(), 1u);
+    fresh.Stop();
+}
+
 TEST_F(HisDataTaskTest, RequestThatCannotCompleteExpiresAfterFifteenSeconds)
 {
     TickShift ticks;
@@ -229,7 +252,7 @@ TEST_F(HisDataTaskTest, RequestThatCannotCompleteExpiresAfterFifteenSeconds)
     EXPECT_TRUE(host.histories[0].Error);
 }
 
-TEST_F(HisDataTaskTest, ReplayClockDropsTheReplayDayFromTheFiles)
+TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)
 {
     store->objects["dig/SHFE/cu/201808/SHFE_cu_09.1m"] = GzipText(
         MinuteLines(20180830, At(2018, 8, 30, 14, 50), 5) + MinuteLines(20180831, At(2018, 8, 31, 14, 50), 5));
@@ -239,7 +262,17 @@ TEST_F(HisDataTaskTest, ReplayClockDropsTheReplayDayFromTheFiles)
     task->QueueBars(contract, 3, 1, 5, 0, true);
     ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
     const DC_HistoryResult& r = host.histories[0];
-    ASSERT_EQ(r.Bars.size(), 5u);  // the replay day's bars would come from its quotes
-    EXPECT_EQ(r.Bars.back().TradingDay, 20180830);
+    // The day before, then the replay day's minutes up to the clock: no hole
+    // before the replay start, nothing of the day's rest.
+    ASSERT_EQ(r.Bars.size(), 8u);
+    EXPECT_EQ(r.Bars[4].TradingDay, 20180830);
+    EXPECT_EQ(r.Bars.back().TradingDay, 20180831);
+    EXPECT_EQ(r.Bars.back().Time, At(2018, 8, 31, 14, 52));
+
+    // A day bar of the replay day would tell the rest of the day: it is not taken.
+    task->QueueBars(contract, 5, 1, 5, 0, true);
+    ASSERT_TRUE(host.WaitFor([&] { return host.histories.size() == 2; }));
+    for (const DC_KData& bar : host.histories[1].Bars)
+        EXPECT_LT(bar.TradingDay, 20180831);
     task->ClearReplayClock();
 }

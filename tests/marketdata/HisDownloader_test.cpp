@@ -120,7 +120,38 @@ TEST_F(HisDownloaderTest, PastMonthsAndTicksAreKeptOnDiskForTheNextRun)
     EXPECT_EQ(bars.size(), 30u);
     ASSERT_EQ(LoadTicks(20180831, &ticks), 0);
     EXPECT_EQ(store->AllGets(), 0);
-    EXPECT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), -1);
+    bars.assign(1, DC_KData());
+    EXPECT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), 0);  // not in the store: no bars
+    EXPECT_TRUE(bars.empty());
+}
+
+TEST_F(HisDownloaderTest, FilesThatStillGrowAreReadAgainOnANewTradingDay)
+{
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    std::vector<DC_KData> bars;
+    ASSERT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+    EXPECT_EQ(bars.size(), 2u);
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), 0);
+    EXPECT_EQ(bars.size(), 5u);
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180810, &bars), 0);
+
+    // Monday's session ends; the store's files gain the day.
+    store->objects[kDayObject] = GzipText("20180830,49000,49500,48800,49300,120000,300000\n"
+                                          "20180831,49300,49800,49100,49700,110000,310000\n"
+                                          "20180903,49700,49900,49600,49800,100000,320000\n");
+    store->objects[kSeptemberObject] = GzipText(MinuteText(At(2018, 9, 3, 9, 0), 8));
+    ASSERT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+    EXPECT_EQ(bars.size(), 2u) << "the same trading day reads from memory";
+
+    now = At(2018, 9, 4, 9, 30);  // Tuesday's trading day
+    ASSERT_EQ(LoadBars(CHisDownloader::kDayBars, 20180904, &bars), 0);
+    EXPECT_EQ(bars.size(), 3u);
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180904, &bars), 0);
+    EXPECT_EQ(bars.size(), 8u);
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180810, &bars), 0);
+    EXPECT_EQ(store->Gets(kDayObject), 2);
+    EXPECT_EQ(store->Gets(kSeptemberObject), 2);
+    EXPECT_EQ(store->Gets(kAugustObject), 1) << "a past month does not change";
 }
 
 TEST_F(HisDownloaderTest, TickFileIsHandedOutOnce)
@@ -133,19 +164,37 @@ TEST_F(HisDownloaderTest, TickFileIsHandedOutOnce)
     EXPECT_EQ(store->Gets(kTickObject), 1);  // the second time from the kept file
 }
 
-TEST_F(HisDownloaderTest, MissingOrBrokenObjectsFailAtOnceAndStayFailed)
+TEST_F(HisDownloaderTest, MissingObjectsAreNoHistoryBrokenOnesStayFailed)
 {
+    TickShift ticks;
     ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    const std::string dayFile = store->objects[kDayObject];
     store->objects.erase(kDayObject);
+    store->objects.erase(kSeptemberObject);
     store->objects[kAugustObject] = "not gzip";
     std::vector<DC_KData> bars;
+    std::vector<DC_Quote> quotes;
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), -1);
+        bars.assign(3, DC_KData());
+        EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+        EXPECT_TRUE(bars.empty());
+        EXPECT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), 0);
+        EXPECT_TRUE(bars.empty());
         EXPECT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180801, &bars), -1);
+        EXPECT_EQ(LoadTicks(20180830, &quotes), -1);  // a day without ticks is a failed day
     }
     EXPECT_EQ(store->Gets(kDayObject), 1);
     EXPECT_EQ(store->Gets(kAugustObject), 1);
     EXPECT_FALSE(fs::exists(Local(kAugustObject)));
+
+    // Later the store is asked again for what it did not have; not for the broken file.
+    store->objects[kDayObject] = dayFile;
+    ticks.Advance(CHisDownloader::kMissingRetryAfterMs);
+    EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+    EXPECT_EQ(bars.size(), 2u);
+    EXPECT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180801, &bars), -1);
+    EXPECT_EQ(store->Gets(kDayObject), 2);
+    EXPECT_EQ(store->Gets(kAugustObject), 1);
 }
 
 TEST_F(HisDownloaderTest, OtherErrorsAreRetriedForAboutASecondThenLaterAgain)

@@ -251,6 +251,24 @@ TEST_F(MarketModelTest, MainContractsTakeTheLargestValuePerBreed)
     EXPECT_TRUE(model.IsBlockEmpty("HOT"));
 }
 
+TEST_F(MarketModelTest, PastDatesMainContractThatTodaysListLacksIsMadeForThatDate)
+{
+    const CString past = R"({"DCE_AX":{"mi":"08","value":4},"ZCE_SRY":{"mi":"12","value":1},
+        "SHFE_cu":{"mi":"10","value":3}})";
+    model.LoadMainContracts(past);
+    DC_Contract out[8];
+    ASSERT_EQ(model.GetBlockContracts(out, 8, "HOT"), 1) << "today's list holds only cu 1810";
+
+    model.LoadMainContracts(past, 20180305);  // a replay of that date
+    ASSERT_EQ(model.GetBlockContracts(out, 8, "HOT"), 3);
+    EXPECT_EQ(Keys(out, 3), (std::vector<std::string>{"SHFE cu 1810", "DCE A 1808", "ZCE SR 912"}));
+    EXPECT_STREQ(out[1].SeriesCode, "AX");
+    EXPECT_NE(out[1].Breed, nullptr);
+    EXPECT_STREQ(out[2].Month, "912");
+    DC_Contract found;
+    EXPECT_FALSE(model.FindContract(&found, "DCE A 1808")) << "not one of today's contracts";
+}
+
 TEST_F(MarketModelTest, ClearLeavesNothingPointingAtReleasedRecords)
 {
     model.LoadMainContracts(R"({"SHFE_cu":{"mi":"10","value":3}})");

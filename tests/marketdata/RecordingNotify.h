@@ -34,14 +34,10 @@ public:
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, bound, [&] { return pred(statuses); });
     }
-    // Waits for a final login status: a failure, or the hand-over to the quote server.
+    // Waits for a final login status: a failure, or the end of the initialisation.
     bool WaitLoginEnd(std::chrono::milliseconds bound = std::chrono::seconds(20))
     {
-        return WaitStatuses(
-            [](const std::vector<Entry>& s) {
-                return !s.empty() && (s.back().first < 0 || s.back().second == "登录行情服务器");
-            },
-            bound);
+        return WaitStatuses([](const std::vector<Entry>& s) { return !s.empty() && s.back().first != 0; }, bound);
     }
     std::vector<Entry> Statuses()
     {

@@ -150,6 +150,27 @@ TEST_F(Replay, PlaysAPastDayPausesStepsFinishesAndReturnsToLive)
     EXPECT_FALSE(centre->GetReplayState(&position)) << "the first loads are done";
     EXPECT_EQ(position, 100);
 
+    // A chart opened during the replay shows the replay day up to the clock,
+    // from the night session before the replay start on (the clock held meanwhile).
+    centre->SetReplay(start, 0, end);
+    DC_Contract charted = contract;
+    charted.KeyTag = 1;
+    DC_BarRequest io;
+    int answer = DC_ACCEPTED;
+    for (int ask = 0; ask < 100 && answer == DC_ACCEPTED; ++ask) {
+        answer = centre->RequestBars(&listener, &charted, 3, 1, &io, 300);
+        if (answer == DC_ACCEPTED)
+            listener.WaitReset(99, 300ms);  // no such reset: a bounded wait for the history
+    }
+    ASSERT_EQ(answer, DC_OK);
+    ASSERT_FALSE(io.Bars.empty());
+    bool replayDayBeforeStart = false;
+    for (const DC_KData& bar : io.Bars)
+        replayDayBeforeStart |= bar.TradingDay == kFriday && bar.Time < start;
+    EXPECT_TRUE(replayDayBeforeStart) << "the last bar is of " << io.Bars.back().TradingDay;
+    EXPECT_LE(io.Bars.back().Time, centre->GetServerTime(false));
+    centre->SetReplay(start, 5, end);
+
     // The same start again only changes the speed: 0 holds the clock, and a
     // step moves it by its seconds.
     centre->SetReplay(start, 0, end);

@@ -30,6 +30,13 @@ inline DC_Breed NightBeforeMidnight()
                             {133000, 150000, 0, 0}});
 }
 
+// Night session ending at midnight (To = 0).
+inline DC_Breed NightToMidnight()
+{
+    return MakeBreed("ag", {{210000, 0, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0},
+                            {133000, 150000, 0, 0}});
+}
+
 // Day sessions only (index futures).
 inline DC_Breed DayOnly()
 {

@@ -39,7 +39,7 @@ private:
 class FakeMapHost : public IStoreMapHost {
 public:
     void RequestTickHistory(const DC_Contract& contract) override { tickRequests.push_back(contract.Month); }
-    std::int64_t FetchServerTime() override
+    std::int64_t FetchServerTime(const std::atomic<bool>*) override
     {
         ++fetches;
         return serverTime;
@@ -91,6 +91,7 @@ public:
     void MergeTickHistory(const std::vector<DC_KData>& bars) override { merged = bars; }
     void MarkComplete() override { complete = true; }
     void NotifyListeners(int) override { ++notified; }
+    void OnTickHistoryFailed() override { ++failed; }
 
     bool tickBased;
     std::vector<std::int64_t> quoteTimes;
@@ -99,4 +100,5 @@ public:
     std::vector<DC_KData> merged;
     bool complete = false;
     int notified = 0;
+    int failed = 0;
 };

@@ -75,7 +75,9 @@ bool Parse(const std::string& text, Json::Value& root)
     return reader->parse(text.data(), text.data() + text.size(), &root, nullptr);
 }
 
-const Statuses kWebLoginDone = {{0, "开始登录"}, {0, "登录行情服务器"}};
+// No quote server is given to these logins: the web login is done and the
+// login ends with the failed connection.
+const Statuses kWebLoginDone = {{0, "开始登录"}, {0, "登录行情服务器"}, {-1, CTickvault::kQuoteConnectFailedText}};
 
 Statuses Failed(const char* text)
 {

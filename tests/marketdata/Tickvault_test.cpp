@@ -120,7 +120,9 @@ using Statuses = std::vector<RecordingNotify::Entry>;
 
 TEST_F(TickvaultTest, WebLoginSucceedsAndFillsTheUser)
 {
-    EXPECT_EQ(LoginAndWait(DemoUser()), (Statuses{{0, "开始登录"}, {0, "登录行情服务器"}}));
+    // No quote server answers here: the web login is done, the login ends there.
+    EXPECT_EQ(LoginAndWait(DemoUser()),
+              (Statuses{{0, "开始登录"}, {0, "登录行情服务器"}, {-1, CTickvault::kQuoteConnectFailedText}}));
     DC_LoginInfo user;
     EXPECT_EQ(centre->GetUserInfo(&user), &user);
     EXPECT_EQ(user.Token, "tok&en");
@@ -181,7 +183,9 @@ TEST_F(TickvaultTest, WebLoginFailuresReportTheirTexts)
 TEST_F(TickvaultTest, ServiceAddressWithoutStatusIsAccepted)
 {
     web.Set("/kvo/app/appVersionAction!serviceAddress.action", "{\"data\":\"" + web.server.hostPort() + "\"}");
-    EXPECT_EQ(LoginAndWait(DemoUser()).back(), (RecordingNotify::Entry{0, "登录行情服务器"}));
+    const Statuses statuses = LoginAndWait(DemoUser());
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[1], (RecordingNotify::Entry{0, "登录行情服务器"}));
 }
 
 TEST_F(TickvaultTest, AvatarOnlyFromAWebAddressAndIntoTheLogoFolder)

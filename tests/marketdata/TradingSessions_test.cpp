@@ -50,6 +50,35 @@ TEST(TradingSessions, IsInSessionEdges)
     }
 }
 
+TEST(TradingSessions, SessionEndingAtMidnight)
+{
+    const SnapCase cases[] = {
+        {"evening inside", NightToMidnight, At(2026, 12, 14, 21, 30), false, true, At(2026, 12, 14, 21, 30)},
+        {"last second before midnight", NightToMidnight, At(2026, 12, 14, 23, 59, 59), false, true, At(2026, 12, 14, 23, 59, 59)},
+        {"evening with snap", NightToMidnight, At(2026, 12, 14, 22, 15, 7), true, true, At(2026, 12, 14, 22, 15, 7)},
+        {"99 s before the open snaps to it", NightToMidnight, At(2026, 12, 14, 20, 58, 21), true, true, At(2026, 12, 14, 21, 0)},
+        {"midnight close tick", NightToMidnight, At(2026, 12, 15, 0, 0, 10), true, true, At(2026, 12, 15, 0, 0)},
+        {"40 s after midnight", NightToMidnight, At(2026, 12, 15, 0, 0, 40), true, false, At(2026, 12, 15, 0, 0, 40)},
+        {"early hours", NightToMidnight, At(2026, 12, 15, 1, 0), true, false, At(2026, 12, 15, 1, 0)},
+        {"before the evening open", NightToMidnight, At(2026, 12, 14, 20, 0), true, false, At(2026, 12, 14, 20, 0)},
+        {"morning session still inside", NightToMidnight, At(2026, 12, 14, 9, 30), false, true, At(2026, 12, 14, 9, 30)},
+        {"Friday evening", NightToMidnight, At(2026, 12, 11, 23, 0), false, true, At(2026, 12, 11, 23, 0)},
+    };
+    for (const SnapCase& c : cases) {
+        DC_Breed breed = c.breed();
+        std::int64_t t = c.t;
+        EXPECT_EQ(IsInSession(breed, &t, c.snap), c.inside) << c.what;
+        EXPECT_EQ(t, c.movedTo) << c.what;
+    }
+    DC_Breed ag = NightToMidnight();
+    EXPECT_EQ(TradingDayOf(ag, At(2026, 12, 14, 23, 30)), 20261215);
+    EXPECT_EQ(TradingDayOf(ag, At(2026, 12, 11, 23, 30)), 20261214);
+    // Hour bars count the evening's three trading hours, then run on into the morning.
+    CSessionMinuteGrid grid;
+    EXPECT_EQ(grid.SessionMinuteBarStart(At(2026, 12, 14, 23, 59), 20261215, ag, 60), At(2026, 12, 14, 23, 0));
+    EXPECT_EQ(grid.SessionMinuteBarStart(At(2026, 12, 15, 9, 30), 20261215, ag, 60), At(2026, 12, 15, 9, 0));
+}
+
 TEST(TradingSessions, MalformedOrMissingSessions)
 {
     DC_Breed none = MakeBreed("x", {});

@@ -42,6 +42,7 @@ public:
     std::vector<DC_KData> bars;
     bool async = false;           // answer RequestBars with 1 and deliver from a worker
     int refuse = 0;               // a non-zero result refuses every request
+    int deliverFlag = 0;          // the OnBars flag of an asynchronous answer (-1: the history failed)
     std::int64_t serverTime = 1736476200;
     std::atomic<int> requests{0};
     std::atomic<int> requestedCount{0};
@@ -81,7 +82,7 @@ public:
             deliveryThread = std::this_thread::get_id();
             notice.Bars = answer.data();
             notice.Count = static_cast<int>(answer.size());
-            listener->OnBars(0, &notice);
+            listener->OnBars(deliverFlag, &notice);
         });
         return 1;
     }

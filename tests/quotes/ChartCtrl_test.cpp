@@ -102,6 +102,21 @@ TEST_F(ChartCtrlFixture, BarsArriveOnAWorkerAndReachTheChartOnTheInterfaceThread
     EXPECT_NE(chart()->ShapesPath.find("SHFE_CU_2501_5_1.shape"), std::string::npos);
 }
 
+TEST_F(ChartCtrlFixture, FailedHistoryEndsTheLoadingWithoutAskingAgain)
+{
+    market.async = true;
+    market.deliverFlag = DC_BARS_FAILED;  // the centre's answer to a history request that failed
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    EXPECT_TRUE(chart()->Loading);
+    market.Join();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !chart()->Loading; }));
+    EXPECT_FALSE(ctrl.Loading());
+    EXPECT_EQ(ctrl.HeldBarCount(), 0);
+    EXPECT_EQ(market.requests.load(), 1);
+}
+
 TEST_F(ChartCtrlFixture, RefusedRequestAsksTheCentreDirectly)
 {
     market.MakeDailyBars(50);

@@ -106,4 +106,31 @@ TEST_F(LoginDialog, PasswordLoginEndsWithOkAfterTheProgressTexts)
     EXPECT_EQ(CDlgLogin::StoredPassword(), "demo");
 }
 
+TEST_F(LoginDialog, UnreachableQuoteServerEndsTheLoginAndTheUserTriesAgain)
+{
+    WriteIniFile(dir->path() + "/config/services.ini",
+                 {{"Services",
+                   {{"AddressResolver", sim->WebAddress()},
+                    {"WebAddress", sim->WebAddress()},
+                    {"TimeService", sim->TimeUrl()},
+                    {"QuoteServer", "127.0.0.1"},
+                    {"QuotePort", "1"},  // nothing listens there
+                    {"ObjectStore", "http://" + sim->StoreEndpoint()},
+                    {"ConnectTimeoutMs", "2000"},
+                    {"RequestTimeoutMs", "10000"}}}});
+    CDlgLogin dlg;
+    bool failed = false;
+    const INT_PTR result = Run(dlg, [&] {
+        dlg.m_editName.SetWindowText("demo");
+        dlg.m_editPassword.SetWindowText("demo");
+        dlg.OnLogin();
+        failed = WaitStatus(dlg, "连接行情服务器失败") && uitest::PumpUntil([&] { return !dlg.m_bLoginRunning; });
+        // The quote server is back: the same button logs in.
+        WriteServices(*sim, dir->path(), 10000);
+        dlg.OnLogin();
+    });
+    EXPECT_TRUE(failed) << dlg.GetStatusText().ToStdString();
+    EXPECT_EQ(result, IDOK) << dlg.GetStatusText().ToStdString();
+}
+
 }  // namespace

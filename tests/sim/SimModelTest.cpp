@@ -169,6 +169,24 @@ TEST_F(SimHistoryObjects, MinuteFileAggregatesTheTickFileOfTheSameDay) {
     EXPECT_DOUBLE_EQ(MarketModel::Price(cu, model_.Levels(cu, 201809, 20180903).preClose), lastClose);
 }
 
+TEST_F(SimHistoryObjects, DayFileReachesBackToTheFirstHistoryDay) {
+    // A replay of a day long past finds its daily history as its minutes.
+    const std::vector<std::string> lines = Lines(Text("dig/SHFE/CU/SHFE_CU_09.day"));
+    ASSERT_GT(lines.size(), 600u);
+    EXPECT_EQ(Split(lines.front(), ',')[0], "20160104");
+    std::string previous;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> f = Split(line, ',');
+        ASSERT_EQ(f.size(), 7u) << line;
+        const double open = std::stod(f[1]), high = std::stod(f[2]), low = std::stod(f[3]), close = std::stod(f[4]);
+        EXPECT_GE(high, std::max(open, close)) << line;
+        EXPECT_LE(low, std::min(open, close)) << line;
+        EXPECT_GT(std::stoll(f[5]), 0) << line;
+        EXPECT_LT(previous, f[0]) << line;
+        previous = f[0];
+    }
+}
+
 TEST_F(SimHistoryObjects, OnlyEndedDaysAndKnownSeriesExist) {
     std::string text;
     const char* missing[] = {

@@ -1,0 +1,374 @@
+// The centre on its failure paths against wqsim: an unreachable quote server,
+// history requests that fail or find files missing, scrolling back across a
+// night session's month boundary, trades missed during an outage, a time
+// service that is down, and the history and main contracts of long-past days.
+#include "marketdata/Tickvault.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "include/DC_Period.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/RecordingNotify.h"
+#include "tests/marketdata/SessionFixtures.h"
+#include "tests/marketdata/WqsimServices.h"
+
+using Statuses = std::vector<RecordingNotify::Entry>;
+
+namespace {
+
+constexpr const char* kClock = "2026-12-14 09:30:00";  // a Monday inside the day session
+constexpr int kToday = 20261214;
+
+class Listener : public RecordingNotify {
+public:
+    int OnBars(int flag, const DC_BarsNotice* notice) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        flags.push_back(flag);
+        (void)notice;
+        changed.notify_all();
+        return 0;
+    }
+    void OnTraces(const DC_ContractQuote*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++traces;
+        changed.notify_all();
+    }
+    // Waits for a bar notice after the first `seen` ones; its flag, or 1 on time-out.
+    int WaitNotice(std::size_t& seen, std::chrono::milliseconds bound = std::chrono::seconds(30))
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!changed.wait_for(guard, bound, [&] { return flags.size() > seen; }))
+            return 1;
+        return flags[seen++];
+    }
+    bool WaitTraces(int more, std::chrono::milliseconds bound = std::chrono::seconds(30))
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        const int target = traces + more;
+        return changed.wait_for(guard, bound, [&] { return traces >= target; });
+    }
+    void OnHistoryBars(const DC_Contract*, int date, const DC_KData* bars, int count, bool) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        byDate.assign(bars, bars + std::max(count, 0));
+        (void)date;
+        byDateDone = true;
+        changed.notify_all();
+    }
+    bool WaitByDate(std::chrono::milliseconds bound = std::chrono::seconds(30))
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] { return byDateDone; });
+    }
+    std::vector<int> flags;
+    int traces = 0;
+    std::vector<DC_KData> byDate;
+    bool byDateDone = false;
+};
+
+class FailurePaths : public WqsimSuite {
+protected:
+    static void SetUpTestSuite() { StartWqsim(13, kClock); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
+        Control("/_wqsim/fault?clear=1");
+        ClearHttpCookies();
+        WriteServices(*sim, dir.path(), 10000);
+        centre = std::make_unique<CTickvault>();
+        centre->CreateStoreMap();
+        centre->AddListener(&listener);
+    }
+    void TearDown() override
+    {
+        if (centre)
+            centre->Shutdown();
+        Control("/_wqsim/fault?clear=1");
+    }
+    Statuses Login(int quotePort)
+    {
+        {
+            std::lock_guard<std::mutex> guard(listener.lock);
+            listener.statuses.clear();
+        }
+        DC_LoginInfo user;
+        user.LoginType = "1";
+        user.Account = "demo";
+        user.Password = "demo";
+        user.ServerAddress = "127.0.0.1";
+        user.ServerPort = quotePort;
+        centre->Login(user);
+        EXPECT_TRUE(listener.WaitLoginEnd(std::chrono::seconds(30)));
+        return listener.Statuses();
+    }
+    DC_Contract NightContract()
+    {
+        DC_Contract hot[64];
+        const int n = centre->GetBlockContracts(hot, 64, "HOT");
+        for (int i = 0; i < n; ++i) {
+            if (std::strcmp(hot[i].Breed->Exchange->Code, "SHFE") == 0 && std::strcmp(hot[i].Breed->Code, "CU") == 0) {
+                hot[i].KeyTag = 1;  // as the chart control asks
+                return hot[i];
+            }
+        }
+        ADD_FAILURE() << "no SHFE CU main contract";
+        return {};
+    }
+    // Asks until the bars are there (0) or a notice reports a failure (its flag).
+    int RequestUntilAnswered(const DC_Contract& contract, int type, int count, DC_BarRequest* io, int wanted)
+    {
+        for (int ask = 0; ask < 6; ++ask) {
+            const int r = centre->RequestBars(&listener, &contract, type, count, io, wanted);
+            if (r != DC_ACCEPTED)
+                return r;
+            const int flag = listener.WaitNotice(seen);
+            if (flag != DC_BARS_READY)
+                return flag;
+        }
+        return DC_ACCEPTED;
+    }
+
+    TestProgramDir dir;
+    Listener listener;
+    std::size_t seen = 0;
+    std::unique_ptr<CTickvault> centre;
+};
+
+const Statuses kFullSequence = {
+    {0, "开始登录"},       {0, "登录行情服务器"}, {0, "登录成功"},       {0, "查询品种信息"},
+    {0, "查询合约信息"},   {0, "初始化数据中心"}, {0, "初始化主力合约"}, {1, "数据初始化完毕"},
+};
+
+int TimeRequests(const std::string& state)
+{
+    const std::string name = "\"timeRequests\":";
+    const std::size_t at = state.find(name);
+    return at == std::string::npos ? -1 : std::atoi(state.c_str() + at + name.size());
+}
+
+std::string ReadLog(const std::string& programDir)
+{
+    std::string text;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(programDir) / "log", ec))
+        text += TestProgramDir::ReadFile(f.path());
+    return text;
+}
+
+int Occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::set<int> TradingMonths(const std::vector<DC_KData>& bars)
+{
+    std::set<int> months;
+    for (const DC_KData& bar : bars)
+        months.insert(bar.TradingDay / 100);
+    return months;
+}
+
+}  // namespace
+
+TEST_F(FailurePaths, UnreachableQuoteServerEndsTheLoginAndTheUserCanTryAgain)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Login(1), (Statuses{{0, "开始登录"}, {0, "登录行情服务器"}, {-1, "连接行情服务器失败"}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_FALSE(centre->IsConnected());
+    EXPECT_EQ(centre->LastError(), CString("连接行情服务器失败"));
+
+    EXPECT_EQ(Login(sim->Ports().quote), kFullSequence);
+    EXPECT_TRUE(centre->IsConnected());
+}
+
+TEST_F(FailurePaths, ScrollingBackLoadsTheMonthBeforeTheNightSessionsFirstBar)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    DC_BarRequest io;
+    ASSERT_EQ(RequestUntilAnswered(contract, 3, 5, &io, 300), DC_OK);
+    std::vector<DC_KData> first = io.Bars;
+    ASSERT_FALSE(first.empty());
+    // December's file begins with the night session of 30 November.
+    DC_BarRequest all;
+    int wanted = 300;
+    while (TradingMonths(all.Bars).count(202611) == 0 && wanted < 20000) {
+        wanted += 1500;
+        ASSERT_EQ(RequestUntilAnswered(contract, 3, 5, &all, wanted), DC_OK) << wanted;
+    }
+    const std::set<int> months = TradingMonths(all.Bars);
+    EXPECT_TRUE(months.count(202611)) << "November was skipped";
+    EXPECT_TRUE(months.count(202612));
+    for (std::size_t i = 1; i < all.Bars.size(); ++i)
+        ASSERT_LT(all.Bars[i - 1].Time, all.Bars[i].Time) << i;
+}
+
+TEST_F(FailurePaths, FailedHistoryTellsTheWaitingListenerAndIsAskedAgain)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    Control("/_wqsim/fault?store.403=SHFE_CU_");  // every minute and day file of the breed
+    DC_BarRequest io;
+    EXPECT_EQ(centre->RequestBars(&listener, &contract, 3, 1, &io, 200), DC_ACCEPTED);
+    EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_FAILED);
+    EXPECT_EQ(centre->RequestBars(&listener, &contract, 5, 1, &io, 200), DC_ACCEPTED);
+    EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_FAILED);
+}
+
+TEST_F(FailurePaths, MissingCurrentMonthFileStillGivesBarsUpToToday)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    Control("/_wqsim/fault?store.404=/202612/SHFE_CU_");
+    DC_BarRequest io;
+    ASSERT_EQ(RequestUntilAnswered(contract, 3, 1, &io, 500), DC_OK);
+    ASSERT_FALSE(io.Bars.empty());
+    const std::set<int> months = TradingMonths(io.Bars);
+    EXPECT_TRUE(months.count(202611)) << "the months before come from their files";
+    EXPECT_EQ(io.Bars.back().TradingDay, kToday) << "today's bars come from today's quotes";
+}
+
+TEST_F(FailurePaths, TradesMissedDuringAnOutageReachTheTickListAfterReconnecting)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    DC_ContractQuote quote{};
+    centre->SubscribeQuote(&listener, &contract, &quote, 1);
+    std::vector<DC_TraceData> rows;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (centre->GetTraces(&listener, &rows, &contract) != 0 && std::chrono::steady_clock::now() < end)
+        listener.WaitTraces(1, std::chrono::milliseconds(500));
+    ASSERT_FALSE(rows.empty());
+
+    // The connection breaks; trades go on at the exchange meanwhile.
+    const auto known = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (centre->GetServerTime(true) < At(2026, 12, 14, 9, 30) && std::chrono::steady_clock::now() < known)
+        listener.WaitTraces(1, std::chrono::milliseconds(200));  // until the clock offset is known
+    ASSERT_GE(centre->GetServerTime(true), At(2026, 12, 14, 9, 30));
+    Control("/_wqsim/fault?quote.close-after=1");
+    ASSERT_TRUE(listener.WaitStatuses([&](const std::vector<RecordingNotify::Entry>&) { return !listener.lost.empty(); },
+                                      std::chrono::seconds(20)));
+    Control("/_wqsim/fault?clear=1");
+    const std::int64_t lostAt = centre->GetServerTime(true);
+    // The outage lasts six seconds of market time.
+    while (centre->GetServerTime(true) < lostAt + 6)
+        listener.WaitTraces(1, std::chrono::milliseconds(200));
+    const std::int64_t backAt = centre->GetServerTime(true);
+    centre->Reconnect();
+    ASSERT_TRUE(listener.WaitTraces(1));
+
+    // Rows of the outage are in the list: more than the one snapshot that a
+    // new subscription brings.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int during = 0;
+    while (during < 3 && std::chrono::steady_clock::now() < bound) {
+        centre->GetTraces(nullptr, &rows, &contract);
+        during = 0;
+        for (const DC_TraceData& row : rows)
+            during += row.Time > lostAt && row.Time < backAt;
+        if (during < 3)
+            listener.WaitTraces(1, std::chrono::milliseconds(500));
+    }
+    EXPECT_GE(during, 3) << "rows between " << lostAt << " and " << backAt;
+}
+
+TEST_F(FailurePaths, ByDateHourBarsAreGroupedAsTheLiveOnes)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    constexpr int kDay = 20261211;
+    EXPECT_EQ(centre->RequestBarsByDate(&listener, &contract, kDay, 30, 3, 60), DC_ACCEPTED);
+    ASSERT_TRUE(listener.WaitByDate());
+    std::set<std::int64_t> byDate;
+    for (const DC_KData& bar : listener.byDate)
+        if (bar.TradingDay == kDay)
+            byDate.insert(bar.Time);
+    DC_BarRequest io;
+    ASSERT_EQ(RequestUntilAnswered(contract, 4, 1, &io, 100), DC_OK);
+    std::set<std::int64_t> live;
+    for (const DC_KData& bar : io.Bars)
+        if (bar.TradingDay == kDay)
+            live.insert(bar.Time);
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(byDate, live);
+    EXPECT_TRUE(byDate.count(At(2026, 12, 11, 11, 15))) << "an hour runs across the 10:15 break";
+}
+
+TEST_F(FailurePaths, TimeServiceDownIsAskedLessOftenAndLoggedOnce)
+{
+    Control("/_wqsim/fault?time.down=1");
+    const int base = TimeRequests(Control("/_wqsim/state"));
+    ASSERT_GE(base, 0);
+    const auto start = std::chrono::steady_clock::now();
+    while (TimeRequests(Control("/_wqsim/state")) < base + 3 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
+        listener.WaitTraces(1, std::chrono::milliseconds(200));
+    EXPECT_GE(TimeRequests(Control("/_wqsim/state")), base + 3);
+    // Every pass (2 s) would have asked three times in about 6 s; the pauses double.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+    std::string log = ReadLog(dir.path());
+    EXPECT_EQ(Occurrences(log, "time service unreachable"), 1);
+    EXPECT_EQ(Occurrences(log, sim->TimeUrl()), 0) << "no line per request";
+
+    Control("/_wqsim/fault?clear=1");
+    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (Occurrences(ReadLog(dir.path()), "time service answers again") == 0 && std::chrono::steady_clock::now() < back)
+        listener.WaitTraces(1, std::chrono::milliseconds(200));
+    EXPECT_EQ(Occurrences(ReadLog(dir.path()), "time service answers again"), 1);
+    EXPECT_GE(centre->GetServerTime(true), At(2026, 12, 14, 9, 30));
+}
+
+TEST_F(FailurePaths, ReplayOfAPastDateListsTheMainContractOfEveryBreed)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    auto hotBreeds = [&] {
+        DC_Contract hot[128];
+        const int n = centre->GetBlockContracts(hot, 128, "HOT");
+        std::map<std::string, std::string> months;
+        for (int i = 0; i < n; ++i)
+            months[std::string(hot[i].Breed->Exchange->Code) + " " + hot[i].Breed->Code] = hot[i].Month;
+        return months;
+    };
+    const std::map<std::string, std::string> live = hotBreeds();
+    ASSERT_TRUE(live.count("SHFE BU"));
+
+    // The 2020 main contract of asphalt has no counterpart among today's contracts.
+    centre->SetReplay(At(2020, 3, 5, 9, 30), 0, At(2020, 3, 5, 15, 0));
+    const std::map<std::string, std::string> replayed = hotBreeds();
+    centre->SetReplay(0, 0, 0);
+    std::string missing;
+    for (const auto& [breed, month] : live)
+        if (!replayed.count(breed))
+            missing += breed + " ";
+    EXPECT_EQ(missing, "") << "a breed without its row";
+    ASSERT_TRUE(replayed.count("SHFE BU"));
+    EXPECT_EQ(replayed.at("SHFE BU").substr(0, 2), "20") << replayed.at("SHFE BU");
+    EXPECT_EQ(hotBreeds(), live) << "back to today's list after the replay";
+}
+
+TEST_F(FailurePaths, DailyHistoryReachesADayLongPast)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    std::vector<DC_KData> days, minutes;
+    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20200508, 5, 1, &days));
+    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20200508, 3, 1, &minutes));
+    ASSERT_FALSE(minutes.empty());
+    bool dayBefore = false;
+    for (const DC_KData& bar : days)
+        dayBefore |= bar.TradingDay == 20200507;
+    EXPECT_TRUE(dayBefore) << "a daily chart of a 2020 replay has its history, as the minute charts do";
+}
