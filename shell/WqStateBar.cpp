@@ -8,7 +8,9 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/UiApp.h"
 #include "shell/AppResources.h"
+#include "shell/MainViewLinks.h"
 #include "shell/MyMessageBox.h"
+#include "shell/ProgramExit.h"
 #include "shell/Updater.h"
 #include "shell/ZolvaTipWnd.h"
 
@@ -23,10 +25,14 @@ constexpr UINT kWebViewId = 201;
 
 void ForcedLogout()
 {
+    if (const auto& pause = GetMainViewLinks().PauseMarketReplay)
+        pause();
     if (CWnd* main = AfxGetMainWnd())
         main->ShowWindow(SW_HIDE);
     MyMessageBox("您的账号已在其他地方登录，您将被迫下线", nullptr, 0);
-    HandOffToUpdater(true, true);
+    // The program ends whether or not the updater started.
+    StartUpdater(true);
+    ExitProgram(0);
 }
 
 }  // namespace

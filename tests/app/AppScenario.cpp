@@ -5,6 +5,7 @@
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
+#include "shell/ChildView.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramExit.h"
@@ -34,7 +35,7 @@ QPoint ToQt(CPoint p)
 
 // The visible top-level windows, bottom first: the main window, then the
 // others from the largest to the smallest (bars, pop-ups and dialogs lie on
-// top of what they belong to).
+// top of what they belong to), the running modal dialog last.
 std::vector<QWidget*> VisibleTopLevels()
 {
     std::vector<QWidget*> out;
@@ -42,9 +43,11 @@ std::vector<QWidget*> VisibleTopLevels()
         if (w->isVisible() && WndCore::OfWidget(w))
             out.push_back(w);
     CWnd* main = AfxGetMainWnd();
-    auto rank = [main](QWidget* w) {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto rank = [main, modal](QWidget* w) {
         const bool isMain = main && WndCore::OfWidget(w)->wnd == main;
-        return std::make_pair(isMain ? 0 : 1, -static_cast<long long>(w->width()) * w->height());
+        const int layer = isMain ? 0 : (w == modal ? 2 : 1);
+        return std::make_pair(layer, -static_cast<long long>(w->width()) * w->height());
     };
     std::stable_sort(out.begin(), out.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
     return out;
@@ -210,6 +213,18 @@ void AppScenario::TypeText(CWnd* wnd, const QString& text)
 {
     ASSERT_NE(uitest::WidgetOf(wnd), nullptr) << "no window to type into";
     uitest::TypeText(wnd, text);
+}
+
+void AppScenario::ClickPageTab(int index)
+{
+    ASSERT_TRUE(WaitUntil([&] { return !MainView().m_rcTabs[index].IsRectEmpty(); })) << "no page tab " << index;
+    Click(&MainView(), MainView().m_rcTabs[index].CenterPoint());
+}
+
+void AppScenario::ClickSideEntry(int entry)
+{
+    ASSERT_TRUE(WaitUntil([&] { return !MainView().m_rcEntries[entry].IsRectEmpty(); })) << "no side entry " << entry;
+    Click(&MainView(), MainView().m_rcEntries[entry].CenterPoint());
 }
 
 bool AppScenario::WaitUntil(const std::function<bool()>& condition, int timeoutMs)

@@ -79,6 +79,10 @@ protected:
     void Key(CWnd* wnd, int qtKey, const QString& text = QString());
     void Key(int qtKey, const QString& text = QString());
     void TypeText(CWnd* wnd, const QString& text);
+    // The main view's side bar: a page tab (0 quotes, 1 user centre, ...)
+    // or an icon entry (CChildView::Entry), clicked as painted.
+    void ClickPageTab(int index);
+    void ClickSideEntry(int entry);
 
     // ---- waiting and looking ----
     // Handles events until the condition holds; false after the time-out.
