@@ -6,6 +6,7 @@
 #include "common/draw/MemDC.h"
 #include "include/ITickvault.h"
 #include "platform/base/Clock.h"
+#include "platform/ui/Messaging.h"
 #include "platform/ui/UiApp.h"
 #include "shell/AppResources.h"
 #include "shell/MainViewLinks.h"
@@ -15,6 +16,7 @@
 #include "shell/ZolvaTipWnd.h"
 
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -22,6 +24,8 @@ constexpr UINT_PTR kTickTimer = 1;
 const DWORD g_programLoadTick = GetTickCount();
 
 constexpr UINT kWebViewId = 201;
+// Posted by a worker of the watch: word parameter the job, long its result.
+constexpr UINT UM_WATCH_DONE = 3214;
 
 void ForcedLogout()
 {
@@ -55,7 +59,35 @@ CConnectionWatch::Hooks CWqStateBar::DefaultHooks()
     };
     hooks.showDisconnected = [this] { ShowDisconnectedTip(); };
     hooks.forcedLogout = ForcedLogout;
+    hooks.runOffUiThread = [this](std::function<int()> work, std::function<void(int)> done) {
+        RunOffUiThread(std::move(work), std::move(done));
+    };
     return hooks;
+}
+
+void CWqStateBar::RunOffUiThread(std::function<int()> work, std::function<void(int)> done)
+{
+    const WPARAM job = ++m_nextJob;
+    m_jobs[job] = std::move(done);
+    // A bar destroyed meanwhile drops the answer: posting to it does nothing.
+    std::thread([wnd = GetSafeHwnd(), job, work = std::move(work)] {
+        const int result = work();
+        ::PostMessage(wnd, UM_WATCH_DONE, job, result);
+    }).detach();
+}
+
+LRESULT CWqStateBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == UM_WATCH_DONE) {
+        auto it = m_jobs.find(wParam);
+        if (it != m_jobs.end()) {
+            auto done = std::move(it->second);
+            m_jobs.erase(it);
+            done(static_cast<int>(lParam));
+        }
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 int CWqStateBar::OnCreate(LPCREATESTRUCT cs)

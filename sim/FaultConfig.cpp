@@ -30,6 +30,7 @@ const FaultName kFaults[] = {
     {"store.delay", Kind::Number, "delay every object-store reply by N ms"},
     {"creds.expired", Kind::Flag, "issued storage credentials are already expired"},
     {"session.elsewhere", Kind::Flag, "keep-alive reports the account logged in elsewhere"},
+    {"quote.unreachable", Kind::Flag, "end the quote sessions; new connections hang until their time-out"},
 };
 
 const FaultName* Lookup(const std::string& name) {
