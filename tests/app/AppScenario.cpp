@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -196,6 +197,13 @@ void AppScenario::Click(HWND wnd, CPoint clientPoint)
     WndCore* core = WndCore::Find(wnd);
     ASSERT_TRUE(core && core->wnd) << "no window to click";
     Click(core->wnd, clientPoint);
+}
+
+void AppScenario::DoubleClick(CWnd* wnd, CPoint clientPoint)
+{
+    QWidget* widget = uitest::WidgetOf(wnd);
+    ASSERT_NE(widget, nullptr) << "no window to double-click";
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, ToQt(clientPoint));
 }
 
 void AppScenario::ClickCenter(CWnd* wnd)

@@ -74,6 +74,7 @@ protected:
     void Click(HWND wnd, CPoint clientPoint);
     // The middle of the window's client area.
     void ClickCenter(CWnd* wnd);
+    void DoubleClick(CWnd* wnd, CPoint clientPoint);
     // The top-most visible window under the screen point gets the click.
     void ClickScreen(CPoint screenPoint);
     // A key press and release with its text; to the focused window when
