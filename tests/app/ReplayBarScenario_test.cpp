@@ -7,6 +7,7 @@
 
 #include "include/ITickvault.h"
 #include "platform/ui/ShellApi.h"
+#include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/DlgKeyWizard.h"
 #include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
@@ -27,6 +28,20 @@ protected:
         EXPECT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }))
             << "the replay bar did not show";
         return TimeCenterInstance;
+    }
+    // Every workspace's side tab sits on its workspace's left edge.
+    static bool SideTabsFollowTheirWorkspaces()
+    {
+        for (CDlgEmptyQuoteBtn* tab : CDlgEmptyQuoteBtn::All()) {
+            if (!tab->GetSafeHwnd() || !tab->Owner)
+                continue;
+            RECT owner{};
+            tab->Owner->GetOwnerRect(&owner);
+            const int middle = (owner.top + owner.bottom) / 2;
+            if (tab->Place != CRect(owner.left, middle - 40, owner.left + 20, middle + 40))
+                return false;
+        }
+        return !CDlgEmptyQuoteBtn::All().empty();
     }
     static CRect ExpectedBarRect(CWnd* frame)
     {
@@ -142,9 +157,11 @@ TEST_F(ReplayBarScenario, ShowsOnTheQuotePageOnlyAndFollowsTheMainWindow)
     MainFrame()->MoveWindow(120, 80, 1100, 700);
     EXPECT_TRUE(WaitUntil([&] { return ScreenRect(bar) == ExpectedBarRect(MainFrame()); }))
         << "the bar stayed behind after a move and resize";
+    EXPECT_TRUE(WaitUntil(SideTabsFollowTheirWorkspaces)) << "the workspaces' side tabs stayed behind";
     MainFrame()->MoveWindow(200, 100, 1100, 700);
     EXPECT_TRUE(WaitUntil([&] { return ScreenRect(bar) == ExpectedBarRect(MainFrame()); }))
         << "the bar stayed behind after a move";
+    EXPECT_TRUE(WaitUntil(SideTabsFollowTheirWorkspaces)) << "the workspaces' side tabs stayed behind";
 }
 
 } // namespace
