@@ -4,6 +4,7 @@
 // replay window's charts.
 #include "quotes/WndChartContainer.h"
 
+#include "platform/ui/UiApp.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/ChartWindowsSetup.h"
 #include "quotes/CXGlancerCtrl.h"
@@ -42,11 +43,14 @@ IWorkspaceContainer* CreateWorkspace(CWnd* page, UINT id, bool visible)
     return workspace;
 }
 
-// The wizard is a child of the main window, made when the first key needs it.
+// The wizard is a child of the main window, made when the first key needs
+// it, so that it outlives the floating frames whose pages also use it.
 void FilterWizardKey(CWnd* page, MSG* msg)
 {
+    if (KeyWizardInstance && !KeyWizardInstance->GetSafeHwnd())
+        delete KeyWizardInstance;
     if (!KeyWizardInstance) {
-        CWnd* frame = page->GetTopLevelParent();
+        CWnd* frame = AfxGetMainWnd() ? AfxGetMainWnd() : page->GetTopLevelParent();
         auto* wizard = new CDlgKeyWizard(frame);
         if (!wizard->Create(IDD_KEY_WIZARD, frame)) {
             delete wizard;

@@ -35,6 +35,18 @@ void InstallReplayWindows()
     };
     links.HasTimeCenter = [] { return TimeCenterInstance != nullptr; };
     links.ShowTimeCenter = [](bool show) { ShowTimeCenter(show); };
+    links.PlaceTimeCenter = [] { PlaceTimeCenter(); };
+    links.PauseMarketReplay = [] { PauseMarketReplay(); };
+    links.ToggleReplayBySpace = [] {
+        CDlgTimeCenter* bar = TimeCenterInstance;
+        if (!bar)
+            return false;
+        if (bar->m_state == CDlgTimeCenter::Playing)
+            PauseMarketReplay();
+        else
+            bar->DoCommand(CDlgTimeCenter::CmdPlay);
+        return true;
+    };
     links.BillReplayHoldsBill = [] { return COrderBackPlayManager::GetInstance().HasBillTrades(); };
     links.ResetBillReplay = [] {
         COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();

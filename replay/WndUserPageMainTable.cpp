@@ -518,7 +518,10 @@ void CWndUserPageMain::OpenNotes(int row)
         CRect list = m_listArea;
         ClientToScreen(&list);
         CPoint at(list.left + 20, list.bottom - window.Height());
-        parent->ScreenToClient(&at);
+        // A pop-up dialog is placed in screen coordinates, a child in its
+        // parent's.
+        if (m_notes.GetStyle() & WS_CHILD)
+            parent->ScreenToClient(&at);
         m_notes.MoveWindow(at.x, at.y, window.Width(), window.Height(), FALSE);
         m_notes.ShowWindow(SW_SHOW);
         m_notes.m_visible = true;

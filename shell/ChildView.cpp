@@ -28,7 +28,9 @@ constexpr int kHoverTimer = 1;
 constexpr int kViewVersion = 3;
 constexpr COLORREF kViewColor = RGB(36, 44, 63);
 
-const char* const kTabCaptions[3] = {"行情报价", "个人中心", "排行榜"};
+// The bill market is the fourth page: the pages of the user centre and the
+// ranking keep their places.
+const char* const kTabCaptions[CChildView::kPageCount] = {"行情报价", "个人中心", "排行榜", "账单市场"};
 
 struct EntryInfo {
     const char* picture;
@@ -87,7 +89,7 @@ void CChildView::CreatePages()
     auto* quote = new CPageQuote;
     quote->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kQuotePageId);
     m_pages.emplace_back(0, quote);
-    for (int kind = 1; kind <= 2; ++kind) {
+    for (int kind = 1; kind < kPageCount; ++kind) {
         const auto& create = GetMainViewLinks().CreatePage;
         CWnd* page = create ? create(kind, this, kOtherPageId) : nullptr;
         if (!page || !PageOf(page)) {
@@ -283,9 +285,9 @@ LRESULT CChildView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CChildView::LayoutSideBar(int, int h)
 {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kPageCount; ++i)
         m_rcTabs[i] = CRect(4, 53 + 100 * i, kSideBar, 153 + 100 * i);
-    int top = m_rcTabs[2].bottom + 20;
+    int top = m_rcTabs[kPageCount - 1].bottom + 20;
     for (int e = kReplay; e <= kTrade; ++e) {
         m_rcEntries[e] = CRect(0, top, kSideBar, top + kSideBar);
         top = m_rcEntries[e].bottom + 20;
@@ -353,9 +355,9 @@ void CChildView::DrawTabs(CDC* dc)
         dc->SelectObject(oldBrush);
         DrawVerticalText(dc, kTabCaptions[i], text, CRect(8, top, 26, bottom), &font);
     };
-    for (int i = 2; i >= 0; --i)
+    for (int i = kPageCount - 1; i >= 0; --i)
         drawTab(i, kViewColor, RGB(225, 230, 235));
-    if (m_nCurPage >= 0 && m_nCurPage < 3)
+    if (m_nCurPage >= 0 && m_nCurPage < kPageCount)
         drawTab(m_nCurPage, RGB(0, 0, 0), RGB(230, 230, 0));
 }
 
@@ -414,7 +416,7 @@ void CChildView::OnLButtonDown(UINT flags, CPoint point)
             return;
         }
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kPageCount; ++i) {
         if (m_rcTabs[i].PtInRect(point)) {
             SwitchPage(i);
             Invalidate(FALSE);

@@ -1,5 +1,5 @@
 // The main view that fills the main frame: the 26-pixel side bar with the
-// page tabs and the icon entries, the three top-level pages, the status bar
+// page tabs and the icon entries, the four top-level pages, the status bar
 // at the bottom and the docked trade panel above it. It routes toolbar
 // commands to the pages and stores its block of the frame layout file.
 #pragma once
@@ -27,10 +27,12 @@ public:
     CCaptionBar m_captionBar;
     CWqStateBar m_stateBar;
     CDlgTradePanelContainer m_tradeHost;
+    // The top-level pages: quotes, user centre, ranking and bill market.
+    static constexpr int kPageCount = 4;
     // (kind, page window); every page also implements PageInterface.
     std::vector<std::pair<int, CWnd*>> m_pages;
     int m_nCurPage = 0;
-    CRect m_rcTabs[3];
+    CRect m_rcTabs[kPageCount];
     CRect m_rcEntries[kEntryCount];
 
     void RecalcLayout();

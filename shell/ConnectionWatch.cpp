@@ -21,24 +21,48 @@ CConnectionWatch::Hooks CConnectionWatch::CentreHooks(ITickvault* centre)
     return hooks;
 }
 
+void CConnectionWatch::Run(std::function<int()> work, std::function<void(int)> done)
+{
+    if (m_hooks.runOffUiThread)
+        m_hooks.runOffUiThread(std::move(work), std::move(done));
+    else
+        done(work());
+}
+
+void CConnectionWatch::OnSessionChecked(int result)
+{
+    m_checkRunning = false;
+    if (m_loggedOut)
+        return;
+    if (result == 1) {
+        m_loggedOut = true;
+        WriteLog("用户被踢下线");
+        m_hooks.forcedLogout();
+        return;
+    }
+    if (result == 2) {
+        auto check = m_hooks.checkWebSession;
+        Run([check] { return check(false); }, [](int) {});
+        m_sessionProblem = true;
+    }
+}
+
 bool CConnectionWatch::SessionWatchdog()
 {
     if (m_loggedOut)
         return false;
     DWORD now = GetTickCount();
-    if (now - m_lastSessionCheck > kSessionCheckInterval) {
+    if (!m_checkRunning && now - m_lastSessionCheck > kSessionCheckInterval) {
         m_lastSessionCheck = now;
-        int result = m_hooks.checkWebSession(true);
-        if (result == 1) {
-            m_loggedOut = true;
-            WriteLog("用户被踢下线");
-            m_hooks.forcedLogout();
-            return false;
-        }
-        if (result == 2) {
-            m_hooks.checkWebSession(false);
-            return true;
-        }
+        m_checkRunning = true;
+        auto check = m_hooks.checkWebSession;
+        Run([check] { return check(true); }, [this](int result) { OnSessionChecked(result); });
+    }
+    if (m_loggedOut)
+        return false;
+    if (m_sessionProblem) {
+        m_sessionProblem = false;
+        return true;
     }
     if (!m_reconnectClockStarted) {
         m_reconnectClockStarted = true;
@@ -46,9 +70,16 @@ bool CConnectionWatch::SessionWatchdog()
     }
     if (m_hooks.isConnected())
         return false;
-    if (now - m_lastReconnect >= kReconnectInterval) {
+    if (!m_reconnectRunning && now - m_lastReconnect >= kReconnectInterval) {
         m_lastReconnect = now;
-        m_hooks.reconnect();
+        m_reconnectRunning = true;
+        auto reconnect = m_hooks.reconnect;
+        Run(
+            [reconnect] {
+                reconnect();
+                return 0;
+            },
+            [this](int) { m_reconnectRunning = false; });
     }
     return false;
 }

@@ -3,6 +3,8 @@
 // elsewhere, it reconnects the quote server at most every ten seconds while
 // the connection is down, and it keeps the web session alive by loading a
 // relogin address every five minutes (thirty seconds after a failed check).
+// The check and the reconnection wait on the network, so they run off the
+// user-interface thread and report back to it.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -25,6 +27,10 @@ public:
         std::function<void(const CString& address)> loadRelogin;
         std::function<void()> showDisconnected;
         std::function<void()> forcedLogout;
+        // Runs work (the session check, the reconnection: both wait on the
+        // network) off the user-interface thread and hands its result to
+        // done back on it. Empty: both run at once on the caller's thread.
+        std::function<void(std::function<int()> work, std::function<void(int)> done)> runOffUiThread;
     };
 
     static constexpr DWORD kReloginInterval = 300000;
@@ -42,6 +48,12 @@ public:
     // One tick of the timer after the repaint.
     void OnTick();
 
+    // A session check or a reconnection is on its way; none starts twice.
+    bool m_checkRunning = false;
+    bool m_reconnectRunning = false;
+    // The last check found no valid answer: the next tick reports it.
+    bool m_sessionProblem = false;
+
     DWORD m_lastRelogin = 0;
     DWORD m_lastSessionCheck = 0;
     DWORD m_lastReconnect = 0;
@@ -49,5 +61,8 @@ public:
     bool m_loggedOut = false;
 
 private:
+    void Run(std::function<int()> work, std::function<void(int)> done);
+    void OnSessionChecked(int result);
+
     Hooks m_hooks;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
+#include "shell/MainViewLinks.h"
 #include "shell/QuotePageLinks.h"
 #include "shell/ShellMessages.h"
 #include "shell/WorkspaceResources.h"
@@ -90,6 +91,8 @@ void CDlgFloatFrame::OnMove(int x, int y)
     CDialog::OnMove(x, y);
     if (GetQuotePageLinks().RepositionEmptyQuoteButtons)
         GetQuotePageLinks().RepositionEmptyQuoteButtons();
+    if (const auto& place = GetMainViewLinks().PlaceTimeCenter)
+        place();
 }
 
 BOOL CDlgFloatFrame::OnEraseBkgnd(CDC*)

@@ -13,6 +13,7 @@
 #include "shell/AppResources.h"
 #include "shell/MyMessageBox.h"
 #include "shell/WebBaseUrl.h"
+#include "shell/WndPagelens.h"
 
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr UINT_PTR kFocusTimer = 9;
+constexpr UINT kRegisterViewId = 100;
 constexpr UINT_PTR kSmsTimer = 5;
 constexpr const char* kNameCue = "用户名/手机号";
 constexpr const char* kMobileCue = "手机号";
@@ -105,6 +107,8 @@ CDlgLogin::~CDlgLogin()
 {
     if (m_bListening)
         m_pCentre->RemoveListener(this);
+    m_pRegisterView.reset();
+    m_pLeftView.reset();
     // Notifications already queued for the window are dropped with it.
     if (GetSafeHwnd())
         DestroyWindow();
@@ -154,6 +158,10 @@ LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == UM_LOGIN_STATUS) {
         OnLoginStatus(static_cast<int>(wParam));
+        return 0;
+    }
+    if (message == UM_LOGIN_DROP_WEBVIEW) {
+        m_pLeftView.reset();
         return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);
@@ -276,15 +284,17 @@ void CDlgLogin::OnTimer(UINT_PTR id)
 void CDlgLogin::ShowPage()
 {
     if (m_bRegisterPage) {
-        // The registration page is a web page; its view is hosted here once
-        // the embedded browser is part of the program.
+        ShowRegisterView();
         m_editName.ShowWindow(SW_HIDE);
         m_editPassword.ShowWindow(SW_HIDE);
         m_editCode.ShowWindow(SW_HIDE);
         m_btnLogin.ShowWindow(SW_HIDE);
+        if (m_pRegisterView)
+            m_pRegisterView->SetFocus();
         Invalidate(FALSE);
         return;
     }
+    DropRegisterView();
     m_btnLogin.ShowWindow(SW_SHOW);
     m_editName.ShowWindow(SW_SHOW);
     if (m_nSmsMode) {
@@ -303,6 +313,31 @@ void CDlgLogin::ShowPage()
     m_editCode.SetWindowText("");
     m_editName.SetFocus();
     Invalidate(FALSE);
+}
+
+void CDlgLogin::ShowRegisterView()
+{
+    if (m_pRegisterView)
+        return;
+    auto view = std::make_unique<CWndPagelens>();
+    view->m_pSink = this;
+    view->m_pLoadingImage = m_pBack;
+    if (!view->Create(nullptr, "", WS_CHILD, CRect(350, 73, 350 + 297, 73 + 327), this, kRegisterViewId))
+        return;
+    view->Navigate(GetWebBaseUrl() + "/kvo/nuvora/nuvora.html#/register");
+    view->ShowWindow(SW_SHOW);
+    m_pRegisterView = std::move(view);
+}
+
+void CDlgLogin::DropRegisterView()
+{
+    if (!m_pRegisterView)
+        return;
+    // A page command may be what leaves the page: the view is still inside
+    // its own handling then, so it goes a moment later.
+    m_pRegisterView->ShowWindow(SW_HIDE);
+    m_pLeftView = std::move(m_pRegisterView);
+    PostMessage(UM_LOGIN_DROP_WEBVIEW);
 }
 
 bool CDlgLogin::CheckInput(CString& name, CString& password, CString& code)

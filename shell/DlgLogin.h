@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/DataListener.h"
+#include "include/IPagelensView.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdiplus.h"
@@ -11,13 +12,19 @@
 #include "shell/MyEdit.h"
 
 #include <atomic>
+#include <memory>
 
 constexpr UINT UM_LOGIN_STATUS = 1013;
+// Posted to itself when the registration page was left: its web view goes
+// once the page's own command handling has returned.
+constexpr UINT UM_LOGIN_DROP_WEBVIEW = 1014;
+
+class CWndPagelens;
 
 // Exactly 11 characters, the first "1", all others decimal digits.
 bool IsValidMobile(const CString& text);
 
-class CDlgLogin : public CDialog, public CDataListener {
+class CDlgLogin : public CDialog, public CDataListener, public IBrowserNotify {
 public:
     // The centre defaults to the process-wide one.
     explicit CDlgLogin(ITickvault* centre = nullptr);
@@ -25,7 +32,10 @@ public:
 
     void OnStatus(int code, const char* text) override;
     // A command of the registration page ("wqprotocol" address).
-    void OnProtocolCommand(const char* url);
+    void OnProtocolCommand(const char* url) override;
+    void OnDocumentComplete() override {}
+    void OnBeforeNavigate(const char*) override {}
+    void OnTitleChange(const char*) override {}
 
     void SetStatusText(const CString& text);
     CString GetStatusText();
@@ -39,6 +49,8 @@ public:
     CMyEdit m_editPassword;
     CMyEdit m_editCode;
     CColorButton m_btnLogin;
+    // The registration page's web view, only while that page is shown.
+    std::unique_ptr<CWndPagelens> m_pRegisterView;
 
     CString m_strVersion;
     Gdiplus::Image* m_pBack = nullptr;
@@ -85,6 +97,10 @@ private:
     void OpenInBrowser(const CString& url);
     void EndDrag();
 
+    void ShowRegisterView();
+    void DropRegisterView();
+
+    std::unique_ptr<CWndPagelens> m_pLeftView;
     ITickvault* m_pCentre = nullptr;
     CCriticalSection m_lock;
     CString m_strStatus;

@@ -3,6 +3,7 @@
 #include "shell/BorderSizing.h"
 
 #include "shell/MainViewLinks.h"
+#include "shell/QuotePageLinks.h"
 
 #include "common/Paths.h"
 #include "include/ITickvault.h"
@@ -86,6 +87,23 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     if (m_wndView.GetSafeHwnd())
         m_wndView.MoveWindow(kBorder, kBorder, cx - 2 * kBorder, cy - 2 * kBorder);
+    PlaceOwnedBars();
+}
+
+void CMainFrame::OnMove(int x, int y)
+{
+    CWnd::OnMove(x, y);
+    PlaceOwnedBars();
+}
+
+void CMainFrame::PlaceOwnedBars()
+{
+    // The replay bar and the workspaces' side tabs are windows of their own
+    // that sit over the frame: they follow it.
+    if (const auto& place = GetMainViewLinks().PlaceTimeCenter)
+        place();
+    if (const auto& reposition = GetQuotePageLinks().RepositionEmptyQuoteButtons)
+        reposition();
 }
 
 BOOL CMainFrame::OnEraseBkgnd(CDC*)

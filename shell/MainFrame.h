@@ -48,6 +48,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnMove(int x, int y) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
     void OnClose() override;
@@ -61,6 +62,7 @@ private:
     void OnSysCommand(UINT command);
     void OnLogout();
     void FitWorkArea();
+    void PlaceOwnedBars();
 
     ITickvault* m_pCentre = nullptr;
     CBorderSizer m_sizer;

@@ -16,6 +16,14 @@ struct MainViewLinks {
     // The market-replay bar: whether its window exists, and ShowTimeCenter.
     std::function<bool()> HasTimeCenter;
     std::function<void(bool show)> ShowTimeCenter;
+    // PlaceTimeCenter: the bar goes back to the bottom middle of the main
+    // window (after the main window or a floating frame moved).
+    std::function<void()> PlaceTimeCenter;
+    // PauseMarketReplay: a playing replay pauses (the session watchdog).
+    std::function<void()> PauseMarketReplay;
+    // The Space key while the bar exists: pause when playing, else play
+    // (CDlgTimeCenter::DoCommand 1). False when there is no bar.
+    std::function<bool()> ToggleReplayBySpace;
     // The bill-replay manager: whether it holds a bill, and resetting it
     // (its listeners are told).
     std::function<bool()> BillReplayHoldsBill;

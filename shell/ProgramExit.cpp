@@ -22,5 +22,6 @@ bool RestartProgram()
 {
     if (const auto& restart = GetProgramExitHooks().Restart)
         return restart();
-    return StartThisProgramAgain();
+    // Started again as the updater would: without a second hand-over.
+    return StartThisProgramAgain("noinvoke");
 }

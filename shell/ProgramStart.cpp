@@ -5,6 +5,7 @@
 #include "quotes/WndChartContainer.h"
 #include "replay/OrderMarketView.h"
 #include "replay/ReplaySetup.h"
+#include "shell/ShellReplayServices.h"
 #include "shell/WebViewLinks.h"
 
 void PrepareProgram(int& argc, char** argv)
@@ -17,6 +18,8 @@ void PrepareProgram(int& argc, char** argv)
     // user interface exists.
     RegisterPagelensSchemes();
     UiInitialize(argc, argv);
+    // The shell's services come first: the windows below ask for them.
+    InstallShellReplayServices();
     InstallWebViewLinks();
     InstallOrderMarketPage();
     InstallQuoteWorkspaces();

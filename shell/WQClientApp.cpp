@@ -11,6 +11,7 @@
 #include "shell/AppResources.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
+#include "shell/MainViewLinks.h"
 #include "shell/Updater.h"
 
 #include <cstdlib>
@@ -63,6 +64,12 @@ int CWQClientApp::ExitInstance()
 
 BOOL CWQClientApp::PreTranslateMessage(MSG* msg)
 {
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_SPACE) {
+        // While the market-replay bar exists every Space plays or pauses the
+        // replay and reaches no window.
+        const auto& toggle = GetMainViewLinks().ToggleReplayBySpace;
+        return toggle && toggle() ? TRUE : FALSE;
+    }
     if (msg->message != WM_MOUSEWHEEL && msg->message != WM_MOUSEHWHEEL)
         return FALSE;
     CPoint cursor;

@@ -6,13 +6,17 @@
 #include "common/draw/MemDC.h"
 #include "include/ITickvault.h"
 #include "platform/base/Clock.h"
+#include "platform/ui/Messaging.h"
 #include "platform/ui/UiApp.h"
 #include "shell/AppResources.h"
+#include "shell/MainViewLinks.h"
 #include "shell/MyMessageBox.h"
+#include "shell/ProgramExit.h"
 #include "shell/Updater.h"
 #include "shell/ZolvaTipWnd.h"
 
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -20,13 +24,19 @@ constexpr UINT_PTR kTickTimer = 1;
 const DWORD g_programLoadTick = GetTickCount();
 
 constexpr UINT kWebViewId = 201;
+// Posted by a worker of the watch: word parameter the job, long its result.
+constexpr UINT UM_WATCH_DONE = 3214;
 
 void ForcedLogout()
 {
+    if (const auto& pause = GetMainViewLinks().PauseMarketReplay)
+        pause();
     if (CWnd* main = AfxGetMainWnd())
         main->ShowWindow(SW_HIDE);
     MyMessageBox("您的账号已在其他地方登录，您将被迫下线", nullptr, 0);
-    HandOffToUpdater(true, true);
+    // The program ends whether or not the updater started.
+    StartUpdater(true);
+    ExitProgram(0);
 }
 
 }  // namespace
@@ -49,7 +59,35 @@ CConnectionWatch::Hooks CWqStateBar::DefaultHooks()
     };
     hooks.showDisconnected = [this] { ShowDisconnectedTip(); };
     hooks.forcedLogout = ForcedLogout;
+    hooks.runOffUiThread = [this](std::function<int()> work, std::function<void(int)> done) {
+        RunOffUiThread(std::move(work), std::move(done));
+    };
     return hooks;
+}
+
+void CWqStateBar::RunOffUiThread(std::function<int()> work, std::function<void(int)> done)
+{
+    const WPARAM job = ++m_nextJob;
+    m_jobs[job] = std::move(done);
+    // A bar destroyed meanwhile drops the answer: posting to it does nothing.
+    std::thread([wnd = GetSafeHwnd(), job, work = std::move(work)] {
+        const int result = work();
+        ::PostMessage(wnd, UM_WATCH_DONE, job, result);
+    }).detach();
+}
+
+LRESULT CWqStateBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == UM_WATCH_DONE) {
+        auto it = m_jobs.find(wParam);
+        if (it != m_jobs.end()) {
+            auto done = std::move(it->second);
+            m_jobs.erase(it);
+            done(static_cast<int>(lParam));
+        }
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 int CWqStateBar::OnCreate(LPCREATESTRUCT cs)

@@ -7,6 +7,8 @@
 #include "shell/ConnectionWatch.h"
 #include "shell/WndPagelens.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 
 class ITickvault;
@@ -30,11 +32,16 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
     void OnTimer(UINT_PTR id) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void RunOffUiThread(std::function<int()> work, std::function<void(int)> done);
     void Draw(CDC* dc);
     void ShowDisconnectedTip();
     ITickvault* m_pCentre = nullptr;
+    // What to do with each answer of the watch's work, by job number.
+    std::map<WPARAM, std::function<void(int)>> m_jobs;
+    WPARAM m_nextJob = 0;
 };
 
 // The tick count when the program loaded: the watchdog's first session check

@@ -33,6 +33,7 @@ const FaultName kFaults[] = {
     {"web.delete-fail", Kind::Pattern, "note and album deletes on matching paths fail: the item stays"},
     {"store.put-fail", Kind::Pattern, "uploads (PUT) of matching object names fail with 500"},
     {"time.down", Kind::Flag, "the time service answers 503 with an empty body"},
+    {"quote.unreachable", Kind::Flag, "end the quote sessions; new connections hang until their time-out"},
 };
 
 const FaultName* Lookup(const std::string& name) {

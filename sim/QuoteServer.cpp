@@ -36,8 +36,46 @@ int QuoteServer::Bind(int port) {
 
 void QuoteServer::Start() { acceptThread_ = std::thread([this] { AcceptLoop(); }); }
 
+void QuoteServer::BecomeUnreachable() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& w : sessions_) {
+            if (auto s = w.lock()) s->Stop();
+        }
+    }
+    ::listen(listenFd_, 0);
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    // The smallest queue holds one connection; the kernel drops the
+    // handshakes of every further one.
+    for (int i = 0; i < 3; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) break;
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        plugs_.push_back(fd);
+    }
+}
+
+void QuoteServer::BecomeReachable() {
+    for (int fd : plugs_) ::close(fd);
+    plugs_.clear();
+    ::listen(listenFd_, 64);
+}
+
 void QuoteServer::AcceptLoop() {
     while (!stopping_) {
+        const bool unreachable = world_.faults.Flag("quote.unreachable");
+        if (unreachable != !plugs_.empty()) {
+            if (unreachable)
+                BecomeUnreachable();
+            else
+                BecomeReachable();
+        }
+        if (unreachable) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         pollfd pfd{listenFd_, POLLIN, 0};
         if (::poll(&pfd, 1, 200) <= 0) continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -61,6 +99,8 @@ void QuoteServer::AcceptLoop() {
 void QuoteServer::Stop() {
     if (stopping_.exchange(true)) return;
     if (acceptThread_.joinable()) acceptThread_.join();
+    for (int fd : plugs_) ::close(fd);
+    plugs_.clear();
     if (listenFd_ >= 0) ::close(listenFd_);
     {
         std::lock_guard<std::mutex> lock(mutex_);

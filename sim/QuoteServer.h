@@ -25,6 +25,11 @@ public:
 
 private:
     void AcceptLoop();
+    // The "quote.unreachable" fault: the sessions end and the listener takes
+    // no connection, with its queue kept full so that new connection
+    // attempts hang until their time-out as with an unreachable host.
+    void BecomeUnreachable();
+    void BecomeReachable();
 
     SimWorld& world_;
     int listenFd_ = -1;
@@ -32,6 +37,7 @@ private:
     std::thread acceptThread_;
     mutable std::mutex mutex_;
     std::vector<std::weak_ptr<QuoteSession>> sessions_;
+    std::vector<int> plugs_;  // our own connections that fill the queue
 };
 
 }  // namespace wqsim

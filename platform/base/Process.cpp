@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,7 +91,7 @@ UINT WinExec(const char* gbkProgramPath, UINT)
     return 33;
 }
 
-bool StartThisProgramAgain()
+bool StartThisProgramAgain(const char* extraArgument)
 {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
@@ -102,6 +103,8 @@ bool StartThisProgramAgain()
         args.push_back(arg);
     if (args.empty())
         args.push_back(self);
+    if (extraArgument && *extraArgument && std::find(args.begin(), args.end(), extraArgument) == args.end())
+        args.push_back(extraArgument);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

@@ -23,8 +23,9 @@ WQBASE_API void CloseNamedMutex(HNAMEDMUTEX mutex);
 WQBASE_API UINT WinExec(const char* gbkProgramPath, UINT showCommand);
 
 // Starts a new process of the running program file with this process's own
-// arguments and environment and does not wait for it; true when it started.
-WQBASE_API bool StartThisProgramAgain();
+// arguments (plus the extra one, when given and not among them) and
+// environment, and does not wait for it; true when it started.
+WQBASE_API bool StartThisProgramAgain(const char* extraArgument = nullptr);
 
 // The whole command line of this process: the program path and every
 // argument, separated by blanks.

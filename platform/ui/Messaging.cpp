@@ -57,8 +57,18 @@ struct CurrentMessage {
     WPARAM wParam;
     LPARAM lParam;
 };
-thread_local std::vector<CurrentMessage> t_messages;
-thread_local std::vector<QtEventFrame*> t_frames;
+// Never destroyed: at exit, the windows of static objects (a bar kept for
+// the whole process, say) are destroyed after the thread's own objects.
+std::vector<CurrentMessage>& Messages()
+{
+    thread_local auto* messages = new std::vector<CurrentMessage>;
+    return *messages;
+}
+std::vector<QtEventFrame*>& Frames()
+{
+    thread_local auto* frames = new std::vector<QtEventFrame*>;
+    return *frames;
+}
 
 } // namespace
 
@@ -171,11 +181,11 @@ LRESULT CallWindowProcOf(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!wnd)
         return 0;
-    t_messages.push_back({wnd, message, wParam, lParam});
-    t_frames.push_back(nullptr);
+    Messages().push_back({wnd, message, wParam, lParam});
+    Frames().push_back(nullptr);
     LRESULT r = wnd->WindowProc(message, wParam, lParam);
-    t_frames.pop_back();
-    t_messages.pop_back();
+    Frames().pop_back();
+    Messages().pop_back();
     return r;
 }
 
@@ -190,11 +200,11 @@ LRESULT DispatchQtMessage(WndCore* core, QObject* obj, QEvent* event, UINT messa
     frame.object = obj;
     frame.event = event;
     frame.deferred = deferred;
-    t_messages.push_back({core->wnd, message, wParam, lParam});
-    t_frames.push_back(&frame);
+    Messages().push_back({core->wnd, message, wParam, lParam});
+    Frames().push_back(&frame);
     LRESULT r = core->wnd->WindowProc(message, wParam, lParam);
-    t_frames.pop_back();
-    t_messages.pop_back();
+    Frames().pop_back();
+    Messages().pop_back();
     if (frameOut)
         *frameOut = frame;
     return r;
@@ -202,13 +212,13 @@ LRESULT DispatchQtMessage(WndCore* core, QObject* obj, QEvent* event, UINT messa
 
 QtEventFrame* CurrentQtFrame()
 {
-    return t_frames.empty() ? nullptr : t_frames.back();
+    return Frames().empty() ? nullptr : Frames().back();
 }
 
 LRESULT CWnd::Default()
 {
-    if (t_messages.empty())
+    if (Messages().empty())
         return 0;
-    CurrentMessage m = t_messages.back();
+    CurrentMessage m = Messages().back();
     return DefWindowProc(m.message, m.wParam, m.lParam);
 }

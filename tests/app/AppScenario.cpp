@@ -5,18 +5,27 @@
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
+#include "shell/ChildView.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
+#include "shell/MyMessageBox.h"
 #include "shell/ProgramExit.h"
 #include "shell/Updater.h"
 #include "shell/WQClientApp.h"
+#include "tests/app/UrlRecorder.h"
 #include "tests/marketdata/WqsimServices.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QImage>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,7 +43,7 @@ QPoint ToQt(CPoint p)
 
 // The visible top-level windows, bottom first: the main window, then the
 // others from the largest to the smallest (bars, pop-ups and dialogs lie on
-// top of what they belong to).
+// top of what they belong to), the running modal dialog last.
 std::vector<QWidget*> VisibleTopLevels()
 {
     std::vector<QWidget*> out;
@@ -42,9 +51,11 @@ std::vector<QWidget*> VisibleTopLevels()
         if (w->isVisible() && WndCore::OfWidget(w))
             out.push_back(w);
     CWnd* main = AfxGetMainWnd();
-    auto rank = [main](QWidget* w) {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto rank = [main, modal](QWidget* w) {
         const bool isMain = main && WndCore::OfWidget(w)->wnd == main;
-        return std::make_pair(isMain ? 0 : 1, -static_cast<long long>(w->width()) * w->height());
+        const int layer = isMain ? 0 : (w == modal ? 2 : 1);
+        return std::make_pair(layer, -static_cast<long long>(w->width()) * w->height());
     };
     std::stable_sort(out.begin(), out.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
     return out;
@@ -78,6 +89,9 @@ void AppScenario::SetUp()
         ++m_restarts;
         return true;
     };
+    m_urls = std::make_unique<UrlRecorder>();
+    QDesktopServices::setUrlHandler("http", m_urls.get(), "Open");
+    QDesktopServices::setUrlHandler("https", m_urls.get(), "Open");
     m_app = std::make_unique<CWQClientApp>();
 }
 
@@ -86,8 +100,12 @@ void AppScenario::TearDown()
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (m_app)
         Screenshot(std::string(info->test_suite_name()) + "." + info->name());
+    m_answerers.clear();
     EndApp();
     GetProgramExitHooks() = ProgramExitHooks();
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("https");
+    m_urls.reset();
     m_sim.reset();
     m_dir.reset();
 }
@@ -116,23 +134,27 @@ void AppScenario::EndApp()
 bool AppScenario::StartApp(const std::function<void(CDlgLogin&)>& atLogin)
 {
     bool ran = false;
-    RunSoon([this, atLogin, &ran] {
+    // The dialog while start-up runs it; the bound below must not reach a
+    // dialog that is gone.
+    auto running = std::make_shared<CDlgLogin*>(nullptr);
+    RunSoon([this, atLogin, &ran, running] {
         CDlgLogin* dlg = nullptr;
         if (!WaitUntil([&] { return (dlg = FindVisible<CDlgLogin>()) != nullptr; })) {
             ADD_FAILURE() << "the login dialog did not show";
             return;
         }
         ran = true;
+        *running = dlg;
         // A scenario that leaves the dialog open must not hang the test.
-        QPointer<QWidget> widget = uitest::WidgetOf(dlg);
-        RunSoon([widget, dlg] {
-            if (widget && dlg->GetSafeHwnd() && dlg->IsWindowVisible())
-                dlg->EndDialog(IDCANCEL);
+        RunSoon([running] {
+            if (*running && (*running)->GetSafeHwnd())
+                (*running)->EndDialog(IDCANCEL);
         }, kWaitMs);
         atLogin(*dlg);
     });
     m_started = true;
     const BOOL ok = m_app->InitInstance();
+    *running = nullptr;
     EXPECT_TRUE(ran) << "the login step never ran";
     return ok && MainFrame() != nullptr;
 }
@@ -177,6 +199,13 @@ void AppScenario::Click(HWND wnd, CPoint clientPoint)
     Click(core->wnd, clientPoint);
 }
 
+void AppScenario::DoubleClick(CWnd* wnd, CPoint clientPoint)
+{
+    QWidget* widget = uitest::WidgetOf(wnd);
+    ASSERT_NE(widget, nullptr) << "no window to double-click";
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, ToQt(clientPoint));
+}
+
 void AppScenario::ClickCenter(CWnd* wnd)
 {
     CRect rc;
@@ -212,6 +241,18 @@ void AppScenario::TypeText(CWnd* wnd, const QString& text)
     uitest::TypeText(wnd, text);
 }
 
+void AppScenario::ClickPageTab(int index)
+{
+    ASSERT_TRUE(WaitUntil([&] { return !MainView().m_rcTabs[index].IsRectEmpty(); })) << "no page tab " << index;
+    Click(&MainView(), MainView().m_rcTabs[index].CenterPoint());
+}
+
+void AppScenario::ClickSideEntry(int entry)
+{
+    ASSERT_TRUE(WaitUntil([&] { return !MainView().m_rcEntries[entry].IsRectEmpty(); })) << "no side entry " << entry;
+    Click(&MainView(), MainView().m_rcEntries[entry].CenterPoint());
+}
+
 bool AppScenario::WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     return uitest::PumpUntil(condition, timeoutMs);
@@ -225,6 +266,42 @@ void AppScenario::Settle()
 void AppScenario::RunSoon(std::function<void()> step, int delayMs)
 {
     uitest::RunSoon(std::move(step), delayMs);
+}
+
+void AppScenario::AnswerNextMessageBox(int buttonId, CString* text, int timeoutMs, std::function<void()> atShow)
+{
+    // A polling timer rather than a waiting step: a timer also fires inside
+    // the box's own modal loop, wherever the scenario waits when it opens.
+    auto timer = std::make_unique<QTimer>();
+    QTimer* poll = timer.get();
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, [this, poll, started, buttonId, text, timeoutMs, atShow] {
+        CMyMessageBox* box = FindVisible<CMyMessageBox>();
+        if (!box || box->m_buttons.empty() || box->m_buttons.front().rect.IsRectEmpty()) {
+            if (started->elapsed() > timeoutMs) {
+                poll->stop();
+                ADD_FAILURE() << "no message box showed";
+            }
+            return;
+        }
+        poll->stop();
+        if (text)
+            *text = box->m_strText;
+        if (atShow)
+            atShow();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Screenshot(std::string(info->test_suite_name()) + "." + info->name() + ".MessageBox");
+        for (const CMyMessageBox::ButtonInfo& button : box->m_buttons) {
+            if (button.id == buttonId) {
+                Click(box, button.rect.CenterPoint());
+                return;
+            }
+        }
+        ADD_FAILURE() << "the message box has no button " << buttonId;
+    });
+    poll->start(20);
+    m_answerers.push_back(std::move(timer));
 }
 
 CWnd* AppScenario::FindVisibleWindow(const std::function<bool(CWnd*)>& match) const
@@ -248,6 +325,23 @@ CRect AppScenario::ScreenRect(const CWnd* wnd)
     return rc;
 }
 
+QVariant AppScenario::RunPageScript(CWnd* window, const QString& script, int timeoutMs)
+{
+    QWidget* widget = uitest::WidgetOf(window);
+    QWebEngineView* view = widget ? widget->findChild<QWebEngineView*>() : nullptr;
+    if (!view)
+        return QVariant();
+    auto result = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    view->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
+    WaitUntil([&] { return result->first; }, timeoutMs);
+    return result->second;
+}
+
+const QStringList& AppScenario::OpenedUrls() const
+{
+    return m_urls->urls;
+}
+
 std::string AppScenario::Screenshot(const std::string& name)
 {
     const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry()
@@ -265,6 +359,11 @@ std::string AppScenario::Screenshot(const std::string& name)
         CRect rc;
         ::GetWindowRect(core->hwnd, &rc);
         painter.drawImage(QPoint(rc.left, rc.top) - screen.topLeft(), part);
+        // Web pages render themselves: their pictures go on top.
+        for (QWebEngineView* view : w->findChildren<QWebEngineView*>()) {
+            if (view->isVisible() && view->width() > 0 && view->height() > 0)
+                painter.drawPixmap(view->mapToGlobal(QPoint(0, 0)) - screen.topLeft(), view->grab());
+        }
     }
     painter.end();
     const fs::path folder = fs::path(WQ_SCREENS_DIR) / "app";

@@ -25,6 +25,8 @@
 #include "tests/sim/WqsimFixture.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,7 @@ protected:
     void Click(HWND wnd, CPoint clientPoint);
     // The middle of the window's client area.
     void ClickCenter(CWnd* wnd);
+    void DoubleClick(CWnd* wnd, CPoint clientPoint);
     // The top-most visible window under the screen point gets the click.
     void ClickScreen(CPoint screenPoint);
     // A key press and release with its text; to the focused window when
@@ -79,6 +82,10 @@ protected:
     void Key(CWnd* wnd, int qtKey, const QString& text = QString());
     void Key(int qtKey, const QString& text = QString());
     void TypeText(CWnd* wnd, const QString& text);
+    // The main view's side bar: a page tab (0 quotes, 1 user centre, ...)
+    // or an icon entry (CChildView::Entry), clicked as painted.
+    void ClickPageTab(int index);
+    void ClickSideEntry(int entry);
 
     // ---- waiting and looking ----
     // Handles events until the condition holds; false after the time-out.
@@ -88,12 +95,28 @@ protected:
     // Runs the step from the event loop, for driving a modal loop that the
     // next call starts; the step waits itself for what it needs.
     void RunSoon(std::function<void()> step, int delayMs = 0);
+    // Answers the next message box (CMyMessageBox) that shows, within the
+    // time-out, with a click on its button of the id (IDOK, IDCANCEL, ...);
+    // its text goes to *text and atShow runs just before the click. Call it
+    // before what opens the box; it also answers a box that a timer opens
+    // while the scenario waits.
+    void AnswerNextMessageBox(int buttonId, CString* text = nullptr, int timeoutMs = kWaitMs,
+                              std::function<void()> atShow = {});
     // The visible top-level window of the type, or null.
     template <class T>
     T* FindVisible() const { return uitest::FindVisible<T>(); }
     CWnd* FindVisibleWindow(const std::function<bool(CWnd*)>& match) const;
     static CString TextOf(const CWnd* wnd);
     static CRect ScreenRect(const CWnd* wnd);
+
+    // ---- web pages ----
+    // Runs the script in the page of an embedded browser window (a
+    // CWndPagelens or any window holding one) as the user's input on the
+    // page would, and returns its result; invalid after the time-out.
+    QVariant RunPageScript(CWnd* window, const QString& script, int timeoutMs = kWaitMs);
+    // Addresses handed to the system browser: none is opened during a
+    // scenario, they are recorded here instead.
+    const QStringList& OpenedUrls() const;
 
     // ---- pictures ----
     // Every visible top-level window painted at its place on a screen-sized
@@ -118,6 +141,8 @@ private:
     std::unique_ptr<TestProgramDir> m_dir;
     std::unique_ptr<WqsimProcess> m_sim;
     std::unique_ptr<CWQClientApp> m_app;
+    std::unique_ptr<class UrlRecorder> m_urls;
+    std::vector<std::unique_ptr<class QTimer>> m_answerers;
     bool m_started = false;
     int m_exits = 0;
     int m_restarts = 0;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +132,74 @@ TEST_F(ConnectionWatchTest, TickCountWrapKeepsTheIntervals)
     connected = false;
     RunUntil(now + 12000);   // wraps past zero
     EXPECT_EQ(reconnects.size(), 1u);
+}
+
+
+// With a runner, the check and the reconnection leave the caller's thread:
+// nothing of them runs inside a tick, none starts again while one is on its
+// way, and their answers act when they come back.
+class ConnectionWatchOffThread : public ConnectionWatchTest {
+protected:
+    void SetUp() override
+    {
+        ConnectionWatchTest::SetUp();
+        CConnectionWatch::Hooks hooks;
+        hooks.isConnected = [this] { return connected; };
+        hooks.reconnect = [this] { reconnects.push_back(now); };
+        hooks.checkWebSession = [this](bool keepAlive) {
+            checks.push_back(keepAlive);
+            return keepAlive ? sessionAnswer : 0;
+        };
+        hooks.webLoginRequest = [](bool) { return std::string("http://web/hello"); };
+        hooks.loadRelogin = [](const CString&) {};
+        hooks.showDisconnected = [] {};
+        hooks.forcedLogout = [this] { ++logouts; };
+        hooks.runOffUiThread = [this](std::function<int()> work, std::function<void(int)> done) {
+            pending.emplace_back(std::move(work), std::move(done));
+        };
+        watch = std::make_unique<CConnectionWatch>(hooks);
+    }
+    // The worker ends: its work runs, then its answer comes back.
+    void FinishOldest()
+    {
+        auto [work, done] = std::move(pending.front());
+        pending.erase(pending.begin());
+        done(work());
+    }
+    std::vector<std::pair<std::function<int()>, std::function<void(int)>>> pending;
+};
+
+TEST_F(ConnectionWatchOffThread, ReconnectionRunsOnceAtATimeOutsideTheTick)
+{
+    connected = false;
+    const DWORD start = now;
+    RunUntil(start + 25000);
+    EXPECT_TRUE(reconnects.empty()) << "the attempt ran inside the tick";
+    ASSERT_EQ(pending.size(), 1u) << "a second attempt started while the first hung";
+    FinishOldest();
+    EXPECT_EQ(reconnects.size(), 1u);
+    RunUntil(start + 36000);
+    EXPECT_EQ(pending.size(), 1u) << "one new attempt once the first has ended";
+}
+
+TEST_F(ConnectionWatchOffThread, AnswersOfTheSessionCheckActWhenTheyComeBack)
+{
+    sessionAnswer = 2;
+    RunUntil(now + 61000);
+    ASSERT_EQ(pending.size(), 1u);
+    FinishOldest();
+    ASSERT_EQ(pending.size(), 1u) << "the check by token follows a check without a valid answer";
+    FinishOldest();
+    EXPECT_EQ(checks, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(watch->SessionWatchdog()) << "the problem is reported on the next tick";
+    EXPECT_FALSE(watch->SessionWatchdog());
+
+    sessionAnswer = 1;
+    RunUntil(now + 61000);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(logouts, 0);
+    FinishOldest();
+    EXPECT_EQ(logouts, 1);
 }
 
 }  // namespace

@@ -85,14 +85,14 @@ using Log = std::vector<std::string>;
 TEST_F(MainViewTest, SwitchingShowsTheChosenPageAndHidesTheOthers)
 {
     view.SwitchPage(2);
-    EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 show"}));
+    EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 show", "3 hide"}));
     EXPECT_TRUE(view.m_pages[2].second->IsWindowVisible());
     EXPECT_FALSE(view.m_pages[0].second->IsWindowVisible());
     g_pageLog.clear();
     view.SwitchPage(2);
-    EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 reselect", "2 show"}));
+    EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 reselect", "2 show", "3 hide"}));
     g_pageLog.clear();
-    view.SwitchPage(3);
+    view.SwitchPage(CChildView::kPageCount);
     view.SwitchPage(-1);
     EXPECT_TRUE(g_pageLog.empty());
     EXPECT_EQ(view.GetCurrentPage(), 2);
@@ -102,7 +102,13 @@ TEST_F(MainViewTest, SideBarTabsSwitchAndEntriesReachTheirActions)
 {
     uitest::MousePress(&view, QPoint(15, 53 + 100 + 50));
     EXPECT_EQ(view.GetCurrentPage(), 1);
-    EXPECT_EQ(g_pageLog, (Log{"1 show", "2 hide"}));
+    EXPECT_EQ(g_pageLog, (Log{"1 show", "2 hide", "3 hide"}));
+
+    // The fourth tab, the bill market, sits below the ranking's.
+    g_pageLog.clear();
+    uitest::MousePress(&view, QPoint(15, 53 + 300 + 50));
+    EXPECT_EQ(view.GetCurrentPage(), 3);
+    EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 hide", "3 show"}));
 
     std::vector<std::string> actions;
     MainViewLinks& links = GetMainViewLinks();
@@ -119,7 +125,7 @@ TEST_F(MainViewTest, SideBarTabsSwitchAndEntriesReachTheirActions)
     view.GetClientRect(&rc);
     view.LayoutSideBar(rc.Width(), rc.Height());
     const CRect replay = view.m_rcEntries[CChildView::kReplay];
-    EXPECT_EQ(replay, CRect(0, 373, 26, 399));
+    EXPECT_EQ(replay, CRect(0, 473, 26, 499));
     uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
     uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
     uitest::MousePress(&view, QPoint(13, view.m_rcEntries[CChildView::kBill].CenterPoint().y));
@@ -130,7 +136,7 @@ TEST_F(MainViewTest, SideBarTabsSwitchAndEntriesReachTheirActions)
 TEST_F(MainViewTest, ToolbarCommandsReachEveryPage)
 {
     view.SendMessage(UM_TOOLBAR_CLICK, 0, 32797);
-    EXPECT_EQ(g_pageLog, (Log{"1 command 32797", "2 command 32797"}));
+    EXPECT_EQ(g_pageLog, (Log{"1 command 32797", "2 command 32797", "3 command 32797"}));
 }
 
 TEST_F(MainViewTest, DefaultLayoutMakesOneWorkspaceShowingTheQuoteList)

@@ -1,0 +1,167 @@
+// The market-replay bar in the running program: opened from the side bar, it
+// sits at the bottom middle of the main window and follows it; its date box
+// picks the day the replay starts on, its speed box the speed the centre
+// replays at; Space plays and pauses it instead of opening the key wizard; it
+// shows on the quote page only.
+#include "tests/app/AppScenario.h"
+
+#include "include/ITickvault.h"
+#include "platform/ui/ShellApi.h"
+#include "quotes/DlgEmptyQuoteBtn.h"
+#include "quotes/DlgKeyWizard.h"
+#include "replay/DlgTimeCenter.h"
+#include "shell/ChildView.h"
+#include "shell/DlgStartEndTimeCtrl.h"
+#include "shell/MainFrame.h"
+#include "shell/PopupList.h"
+
+#include <ctime>
+
+namespace {
+
+class ReplayBarScenario : public AppScenario {
+protected:
+    // Opens the bar from the side bar's replay entry.
+    CDlgTimeCenter* OpenBar()
+    {
+        ClickSideEntry(CChildView::kReplay);
+        EXPECT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }))
+            << "the replay bar did not show";
+        return TimeCenterInstance;
+    }
+    // Every workspace's side tab sits on its workspace's left edge.
+    static bool SideTabsFollowTheirWorkspaces()
+    {
+        for (CDlgEmptyQuoteBtn* tab : CDlgEmptyQuoteBtn::All()) {
+            if (!tab->GetSafeHwnd() || !tab->Owner)
+                continue;
+            RECT owner{};
+            tab->Owner->GetOwnerRect(&owner);
+            const int middle = (owner.top + owner.bottom) / 2;
+            if (tab->Place != CRect(owner.left, middle - 40, owner.left + 20, middle + 40))
+                return false;
+        }
+        return !CDlgEmptyQuoteBtn::All().empty();
+    }
+    static CRect ExpectedBarRect(CWnd* frame)
+    {
+        const CRect main = ScreenRect(frame);
+        const int left = (main.left + main.right) / 2 - 375;
+        return CRect(left, main.bottom - 60, left + 750, main.bottom);
+    }
+    // The newest weekday before today that the picker's calendar shows.
+    static std::int64_t PastWeekday(const CDlgStartEndTimeCtrl& picker)
+    {
+        const std::time_t now = std::time(nullptr);
+        std::int64_t best = 0;
+        for (const auto& [day, cell] : picker.m_startCalendar.dayCells) {
+            std::time_t t = static_cast<std::time_t>(day);
+            std::tm local{};
+            localtime_r(&t, &local);
+            const bool weekday = local.tm_wday >= 1 && local.tm_wday <= 5;
+            if (weekday && day + 2 * 86400 < now && day > best)
+                best = day;
+        }
+        return best;
+    }
+};
+
+TEST_F(ReplayBarScenario, DateAndSpeedBoxesStartTheReplayOnTheChosenDayAtTheChosenSpeed)
+{
+    LoginAsDemo();
+    CDlgTimeCenter* bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ScreenRect(bar), ExpectedBarRect(MainFrame()));
+
+    // The date box opens the one-calendar picker; a click on a day and OK.
+    std::int64_t chosenDay = 0;
+    bool singleDate = false;
+    RunSoon([&] {
+        CDlgStartEndTimeCtrl* picker = nullptr;
+        if (!WaitUntil([&] {
+                picker = FindVisible<CDlgStartEndTimeCtrl>();
+                return picker && !picker->m_startCalendar.dayCells.empty() && !picker->m_rcOk.IsRectEmpty();
+            }))
+            return;
+        singleDate = picker->SingleDate == 1 && !picker->m_endCalendar.IsShown();
+        chosenDay = PastWeekday(*picker);
+        Screenshot("ReplayBarScenario.DatePicker");
+        Click(picker, picker->m_startCalendar.dayCells[chosenDay].CenterPoint());
+        Click(picker, picker->m_rcOk.CenterPoint());
+    });
+    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+    ASSERT_NE(chosenDay, 0) << "the date picker did not open";
+    EXPECT_TRUE(singleDate);
+    std::tm start{};
+    const std::time_t startTime = static_cast<std::time_t>(bar->m_start);
+    localtime_r(&startTime, &start);
+    EXPECT_EQ(bar->m_start - start.tm_hour * 3600 - start.tm_min * 60 - start.tm_sec, chosenDay);
+
+    // The speed box drops its list of speeds; 900X is the last entry.
+    CString lastText;
+    RunSoon([&] {
+        CPopupList* list = nullptr;
+        if (!WaitUntil([&] {
+                list = FindVisible<CPopupList>();
+                return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
+            }))
+            return;
+        lastText = list->m_items.back().text;
+        Screenshot("ReplayBarScenario.SpeedList");
+        Click(list, list->m_items.back().rect.CenterPoint());
+    });
+    Click(bar, CDlgTimeCenter::SpeedBoxRect().CenterPoint());
+    EXPECT_EQ(lastText, "900X");
+    EXPECT_EQ(bar->m_speedIndex, 10);
+
+    // Play: the centre replays from the chosen day, far faster than real time.
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+    EXPECT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    const std::int64_t from = bar->m_start;
+    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= from; }));
+    EXPECT_LT(GetTickvault()->GetServerTime(false), chosenDay + 86400);
+    EXPECT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= from + 1800; }, 60000))
+        << "half an hour of market did not pass: the speed was not used";
+}
+
+TEST_F(ReplayBarScenario, SpacePlaysAndPausesTheReplayAndNoLongerOpensTheKeyWizard)
+{
+    LoginAsDemo();
+    CDlgTimeCenter* bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+
+    CWnd* target = &MainView();
+    Key(target, Qt::Key_Space, " ");
+    EXPECT_EQ(bar->m_state, CDlgTimeCenter::Paused);
+    Key(target, Qt::Key_Space, " ");
+    EXPECT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    Settle();
+    EXPECT_FALSE(KeyWizardInstance && KeyWizardInstance->IsWindowVisible()) << "Space opened the key wizard";
+}
+
+TEST_F(ReplayBarScenario, ShowsOnTheQuotePageOnlyAndFollowsTheMainWindow)
+{
+    LoginAsDemo();
+    CDlgTimeCenter* bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+
+    ClickPageTab(1);
+    EXPECT_TRUE(WaitUntil([&] { return !bar->IsWindowVisible(); })) << "the bar stayed on the user centre";
+    ClickPageTab(0);
+    EXPECT_TRUE(WaitUntil([&] { return bar->IsWindowVisible() != FALSE; }));
+
+    // The window manager restores, moves and resizes the main window.
+    MainFrame()->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    MainFrame()->MoveWindow(120, 80, 1100, 700);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenRect(bar) == ExpectedBarRect(MainFrame()); }))
+        << "the bar stayed behind after a move and resize";
+    EXPECT_TRUE(WaitUntil(SideTabsFollowTheirWorkspaces)) << "the workspaces' side tabs stayed behind";
+    MainFrame()->MoveWindow(200, 100, 1100, 700);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenRect(bar) == ExpectedBarRect(MainFrame()); }))
+        << "the bar stayed behind after a move";
+    EXPECT_TRUE(WaitUntil(SideTabsFollowTheirWorkspaces)) << "the workspaces' side tabs stayed behind";
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// The session's ends and the connection watch in the running program:
+// logging out starts the program again (the login dialog comes back in the
+// new process), a forced logout pauses a playing replay and ends the
+// program, and with the quote server unreachable the watch retries off the
+// user-interface thread, which keeps answering.
+#include "tests/app/AppScenario.h"
+
+#include "include/ITickvault.h"
+#include "replay/DlgTimeCenter.h"
+#include "shell/ChildView.h"
+#include "shell/MainFrame.h"
+#include "shell/Updater.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+using SessionScenario = AppScenario;
+
+TEST_F(SessionScenario, LogoutAfterItsConfirmationStartsTheProgramAgain)
+{
+    LoginAsDemo();
+    CString question;
+    AnswerNextMessageBox(IDOK, &question);
+    ClickSideEntry(CChildView::kAvatar);
+    ASSERT_TRUE(WaitUntil([&] { return ExitCount() > 0; })) << "the program did not end";
+    EXPECT_EQ(question, "您确实要注销当前账户吗?");
+    EXPECT_FALSE(MainFrame()->IsWindowVisible());
+    // The new instance must be able to take the single-instance lock.
+    EXPECT_FALSE(HoldsSingleInstance());
+    EXPECT_EQ(RestartCount(), 1);
+    EXPECT_EQ(ExitCount(), 1);
+}
+
+TEST_F(SessionScenario, CancelledLogoutKeepsTheSession)
+{
+    LoginAsDemo();
+    CString question;
+    AnswerNextMessageBox(IDCANCEL, &question);
+    ClickSideEntry(CChildView::kAvatar);
+    ASSERT_TRUE(WaitUntil([&] { return !question.IsEmpty(); }));
+    Settle();
+    EXPECT_TRUE(MainFrame()->IsWindowVisible());
+    EXPECT_TRUE(HoldsSingleInstance());
+    EXPECT_EQ(RestartCount() + ExitCount(), 0);
+}
+
+TEST_F(SessionScenario, ForcedLogoutPausesThePlayingReplayAndEndsTheProgram)
+{
+    LoginAsDemo();
+    ClickSideEntry(CChildView::kReplay);
+    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
+    CDlgTimeCenter* bar = TimeCenterInstance;
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+
+    // The watch asks the service a minute after the program started.
+    Control("/_wqsim/fault?session.elsewhere=1");
+    CString text;
+    int stateAtMessage = -1;
+    bool frameHidden = false;
+    AnswerNextMessageBox(IDOK, &text, 120000, [&] {
+        stateAtMessage = bar->m_state;
+        frameHidden = !MainFrame()->IsWindowVisible();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return ExitCount() > 0; }, 120000)) << "the program was not ended";
+    EXPECT_EQ(text, "您的账号已在其他地方登录，您将被迫下线");
+    EXPECT_TRUE(frameHidden);
+    EXPECT_EQ(stateAtMessage, CDlgTimeCenter::Paused);
+    EXPECT_EQ(RestartCount(), 0);
+}
+
+TEST_F(SessionScenario, UnreachableQuoteServerIsRetriedWhileTheUiKeepsAnswering)
+{
+    LoginAsDemo();
+    ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }));
+    Control("/_wqsim/fault?quote.unreachable=1");
+    ASSERT_TRUE(WaitUntil([] { return !GetTickvault()->IsConnected(); })) << "the connection did not drop";
+
+    // A 20 ms timer of the user-interface thread, watched while the watch
+    // tries to reconnect (each attempt hangs until its time-out).
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed();
+    qint64 worstLate = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worstLate = std::max(worstLate, now - last - 20);
+        last = now;
+    });
+    probe.start(20);
+    CConnectionWatch& watch = *MainView().m_stateBar.m_watch;
+    ASSERT_TRUE(WaitUntil([&] { return watch.m_reconnectRunning; })) << "no reconnection was tried";
+    const qint64 attemptStart = clock.elapsed();
+    EXPECT_TRUE(WaitUntil([&] { return !watch.m_reconnectRunning; })) << "the attempt never ended";
+    const qint64 attempt = clock.elapsed() - attemptStart;
+    probe.stop();
+    // The attempt hangs for the connection time-out (2 s); the thread that
+    // waits is not the user-interface thread. The bound leaves room for
+    // the paint stalls of a loaded machine, far below the attempt's length.
+    EXPECT_GE(attempt, 1000) << "the unreachable server answered at once";
+    EXPECT_LT(worstLate, 500) << "the user-interface thread stood still for " << worstLate << " ms";
+    EXPECT_FALSE(GetTickvault()->IsConnected());
+
+    // Reachable again: the next attempt reconnects.
+    Control("/_wqsim/fault?clear=1");
+    EXPECT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "no reconnection";
+}
+
+} // namespace
