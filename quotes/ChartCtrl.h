@@ -67,6 +67,8 @@ public:
 
     void SetContract(const DC_Contract* contract);
     bool SetPeriod(int kind, int count);
+    // "K线反转": stores the flag and applies it to the chart at once.
+    void SetRedGreenBars(bool on);
     void RecreateChart();
     void SetBars(const DC_KData* bars, int count);
 
@@ -81,7 +83,11 @@ public:
     void RememberIndicators();
     void ApplyRememberedIndicators();
     void Serialize(CArchive& archive);
+    // The K-line arrangement new K-line charts start with: the shell's
+    // default indicator list, which the frame layout keeps.
     static std::vector<std::pair<int, CString>>& RememberedIndicators();
+    // Most indicators a layout record may list; a chart shows six panes.
+    static constexpr int MAX_STORED_INDICATORS = 32;
 
     // Drawings and marks.
     void LoadDrawings();
@@ -143,7 +149,8 @@ private:
     void RequestHistory();
     void OnDataReady();
     void ShowData(bool growing);
-    bool ShowIntradayData(bool redraw);
+    bool ShowIntradayData(bool redraw, const DC_Quote* snapshot);
+    bool ReadSnapshot(DC_Quote* out);
     void OnHisDataReset(WPARAM kind);
     LRESULT OnNeedHistory();
     void OnZoomKey(WPARAM key);
@@ -159,9 +166,12 @@ private:
 
     // Indicator messages.
     void OnFormulaTask(WPARAM what, LPARAM formula);
+    bool OnFormulaResult(WPARAM what, LPARAM formula);
     void OnTargetSelected();
     CFormulaItem* FindByFormula(LPARAM formula);
     CFormulaItem* FindByGroup(int groupId);
+    // Under the control's lock: indicators above a removed pane move down one.
+    void ShiftPanesAbove(int pane);
 
     // Chart messages and menus.
     void OnChartLButtonUp(int x, int y);

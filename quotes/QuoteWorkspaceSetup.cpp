@@ -43,18 +43,18 @@ IWorkspaceContainer* CreateWorkspace(CWnd* page, UINT id, bool visible)
 }
 
 // The wizard is a child of the main window, made when the first key needs it.
-void FilterWizardKey(CWnd* page, MSG* msg)
+bool FilterWizardKey(CWnd* page, MSG* msg)
 {
     if (!KeyWizardInstance) {
         CWnd* frame = page->GetTopLevelParent();
         auto* wizard = new CDlgKeyWizard(frame);
         if (!wizard->Create(IDD_KEY_WIZARD, frame)) {
             delete wizard;
-            return;
+            return false;
         }
     }
     KeyWizardInstance->Page = page;
-    KeyWizardInstance->FilterMessage(msg);
+    return KeyWizardInstance->FilterMessage(msg);
 }
 
 }  // namespace
