@@ -500,8 +500,8 @@ void CCChartCtrl::ShowData(bool growing)
     if (held.Bars.empty())
         return;
     if (m_periodKind != 0) {
-        m_chart->SetSeriesBars(held.Bars.data(), static_cast<int>(held.Bars.size()), 0, 0, held.Bars.front().Open,
-                               redraw);
+        m_basePrice = held.Bars.front().Open;
+        m_chart->SetSeriesBars(held.Bars.data(), static_cast<int>(held.Bars.size()), 0, 0, m_basePrice, redraw);
         if (growing && m_visibleLast > m_visibleFirst + 10) {
             m_chart->SetVisibleRange(0, std::min(static_cast<int>(held.Bars.size()) - 1, 3000));
             m_visibleFirst = m_visibleLast = 0;
@@ -528,6 +528,7 @@ bool CCChartCtrl::ShowIntradayData(bool redraw, const DC_Quote* snapshot)
         const std::int64_t update = snapshot->UpdateTime;
         m_chart->SetTitleValues(static_cast<int>(update & 0xFFFFFFFF), static_cast<int>(update >> 32));
     }
+    m_basePrice = reference;
     m_chart->SetSeriesBars(m_grid.Slots.data(), static_cast<int>(m_grid.Slots.size()), m_grid.FilledSlots, 0,
                            reference, redraw);
     return true;

@@ -119,6 +119,9 @@ public:
     bool NoMoreHistory() const { return m_noMoreHistory; }
     bool Loading() const { return m_loading; }
     std::int64_t FirstBarTime() const { return m_firstBarTime; }
+    // The reference price last handed to the chart with its bars (an
+    // intraday chart's base of the percentage scale).
+    double BasePrice() const { return m_basePrice; }
     int IntradayDays() const { return m_intradayDays; }
     void SetIntradayDays(int days) { m_intradayDays = days; }
     const IntradayGrid& Grid() const { return m_grid; }
@@ -213,6 +216,7 @@ private:
     bool m_formulasDone = false;
     int m_visibleFirst = 0;
     int m_visibleLast = 0;
+    double m_basePrice = 0;
     IChartBrowser* m_chart = nullptr;
     TaskRunner* m_runner = nullptr;
     CCriticalSection m_lock;
