@@ -244,9 +244,9 @@ TEST_F(ChartScenario, IndicatorsRemovedAndAddedAgainKeepOnePerPane)
     CChartContainer& pane = LoginToTheList();
     CCChartCtrl& kline = OpenRow(pane, 0).KLineChart;
     ASSERT_TRUE(WaitUntil([&] { return Find(kline, "VOL") && Find(kline, "MACD"); }));
-    Settle();
     CPoint caption;
-    ASSERT_TRUE(FindCaption(kline, Find(kline, "VOL")->GroupId, &caption));
+    // The chart knows where it drew the caption once it has painted.
+    ASSERT_TRUE(WaitUntil([&] { return FindCaption(kline, Find(kline, "VOL")->GroupId, &caption); }));
     AnswerMenu({QString::fromUtf16(u"移除")});
     Click(ChartWindow(kline), caption);
     ASSERT_TRUE(WaitUntil([&] { return Find(kline, "VOL") == nullptr; }));
