@@ -204,12 +204,15 @@ TEST_F(ChartScenario, SwitchBoxShowsTheIntradayChartInTheSamePane)
     ASSERT_GT(quote.Quote.PreSettlement, 0);
     ASSERT_TRUE(WaitUntil([&] { return intraday.BasePrice() != 0; }));
     EXPECT_NEAR(intraday.BasePrice(), quote.Quote.PreSettlement, 1e-6) << "the base is the previous settlement";
+    ASSERT_TRUE(WaitUntil([&] { return intraday.Chart()->GetBarCount() > 0; }));
+    Settle();
+    Screenshot("ChartScenario.IntradayBehindTheSwitchBox");
 
     // And back with the box of the intraday chart.
     Click(ChartWindow(intraday), CPoint(client.right - 9, 8));
     ASSERT_TRUE(WaitUntil([&] { return !view.IntradayActive(); }));
     EXPECT_EQ(pane.ViewKind, 1);
-    EXPECT_TRUE(WaitUntil([&] { return view.KLineChart.HeldBarCount() > 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return view.KLineChart.Chart()->GetBarCount() > 0; }));
 }
 
 TEST_F(ChartScenario, LinkedPanesFollowTheContractOfEachOther)
@@ -230,12 +233,16 @@ TEST_F(ChartScenario, LinkedPanesFollowTheContractOfEachOther)
         ASSERT_TRUE(WaitUntil([&] { return pane->Linked != 0; }));
     }
     // The first pane steps to its next contract; the second follows.
+    const std::string before = first.Contract.Key;
+    ASSERT_EQ(std::string(second->Contract.Key), before) << "a new pane starts with the last contract shown";
     first.ChartView->KLineChart.SetFocus();
     Key(ChartWindow(first.ChartView->KLineChart), Qt::Key_PageDown);
+    ASSERT_TRUE(WaitUntil([&] { return std::string(first.Contract.Key) != before; }));
     ASSERT_TRUE(WaitUntil([&] { return std::strcmp(second->Contract.Key, first.Contract.Key) == 0; }));
     EXPECT_TRUE(WaitUntil([&] { return Code(second->ChartView->KLineChart.Contract()) == Code(first.Contract); }));
     EXPECT_TRUE(WaitUntil([&] {
-        return first.ChartView->KLineChart.HeldBarCount() > 0 && second->ChartView->KLineChart.HeldBarCount() > 0;
+        return first.ChartView->KLineChart.Chart()->GetBarCount() > 0 &&
+               second->ChartView->KLineChart.Chart()->GetBarCount() > 0;
     }));
 }
 
@@ -272,7 +279,7 @@ TEST_F(ChartScenario, IndicatorsRemovedAndAddedAgainKeepOnePerPane)
     CCChartCtrl& next = OpenRow(pane, 2).KLineChart;
     EXPECT_EQ(Indicators(next), (Placement{{0, "MA"}, {1, "MACD"}}));
     EXPECT_EQ(next.Chart()->GetPaneCount(), 2);
-    EXPECT_TRUE(WaitUntil([&] { return next.HeldBarCount() > 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return next.Chart()->GetBarCount() > 0; }));
 }
 
 TEST_F(ChartScenario, EscapeBackToTheListKeepsTheTradePanelContract)
