@@ -113,6 +113,18 @@ public:
     virtual void ReportLoginResult(int code, CString text) = 0;
     virtual void ApplyQuoteFields(std::string key, char** fields) = 0;
     virtual void NotifyConnectionLost(const char* reason) = 0;
+    // After the fixed operations: waits up to timeoutMs for the end of the
+    // upload that UploadUserFile started under objectName. True only when the
+    // store confirmed that it holds the object; false when the upload failed,
+    // did not end in time or was never started. UploadUserFile itself answers
+    // at once, so a caller that must not name an object the store lacks asks
+    // here before it does.
+    virtual bool WaitUserFileUpload(std::string objectName, unsigned timeoutMs)
+    {
+        (void)objectName;
+        (void)timeoutMs;
+        return false;
+    }
 };
 
 // The process-wide centre; built by the first call, never deleted by callers.

@@ -371,6 +371,11 @@ bool CTickvault::UploadUserFile(std::string localPath, std::string remoteFolder,
     return m_userFiles->UploadUserFile(localPath, remoteFolder, objectName);
 }
 
+bool CTickvault::WaitUserFileUpload(std::string objectName, unsigned timeoutMs)
+{
+    return m_userFiles->WaitForUpload(objectName, timeoutMs);
+}
+
 bool CTickvault::DownloadUserFile(std::string objectName, IFileDownloadNotify* notify, std::string* localPath)
 {
     if (m_stopping && !objectName.empty())

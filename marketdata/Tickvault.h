@@ -74,6 +74,7 @@ public:
     void Gunzip(const void* data, unsigned length, GunzipBuffer* out) override;
     bool UploadUserFile(std::string localPath, std::string remoteFolder, std::string* objectName) override;
     bool DownloadUserFile(std::string objectName, IFileDownloadNotify* notify, std::string* localPath) override;
+    bool WaitUserFileUpload(std::string objectName, unsigned timeoutMs) override;
     bool MakeContract(const char* breedCode, const char* month, DC_Contract* out) override;
     bool LoadHistoryBars(DC_Contract contract, int date, int periodType, int periodCount,
                          std::vector<DC_KData>* out) override;

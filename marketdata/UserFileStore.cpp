@@ -1,6 +1,7 @@
 #include "marketdata/UserFileStore.h"
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -78,6 +79,9 @@ struct CUserFileStore::Shared {
     std::mutex runLock;
     std::condition_variable idle;
     int running = 0;
+    // Uploads by object name: 0 running, 1 stored, -1 failed; guarded by
+    // runLock and announced on idle.
+    std::map<std::string, int> uploads;
 
     CloudCredentials Credentials(bool forWrite)
     {
@@ -102,11 +106,18 @@ struct CUserFileStore::Shared {
         if (--running == 0)
             idle.notify_all();
     }
+    void UploadEnded(const std::string& object, bool stored)
+    {
+        std::lock_guard<std::mutex> guard(runLock);
+        uploads[object] = stored ? 1 : -1;
+        idle.notify_all();
+    }
 };
 
 namespace {
 
-void RunUpload(const std::shared_ptr<CUserFileStore::Shared>& shared, const CString& folder, const CString& cachePath,
+// True when the object is stored.
+bool RunUpload(const std::shared_ptr<CUserFileStore::Shared>& shared, const CString& folder, const CString& cachePath,
                const CString& object)
 {
     const CloudCredentials credentials = shared->Credentials(true);
@@ -115,13 +126,14 @@ void RunUpload(const std::shared_ptr<CUserFileStore::Shared>& shared, const CStr
         shared->client->PutObject(CObjectStoreClient::kUserBucket, folder, credentials, {}, {});
     shared->Check(result);
     if (!result.Succeeded())
-        return;
+        return false;
     std::vector<unsigned char> bytes;
     if (!ReadLocalFile(cachePath, &bytes))
-        return;
+        return false;
     result = shared->client->PutObject(CObjectStoreClient::kUserBucket, object, credentials, bytes,
                                        {{"x-oss-meta-author", "oss"}});
     shared->Check(result);
+    return result.Succeeded();
 }
 
 void RunDownload(const std::shared_ptr<CUserFileStore::Shared>& shared, const std::string& object,
@@ -223,8 +235,30 @@ bool CUserFileStore::UploadUserFile(const std::string& localPath, const std::str
     CreateDirectoryPath(cacheFolder);
     const CString cachePath = cacheFolder + id + extension;
     CopyFile(localPath.c_str(), cachePath, false);
-    StartTransfer(m_shared, [shared = m_shared, folder, cachePath, object] { RunUpload(shared, folder, cachePath, object); });
+    {
+        std::lock_guard<std::mutex> guard(m_shared->runLock);
+        m_shared->uploads[object.ToStdString()] = 0;
+    }
+    StartTransfer(m_shared, [shared = m_shared, folder, cachePath, object] {
+        shared->UploadEnded(object.ToStdString(), RunUpload(shared, folder, cachePath, object));
+    });
     return true;
+}
+
+bool CUserFileStore::WaitForUpload(const std::string& objectName, DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_shared->runLock);
+    auto& uploads = m_shared->uploads;
+    if (!uploads.count(objectName))
+        return false;
+    m_shared->idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return uploads.count(objectName) == 0 || uploads[objectName] != 0; });
+    auto it = uploads.find(objectName);
+    if (it == uploads.end() || it->second == 0)
+        return false;
+    const bool stored = it->second == 1;
+    uploads.erase(it);
+    return stored;
 }
 
 bool CUserFileStore::DownloadUserFile(const std::string& objectName, IFileDownloadNotify* receiver,

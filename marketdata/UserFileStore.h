@@ -36,6 +36,9 @@ public:
     // object folder/ + identifier + extension and uploads it on a thread of
     // its own; true at once, the result is not reported.
     bool UploadUserFile(const std::string& localPath, const std::string& remoteFolder, std::string* objectName);
+    // Waits up to timeoutMs for the end of the upload of the object; true only
+    // when the store took it. Each upload's result is given out once.
+    bool WaitForUpload(const std::string& objectName, DWORD timeoutMs);
     // With an empty object name: withdraws the receiver (false). Otherwise
     // starts the download into the cache and names the local file; the
     // receiver, while registered, hears OnFileDownloaded once. False when the

@@ -11,6 +11,7 @@ constexpr int TAB_WIDTH = 20;
 constexpr int TAB_HALF_HEIGHT = 40;
 constexpr int HOVER_ALPHA = 250;
 constexpr int IDLE_ALPHA = 130;
+constexpr int TAB_WINDOW_ALPHA = 250;  // the constant alpha the tab is pushed with
 
 std::set<CDlgEmptyQuoteBtn*>& LiveTabs()
 {
@@ -107,9 +108,12 @@ void CDlgEmptyQuoteBtn::Paint(CDC* dc)
     ::GetCursorPos(&cursor);
     ScreenToClient(&cursor);
     const int alpha = client.PtInRect(cursor) ? HOVER_ALPHA : IDLE_ALPHA;
+    // The window takes the disc's alpha as its one opacity (the window
+    // system has none per pixel); the disc itself is painted solid.
+    SetLayeredWindowAttributes(GetSafeHwnd(), 0, static_cast<BYTE>(alpha * TAB_WINDOW_ALPHA / 255), LWA_ALPHA);
     dc->FillSolidRect(&client, RGB(0, 0, 0));
     const int cy = (client.top + client.bottom) / 2;
-    FillCircle(dc, client.left - 10, cy, RGB(45, 57, 83), 30, alpha);
+    FillCircle(dc, client.left - 10, cy, RGB(45, 57, 83), 30, 255);
     const COLORREF mark = RGB(200, 220, 230);
     DrawLineAA(dc, CPoint(client.left + 3, cy - 8), CPoint(client.left + 11, cy), mark, 2);
     DrawLineAA(dc, CPoint(client.left + 11, cy), CPoint(client.left + 3, cy + 8), mark, 2);

@@ -12,6 +12,7 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 200;
 constexpr UINT kPollMs = 50;
+constexpr BYTE kAlpha = 200;  // the window's one opacity
 
 }  // namespace
 
@@ -40,6 +41,7 @@ BOOL CDlgBackPlayBuffing::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyleEx(0, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(GetSafeHwnd(), 0, kAlpha, LWA_ALPHA);
     StartPolling();
     return TRUE;
 }

@@ -161,7 +161,12 @@ void CDlgBiaoZhu::DeleteNote(std::int64_t noteId)
                             [noteId](const auto& r) { return r->GetNote().noteId == noteId; });
     if (row == m_rows.end())
         return;
-    SendDeleteNote(GetReplayShell()->GetWebBaseUrl(), noteId);
+    // A note the service still holds stays in the list, so that what the
+    // user sees is what is stored.
+    if (!SendDeleteNote(GetReplayShell()->GetWebBaseUrl(), noteId)) {
+        GetReplayShell()->MyMessageBox("删除批注失败", nullptr, 0);
+        return;
+    }
     m_retired.push_back(std::move(*row));
     m_rows.erase(row);
     LayoutDialog();

@@ -27,6 +27,7 @@ constexpr UINT_PTR kRepaintTimer = 33;
 constexpr UINT_PTR kPageTimer = 7;
 constexpr UINT_PTR kRestoreSpeedTimer = 9;
 constexpr UINT kBackgroundPng = 320;
+constexpr BYTE kBarAlpha = 200;
 constexpr int kMaxForwardStep = 900;
 constexpr const char* kStopQuestion = "您确实要停止行情回放吗?";
 
@@ -248,6 +249,9 @@ BOOL CDlgTimeCenter::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyleEx(0, WS_EX_LAYERED);
+    // The window system offers one opacity per window, not per pixel: the
+    // bar is as translucent as its boxes.
+    SetLayeredWindowAttributes(GetSafeHwnd(), 0, kBarAlpha, LWA_ALPHA);
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
     manager.AddListener(this);
     m_statusText = manager.GetStatusText();

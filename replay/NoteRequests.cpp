@@ -1,6 +1,7 @@
 #include "replay/NoteRequests.h"
 
 #include "common/ZolvaHttpClient.h"
+#include "replay/ProtocolCommand.h"
 #include "replay/ReplyHelpers.h"
 
 CString AddNoteUrl(const CString& baseUrl, const TradeDetail& trade, const NoteInfo& note)
@@ -8,7 +9,8 @@ CString AddNoteUrl(const CString& baseUrl, const TradeDetail& trade, const NoteI
     CString url = baseUrl + "/kvo/data/xContractNote!add.action";
     url.AppendFormat("?contenttype=1&contractid=%lld&tradedate=%d&content=", static_cast<long long>(trade.Id),
                      trade.TradingDay);
-    return url + EncodeNote(note);
+    // Base64 holds '+' and '/', which a query must carry percent-encoded.
+    return url + EncodeQueryValue(EncodeNote(note));
 }
 
 CString DeleteNoteUrl(const CString& baseUrl, std::int64_t noteId)
@@ -29,7 +31,9 @@ std::int64_t SendAddNote(const CString& baseUrl, const TradeDetail& trade, const
     return root["data"].asInt64();
 }
 
-void SendDeleteNote(const CString& baseUrl, std::int64_t noteId)
+bool SendDeleteNote(const CString& baseUrl, std::int64_t noteId)
 {
-    ZolvaHttpClient::Instance()->OpenUrl(DeleteNoteUrl(baseUrl, noteId));
+    const CString reply = ZolvaHttpClient::Instance()->OpenUrl(DeleteNoteUrl(baseUrl, noteId));
+    Json::Value root;
+    return ParseJsonReply(reply, root);
 }

@@ -7,12 +7,13 @@
 #include "replay/NoteJson.h"
 #include "replay/TradeDetail.h"
 
-// The add request: the note's base64 JSON goes into "content" as it is.
+// The add request: the note's base64 JSON goes into "content", percent-encoded
+// like every value of a query.
 CString AddNoteUrl(const CString& baseUrl, const TradeDetail& trade, const NoteInfo& note);
 CString DeleteNoteUrl(const CString& baseUrl, std::int64_t noteId);
 
 // Sends the note synchronously; the service's new note id, or 0 when the
 // reply failed. *encoded receives the base64 text that was sent.
 std::int64_t SendAddNote(const CString& baseUrl, const TradeDetail& trade, const NoteInfo& note, CString* encoded);
-// Sends the delete; the reply is not looked at.
-void SendDeleteNote(const CString& baseUrl, std::int64_t noteId);
+// Sends the delete; true only when the service confirms it.
+bool SendDeleteNote(const CString& baseUrl, std::int64_t noteId);

@@ -32,13 +32,16 @@ bool PassesFilter(const TradeDetail& trade, const TradeFilter& filter)
 }
 
 // The newest earlier openings of the same contract, until their volume covers
-// the closing trade's; each goes right after the closing trade.
+// the closing trade's; each goes right after the closing trade. Only an
+// opening in the other direction built the position that a close ends (a
+// sell closes bought contracts), so openings in the same direction stay.
 void AttachOpenings(const TradeDetail& closing, std::vector<TradeDetail*>& openings, std::vector<TradeDetail*>& rows)
 {
     int volume = 0;
     for (int i = static_cast<int>(openings.size()) - 1; i >= 0 && volume < closing.Volume; --i) {
         TradeDetail* opening = openings[static_cast<std::size_t>(i)];
-        if (opening->BreedCode != closing.BreedCode || opening->Month != closing.Month)
+        if (opening->BreedCode != closing.BreedCode || opening->Month != closing.Month ||
+            opening->Direction == closing.Direction)
             continue;
         rows.insert(rows.begin() + 1, opening);
         openings.erase(openings.begin() + i);

@@ -5,7 +5,7 @@
 #include "replay/TradeDetail.h"
 #include "replay/WavePlayer.h"
 
-int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player)
+int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace)
 {
     std::vector<TradeNote> list;
     notes.GetNote(tradeId, list);
@@ -13,7 +13,7 @@ int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player
     for (const TradeNote& note : list) {
         if (note.sound.IsEmpty())
             continue;
-        player.Play(note.sound, true, queued == 0);
+        player.Play(note.sound, true, replace && queued == 0);
         ++queued;
     }
     return queued;

@@ -1,5 +1,7 @@
-// Queues the voice notes of a trade for playing, in note order: the first
-// replaces whatever the player has queued, the rest follow it.
+// Queues the voice notes of a trade for playing, in note order. With replace
+// the first one replaces whatever the player has queued (the user went to
+// the trade); without it they all follow what is queued (replay ran on into
+// the trade).
 #pragma once
 
 #include <cstdint>
@@ -9,4 +11,4 @@
 class CWavePlayer;
 
 // The number of voice notes handed to the player.
-int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player);
+int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace = true);

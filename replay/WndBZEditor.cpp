@@ -26,6 +26,8 @@ constexpr int kToolButton = 26;
 constexpr COLORREF kDefaultColor = RGB(200, 210, 215);
 // The folder segment of voice notes when none was set before.
 constexpr const char* kVoiceFolderSegment = "87232";
+// How long a save waits for the store to confirm an attachment.
+constexpr unsigned kUploadWaitMs = 30000;
 const int kSizePoints10[3] = {105, 135, 165};
 
 CString EditorIcon(const CString& name)
@@ -265,12 +267,18 @@ void CWndBZEditor::EndRecording(bool send)
     KillTimer(kBlinkTimer);
     if (!send) {
         m_recorder.Cancel();
-    } else if (!m_recordError) {
-        m_recorder.Stop();
+    } else if (m_recordError) {
+        // The hint said so only while the button was held.
+        GetReplayShell()->MyMessageBox(m_recorder.GetErrorText().GetString(), nullptr, 0);
+    } else {
+        const bool written = m_recorder.Stop();
         m_pendingVoice = m_recordPath;
         if (m_folderSegment.IsEmpty())
             m_folderSegment = kVoiceFolderSegment;
-        Send();
+        if (written)
+            Send();
+        else
+            DropVoice(true);
     }
     if (GetCapture() == this)
         ReleaseCapture();
@@ -317,13 +325,26 @@ BOOL CWndBZEditor::PreTranslateMessage(MSG* msg)
     return CWnd::PreTranslateMessage(msg);
 }
 
+// The object name once the store holds the file; an upload that was only
+// started names nothing yet.
 bool CWndBZEditor::Upload(const CString& path, const CString& folder, CString* object)
 {
     std::string name;
-    if (!GetTickvault()->UploadUserFile(path.ToStdString(), folder.ToStdString(), &name))
+    ITickvault* centre = GetTickvault();
+    if (!centre->UploadUserFile(path.ToStdString(), folder.ToStdString(), &name) ||
+        !centre->WaitUserFileUpload(name, kUploadWaitMs))
         return false;
     *object = name.c_str();
     return true;
+}
+
+void CWndBZEditor::DropVoice(bool report)
+{
+    if (!m_pendingVoice.IsEmpty())
+        DeleteFile(m_pendingVoice);
+    m_pendingVoice.Empty();
+    if (report)
+        GetReplayShell()->MyMessageBox("录音失败", nullptr, 0);
 }
 
 void CWndBZEditor::Send()
@@ -342,24 +363,32 @@ void CWndBZEditor::Send()
 bool CWndBZEditor::SendVoice(const CString& folder)
 {
     const CString path = m_pendingVoice;
-    // A press too short to count is dropped whole, so that it is not sent
-    // later in place of the next note.
-    m_pendingVoice.Empty();
     NoteInfo note;
     note.stars = m_stars;
     note.soundsec = static_cast<int>((GetTickCount() - m_recordStart) / 1000);
+    // A press too short to count is dropped whole, so that it is not sent
+    // later in place of the next note.
     if (note.soundsec == 0) {
-        DeleteFile(path);
+        DropVoice(false);
+        return false;
+    }
+    if (!FileExists(path)) {  // the microphone gave nothing
+        DropVoice(true);
         return false;
     }
     CString object;
-    if (!Upload(path, folder, &object))
+    const bool stored = Upload(path, folder, &object);
+    DropVoice(false);
+    if (!stored) {
+        GetReplayShell()->MyMessageBox("语音上传失败", nullptr, 0);
         return false;
-    DeleteFile(path);
+    }
     note.sound = object;
     note.datetime = GetLocalTime64();
-    if (m_dialog)
-        m_dialog->AddNote(note);
+    if (m_dialog && !m_dialog->AddNote(note)) {
+        GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
+        return false;
+    }
     return true;
 }
 
@@ -382,10 +411,14 @@ void CWndBZEditor::SendText(const CString& folder)
         GetReplayShell()->MyMessageBox("文字内容过长", nullptr, 0);
         return;
     }
-    if (!m_picture.IsEmpty() && !Upload(m_picture, folder, &note.img))
+    // A picture the store did not take leaves the note without one.
+    const bool pictureLost = !m_picture.IsEmpty() && !Upload(m_picture, folder, &note.img);
+    if (pictureLost)
         note.img = "blank";
     note.datetime = GetLocalTime64();
     if (m_dialog && m_dialog->AddNote(note)) {
+        if (pictureLost)
+            GetReplayShell()->MyMessageBox("图片上传失败", nullptr, 0);
         m_picture.Empty();
         m_text.SetWindowText("");
         LayoutEditor();

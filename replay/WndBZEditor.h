@@ -74,6 +74,8 @@ private:
     bool SendVoice(const CString& folder);
     void SendText(const CString& folder);
     bool Upload(const CString& path, const CString& folder, CString* object);
+    // Deletes the pending recording; with report, says that recording failed.
+    void DropVoice(bool report);
     void Draw(CDC* dc);
     void DrawToolbar(CDC* dc, bool buttonUp);
     void DrawPicture(CDC* dc);

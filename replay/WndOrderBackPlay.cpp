@@ -320,6 +320,9 @@ bool CWndOrderBackPlay::MergeNextCard()
         return false;
     ++Current;
     WindowEnd = next.Trades.front()->Time + kTradeMargin;
+    // The merged trade is reached without going to its card; its voices
+    // follow those of the trade before it.
+    QueueTradeVoices(Notes(), next.Trades.front()->Id, CWavePlayer::GetInstance(), false);
     if (!Dragging)
         SetPseudoTimer(kScrollTimer, kScrollStepMs);
     return true;

@@ -9,8 +9,10 @@
 #include "platform/ui/Messaging.h"
 #include "replay/AccountFormats.h"
 #include "replay/AccountResources.h"
+#include "replay/AccountTradeList.h"
 #include "replay/BillDecoder.h"
 #include "replay/OrderBackPlayManager.h"
+#include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
 #include "replay/ReplyHelpers.h"
 
@@ -29,12 +31,6 @@ CString Member(const Json::Value& object, const char* name)
     if (value.isString())
         return CString(value.asString().c_str());
     return CString(value.toStyledString().c_str()).Trim();
-}
-
-// The position of the text in the url, only when it is above 0.
-bool FoundAfterStart(const CString& url, const char* text)
-{
-    return url.Find(text) > 0;
 }
 
 } // namespace
@@ -97,6 +93,7 @@ const AccountProduct* CWndUserPageMain::CurrentAccount() const
 
 void CWndUserPageMain::StartLoad()
 {
+    ++m_load;  // replies to earlier loads are dropped from now on
     m_state = 0;
     m_needsRefresh = false;
     m_busy = true;
@@ -117,20 +114,28 @@ void CWndUserPageMain::RefreshIfNeeded()
         m_notes.m_visible = true;
 }
 
+void CWndUserPageMain::Request(const CString& url, int kind)
+{
+    {
+        CScopeLock lock(m_requestLock);
+        m_requests.emplace(url.ToStdString(), PendingRequest{kind, m_load.load()});
+    }
+    ZolvaHttpClient::Instance()->OpenUrlAsync(url, this);
+}
+
 void CWndUserPageMain::RequestAccount()
 {
     const AccountProduct* account = CurrentAccount();
     if (!account)
         return;
     const CString base = GetReplayShell()->GetWebBaseUrl();
-    const CString pid = account->Id;
-    ZolvaHttpClient* http = ZolvaHttpClient::Instance();
-    http->OpenUrlAsync(base + "/kvo/data/xperformance!clientDetail.action?pid=" + pid, this);
-    http->OpenUrlAsync(base + "/kvo/data/xperformance!tradeDetail.action?pid=" + pid, this);
-    http->OpenUrlAsync(base + "/kvo/data/xAlbum!listAlbum.action?pid=" + pid, this);
+    const CString pid = EncodeQueryValue(account->Id);
+    Request(base + "/kvo/data/xperformance!clientDetail.action?pid=" + pid, kSummary);
+    Request(base + "/kvo/data/xperformance!tradeDetail.action?pid=" + pid, kTradeList);
+    Request(base + "/kvo/data/xAlbum!listAlbum.action?pid=" + pid, kAlbumList);
     CString notes;
     notes.Format("/kvo/data/xContractNote!pidList.action?pid=%s&rows=100000&currentPage=1", pid.GetString());
-    http->OpenUrlAsync(base + notes, this);
+    Request(base + notes, kNoteList);
 }
 
 void CWndUserPageMain::OnTimer(UINT_PTR id)
@@ -139,8 +144,7 @@ void CWndUserPageMain::OnTimer(UINT_PTR id)
         KillTimer(kRequestTimer);
         if (m_state == 0) {
             m_loaded = false;
-            ZolvaHttpClient::Instance()->OpenUrlAsync(GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xuser!view.action",
-                                                      this);
+            Request(GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xuser!view.action", kUserView);
         } else {
             RequestAccount();
         }
@@ -149,45 +153,69 @@ void CWndUserPageMain::OnTimer(UINT_PTR id)
     }
 }
 
+// Each reply is matched to the request it answers: its kind comes from the
+// request, and a reply to a load that a newer one replaced is dropped, so
+// that a refresh while replies are under way reads every reply for what it is.
 void CWndUserPageMain::OnUrlResponse(CString url, CString text)
 {
     CScopeLock lock(m_replyLock);
-    ParseReply(url, text);
+    PendingRequest request;
+    {
+        CScopeLock requests(m_requestLock);
+        auto found = m_requests.find(url.ToStdString());
+        if (found == m_requests.end())
+            return;
+        request = found->second;
+        m_requests.erase(found);
+    }
+    if (m_stop || request.load != m_load.load())
+        return;
+    ParseReplyOf(request.kind, text);
     if (m_stop)
         return;
-    int kind = -1;
-    if (m_state == 0) {
-        kind = kUserView;
-    } else if (FoundAfterStart(url, "clientDetail")) {
-        kind = kSummary;
-    } else if (FoundAfterStart(url, "tradeDetail")) {
-        kind = kTradeList;
+    if (request.kind == kTradeList)
         m_busy = false;
-    } else if (FoundAfterStart(url, "listAlbum")) {
-        kind = kAlbumList;
-    } else if (FoundAfterStart(url, "pidList")) {
-        kind = kNoteList;
-    }
-    if (kind >= 0)
-        ::PostMessage(GetSafeHwnd(), UM_USERPAGE_REPLY, static_cast<WPARAM>(kind), 0);
+    ::PostMessage(GetSafeHwnd(), UM_USERPAGE_REPLY, static_cast<WPARAM>(request.kind), 0);
 }
 
 bool CWndUserPageMain::ParseReply(const CString& url, const CString& text)
 {
-    Json::Value root;
-    if (!ParseJsonReply(text, root))
-        return false;
-    if (m_state == 0)
-        return ReadAccountList(root);
+    int kind = kUserView;
     if (url.Find("listAlbum") >= 0)
+        kind = kAlbumList;
+    else if (url.Find("clientDetail") >= 0)
+        kind = kSummary;
+    else if (url.Find("tradeDetail") >= 0)
+        kind = kTradeList;
+    else if (url.Find("pidList") >= 0)
+        kind = kNoteList;
+    return ParseReplyOf(kind, text);
+}
+
+bool CWndUserPageMain::ParseReplyOf(int kind, const CString& text)
+{
+    Json::Value root;
+    const bool passed = ParseJsonReply(text, root);
+    if (kind == kTradeList && !passed) {
+        m_handover.OfferTrades({});  // a failed list leaves the table empty
+        return false;
+    }
+    if (!passed)
+        return false;
+    switch (kind) {
+    case kUserView:
+        return ReadAccountList(root);
+    case kAlbumList:
         return ReadAlbumList(root);
-    if (url.Find("clientDetail") >= 0)
+    case kSummary:
         return ReadSummary(root);
-    if (url.Find("tradeDetail") >= 0)
+    case kTradeList:
         return ReadTradeList(root);
-    if (url.Find("pidList") >= 0)
+    case kNoteList:
         return ReadNoteList(root);
-    return false;
+    default:
+        return false;
+    }
 }
 
 bool CWndUserPageMain::ReadAccountList(const Json::Value& root)
@@ -222,78 +250,46 @@ bool CWndUserPageMain::ReadAccountList(const Json::Value& root)
     return true;
 }
 
+// On the worker: the list is read into values and handed over; the window
+// swaps it in when the reply's message arrives.
 bool CWndUserPageMain::ReadTradeList(const Json::Value& root)
 {
-    {
-        CScopeLock lock(m_dataLock);
-        m_trades.clear();
-        m_list.Reset();
-        m_breedCodes.clear();
-    }
-    m_albumId.Empty();
-    m_albumName.Empty();
     std::string inflated;
+    std::vector<TradeDetail> trades;
     const Json::Value& data = root["data"];
-    if (!data.isString() || !DecodePackedPayload(GetTickvault(), data.asString(), &inflated) || inflated.empty())
-        return false;
-    std::string text;
-    text.reserve(inflated.size());
-    for (char c : inflated)
-        if (c != '"' && c != '[' && c != ']')
-            text.push_back(c);
-    std::vector<char*> records;
-    SplitInPlace(records, text.data(), text.size(), ',');
-    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
-    {
-        CScopeLock lock(m_dataLock);
-        m_trades.clear();
-    }
-    std::vector<char*> fields;
-    for (char* record : records) {
-        if (m_stop)
-            return false;
-        fields.clear();
-        SplitInPlace(fields, record, std::strlen(record), '|');
-        CScopeLock lock(m_dataLock);
-        if (fields.size() != 11) {
-            m_trades.clear();
-            return false;
-        }
-        const std::int64_t id = std::atoll(fields[0]);
-        TradeDetail* held = manager.FindTradeRecord(id);
-        TradeDetail fresh;
-        fresh.Id = id;
-        TradeDetail& trade = held ? *held : fresh;
-        SplitContractText(fields[1], trade.BreedCode, trade.Month);
-        trade.TradingDay = std::atoi(fields[2]);
-        trade.Time = std::atoll(fields[3]) / 1000;
-        if (trade.Time < 10000)
-            continue;
-        trade.TradingDay = NextTradingDay(trade.Time);
-        trade.Direction = fields[4][0] == 'b' ? 'B' : 'S';
-        trade.Offset = fields[5][0] == 'o' ? 'O' : 'C';
-        trade.Volume = std::atoi(fields[6]);
-        trade.Fee = std::atof(fields[7]);
-        trade.CloseProfit = std::atof(fields[8]);
-        trade.Price = std::atof(fields[9]);
-        TradeDetail* stored = held ? held : manager.RegisterTrade(fresh);
-        m_trades[id] = stored;
-        m_breedCodes.insert(stored->BreedCode.ToStdString());
-    }
-    return true;
+    const bool read = data.isString() && DecodePackedPayload(GetTickvault(), data.asString(), &inflated) &&
+                      !inflated.empty() && ReadAccountTrades(inflated, m_stop, &trades);
+    m_handover.OfferTrades(std::move(trades));
+    return read;
 }
 
 bool CWndUserPageMain::ReadNoteList(const Json::Value& root)
 {
     const Json::Value& list = root["data"]["list"];
-    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    std::vector<AccountNote> notes;
     for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
         const Json::Value& note = list[i];
-        const std::int64_t trade = std::atoll(Member(note, "contractid").GetString());
-        const int id = note["id"].isNumeric() ? note["id"].asInt() : std::atoi(Member(note, "id").GetString());
-        manager.SetNoteText(trade, id, Member(note, "content"));
+        AccountNote read;
+        read.TradeId = std::atoll(Member(note, "contractid").GetString());
+        read.NoteId = note["id"].isNumeric() ? note["id"].asInt() : std::atoi(Member(note, "id").GetString());
+        read.Content = Member(note, "content");
+        notes.push_back(read);
     }
+    m_handover.OfferNotes(std::move(notes));
     return false;
+}
+
+// On the user-interface thread: the new list replaces the old one.
+void CWndUserPageMain::SwapInTradeList()
+{
+    std::vector<TradeDetail> trades;
+    if (!m_handover.TakeTrades(&trades))
+        return;
+    m_albumId.Empty();
+    m_albumName.Empty();
+    CScopeLock lock(m_dataLock);
+    m_list.Reset();
+    SwapInTrades(trades, COrderBackPlayManager::GetInstance(), &m_trades, &m_breedCodes);
 }
 
 LRESULT CWndUserPageMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -322,9 +318,14 @@ void CWndUserPageMain::OnReply(int kind)
             SetTimer(kRequestTimer, 10);
         }
     } else if (kind == kTradeList) {
+        SwapInTradeList();
         m_busy = false;
         KillTimer(kDotsTimer);
         RebuildRows();
+    } else if (kind == kNoteList) {
+        std::vector<AccountNote> notes;
+        if (m_handover.TakeNotes(&notes))
+            SwapInNotes(notes, COrderBackPlayManager::GetInstance());
     }
     Invalidate(FALSE);
 }
@@ -337,6 +338,7 @@ void CWndUserPageMain::ChooseAccount(const CString& id)
         return;
     for (std::size_t i = 0; i < m_accounts.size(); ++i) {
         if (m_accounts[i].Id == id) {
+            ++m_load;
             m_current = static_cast<int>(i);
             m_busy = true;
             m_state = 1;

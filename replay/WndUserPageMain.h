@@ -20,6 +20,7 @@
 #include "platform/base/Sync.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Wnd.h"
+#include "replay/AccountTradeList.h"
 #include "replay/DlgBiaoZhu.h"
 #include "replay/TradeDetail.h"
 #include "replay/TradeFilter.h"
@@ -98,7 +99,9 @@ public:
     void StartBillReplay();
     void ApplyFilter(int direction, int openClose, int closingResult, const std::vector<CString>& codes);
     void OnUrlResponse(CString url, CString text) override;
+    // Reads a reply as the kind that its url names.
     bool ParseReply(const CString& url, const CString& text);
+    bool ParseReplyOf(int kind, const CString& text);
     bool OnDeleteItem(CString key, CString text) override;
     void LoadAlbumDetail(const CString& albumId);
     void DrawOverview(CDC* dc);
@@ -147,6 +150,17 @@ public:
 
     CCriticalSection m_dataLock;
     CCriticalSection m_replyLock;
+    // Every request the page sent and has not had a reply to, by url: its
+    // kind and the load it belongs to. Guarded by m_requestLock.
+    struct PendingRequest {
+        int kind = -1;
+        unsigned load = 0;
+    };
+    std::multimap<std::string, PendingRequest> m_requests;
+    CCriticalSection m_requestLock;
+    // Grows with every load (refresh or another account).
+    std::atomic<unsigned> m_load{0};
+    CAccountTradeHandover m_handover;
 
     const AccountProduct* CurrentAccount() const;
     int ScrollRange() const;
@@ -170,7 +184,9 @@ protected:
 private:
     // Loading.
     void StartLoad();
+    void Request(const CString& url, int kind);
     void RequestAccount();
+    void SwapInTradeList();
     void OnReply(int kind);
     bool ReadAccountList(const Json::Value& root);
     bool ReadTradeList(const Json::Value& root);

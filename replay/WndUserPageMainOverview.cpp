@@ -10,6 +10,7 @@
 #include "platform/ui/Gdiplus.h"
 #include "replay/AccountFormats.h"
 #include "replay/AccountPopups.h"
+#include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
 #include "replay/ReplyHelpers.h"
 #include "replay/WndUserPageMain.h"
@@ -46,18 +47,24 @@ bool CWndUserPageMain::ReadSummary(const Json::Value& root)
 {
     const Json::Value& sum = root["data"]["sumary"];
     auto number = [&sum](const char* name) { return sum[name].isNumeric() ? sum[name].asDouble() : 0.0; };
-    m_summary.CumReturn = number("ljsyl");
-    m_summary.CumProfit = number("ljjlr");
-    m_summary.Equity = number("drqy");
-    m_summary.CumFee = number("ljsxf");
-    m_summary.TradeDays = static_cast<int>(number("ljtjts"));
-    m_summary.WinDays = static_cast<int>(number("ljylts"));
-    m_summary.LossDays = static_cast<int>(number("ljksts"));
-    m_summary.WinRate = number("ljsl");
-    m_summary.ProfitLossRatio = number("ljykb");
-    m_summary.MaxDrawdown = number("zdhc");
-    m_summary.TradeLots = static_cast<int>(number("ljzpcss"));
-    m_summary.AvgDailyRisk = number("rpjfxd");
+    // Read aside, then set under the lock that painting holds.
+    AccountSummary summary;
+    summary.CumReturn = number("ljsyl");
+    summary.CumProfit = number("ljjlr");
+    summary.Equity = number("drqy");
+    summary.CumFee = number("ljsxf");
+    summary.TradeDays = static_cast<int>(number("ljtjts"));
+    summary.WinDays = static_cast<int>(number("ljylts"));
+    summary.LossDays = static_cast<int>(number("ljksts"));
+    summary.WinRate = number("ljsl");
+    summary.ProfitLossRatio = number("ljykb");
+    summary.MaxDrawdown = number("zdhc");
+    summary.TradeLots = static_cast<int>(number("ljzpcss"));
+    summary.AvgDailyRisk = number("rpjfxd");
+    {
+        CScopeLock lock(m_dataLock);
+        m_summary = summary;
+    }
     if (sum.isMember("tradedate") && !sum["tradedate"].isNull()) {
         CScopeLock lock(m_dataLock);
         if (m_current >= 0 && m_current < static_cast<int>(m_accounts.size()))
@@ -334,7 +341,8 @@ void CWndUserPageMain::ChooseAlbum(const CString& key)
 void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
 {
     const CString reply = ZolvaHttpClient::Instance()->OpenUrl(
-        GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xAlbum!listAlbumDetail.action?albumid=" + albumId);
+        GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xAlbum!listAlbumDetail.action?albumid=" +
+        EncodeQueryValue(albumId));
     Json::Value root;
     if (!ParseJsonReply(reply, root))
         return;
@@ -354,8 +362,16 @@ bool CWndUserPageMain::OnDeleteItem(CString key, CString)
 {
     if (GetReplayShell()->MyMessageBox("您确实要删除该专辑吗?", nullptr, 1) != 1)
         return false;
-    ZolvaHttpClient::Instance()->OpenUrl(GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xAlbum!delAlbum.action?id=" +
-                                         key);
+    const CString reply = ZolvaHttpClient::Instance()->OpenUrl(GetReplayShell()->GetWebBaseUrl() +
+                                                               "/kvo/data/xAlbum!delAlbum.action?id=" +
+                                                               EncodeQueryValue(key));
+    // The album stays on the page, and in the list, unless the service
+    // confirms that it is gone.
+    Json::Value root;
+    if (!ParseJsonReply(reply, root)) {
+        GetReplayShell()->MyMessageBox("删除专辑失败", nullptr, 0);
+        return false;
+    }
     m_albums.erase(std::remove_if(m_albums.begin(), m_albums.end(), [&](const auto& a) { return a.first == key; }),
                    m_albums.end());
     m_albumTrades.erase(key);

@@ -63,6 +63,10 @@ void AccountRequests(httplib::Server& server, SimWorld& world) {
             });
     UserGet(server, world, "/kvo/data/xAlbum!delAlbum.action",
             [&world](const httplib::Request& req, httplib::Response& res, const UserRecord& u) {
+                if (world.faults.Matches("web.delete-fail", req.path)) {
+                    HttpRoutes::Json(res, JsonText::Fail("删除失败"));
+                    return;
+                }
                 const bool done = world.accounts.DeleteAlbum(u.id, ToInt(HttpRoutes::Param(req, "id")));
                 HttpRoutes::Json(res, done ? JsonText::Ok(Json::Value()) : JsonText::Fail("专辑不存在"));
             });
@@ -72,7 +76,7 @@ void NoteRequests(httplib::Server& server, SimWorld& world) {
     UserGet(server, world, "/kvo/data/xContractNote!add.action",
             [&world](const httplib::Request& req, httplib::Response& res, const UserRecord& u) {
                 const int64_t trade = std::strtoll(HttpRoutes::Param(req, "contractid").c_str(), nullptr, 10);
-                const std::string content = HttpRoutes::RawParam(req, "content");
+                const std::string content = HttpRoutes::Param(req, "content");
                 if (TextCodec::Base64Decode(content).empty()) {
                     HttpRoutes::Json(res, JsonText::Fail("标注内容无效"));
                     return;
@@ -82,6 +86,10 @@ void NoteRequests(httplib::Server& server, SimWorld& world) {
             });
     UserGet(server, world, "/kvo/data/xContractNote!del.action",
             [&world](const httplib::Request& req, httplib::Response& res, const UserRecord& u) {
+                if (world.faults.Matches("web.delete-fail", req.path)) {
+                    HttpRoutes::Json(res, JsonText::Fail("删除失败"));
+                    return;
+                }
                 const bool done = world.accounts.DeleteNote(u.id, ToInt(HttpRoutes::Param(req, "id")));
                 HttpRoutes::Json(res, done ? JsonText::Ok(Json::Value()) : JsonText::Fail("标注不存在"));
             });

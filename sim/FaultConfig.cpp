@@ -30,6 +30,8 @@ const FaultName kFaults[] = {
     {"store.delay", Kind::Number, "delay every object-store reply by N ms"},
     {"creds.expired", Kind::Flag, "issued storage credentials are already expired"},
     {"session.elsewhere", Kind::Flag, "keep-alive reports the account logged in elsewhere"},
+    {"web.delete-fail", Kind::Pattern, "note and album deletes on matching paths fail: the item stays"},
+    {"store.put-fail", Kind::Pattern, "uploads (PUT) of matching object names fail with 500"},
 };
 
 const FaultName* Lookup(const std::string& name) {

@@ -162,6 +162,10 @@ void ObjectStore::Get(const httplib::Request& req, httplib::Response& res) {
 void ObjectStore::Put(const httplib::Request& req, httplib::Response& res) {
     std::string bucket, object;
     if (!Admit(req, res, &bucket, &object)) return;
+    if (world_.faults.Matches("store.put-fail", object)) {
+        Error(res, 500, "InternalError", "We encountered an internal error. Please try again.", object);
+        return;
+    }
     const std::string md5 = req.get_header_value("Content-MD5");
     if (!md5.empty() && md5 != TextCodec::Base64Encode(TextCodec::Md5Raw(req.body))) {
         Error(res, 400, "InvalidDigest", "The Content-MD5 you specified was invalid.", object);

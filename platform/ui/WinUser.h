@@ -261,6 +261,10 @@ struct MONITORINFO {
     DWORD dwFlags = 0;
 };
 
+// SetLayeredWindowAttributes
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+
 // AnimateWindow
 constexpr DWORD AW_HOR_POSITIVE = 0x00000001;
 constexpr DWORD AW_ACTIVATE = 0x00020000;

@@ -709,6 +709,12 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT)
         return FALSE;
     DWORD old = m_core->exStyle;
     m_core->exStyle = (old & ~remove) | add;
+    // A window that stops being layered is opaque again.
+    if ((old & WS_EX_LAYERED) && !(m_core->exStyle & WS_EX_LAYERED) && m_core->layeredAlpha != 255) {
+        m_core->layeredAlpha = 255;
+        if (QWidget* w = W(this); w && w->isWindow() && !IsOffscreenPlatform())
+            w->setWindowOpacity(1.0);
+    }
     if (QWidget* w = W(this); w && w->isWindow() && ((old ^ m_core->exStyle) & WS_EX_TOPMOST)) {
         bool visible = w->isVisible();
         w->setWindowFlag(Qt::WindowStaysOnTopHint, (m_core->exStyle & WS_EX_TOPMOST) != 0);
@@ -1214,6 +1220,34 @@ int SetWindowRgn(HWND wnd, HRGN region, BOOL redraw)
 {
     CWnd* w = CWnd::FromHandle(wnd);
     return w ? w->SetWindowRgn(region, redraw) : 0;
+}
+
+BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF, BYTE alpha, DWORD flags)
+{
+    CWnd* w = CWnd::FromHandle(wnd);
+    if (!w || !w->Core() || !w->Core()->widget)
+        return FALSE;
+    WndCore* core = w->Core();
+    if (!(core->exStyle & WS_EX_LAYERED) || !core->widget->isWindow() || (flags & ~LWA_ALPHA) != 0)
+        return FALSE;
+    core->layeredAlpha = (flags & LWA_ALPHA) ? alpha : 255;
+    if (!core->fade && !IsOffscreenPlatform())
+        core->widget->setWindowOpacity(core->Opacity());
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, BYTE* alpha, DWORD* flags)
+{
+    CWnd* w = CWnd::FromHandle(wnd);
+    if (!w || !w->Core() || !(w->Core()->exStyle & WS_EX_LAYERED))
+        return FALSE;
+    if (key)
+        *key = 0;
+    if (alpha)
+        *alpha = w->Core()->layeredAlpha;
+    if (flags)
+        *flags = LWA_ALPHA;
+    return TRUE;
 }
 
 BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags)

@@ -244,6 +244,11 @@ WQUI_API BOOL InvalidateRect(HWND wnd, const RECT* rect, BOOL erase);
 WQUI_API BOOL UpdateWindow(HWND wnd);
 WQUI_API HWND WindowFromPoint(POINT screenPoint);
 WQUI_API int SetWindowRgn(HWND wnd, HRGN region, BOOL redraw);
+// One opacity for every pixel of a layered top-level window (WS_EX_LAYERED):
+// only LWA_ALPHA is offered, colour keys are not. A compositing window
+// manager shows it; without one the window stays opaque. Fades end at it.
+WQUI_API BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF key, BYTE alpha, DWORD flags);
+WQUI_API BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 // Fades a window in (AW_ACTIVATE or nothing) or out (AW_HIDE) with AW_BLEND
 // over the given time. The visibility changes at once; the fade runs on.
 WQUI_API BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags);

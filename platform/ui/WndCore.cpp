@@ -206,7 +206,7 @@ void WndCore::timerEvent(QTimerEvent* event)
         if (t >= 1.0) {
             StopFadeAt(fadeIn);
         } else if (widget && !IsOffscreenPlatform()) {
-            widget->setWindowOpacity(fadeIn ? t : 1.0 - t);
+            widget->setWindowOpacity((fadeIn ? t : 1.0 - t) * Opacity());
         }
         return;
     }
@@ -259,7 +259,7 @@ void WndCore::StopFadeAt(bool in)
     if (!in && !(style & WS_VISIBLE))
         widget->hide();
     if (!IsOffscreenPlatform())
-        widget->setWindowOpacity(1.0);
+        widget->setWindowOpacity(Opacity());
 }
 
 void WndCore::StopFade()

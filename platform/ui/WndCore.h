@@ -71,6 +71,10 @@ public:
     bool fadeIn = false;
     int fadeMs = 0;
     qint64 fadeStarted = 0;
+    // The opacity of a layered window (SetLayeredWindowAttributes), 255 for
+    // an opaque one; fades run up to it.
+    BYTE layeredAlpha = 255;
+    double Opacity() const { return layeredAlpha / 255.0; }
     void Fade(bool in, int ms);
     void StopFade();
     void StopFadeAt(bool in);

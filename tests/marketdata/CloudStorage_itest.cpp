@@ -264,3 +264,23 @@ TEST_F(CloudStorageWqsim, UserFileGoesUpAndComesBack)
     EXPECT_TRUE(gone.Results().empty());
     EXPECT_EQ(Gets(object), 2);
 }
+
+TEST_F(CloudStorageWqsim, AnUploadIsConfirmedOnlyOnceTheStoreHoldsIt)
+{
+    CUserFileStore files(&credentials, std::make_unique<CountingStore>("http://" + sim->StoreEndpoint(), &gets),
+                         [] { return At(2026, 12, 14, 9, 30); });
+    const fs::path source = fs::path(dir.path()) / "picture.png";
+    std::ofstream(source, std::ios::binary) << std::string(3000, '\x11');
+    std::string stored, refused;
+    ASSERT_TRUE(files.UploadUserFile(source.string(), "pic", &stored));
+    EXPECT_TRUE(files.WaitForUpload(stored, 10000));
+    EXPECT_FALSE(files.WaitForUpload(stored, 0)) << "each result is given out once";
+
+    Control("/_wqsim/fault?store.put-fail=refused");
+    const fs::path other = fs::path(dir.path()) / "refused.png";
+    std::ofstream(other, std::ios::binary) << "x";
+    ASSERT_TRUE(files.UploadUserFile(other.string(), "refused", &refused)) << "the upload starts all the same";
+    EXPECT_FALSE(files.WaitForUpload(refused, 10000));
+    EXPECT_FALSE(files.WaitForUpload("pic/never-uploaded.png", 0));
+    ASSERT_TRUE(files.WaitForTransfers(10000));
+}

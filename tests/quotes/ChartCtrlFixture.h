@@ -89,7 +89,15 @@ public:
         });
         return 1;
     }
-    int RefreshBars(const DC_Contract*, int, int, DC_BarRequest*) override { return 0; }
+    bool refreshes = false;       // RefreshBars hands out the bars as the centre holds them now
+    int RefreshBars(const DC_Contract*, int, int, DC_BarRequest* out) override
+    {
+        if (refreshes && out) {
+            out->Bars = bars;
+            out->Count = static_cast<int>(bars.size());
+        }
+        return 0;
+    }
     // Like the centre: subscribe 0 only removes a listener and reads nothing.
     int SubscribeQuote(IDataCenterNotify*, const DC_Contract* contract, DC_ContractQuote* out, int subscribe) override
     {

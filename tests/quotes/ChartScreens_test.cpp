@@ -52,8 +52,7 @@ TEST(ChartScreens, KLineWithIndicators)
 // The palette with the installed pictures, a tool pressed and the cursor elsewhere.
 TEST(ChartScreens, DrawingPalette)
 {
-    const std::string source = __FILE__;
-    const std::string assets = source.substr(0, source.rfind("/tests/")) + "/assets";
+    const std::string assets = WQ_ASSETS_DIR;
     setenv("WQ_PROGRAM_DIR", assets.c_str(), 1);
     ChartHost target;
     ASSERT_TRUE(target.CreateTop(100, 100));

@@ -2,6 +2,7 @@
 // edge, shown only while the owner says so, and expanding the list on a press.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Input.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "tests/quotes/ChartCtrlFixture.h"
 
@@ -57,6 +58,21 @@ TEST_F(EmptyQuoteBtnTest, ShownOnlyWhileTheListIsCollapsedAndTheOwnerVisible)
     EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() != FALSE; }, 1000));
     workspace.ShowWindow(SW_HIDE);
     EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() == FALSE; }, 1000));
+}
+
+TEST_F(EmptyQuoteBtnTest, TheTabIsTranslucentAndLessSoUnderTheCursor)
+{
+    workspace.collapsed = true;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() != FALSE; }, 1000));
+    auto alpha = [&] {
+        BYTE a = 0;
+        GetLayeredWindowAttributes(tab.GetSafeHwnd(), nullptr, &a, nullptr);
+        return static_cast<int>(a);
+    };
+    ::SetCursorPos(tab.Place.right + 200, tab.Place.top);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return alpha() == 130 * 250 / 255; }, 1000)) << alpha();
+    ::SetCursorPos(tab.Place.left + 5, tab.Place.top + 40);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return alpha() == 250 * 250 / 255; }, 1000)) << alpha();
 }
 
 TEST_F(EmptyQuoteBtnTest, PressExpandsTheList)

@@ -26,8 +26,7 @@ protected:
         CCXGlancerCtrl::CreatePanel = &DLL_CreateGlancer;
         CCXGlancerCtrl::DeletePanel = &DLL_DeleteGlancer;
         SetQuoteBarMaker(&CustomQuoteBar::Make);
-        // The toolbar pictures come from the program folder; the path of the
-        // sources does not depend on where the test runs.
+        // The toolbar pictures come from the program folder.
         const std::filesystem::path icons = std::filesystem::path(WQ_ASSETS_DIR) / "icon";
         std::filesystem::copy(icons, std::filesystem::path(programDir.path()) / "icon",
                               std::filesystem::copy_options::recursive);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <set>
 
 #include "common/Base64.h"
 #include "platform/base/CTime.h"
@@ -118,6 +120,8 @@ protected:
             response.body = R"({"status":true,"data":[{"id":7,"name":"突破"}]})";
         else if (r.path == "/kvo/data/xAlbum!listAlbumDetail.action")
             response.body = R"({"status":true,"data":[{"contractid":"102"},{"contractid":"999"}]})";
+        else if (r.path == "/kvo/data/xAlbum!delAlbum.action")
+            response.body = albumDeleteReply;
         else if (r.path == "/kvo/data/xContractNote!pidList.action")
             response.body = R"({"status":true,"data":{"list":[{"contractid":"103","id":5,"content":"e30="}]}})";
         else
@@ -133,8 +137,36 @@ protected:
     std::string userView =
         R"({"status":true,"data":{"productList":[{"ID":"11","NAME":"一号","ISMAIN":"0"},{"ID":"12","NAME":"二号","ISMAIN":"1","UPDATETIME":"2018-09-07 15:00:00"}]}})";
     bool brokenTrades = false;
+    std::string albumDeleteReply = R"({"status":true})";
     std::vector<std::string> trades;
-    LoopbackHttpServer server{[this](const LoopbackRequest& r) { return Answer(r); }};
+    // Requests to a path named here wait until it is taken out again.
+    std::set<std::string> held;
+    std::map<std::string, int> seen;
+    std::condition_variable heldChanged;
+    LoopbackResponse Gate(const LoopbackRequest& r)
+    {
+        {
+            std::unique_lock<std::mutex> g(lock);
+            ++seen[r.path];
+            heldChanged.wait(g, [&] { return !held.count(r.path); });
+        }
+        return Answer(r);
+    }
+    void Hold(const std::string& path, bool hold)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (hold)
+            held.insert(path);
+        else
+            held.erase(path);
+        heldChanged.notify_all();
+    }
+    int Seen(const std::string& path)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return seen[path];
+    }
+    LoopbackHttpServer server{[this](const LoopbackRequest& r) { return Gate(r); }};
     ScriptedPopups popups;
     CDialog parent{IDD_GJ_FILTER};
     std::unique_ptr<CWndUserPageMain> page;
@@ -173,9 +205,53 @@ TEST_F(AccountPageTest, LoadsTheMainAccountAndReadsItsTrades)
     EXPECT_EQ(page->m_albums[0], (std::pair<CString, CString>{"7", "突破"}));
     EXPECT_TRUE(uitest::PumpUntil([&] { return page->m_trades.at(103)->GetNoteCount() == 1; }));
     // Every request named the main account.
-    for (const LoopbackRequest& r : server.requests())
+    for (const LoopbackRequest& r : server.requests()) {
         if (r.path != "/kvo/data/xuser!view.action")
             EXPECT_EQ(r.params.at("pid"), "12") << r.target;
+    }
+}
+
+TEST_F(AccountPageTest, RepliesOfAnEarlierLoadAreMatchedToTheirRequestsAndDropped)
+{
+    const std::string tradePath = "/kvo/data/xperformance!tradeDetail.action";
+    const std::string userPath = "/kvo/data/xuser!view.action";
+    Load();
+    ASSERT_EQ(page->CurrentAccount()->Id, CString("12"));
+    // First refresh: its trade list is still under way ...
+    Hold(tradePath, true);
+    const int trades = Seen(tradePath);
+    page->Refresh();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Seen(tradePath) > trades; }, 5000));
+    // ... when a second refresh asks for a changed account list.
+    {
+        std::lock_guard<std::mutex> g(lock);
+        userView = R"({"status":true,"data":{"productList":[{"ID":"13","NAME":"三号","ISMAIN":"1"}]}})";
+    }
+    Hold(userPath, true);
+    const int views = Seen(userPath);
+    page->Refresh();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Seen(userPath) > views; }, 5000));
+    // The first refresh's trade list arrives while the second waits for its accounts.
+    Hold(tradePath, false);
+    auto tradePending = [&] {
+        CScopeLock g(page->m_requestLock);
+        for (const auto& [url, request] : page->m_requests)
+            if (request.kind == CWndUserPageMain::kTradeList)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !tradePending(); }, 5000));
+    EXPECT_TRUE(page->m_busy) << "the stale list ends nothing";
+    Hold(userPath, false);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !tradePending(); }, 5000));
+    ASSERT_EQ(page->m_accounts.size(), 1u) << "the second refresh's account list is read";
+    EXPECT_EQ(page->CurrentAccount()->Name, CString("三号"));
+    std::vector<std::string> pids;
+    for (const LoopbackRequest& r : server.requests())
+        if (r.path == tradePath)
+            pids.push_back(r.params.at("pid"));
+    EXPECT_EQ(pids.back(), "13");
+    EXPECT_EQ(page->m_trades.size(), 4u);
 }
 
 TEST_F(AccountPageTest, ARecordWithoutElevenFieldsEmptiesTheTableAndLoadingStillEnds)
@@ -280,6 +356,17 @@ TEST_F(AccountPageTest, DateRangeAlbumsAndFilterRebuildTheRows)
     fakes.shell.confirm = false;
     EXPECT_FALSE(page->OnDeleteItem("7", "突破"));
     fakes.shell.confirm = true;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        albumDeleteReply = R"({"status":false,"msg":"删除失败"})";
+    }
+    EXPECT_FALSE(page->OnDeleteItem("7", "突破")) << "an album the service keeps stays in the list";
+    EXPECT_EQ(page->m_albums.size(), 1u);
+    EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "删除专辑失败");
+    {
+        std::lock_guard<std::mutex> g(lock);
+        albumDeleteReply = R"({"status":true})";
+    }
     EXPECT_TRUE(page->OnDeleteItem("7", "突破"));
     EXPECT_TRUE(page->m_albums.empty());
     EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "您确实要删除该专辑吗?");

@@ -31,6 +31,12 @@ struct NotesCentre : FakeReplayCentre {
         *object = folder + std::filesystem::path(local).filename().string();
         return true;
     }
+    bool WaitUserFileUpload(std::string object, unsigned) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        waited.push_back(object);
+        return uploadStored;
+    }
     bool DownloadUserFile(std::string name, IFileDownloadNotify* notify, std::string* local) override
     {
         std::lock_guard<std::mutex> g(lock);
@@ -49,7 +55,9 @@ struct NotesCentre : FakeReplayCentre {
         return out;
     }
     std::mutex lock;
-    bool uploadOk = true;
+    bool uploadOk = true;      // the upload starts
+    bool uploadStored = true;  // and the store confirms it
+    std::vector<std::string> waited;
     std::string downloadDir;
     std::vector<std::pair<std::string, std::string>> uploads;
     std::vector<std::string> downloads;
@@ -129,9 +137,12 @@ protected:
     ScopedReplayFakes fakes{CTime(2018, 9, 4, 10, 0, 0).GetTime()};
     NotesCentre centre;
     std::string addReply = R"({"status":true,"data":4711})";
+    std::string deleteReply = R"({"status":true})";
     LoopbackHttpServer server{[this](const LoopbackRequest& r) {
         LoopbackResponse response;
-        response.body = r.path == "/kvo/data/xContractNote!add.action" ? addReply : R"({"status":true})";
+        response.body = r.path == "/kvo/data/xContractNote!add.action"   ? addReply
+                        : r.path == "/kvo/data/xContractNote!del.action" ? deleteReply
+                                                                         : R"({"status":true})";
         return response;
     }};
     TradeDetail trade;

@@ -134,10 +134,31 @@ TEST_F(BZEditorTest, APictureThatFailsToUploadIsSentAsBlankAndTheCloseMarkDetach
     uitest::Click(editor, Centre(editor->m_sendButton));
     ASSERT_EQ(centre.uploads.size(), 1u);
     EXPECT_EQ(centre.uploads[0].second, "order_remark/u42//") << "no voice note yet: the segment is empty";
-    const auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
     ASSERT_EQ(adds.size(), 1u);
     EXPECT_EQ(SentNote(adds[0]).img, CString("blank"));
+    EXPECT_EQ(LastMessage(), "图片上传失败");
     EXPECT_TRUE(editor->GetPicture().IsEmpty());
+
+    // Started but never confirmed by the store: the same, and the note waits
+    // for the answer before it names the object.
+    centre.uploadOk = true;
+    centre.uploadStored = false;
+    editor->AttachPicture(picture.c_str());
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_EQ(centre.waited.size(), 1u);
+    adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    ASSERT_EQ(adds.size(), 2u);
+    EXPECT_EQ(SentNote(adds[1]).img, CString("blank"));
+
+    centre.uploadStored = true;
+    fakes.shell.messages.clear();
+    editor->AttachPicture(picture.c_str());
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    ASSERT_EQ(adds.size(), 3u);
+    EXPECT_EQ(SentNote(adds[2]).img.GetString(), centre.waited.back());
+    EXPECT_TRUE(fakes.shell.messages.empty());
 }
 
 TEST_F(BZEditorTest, CtrlEnterSavesAndEnterAloneStartsANewLine)
@@ -185,6 +206,19 @@ TEST_F(BZEditorTest, VoicePressRecordsAndSendsToTheVoiceFolderUnlessTooShort)
     EXPECT_EQ(sent.sound.Find("order_remark/u42/87232/"), 0);
     EXPECT_TRUE(sent.txt.IsEmpty());
     EXPECT_FALSE(std::filesystem::exists(centre.uploads[0].first)) << "the uploaded recording is deleted";
+
+    // A recording the store never confirms is not posted, and the user hears of it.
+    centre.uploadStored = false;
+    SetTickCountSource([&tick] { return tick; });
+    uitest::MousePress(editor, Centre(editor->m_voiceButton));
+    QTest::qWait(300);
+    tick += 2600;
+    uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
+    ResetTickCountSource();
+    ASSERT_EQ(centre.uploads.size(), 2u);
+    EXPECT_EQ(RequestsTo("/kvo/data/xContractNote!add.action").size(), 1u);
+    EXPECT_EQ(LastMessage(), "语音上传失败");
+    EXPECT_FALSE(std::filesystem::exists(centre.uploads[1].first));
 }
 
 TEST_F(BZEditorTest, ReviewScreenshot)

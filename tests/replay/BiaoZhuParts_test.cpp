@@ -137,11 +137,19 @@ TEST_F(BiaoZhuRows, DeleteMarkAsksAndDeletesOnlyOnConfirm)
     EXPECT_TRUE(RequestsTo("/kvo/data/xContractNote!del.action").empty());
 
     fakes.shell.confirm = true;
+    for (const char* reply : {R"({"status":false,"msg":"删除失败"})", ""}) {  // refused, then no answer at all
+        deleteReply = reply;
+        uitest::Click(&dialog, Centre(mark));
+        EXPECT_EQ(dialog.Rows().size(), 1u) << "a note the service keeps stays: " << reply;
+        EXPECT_EQ(trade.GetNoteCount(), 1);
+        EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "删除批注失败");
+    }
+    deleteReply = R"({"status":true})";
     uitest::Click(&dialog, Centre(mark));
     EXPECT_TRUE(dialog.Rows().empty());
     const auto deletes = RequestsTo("/kvo/data/xContractNote!del.action");
-    ASSERT_EQ(deletes.size(), 1u);
-    EXPECT_EQ(deletes[0].params.at("id"), "7");
+    ASSERT_EQ(deletes.size(), 3u);
+    EXPECT_EQ(deletes[2].params.at("id"), "7");
     EXPECT_EQ(trade.GetNoteCount(), 0);
 }
 

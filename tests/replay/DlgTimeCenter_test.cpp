@@ -86,6 +86,18 @@ TEST_F(TimeCenterTest, PlayFromStoppedShowsTheLoadingDialogUntilBufferingEnds)
     EXPECT_TRUE(uitest::PumpUntil([] { return !BuffingDialog().IsWindowVisible(); }));
 }
 
+TEST_F(TimeCenterTest, TheBarAndItsLoadingDialogAreTranslucent)
+{
+    fakes.centre.buffering = true;
+    bar->DoCommand(CDlgTimeCenter::CmdPlay);
+    ASSERT_TRUE(BuffingDialog().GetSafeHwnd());
+    for (HWND window : {bar->GetSafeHwnd(), BuffingDialog().GetSafeHwnd()}) {
+        BYTE alpha = 0;
+        ASSERT_TRUE(GetLayeredWindowAttributes(window, nullptr, &alpha, nullptr));
+        EXPECT_EQ(alpha, 200);
+    }
+}
+
 TEST_F(TimeCenterTest, StartAfterNowIsRefused)
 {
     fakes.now = CTime(2026, 12, 14, 8, 30, 0).GetTime();  // before the default 09:00 start

@@ -123,6 +123,77 @@ TEST_F(ReplayWeb, NoteIsAddedStoredAndDeleted)
         EXPECT_NE(e["id"].asInt64(), noteId);
 }
 
+TEST_F(ReplayWeb, ANoteWhoseBase64HoldsPlusAndSlashRoundTripsExactly)
+{
+    std::string pid;
+    TradeDetail* trade = FirstOwnTrade(&pid);
+    ASSERT_NE(trade, nullptr);
+    CDlgBiaoZhu dialog;
+    dialog.SetTrade(trade);
+    // "~~~" encodes to "fn5+" and "???" to "Pz8/" once aligned; one of three
+    // shifts aligns both.
+    NoteInfo note;
+    note.stars = 6;
+    note.datetime = CTime(2018, 9, 5, 9, 31, 0).GetTime();
+    CString encoded;
+    for (int shift = 0; shift < 3; ++shift) {
+        note.txt = CString(std::string(static_cast<std::size_t>(shift), 'a').c_str()) + "止损~~~~~~???????上移";
+        encoded = EncodeNote(note);
+        if (encoded.Find('+') >= 0 && encoded.Find('/') >= 0)
+            break;
+    }
+    ASSERT_GE(encoded.Find('+'), 0);
+    ASSERT_GE(encoded.Find('/'), 0);
+    ASSERT_TRUE(dialog.AddNote(note));
+    const std::int64_t noteId = dialog.Rows().back()->GetNote().noteId;
+
+    Json::Value notes;
+    ASSERT_TRUE(Get("/kvo/data/xContractNote!pidList.action?pid=" + pid, &notes));
+    CString stored;
+    for (const Json::Value& e : notes["data"]["list"])
+        if (e["id"].asInt64() == noteId)
+            stored = e["content"].asString().c_str();
+    EXPECT_EQ(stored, encoded) << "the service keeps what was meant, byte for byte";
+    NoteInfo read;
+    ReadNoteJson(stored, read);
+    EXPECT_EQ(read.txt, note.txt);
+    dialog.DeleteNote(noteId);
+}
+
+TEST_F(ReplayWeb, ADeleteTheServiceRefusesKeepsTheNote)
+{
+    std::string pid;
+    TradeDetail* trade = FirstOwnTrade(&pid);
+    ASSERT_NE(trade, nullptr);
+    CDlgBiaoZhu dialog;
+    dialog.SetTrade(trade);
+    NoteInfo note;
+    note.txt = "留着";
+    ASSERT_TRUE(dialog.AddNote(note));
+    const std::size_t rows = dialog.Rows().size();
+    const std::int64_t noteId = dialog.Rows().back()->GetNote().noteId;
+    auto listed = [&] {
+        Json::Value notes;
+        if (!Get("/kvo/data/xContractNote!pidList.action?pid=" + pid, &notes))
+            return false;
+        for (const Json::Value& e : notes["data"]["list"])
+            if (e["id"].asInt64() == noteId)
+                return true;
+        return false;
+    };
+
+    Control("/_wqsim/fault?web.delete-fail=xContractNote!del");
+    dialog.DeleteNote(noteId);
+    EXPECT_EQ(dialog.Rows().size(), rows);
+    EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "删除批注失败");
+    EXPECT_TRUE(listed());
+
+    Control("/_wqsim/fault?clear=1");
+    dialog.DeleteNote(noteId);
+    EXPECT_EQ(dialog.Rows().size(), rows - 1);
+    EXPECT_FALSE(listed());
+}
+
 TEST_F(ReplayWeb, FailedAddLeavesTheListAlone)
 {
     TradeDetail stranger;

@@ -83,6 +83,14 @@ TEST_F(FilterRows, OpeningsAreTakenUntilTheyCoverTheClose)
     EXPECT_EQ(Rows(0, 0, 1), (std::vector<std::int64_t>{4, 1, 2}));
 }
 
+TEST_F(FilterRows, OnlyOpeningsInTheOtherDirectionBelongToAClose)
+{
+    owned[1]->Direction = 'S';  // a short opening of RB1810 between the long one and the sell close
+    EXPECT_EQ(Rows(0, 0, 1), (std::vector<std::int64_t>{4, 1})) << "a sell close ends bought contracts only";
+    owned[3]->Direction = 'B';  // the close now buys back: it ends the short position
+    EXPECT_EQ(Rows(0, 0, 1), (std::vector<std::int64_t>{4, 2}));
+}
+
 TEST(DlgGJFilter, ClicksChooseOptionsAndBreeds)
 {
     CDlgGJFilter dialog(nullptr);

@@ -13,6 +13,7 @@
 #include "platform/base/Thread.h"
 #include "platform/ui/Screenshot.h"
 #include "replay/OrderBackPlayManager.h"
+#include "replay/WavePlayer.h"
 #include "tests/common/StubTickvault.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/ReplayChartFakes.h"
@@ -50,6 +51,13 @@ public:
     {
         out->clear();
         return true;
+    }
+    // Voice files stay waiting for their download, so the queue keeps them.
+    bool DownloadUserFile(std::string name, IFileDownloadNotify*, std::string* local) override
+    {
+        if (local)
+            *local = "/nonexistent/" + name;
+        return !name.empty();
     }
     DC_Breed breed;
 };
@@ -91,6 +99,23 @@ protected:
         dc.DrawText("info panel", &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 };
+
+// Opens nothing and plays for ever; the queue is what the tests look at.
+struct MuteOutput : IVoiceOutput {
+    bool Open(const char*) override { return true; }
+    bool Play() override { return true; }
+    DWORD GetMode() override { return 526; }
+    void Stop() override {}
+    void Close() override {}
+};
+
+TradeNote VoiceNote(const char* object)
+{
+    TradeNote note;
+    note.sound = object;
+    note.soundsec = 3;
+    return note;
+}
 
 class FakeOwner : public IBillReplayOwner {
 public:
@@ -271,6 +296,38 @@ TEST_F(BillReplayWindowTest, GapsBetweenTradesAreFastForwardedAndTheLastWindowEn
     EXPECT_EQ(speeds, expected);
     EXPECT_TRUE(window->Ended);
     EXPECT_GE(window->Time, second + 15);
+}
+
+TEST_F(BillReplayWindowTest, AMergedCardQueuesItsVoicesBehindThoseOfTheTradeBeforeIt)
+{
+    CWavePlayer player(std::make_unique<MuteOutput>());
+    CWavePlayer::SetInstanceOverride(&player);
+    const std::int64_t first = At(2018, 9, 4, 9, 10, 0);
+    window->AddCard(Trade(51, "RB", first), false);
+    window->AddCard(Trade(52, "RB", first + 20), true);
+    notes.notes[51] = {VoiceNote("order_remark/u/a1.wav"), TradeNote{}, VoiceNote("order_remark/u/a2.wav")};
+    notes.notes[52] = {VoiceNote("order_remark/u/b1.wav")};
+    player.Play("order_remark/u/earlier.wav", true, false);
+    window->GoToCard(0);
+    WaitForLoad();
+    FinishTitleCard();
+    auto keys = [&player] {
+        std::vector<std::string> out;
+        for (const VoiceQueueItem& item : player.GetQueue())
+            out.push_back(item.key.GetString());
+        return out;
+    };
+    EXPECT_EQ(keys(), (std::vector<std::string>{"order_remark/u/a1.wav", "order_remark/u/a2.wav"}))
+        << "going to a card replaces the queue";
+    for (int i = 0; i < 1000 && window->Current == 0; ++i)
+        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+    ASSERT_EQ(window->Current, 1);
+    EXPECT_EQ(window->TitleState, 0) << "merged, not reloaded";
+    EXPECT_EQ(keys(), (std::vector<std::string>{"order_remark/u/a1.wav", "order_remark/u/a2.wav",
+                                                "order_remark/u/b1.wav"}));
+    window.reset();
+    player.Shutdown();
+    CWavePlayer::SetInstanceOverride(nullptr);
 }
 
 TEST_F(BillReplayWindowTest, TheBillRoadTellsListenersAndClosingResetsTheBill)

@@ -97,6 +97,12 @@ TEST_F(WqsimStore, UserFilesRoundTripWithAuthor) {
     EXPECT_EQ(got.body, bytes);
     EXPECT_EQ(got.headers.at("x-oss-meta-author"), "oss");
     EXPECT_EQ(StoreRequest(Port(), read, "GET", "duvadiva", "voice/none.wav").status, 404);
+
+    // An upload the store fails on request is not kept.
+    simtest::HttpGet(sim_->Ports().web, "/_wqsim/fault?store.put-fail=lost");
+    EXPECT_EQ(StoreRequest(Port(), write, "PUT", "duvadiva", "voice/lost.wav", bytes).status, 500);
+    EXPECT_EQ(StoreRequest(Port(), read, "GET", "duvadiva", "voice/lost.wav").status, 404);
+    simtest::HttpGet(sim_->Ports().web, "/_wqsim/fault?clear=1");
 }
 
 TEST_F(WqsimStore, ExpiredCredentialsAndInjectedErrors) {

@@ -187,6 +187,10 @@ TEST_F(WqsimWeb, AccountPageRequests) {
     const Json::Value detail = GetJson("/kvo/data/xAlbum!listAlbumDetail.action?albumid=" + album, cookie)["data"];
     ASSERT_GT(detail.size(), 0u);
     EXPECT_NE(std::find(ids.begin(), ids.end(), std::to_string(detail[0]["contractid"].asInt())), ids.end());
+    Get("/_wqsim/fault?web.delete-fail=delAlbum");
+    EXPECT_EQ(GetJson("/kvo/data/xAlbum!delAlbum.action?id=" + album, cookie)["status"].asInt(), 0);
+    EXPECT_EQ(GetJson("/kvo/data/xAlbum!listAlbum.action?pid=" + pid, cookie)["data"].size(), 2u);
+    Get("/_wqsim/fault?clear=1");
     EXPECT_EQ(GetJson("/kvo/data/xAlbum!delAlbum.action?id=" + album, cookie)["status"].asInt(), 1);
     EXPECT_EQ(GetJson("/kvo/data/xAlbum!listAlbum.action?pid=" + pid, cookie)["data"].size(), 1u);
 }
@@ -209,11 +213,15 @@ TEST_F(WqsimWeb, TradeNotesAddListDelete) {
     std::erase_if(text, [](char c) { return c == '"' || c == '['; });
     const std::string trade = text.substr(0, text.find('|'));
 
-    // Base64 with '+' and '/' travels unencoded, as the client sends it.
+    // Base64 with '+' and '/' travels percent-encoded, like every query value.
     const std::string content = simtest::Base64Encode(std::string("\xfb\xff\xfe") + "{\"stars\":4}");
-    ASSERT_NE(content.find_first_of("+/"), std::string::npos) << content;
+    ASSERT_NE(content.find('+'), std::string::npos) << content;
+    ASSERT_NE(content.find('/'), std::string::npos) << content;
+    std::string encoded;
+    for (char c : content)
+        encoded += c == '+' ? std::string("%2B") : c == '/' ? std::string("%2F") : c == '=' ? std::string("%3D") : std::string(1, c);
     const Json::Value added = GetJson("/kvo/data/xContractNote!add.action?contenttype=1&contractid=" + trade +
-                                      "&tradedate=20180831&content=" + content, cookie);
+                                      "&tradedate=20180831&content=" + encoded, cookie);
     ASSERT_EQ(added["status"].asInt(), 1);
     const int id = added["data"].asInt();
     auto find = [&] {
@@ -226,6 +234,10 @@ TEST_F(WqsimWeb, TradeNotesAddListDelete) {
     const Json::Value listed = find();
     EXPECT_EQ(listed["content"].asString(), content);
     EXPECT_EQ(listed["contractid"].asString(), trade);
+    Get("/_wqsim/fault?web.delete-fail=xContractNote!del");
+    EXPECT_EQ(GetJson("/kvo/data/xContractNote!del.action?id=" + std::to_string(id), cookie)["status"].asInt(), 0);
+    EXPECT_FALSE(find().isNull()) << "a refused delete keeps the note";
+    Get("/_wqsim/fault?clear=1");
     EXPECT_EQ(GetJson("/kvo/data/xContractNote!del.action?id=" + std::to_string(id), cookie)["status"].asInt(), 1);
     EXPECT_TRUE(find().isNull());
 }

@@ -112,6 +112,31 @@ TEST(Window, ClientDcDrawsWithoutPaintMessage)
     EXPECT_EQ(w.paints, paints);
 }
 
+TEST(Window, LayeredTopLevelWindowsTakeOneOpacity)
+{
+    Painted top, child;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP, CRect(0, 0, 40, 40), nullptr, 0));
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD, CRect(0, 0, 10, 10), &top, 1));
+    BYTE alpha = 0;
+    EXPECT_FALSE(SetLayeredWindowAttributes(top.GetSafeHwnd(), 0, 128, LWA_ALPHA)) << "not layered";
+    EXPECT_FALSE(GetLayeredWindowAttributes(top.GetSafeHwnd(), nullptr, &alpha, nullptr));
+    top.ModifyStyleEx(0, WS_EX_LAYERED);
+    child.ModifyStyleEx(0, WS_EX_LAYERED);
+    EXPECT_FALSE(SetLayeredWindowAttributes(child.GetSafeHwnd(), 0, 128, LWA_ALPHA)) << "child windows are opaque";
+    EXPECT_FALSE(SetLayeredWindowAttributes(top.GetSafeHwnd(), RGB(0, 0, 0), 128, LWA_COLORKEY))
+        << "no colour keys";
+    ASSERT_TRUE(GetLayeredWindowAttributes(top.GetSafeHwnd(), nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 255);
+    EXPECT_TRUE(SetLayeredWindowAttributes(top.GetSafeHwnd(), 0, 128, LWA_ALPHA));
+    ASSERT_TRUE(GetLayeredWindowAttributes(top.GetSafeHwnd(), nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 128);
+    top.ModifyStyleEx(WS_EX_LAYERED, 0);
+    top.ModifyStyleEx(0, WS_EX_LAYERED);
+    ASSERT_TRUE(GetLayeredWindowAttributes(top.GetSafeHwnd(), nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 255) << "leaving the layered style makes it opaque";
+    top.DestroyWindow();
+}
+
 TEST(Screens, WorkAreaAndMetricsOfTheScreen)
 {
     MONITORINFO mi;

@@ -1,0 +1,57 @@
+// The account page's trade list on its way from the HTTP worker to the
+// user-interface thread. The worker reads a reply into plain values and
+// leaves them here; only the user-interface thread touches the bill replay
+// manager's records (which the bill replay window and the chart marks read),
+// when it takes the list and swaps it in.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "replay/TradeDetail.h"
+
+class COrderBackPlayManager;
+
+// One note of the annotation list: trade Id, note id and the note's text.
+struct AccountNote {
+    std::int64_t TradeId = 0;
+    int NoteId = 0;
+    CString Content;
+};
+
+// Reads the inflated trade list (records of eleven '|' fields, separated by
+// ','; '"', '[' and ']' are dropped first) into values, in reply order. False
+// and an empty list when a record does not have exactly eleven fields or stop
+// became true; records with a time below 10000 seconds are left out.
+bool ReadAccountTrades(const std::string& inflated, const std::atomic<bool>& stop, std::vector<TradeDetail>* out);
+
+class CAccountTradeHandover {
+public:
+    // Worker side: the newest list replaces one not yet taken.
+    void OfferTrades(std::vector<TradeDetail> trades);
+    void OfferNotes(std::vector<AccountNote> notes);
+
+    // User-interface side: false when nothing was offered since the last take.
+    bool TakeTrades(std::vector<TradeDetail>* out);
+    bool TakeNotes(std::vector<AccountNote>* out);
+
+private:
+    std::mutex m_lock;
+    bool m_haveTrades = false;
+    bool m_haveNotes = false;
+    std::vector<TradeDetail> m_trades;
+    std::vector<AccountNote> m_notes;
+};
+
+// User-interface side: every trade overwrites the manager's record of its Id
+// or becomes a new one; the index maps each Id to the manager's record and
+// the breed set gets every breed code.
+void SwapInTrades(const std::vector<TradeDetail>& trades, COrderBackPlayManager& manager,
+                  std::map<std::int64_t, TradeDetail*>* index, std::set<std::string>* breeds);
+void SwapInNotes(const std::vector<AccountNote>& notes, COrderBackPlayManager& manager);
