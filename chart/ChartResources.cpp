@@ -148,7 +148,7 @@ void RegisterChartPictures()
     for (UINT id : {IDB_CHART_SHAPE_ICONS, IDB_CHART_BUTTON_ICONS})
         if (!FindBinaryResource("BITMAP", id, probe))
             RegisterPicture("BITMAP", id);
-    for (UINT id : {IDP_CHART_RESTORE, IDP_CHART_MAXIMIZE})
+    for (UINT id : {IDP_CHART_LINKED, IDP_CHART_UNLINKED})
         if (!FindBinaryResource("PNG", id, probe))
             RegisterPicture("PNG", id);
 }

@@ -55,8 +55,9 @@ constexpr UINT ID_CHART_REGION_REPLAY = 32812;
 
 constexpr UINT IDB_CHART_BUTTON_ICONS = 8025;
 constexpr UINT IDB_CHART_SHAPE_ICONS = 8000;
-constexpr UINT IDP_CHART_RESTORE = 8026;
-constexpr UINT IDP_CHART_MAXIMIZE = 8027;
+// The caption's link button: a joined chain (linked) and a broken one.
+constexpr UINT IDP_CHART_LINKED = 8026;
+constexpr UINT IDP_CHART_UNLINKED = 8027;
 
 // Registers the engine's strings and menus once per process.
 void RegisterChartResources();

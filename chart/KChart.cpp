@@ -386,7 +386,7 @@ void CKChart::Paint(CDC* dc, bool)
 bool CKChart::OnClick(CPoint point, bool left)
 {
     if (IsMainPane && Browser && Browser->SideArrowRect.PtInRect(point)) {
-        Browser->SendToParent(UM_CHART_CLICK, 0, 0);
+        Browser->SendToParent(UM_CHART_CLICK, CHART_CLICK_STRIP, 0);
         return true;
     }
     if (TimeAxis)
@@ -396,7 +396,7 @@ bool CKChart::OnClick(CPoint point, bool left)
     for (const ButtonInfo& icon : EventIcons)
         if (icon.HitRect.PtInRect(point)) {
             if (Browser)
-                Browser->SendToParent(UM_CHART_CLICK, 1, icon.Id);
+                Browser->SendToParent(UM_CHART_CLICK, CHART_CLICK_ICON, icon.Id);
             return true;
         }
     CSeriesObject* selected = nullptr;

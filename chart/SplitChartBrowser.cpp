@@ -32,8 +32,8 @@ CSplitChartBrowser::~CSplitChartBrowser()
             Window->DestroyWindow();
         delete Window;
     }
-    delete MaximiseIcon;
-    delete RestoreIcon;
+    delete UnlinkedIcon;
+    delete LinkedIcon;
 }
 
 LRESULT CSplitChartBrowser::SendToParent(UINT message, WPARAM wParam, LPARAM lParam)
@@ -459,15 +459,15 @@ void CSplitChartBrowser::PaintMaxButton(CDC* dc)
 {
     if (!MaxButtonShown)
         return;
-    if (!MaximiseIcon)
-        MaximiseIcon = LoadPngResource(IDP_CHART_MAXIMIZE);
-    if (!RestoreIcon)
-        RestoreIcon = LoadPngResource(IDP_CHART_RESTORE);
+    if (!UnlinkedIcon)
+        UnlinkedIcon = LoadPngResource(IDP_CHART_UNLINKED);
+    if (!LinkedIcon)
+        LinkedIcon = LoadPngResource(IDP_CHART_LINKED);
     int x = AxisAlign == 1 || !IsKLine() ? (Panes.empty() ? 0 : Panes[0]->PlotRect.left) : 0;
     CRect button(x, 0, x + 20, 24);
     if (button.PtInRect(CPoint(MouseX, MouseY)))
         dc->FillSolidRect(&button, RGB(0x32, 0x50, 0x78));
-    Gdiplus::Image* image = MaxButtonMaximized ? RestoreIcon : MaximiseIcon;
+    Gdiplus::Image* image = MaxButtonMaximized ? LinkedIcon : UnlinkedIcon;
     if (image) {
         DrawImageCentered(dc, image, button.left, button.top, button.right, button.bottom);
     } else {
@@ -944,7 +944,7 @@ bool CSplitChartBrowser::Click(CPoint point, bool left)
         return true;
     }
     if (left && SwitchBoxShown && SwitchBoxRect.PtInRect(point)) {
-        SendToParent(UM_CHART_CLICK, 2, 0);
+        SendToParent(UM_CHART_CLICK, CHART_CLICK_SWITCH, 0);
         return true;
     }
     int pane = PaneAt(point);
@@ -954,7 +954,7 @@ bool CSplitChartBrowser::Click(CPoint point, bool left)
     if (pane >= 0) {
         ActivePane = pane;
         if (pane >= 1 && Panes[static_cast<size_t>(pane)]->CloseRect.PtInRect(point)) {
-            SendToParent(UM_CHART_CLICK, 2, static_cast<LPARAM>(pane));
+            SendToParent(UM_CHART_CLICK, CHART_CLICK_CLOSE, static_cast<LPARAM>(pane));
             return true;
         }
         if (Panes[static_cast<size_t>(pane)]->OnClick(point, left))

@@ -139,8 +139,8 @@ public:
     CRect SideArrowRect;
     double DefaultBarCount = 120.0;
     CRect MaxButtonRect;
-    Gdiplus::Image* MaximiseIcon = nullptr;
-    Gdiplus::Image* RestoreIcon = nullptr;
+    Gdiplus::Image* UnlinkedIcon = nullptr;
+    Gdiplus::Image* LinkedIcon = nullptr;
     int TitleValues[2] = {0, 0};
     bool SwitchBoxShown = false;
     CRect SwitchBoxRect;

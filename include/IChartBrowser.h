@@ -24,13 +24,20 @@ constexpr UINT UM_CHART_LBUTTONUP = 37103;     // posted: x, y
 constexpr UINT UM_CHART_RBUTTONUP = 37104;     // sent: ChartHitInfo* valid during the call
 constexpr UINT UM_CHART_NEED_HISTORY = 37106;  // posted: 0, 0
 constexpr UINT UM_CHART_LBUTTONDBLCLK = 37107; // posted: x, y
-constexpr UINT UM_CHART_CLICK = 37108;         // sent: what (0 side arrow, 1 icon, 2 switch box / close cross), id
+constexpr UINT UM_CHART_CLICK = 37108;         // sent: what (CHART_CLICK_...), value
 constexpr UINT UM_CHART_LINE_ORDER = 37109;    // sent: series id, bar index
 constexpr UINT UM_CHART_DRAW_DONE = 37110;     // posted: 0, 0
 constexpr UINT UM_CHART_REPLAY_RANGE = 37111;  // posted: heap ChartTimeSpan*, freed by the receiver
 constexpr UINT UM_CHART_WHEEL = 37112;         // posted: wheel delta
 constexpr UINT UM_CHART_ZOOM_KEY = 37113;      // posted: 1 up, 2 down
-constexpr UINT UM_CHART_MAX_BUTTON = 37115;    // sent: 2, 0
+constexpr UINT UM_CHART_MAX_BUTTON = 37115;    // sent: 2, 0 (the caption's link button)
+
+// Word parameter of UM_CHART_CLICK: what was clicked. Both sides read these.
+constexpr WPARAM CHART_CLICK_STRIP = 0;   // the side arrow or title strip: the host shows or hides its info panel
+constexpr WPARAM CHART_CLICK_ICON = 1;    // an event icon; long parameter its ButtonInfo Id
+constexpr WPARAM CHART_CLICK_CLOSE = 2;   // a close box; long parameter the pane (0: the price pane's,
+                                          // which closes the host's workspace pane)
+constexpr WPARAM CHART_CLICK_SWITCH = 3;  // the switch box: the host switches between K-line and intraday
 
 // The host's clock. Only Now is called by the chart.
 class IChartTimeServer {
@@ -301,6 +308,11 @@ public:
     virtual void Paint() = 0;
     virtual void SetTitleValues(int a, int b) = 0;
     virtual void SetLayout(int axisAlign, int newPrice, int wheelMode) = 0;
+
+    // Every pane recomputes its series and scales: the engine's Redraw marks
+    // the whole chart for recomputation at the next paint, so the host's
+    // "recalculate" and "redraw" are one slot of the interface.
+    void RecalcAll() { Redraw(); }
 };
 
 // The library's two entry points.

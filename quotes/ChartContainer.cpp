@@ -150,6 +150,7 @@ void CChartContainer::SwitchView(int view, bool applyContract)
         GridView->ShowWindow(SW_SHOW);
         if (applyContract)
             GridView->SetContract(&Contract, true);
+        KeepGridRow();
     } else {
         ApplyLinkButton();
         ChartView->ShowWindow(SW_SHOW);
@@ -161,6 +162,19 @@ void CChartContainer::SwitchView(int view, bool applyContract)
         ChartView->SetContract(&Contract, applyContract);
     }
     FocusView();
+}
+
+// Back in the list the pane's contract stays the current row. A row the
+// grid selected by itself (the first, when the contract is not listed) is
+// no choice of the user's: the grid takes it as its own contract, so its
+// selection reaches neither the trade panel nor the linked panes.
+void CChartContainer::KeepGridRow()
+{
+    CQuoteGridCtrl& table = GridView->Table;
+    if (Contract.Breed)
+        table.SelectContract(&Contract);
+    if (table.SelectedRow >= 0 && table.SelectedRow < table.RowCount())
+        GridView->Contract = table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract;
 }
 
 void CChartContainer::ApplyLinkButton()

@@ -108,6 +108,7 @@ private:
     void DestroyChartView();
     void DestroyGridView();
     void ApplyLinkButton();
+    void KeepGridRow();
     void TakeContract(const DC_Contract& contract);
     void UpdateBlockAfterWizard(const DC_Contract& contract);
     bool BuildBlockList(bool exchangesToo);

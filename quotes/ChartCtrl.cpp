@@ -83,6 +83,16 @@ void CCChartCtrl::SetContract(const DC_Contract* contract)
     m_contract.KeyTag = SeriesTag;
 }
 
+void CCChartCtrl::SetRedGreenBars(bool on)
+{
+    RedGreenBars = on;
+    if (!m_chart)
+        return;
+    // The chart engine names this option by what it does to the main pane.
+    m_chart->SetInverted(on);
+    m_chart->Redraw();
+}
+
 bool CCChartCtrl::SetPeriod(int kind, int count)
 {
     if (kind == m_periodKind && count == m_periodCount)
@@ -480,22 +490,41 @@ void CCChartCtrl::OnDataReady()
     }
 }
 
+// The centre calls its listeners while holding its own locks, so its
+// snapshot is read before the control's lock is taken.
+bool CCChartCtrl::ReadSnapshot(DC_Quote* out)
+{
+    ITickvault* centre = GetTickvault();
+    if (!centre)
+        return false;
+    DC_ContractQuote quote{};
+    // No listener and subscribe 1: only the snapshot is read.
+    if (centre->SubscribeQuote(nullptr, &m_contract, &quote, 1) != 0)
+        return false;
+    *out = quote.Quote;
+    return true;
+}
+
 void CCChartCtrl::ShowData(bool growing)
 {
     const bool redraw = !(TimeCenterInstance && TimeCenterInstance->m_state == CDlgTimeCenter::Playing);
+    DC_Quote snapshot{};
+    const bool intraday = m_periodKind == 0;
+    if (intraday && Mode == 0 && !ReadSnapshot(&snapshot))
+        return;
     CScopeLock lock(&m_lock);
     DC_BarRequest& held = Bars();
     if (held.Bars.empty())
         return;
     if (m_periodKind != 0) {
-        m_chart->SetSeriesBars(held.Bars.data(), static_cast<int>(held.Bars.size()), 0, 0, held.Bars.front().Open,
-                               redraw);
+        m_basePrice = held.Bars.front().Open;
+        m_chart->SetSeriesBars(held.Bars.data(), static_cast<int>(held.Bars.size()), 0, 0, m_basePrice, redraw);
         if (growing && m_visibleLast > m_visibleFirst + 10) {
             m_chart->SetVisibleRange(0, std::min(static_cast<int>(held.Bars.size()) - 1, 3000));
             m_visibleFirst = m_visibleLast = 0;
         }
-    } else if (!ShowIntradayData(redraw)) {
-        return;
+    } else {
+        ShowIntradayData(redraw, Mode == 0 ? &snapshot : nullptr);
     }
     for (CFormulaItem* item : m_formulas)
         if (!item->Series.Lines.empty())
@@ -504,21 +533,19 @@ void CCChartCtrl::ShowData(bool growing)
         m_chart->Paint();
 }
 
-bool CCChartCtrl::ShowIntradayData(bool redraw)
+// Under the control's lock; snapshot is the quote read in mode 0.
+bool CCChartCtrl::ShowIntradayData(bool redraw, const DC_Quote* snapshot)
 {
     if (m_grid.Slots.empty())
         return true;
     double reference = m_grid.Slots.front().Open;
-    if (Mode == 0) {
-        DC_ContractQuote quote{};
-        ITickvault* centre = GetTickvault();
-        if (!centre || centre->SubscribeQuote(nullptr, &m_contract, &quote, 0) != 0)
-            return false;
-        if (quote.Quote.PreSettlement > 0 && SeriesTag != SERIES_TAG_REPLAY_CHART)
-            reference = quote.Quote.PreSettlement;
-        const std::int64_t update = quote.Quote.UpdateTime;
+    if (snapshot) {
+        if (snapshot->PreSettlement > 0 && SeriesTag != SERIES_TAG_REPLAY_CHART)
+            reference = snapshot->PreSettlement;
+        const std::int64_t update = snapshot->UpdateTime;
         m_chart->SetTitleValues(static_cast<int>(update & 0xFFFFFFFF), static_cast<int>(update >> 32));
     }
+    m_basePrice = reference;
     m_chart->SetSeriesBars(m_grid.Slots.data(), static_cast<int>(m_grid.Slots.size()), m_grid.FilledSlots, 0,
                            reference, redraw);
     return true;

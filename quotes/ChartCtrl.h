@@ -67,6 +67,8 @@ public:
 
     void SetContract(const DC_Contract* contract);
     bool SetPeriod(int kind, int count);
+    // "K线反转": stores the flag and applies it to the chart at once.
+    void SetRedGreenBars(bool on);
     void RecreateChart();
     void SetBars(const DC_KData* bars, int count);
 
@@ -81,7 +83,11 @@ public:
     void RememberIndicators();
     void ApplyRememberedIndicators();
     void Serialize(CArchive& archive);
+    // The K-line arrangement new K-line charts start with: the shell's
+    // default indicator list, which the frame layout keeps.
     static std::vector<std::pair<int, CString>>& RememberedIndicators();
+    // Most indicators a layout record may list; a chart shows six panes.
+    static constexpr int MAX_STORED_INDICATORS = 32;
 
     // Drawings and marks.
     void LoadDrawings();
@@ -113,6 +119,9 @@ public:
     bool NoMoreHistory() const { return m_noMoreHistory; }
     bool Loading() const { return m_loading; }
     std::int64_t FirstBarTime() const { return m_firstBarTime; }
+    // The reference price last handed to the chart with its bars (an
+    // intraday chart's base of the percentage scale).
+    double BasePrice() const { return m_basePrice; }
     int IntradayDays() const { return m_intradayDays; }
     void SetIntradayDays(int days) { m_intradayDays = days; }
     const IntradayGrid& Grid() const { return m_grid; }
@@ -143,7 +152,8 @@ private:
     void RequestHistory();
     void OnDataReady();
     void ShowData(bool growing);
-    bool ShowIntradayData(bool redraw);
+    bool ShowIntradayData(bool redraw, const DC_Quote* snapshot);
+    bool ReadSnapshot(DC_Quote* out);
     void OnHisDataReset(WPARAM kind);
     LRESULT OnNeedHistory();
     void OnZoomKey(WPARAM key);
@@ -159,9 +169,12 @@ private:
 
     // Indicator messages.
     void OnFormulaTask(WPARAM what, LPARAM formula);
+    bool OnFormulaResult(WPARAM what, LPARAM formula);
     void OnTargetSelected();
     CFormulaItem* FindByFormula(LPARAM formula);
     CFormulaItem* FindByGroup(int groupId);
+    // Under the control's lock: indicators above a removed pane move down one.
+    void ShiftPanesAbove(int pane);
 
     // Chart messages and menus.
     void OnChartLButtonUp(int x, int y);
@@ -203,6 +216,7 @@ private:
     bool m_formulasDone = false;
     int m_visibleFirst = 0;
     int m_visibleLast = 0;
+    double m_basePrice = 0;
     IChartBrowser* m_chart = nullptr;
     TaskRunner* m_runner = nullptr;
     CCriticalSection m_lock;

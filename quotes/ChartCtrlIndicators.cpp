@@ -8,6 +8,7 @@
 #include "quotes/FormulaCatalogue.h"
 #include "quotes/FormulaFactory.h"
 #include "quotes/TaskRunner.h"
+#include "shell/DefaultIndicatorList.h"
 
 namespace {
 // The strip entries that are not indicators of this chart.
@@ -53,8 +54,7 @@ CString FormatParamText(const FormulaParamList& params)
 
 std::vector<std::pair<int, CString>>& CCChartCtrl::RememberedIndicators()
 {
-    static std::vector<std::pair<int, CString>> remembered;
-    return remembered;
+    return DefaultIndicatorList;
 }
 
 bool CCChartCtrl::AddFormula(CString name, FormulaInfo* info, bool replace)
@@ -252,6 +252,11 @@ void CCChartCtrl::FillEmptyPanes()
 
 void CCChartCtrl::RememberIndicators()
 {
+    // The list is what new K-line charts start with: an intraday chart's
+    // indicators (its red-green bars, its volume on minutes) are no K-line
+    // arrangement.
+    if (m_intraday)
+        return;
     auto& remembered = RememberedIndicators();
     remembered.clear();
     CScopeLock lock(&m_lock);
@@ -293,11 +298,18 @@ void CCChartCtrl::Serialize(CArchive& archive)
     RemoveAllFormulas();
     int version = 0, count = 0;
     archive >> version >> count;
+    // The count comes from a file: a damaged one must not make the window
+    // place indicators by the million.
+    count = std::clamp(count, 0, MAX_STORED_INDICATORS);
     FormulaCatalogue& catalogue = FormulaCatalogue::Instance();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !archive.IsFailed(); ++i) {
         CString name;
         int pane = 0;
         archive >> name >> pane;
+        if (archive.IsFailed())
+            break;
+        if (pane < 0 || pane >= MAX_PANES)
+            continue;
         if (FormulaInfo* known = catalogue.Find(name)) {
             FormulaInfo info = *known;
             info.Id = pane;
@@ -314,6 +326,13 @@ CFormulaItem* CCChartCtrl::FindByFormula(LPARAM formula)
     return nullptr;
 }
 
+void CCChartCtrl::ShiftPanesAbove(int pane)
+{
+    for (CFormulaItem* item : m_formulas)
+        if (item->Id > pane)
+            --item->Id;
+}
+
 CFormulaItem* CCChartCtrl::FindByGroup(int groupId)
 {
     CFormulaItem* found = nullptr;
@@ -325,16 +344,27 @@ CFormulaItem* CCChartCtrl::FindByGroup(int groupId)
 
 void CCChartCtrl::OnFormulaTask(WPARAM what, LPARAM formula)
 {
+    // The display step reads the centre's snapshot, which must not happen
+    // under the control's lock: it runs after the lock is left.
+    if (OnFormulaResult(what, formula))
+        OnDataReady();
+}
+
+// Under the control's lock; true when the whole display step is to run.
+bool CCChartCtrl::OnFormulaResult(WPARAM what, LPARAM formula)
+{
     CScopeLock lock(&m_lock);
     CFormulaItem* item = FindByFormula(formula);
     if (!item)
-        return;
+        return false;
     if (what == FORMULA_TASK_REMOVE) {
         const int pane = item->Id;
         RemoveFormula(item);
-        if (pane > 0 && m_chart)
+        if (pane > 0 && m_chart) {
             m_chart->RemovePane(pane);
-        return;
+            ShiftPanesAbove(pane);
+        }
+        return false;
     }
     if (what == FORMULA_TASK_RELOAD) {
         FormulaInfo info;
@@ -345,7 +375,7 @@ void CCChartCtrl::OnFormulaTask(WPARAM what, LPARAM formula)
         info.Remark = item->Remark;
         RemoveFormula(item);
         AddFormula(info.Name, &info, false);
-        return;
+        return false;
     }
     bool allDone = true;
     if (m_runner) {
@@ -357,11 +387,12 @@ void CCChartCtrl::OnFormulaTask(WPARAM what, LPARAM formula)
     m_formulasDone = allDone;
     item->Formula->GetResult(&item->Series);
     if (!allDone)
-        return;
+        return false;
     if (what == FORMULA_TASK_FIRST)
-        OnDataReady();
-    else if (!item->Series.Lines.empty())
+        return true;
+    if (!item->Series.Lines.empty())
         HandIndicator(item, false);
+    return false;
 }
 
 void CCChartCtrl::OnTargetSelected()

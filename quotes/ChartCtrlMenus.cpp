@@ -1,6 +1,7 @@
 // The chart control's answers to the chart window: indicator and context
 // menus, pane close boxes, wheel turns, the link button, replay choices, the
 // keyboard filter, the drawings file and the bill-replay trade marks.
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -197,7 +198,7 @@ void CCChartCtrl::IndicatorMenu(int groupId)
         RememberIndicators();
     }
     if (m_chart)
-        m_chart->Redraw();
+        m_chart->RecalcAll();
 }
 
 // ---- Right button -----------------------------------------------------------
@@ -334,12 +335,14 @@ void CCChartCtrl::OnReplayRange(ChartTimeSpan* span)
 
 LRESULT CCChartCtrl::OnChartClick(WPARAM what, LPARAM value)
 {
-    if (what == 0) {
+    if (what == CHART_CLICK_STRIP || what == CHART_CLICK_SWITCH) {
+        // The K-line window shows or hides the info panel, or switches
+        // between its K-line and intraday charts.
         if (CWnd* parent = GetParent())
-            parent->PostMessage(UM_CHART_CLICK, 0, 0);
-    } else if (what == 2 && value > 0) {
+            parent->PostMessage(UM_CHART_CLICK, what, 0);
+    } else if (what == CHART_CLICK_CLOSE && value > 0) {
         ClosePane(static_cast<int>(value));
-    } else if (what == 2) {
+    } else if (what == CHART_CLICK_CLOSE) {
         if (CWnd* container = GrandParent())
             container->PostMessage(UM_SPLIT_WINDOW, 2, 0);
     }
@@ -353,9 +356,7 @@ void CCChartCtrl::ClosePane(int pane)
         for (std::size_t i = m_formulas.size(); i-- > 0;)
             if (m_formulas[i]->Id == pane)
                 RemoveFormula(m_formulas[i]);
-        for (CFormulaItem* item : m_formulas)
-            if (item->Id > pane)
-                --item->Id;
+        ShiftPanesAbove(pane);
     }
     if (m_chart) {
         m_chart->RemovePane(pane);
@@ -408,10 +409,35 @@ BOOL CCChartCtrl::PreTranslateMessage(MSG* msg)
 
 // ---- Drawings and trade marks ----------------------------------------------
 
+namespace {
+// The codes come from the web service: like the centre's cache names, only
+// plain parts (letters, digits, '_', '-', '.', never "." or "..") may name a
+// file, so no code can lead the path out of the drawings folder.
+bool IsPlainNamePart(const char* text, std::size_t size)
+{
+    const std::size_t length = strnlen(text, size);
+    if (length == 0 || length == size || std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '.'))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 CString CCChartCtrl::DrawingsPath() const
 {
-    const char* exchange = m_contract.Breed && m_contract.Breed->Exchange ? m_contract.Breed->Exchange->Code : "";
-    const char* breed = m_contract.Breed ? m_contract.Breed->Code : "";
+    if (!m_contract.Breed || !m_contract.Breed->Exchange)
+        return CString();
+    const char* exchange = m_contract.Breed->Exchange->Code;
+    const char* breed = m_contract.Breed->Code;
+    if (!IsPlainNamePart(exchange, sizeof m_contract.Breed->Exchange->Code) ||
+        !IsPlainNamePart(breed, sizeof m_contract.Breed->Code) ||
+        !IsPlainNamePart(m_contract.Month, sizeof m_contract.Month))
+        return CString();
     CString name;
     name.Format("%s_%s_%s_%d_%d.shape", exchange, breed, m_contract.Month, m_periodKind, m_periodCount);
     return GetModuleDir() + "\\user\\shape" + "\\" + name;
@@ -419,8 +445,9 @@ CString CCChartCtrl::DrawingsPath() const
 
 void CCChartCtrl::LoadDrawings()
 {
-    if (m_chart)
-        m_chart->LoadShapes(DrawingsPath());
+    const CString path = DrawingsPath();
+    if (m_chart && !path.IsEmpty())
+        m_chart->LoadShapes(path);
 }
 
 void CCChartCtrl::OnBillChanged()

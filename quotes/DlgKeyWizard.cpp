@@ -42,6 +42,8 @@ CDlgKeyWizard::CDlgKeyWizard(CWnd* parent) : CDialog((RegisterWizardTemplate(), 
 
 CDlgKeyWizard::~CDlgKeyWizard()
 {
+    if (m_clickFilter)
+        RemoveMessageFilter(m_clickFilter);
     if (m_listening)
         RemoveBackPlayListener(this);
     if (KeyWizardInstance == this)
@@ -59,6 +61,11 @@ BOOL CDlgKeyWizard::OnInitDialog()
     List.SetFont(font);
     AddBackPlayListener(this);
     m_listening = true;
+    m_clickFilter = AddMessageFilter([this](MSG* msg) -> BOOL {
+        if (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDBLCLK)
+            FilterMessage(msg);
+        return FALSE;
+    });
     CRect client;
     GetClientRect(&client);
     OnSize(0, client.Width(), client.Height());
@@ -68,6 +75,9 @@ BOOL CDlgKeyWizard::OnInitDialog()
 
 void CDlgKeyWizard::OnDestroy()
 {
+    if (m_clickFilter)
+        RemoveMessageFilter(m_clickFilter);
+    m_clickFilter = 0;
     if (m_listening)
         RemoveBackPlayListener(this);
     m_listening = false;
@@ -106,6 +116,11 @@ void CDlgKeyWizard::FindContracts(std::vector<DC_Contract>& out, const CString& 
 
 void CDlgKeyWizard::UpdateList()
 {
+    // The first key may come before the build timer's first tick.
+    if (Entries.Items().empty()) {
+        KillTimer(BUILD_TIMER);
+        BuildItems();
+    }
     List.ResetContent();
     CString text;
     Edit.GetWindowText(text);

@@ -59,6 +59,9 @@ private:
     void InsertChar(BYTE ch);
     bool m_listening = false;
     BYTE m_leadByte = 0;
+    // Sees every mouse press of the program, so a click anywhere else hides
+    // the wizard.
+    int m_clickFilter = 0;
 };
 
 // The one wizard of the program, null until it exists.

@@ -62,6 +62,8 @@ BOOL CDlgMiniHisDynaChart::OnInitDialog()
     CRect client;
     GetClientRect(&client);
     m_chart = std::make_unique<CWndKChart>();
+    // The day's intraday chart: Page Up and Page Down step whole days.
+    m_chart->HistoryDay = true;
     m_chart->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, client, this, IDC_MINI_KCHART);
     m_chart->Activate();
     ApplyDay();

@@ -23,6 +23,7 @@ public:
     // The weekday before (or after) day yyyymmdd.
     static int StepWeekday(int day, bool forward);
     CString Caption() const;
+    CWndKChart* Chart() const { return m_chart.get(); }
 
 protected:
     BOOL OnInitDialog() override;

@@ -45,7 +45,7 @@ IWorkspaceContainer* CreateWorkspace(CWnd* page, UINT id, bool visible)
 
 // The wizard is a child of the main window, made when the first key needs
 // it, so that it outlives the floating frames whose pages also use it.
-void FilterWizardKey(CWnd* page, MSG* msg)
+bool FilterWizardKey(CWnd* page, MSG* msg)
 {
     if (KeyWizardInstance && !KeyWizardInstance->GetSafeHwnd())
         delete KeyWizardInstance;
@@ -54,11 +54,11 @@ void FilterWizardKey(CWnd* page, MSG* msg)
         auto* wizard = new CDlgKeyWizard(frame);
         if (!wizard->Create(IDD_KEY_WIZARD, frame)) {
             delete wizard;
-            return;
+            return false;
         }
     }
     KeyWizardInstance->Page = page;
-    KeyWizardInstance->FilterMessage(msg);
+    return KeyWizardInstance->FilterMessage(msg);
 }
 
 }  // namespace

@@ -107,9 +107,14 @@ void TaskRunner::Run()
         Sleep(0);
         m_wake.Wait(WAKE_PERIOD_MS);
     }
-    // Tasks still listed belong to nobody else now; only the list goes.
+    // Shutdown aborted every listed task and the control has forgotten
+    // them: they are the runner's alone now and go with it.
+    std::vector<CFormula*> left;
     {
         CScopeLock lock(&m_lock);
+        left.swap(m_tasks);
     }
+    for (CFormula* task : left)
+        delete task;
     delete this;
 }

@@ -35,7 +35,8 @@ public:
     // Wakes one waiting runner of the process (the wake-up event is shared).
     void Wake();
     // Stops the worker; aborts every task and forgets the owner, so nothing
-    // more is posted. The caller forgets the runner afterwards.
+    // more is posted. The caller forgets the runner and its tasks afterwards:
+    // the worker destroys the tasks still listed when it ends.
     void Shutdown();
 
     // The name of the process-wide wake-up event.

@@ -74,6 +74,9 @@ int CWndKChart::OnCreate(LPCREATESTRUCT cs)
     KLineChart.ShowStrip = SwitchStripFlag;
     KLineChart.Create(nullptr, "KChart", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_KCHART_KLINE);
     IntradayChart.ShowStrip = SwitchStripFlag;
+    // Intraday before its window exists: creation picks its default
+    // indicators (red-green bars and minute volume) by that flag.
+    IntradayChart.SetPeriod(0, 1);
     IntradayChart.Create(nullptr, "DynaChart", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_KCHART_INTRADAY);
     Strip = std::make_unique<CPngBtnToolbar>();
     const CString folder = GetModuleDir() + "\\icon\\";
@@ -82,8 +85,7 @@ int CWndKChart::OnCreate(LPCREATESTRUCT cs)
     for (const CommandButton& b : COMMANDS)
         Strip->AddButton(b.Id, b.Caption, folder + b.Picture);
     Strip->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, IDC_KCHART_STRIP);
-    IntradayChart.SetPeriod(0, 1);
-    MakeActive(&KLineChart);
+    MakeActive(HistoryDay ? &IntradayChart : &KLineChart);
     RecalcLayout();
     return 0;
 }
@@ -284,6 +286,17 @@ void CWndKChart::ShowIntraday(bool recreate)
     RecalcLayout();
 }
 
+void CWndKChart::SwitchChartKind()
+{
+    if (IntradayActive())
+        ShowKLine(true);
+    else
+        ShowIntraday(true);
+    if (CChartContainer* pane = Pane())
+        pane->ViewKind = IntradayActive() ? 2 : 1;
+    Activate();
+}
+
 void CWndKChart::GotoTime(std::int64_t time)
 {
     if (!GetSafeHwnd() || !IsWindowVisible() || IntradayActive())
@@ -380,10 +393,8 @@ void CWndKChart::ToolbarCommand(int id)
         break;
     case 3002:
         Flip = !Flip;
-        for (CCChartCtrl* chart : {&KLineChart, &IntradayChart}) {
-            chart->RedGreenBars = Flip;
-            chart->Invalidate();
-        }
+        for (CCChartCtrl* chart : {&KLineChart, &IntradayChart})
+            chart->SetRedGreenBars(Flip);
         break;
     case 3003:
         Zoom(true);
@@ -398,11 +409,13 @@ void CWndKChart::ToolbarCommand(int id)
 
 bool CWndKChart::StepKey(bool previous)
 {
-    if (!m_active->Chart())
-        return false;
+    // Outside a pane there is no contract list to step through: the keys
+    // stay with the owner (the one-day history dialog steps days with them).
     CChartContainer* pane = Pane();
+    if (!m_active->Chart() || !pane)
+        return false;
     DC_Contract next;
-    if (pane && pane->NextContract(&next, previous, Contract) && std::strcmp(next.Key, Contract.Key) != 0)
+    if (pane->NextContract(&next, previous, Contract) && std::strcmp(next.Key, Contract.Key) != 0)
         OpenContract(next);
     m_active->SetFocus();
     return true;
@@ -437,7 +450,9 @@ BOOL CWndKChart::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             browser->DoCommand(static_cast<int>(wParam));
         break;
     case UM_CHART_CLICK:
-        if (CChartContainer* pane = Pane())
+        if (wParam == CHART_CLICK_SWITCH)
+            SwitchChartKind();
+        else if (CChartContainer* pane = Pane())
             pane->ShowGlancer(!pane->PanelShown, true);
         break;
     default:

@@ -50,6 +50,9 @@ public:
     void ShowSwitchStrip();
     void ShowKLine(bool recreate);
     void ShowIntraday(bool recreate);
+    // The chart's switch box: K-line to intraday or back; the pane learns
+    // which view it shows.
+    void SwitchChartKind();
     void OpenContract(DC_Contract contract);
     void ToolbarCommand(int id);
     void Serialize(CArchive& ar);
@@ -74,6 +77,9 @@ public:
     bool SwitchStripFlag = false;
     bool Flip = false;
     int SwitchStripValue = 0;
+    // Set before creation by the one-day history dialog: the window opens on
+    // its intraday chart.
+    bool HistoryDay = false;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

@@ -342,9 +342,9 @@ BOOL CPageQuote::PreTranslateMessage(MSG* msg)
 {
     const bool key = msg->message == WM_KEYDOWN || msg->message == WM_CHAR;
     const auto& filter = GetQuotePageLinks().FilterWizardKey;
-    // The wizard sees the key first; the key still goes on to its window.
-    if (key && filter && msg->wParam != VK_RETURN && !IsEditWindow(msg->hwnd))
-        filter(this, msg);
+    // The wizard sees the key first; what it leaves goes on to its window.
+    if (key && filter && msg->wParam != VK_RETURN && !IsEditWindow(msg->hwnd) && filter(this, msg))
+        return TRUE;
     return CWnd::PreTranslateMessage(msg);
 }
 

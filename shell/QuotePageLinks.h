@@ -39,8 +39,9 @@ struct QuotePageLinks {
     // A workspace as a child of the page with the id, shown or hidden.
     std::function<IWorkspaceContainer*(CWnd* page, UINT id, bool visible)> CreateWorkspace;
     // The wizard takes the page as its target and sees the key message
-    // (CDlgKeyWizard::FilterMessage) before it is dispatched.
-    std::function<void(CWnd* page, MSG* msg)> FilterWizardKey;
+    // (CDlgKeyWizard::FilterMessage) before it is dispatched; true when the
+    // wizard used it up (a typed character goes into its edit box only).
+    std::function<bool(CWnd* page, MSG* msg)> FilterWizardKey;
     // CDlgEmptyQuoteBtn::RepositionAll, after a floating frame moved.
     std::function<void()> RepositionEmptyQuoteButtons;
 };

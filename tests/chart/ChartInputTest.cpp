@@ -190,12 +190,13 @@ TEST_F(ChartFixture, ButtonsAndCrossesNotifyTheHost)
     EXPECT_EQ(host.messages[0].id, UM_CHART_MAX_BUTTON);
     EXPECT_EQ(host.messages[0].w, 2u);
     EXPECT_EQ(host.messages[1].id, UM_CHART_CLICK);
-    EXPECT_EQ(host.messages[1].w, 2u);
+    EXPECT_EQ(host.messages[1].w, CHART_CLICK_SWITCH) << "the switch box is no close box";
     EXPECT_EQ(host.messages[1].l, 0);
+    EXPECT_EQ(host.messages[2].w, CHART_CLICK_CLOSE);
     EXPECT_EQ(host.messages[2].l, 1) << "close cross of pane 1";
-    EXPECT_EQ(host.messages[3].w, 1u);
+    EXPECT_EQ(host.messages[3].w, CHART_CLICK_ICON);
     EXPECT_EQ(host.messages[3].l, 77);
-    EXPECT_EQ(host.messages[4].w, 0u) << "the side arrow";
+    EXPECT_EQ(host.messages[4].w, CHART_CLICK_STRIP) << "the side arrow";
 }
 
 TEST_F(ChartFixture, DoubleClickMaximisesALowerPane)

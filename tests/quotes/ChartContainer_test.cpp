@@ -2,6 +2,7 @@
 // wizard's choices, the linked-pane broadcast, its keys and the info panel.
 #include <gtest/gtest.h>
 
+#include "quotes/CustomQuoteBar.h"
 #include "tests/quotes/WorkspaceFixture.h"
 
 namespace {
@@ -125,6 +126,32 @@ TEST_F(ChartContainerTest, EnterAndEscapeSwitchViews)
     EXPECT_EQ(pane->ViewKind, 1);
     uitest::Key(pane, Qt::Key_Escape);
     EXPECT_EQ(pane->ViewKind, 0);
+}
+
+// Back in the list the pane's contract stays the current row; the rows the
+// list selects by itself reach no trade panel.
+TEST_F(ChartContainerTest, EscapeBackToTheListKeepsTheRowAndTheTradeContract)
+{
+    SetQuoteBarMaker(&CustomQuoteBar::Make);  // the list's block bar loads its rows
+    CWndChartContainer& ws = NewWorkspace();
+    CChartContainer* pane = Pane(ws, 0);
+    for (const char* code : {"M2505", "AG2502"}) {
+        pane->SetContract(&market.Contract(code));
+        pane->SwitchView(1, true);
+        pane->SetFocus();
+        trade.keys.clear();
+        uitest::Key(pane, Qt::Key_Escape);
+        ASSERT_EQ(pane->ViewKind, 0) << code;
+        uitest::Pump(50);
+        CQuoteGridCtrl& table = pane->GridView->Table;
+        ASSERT_GE(table.SelectedRow, 0) << code;
+        const std::string selected = table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract.Code;
+        // AG2502 is not a main contract: the list shows its first row.
+        EXPECT_EQ(selected, std::string(code) == "M2505" ? "M2505" : "CU2501") << code;
+        EXPECT_TRUE(trade.keys.empty()) << code << " handed " << (trade.keys.empty() ? "" : trade.keys.back());
+        EXPECT_STREQ(pane->Contract.Code, code);
+    }
+    SetQuoteBarMaker(nullptr);
 }
 
 TEST_F(ChartContainerTest, InfoPanelSitsAtTheRightEdgeAndCollapsesAway)

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/Wnd.h"
 #include "quotes/ChartCtrl.h"
+#include "shell/DefaultIndicatorList.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/quotes/FakeChart.h"
@@ -49,6 +51,8 @@ public:
     std::thread::id deliveryThread;
     DC_Quote snapshot{};
     bool haveSnapshot = true;
+    // Called whenever a snapshot is read, on the reading thread.
+    std::function<void()> onSnapshot;
 
     ~BarMarket() override { Join(); }
     void Join()
@@ -95,8 +99,13 @@ public:
         }
         return 0;
     }
-    int SubscribeQuote(IDataCenterNotify*, const DC_Contract* contract, DC_ContractQuote* out, int) override
+    // Like the centre: subscribe 0 only removes a listener and reads nothing.
+    int SubscribeQuote(IDataCenterNotify*, const DC_Contract* contract, DC_ContractQuote* out, int subscribe) override
     {
+        if (!subscribe)
+            return 0;
+        if (onSnapshot)
+            onSnapshot();
         if (out) {
             out->Contract = *contract;
             out->Quote = snapshot;
@@ -186,6 +195,7 @@ protected:
         host.DestroyWindow();
         market.Join();
         CCChartCtrl::SetChartFactory(nullptr, nullptr);
+        ResetDefaultIndicatorList();
     }
     bool CreateCtrl()
     {

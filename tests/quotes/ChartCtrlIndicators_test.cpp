@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cstdio>
+
 #include "platform/base/CArchive.h"
 #include "platform/base/CFile.h"
 #include "quotes/ChartContainerLink.h"
@@ -16,6 +18,8 @@
 #include "quotes/ChartSeriesConvert.h"
 #include "quotes/FormulaCatalogue.h"
 #include "replay/OrderBackPlayManager.h"
+#include "shell/DefaultIndicatorList.h"
+#include "shell/ShellMessages.h"
 #include "tests/quotes/ChartCtrlFixture.h"
 
 namespace {
@@ -337,10 +341,121 @@ TEST_F(ChartIndicatorsTest, ShapeMenuCommandsReachTheChart)
 TEST_F(ChartIndicatorsTest, TitleStripClickGoesToTheParent)
 {
     ASSERT_TRUE(CreateCtrl());
-    ctrl.SendMessage(UM_CHART_CLICK, 0, 0);
-    ctrl.SendMessage(UM_CHART_CLICK, 1, 7);
+    ctrl.SendMessage(UM_CHART_CLICK, CHART_CLICK_STRIP, 0);
+    ctrl.SendMessage(UM_CHART_CLICK, CHART_CLICK_ICON, 7);
     uitest::Pump(20);
     EXPECT_EQ(host.CountOf(UM_CHART_CLICK), 1);
+}
+
+// The switch box asks the K-line window to switch charts; only the price
+// pane's close box closes the workspace pane.
+TEST_F(ChartIndicatorsTest, SwitchBoxGoesToTheParentAndClosesNothing)
+{
+    ChartHost pane;
+    ASSERT_TRUE(pane.CreateTop(800, 600));
+    ChartHost window;
+    ASSERT_TRUE(window.Create(nullptr, "", WS_CHILD, CRect(0, 0, 800, 600), &pane, 7));
+    CCChartCtrl inner;
+    ASSERT_TRUE(inner.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 800, 600), &window, 101));
+    inner.SendMessage(UM_CHART_CLICK, CHART_CLICK_SWITCH, 0);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return window.CountOf(UM_CHART_CLICK) == 1; }));
+    EXPECT_EQ(window.messages.back().W, CHART_CLICK_SWITCH);
+    EXPECT_EQ(pane.CountOf(UM_SPLIT_WINDOW), 0);
+    inner.SendMessage(UM_CHART_CLICK, CHART_CLICK_CLOSE, 0);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return pane.CountOf(UM_SPLIT_WINDOW) == 1; }));
+    EXPECT_EQ(pane.messages.back().W, 2u);
+    inner.DestroyWindow();
+    window.DestroyWindow();
+    pane.DestroyWindow();
+}
+
+// New charts start with the shell's default list; an intraday chart with its
+// minute volume, and its changes leave that list alone.
+TEST_F(ChartIndicatorsTest, NewChartsStartWithTheirDefaults)
+{
+    ResetDefaultIndicatorList();
+    market.MakeDailyBars(60);
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    EXPECT_EQ(Placement(), (P{{0, "MA"}, {1, "VOL"}, {2, "MACD"}}));
+    EXPECT_EQ(chart()->Panes, 3);
+
+    CCChartCtrl intraday;
+    intraday.SetPeriod(0, 1);
+    ASSERT_TRUE(intraday.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 400, 300), &host, 102));
+    intraday.SetContract(&Cu());
+    intraday.RecreateChart();
+    std::vector<std::pair<int, std::string>> placed;
+    for (CFormulaItem* item : intraday.Formulas())
+        placed.emplace_back(item->Id, item->Name.ToStdString());
+    // The catalogue has no "RedGreenBar": the volume pane alone.
+    EXPECT_EQ(placed, (P{{1, "VOL"}}));
+    EXPECT_EQ(intraday.Formulas().back()->Formula->AltVolume, 1) << "volume of minutes";
+    intraday.SendMessage(UM_CHART_CLICK, CHART_CLICK_CLOSE, 1);
+    EXPECT_TRUE(intraday.Formulas().empty());
+    EXPECT_EQ(CCChartCtrl::RememberedIndicators().size(), 3u) << "the K-line list stays";
+    intraday.DestroyWindow();
+}
+
+// Removing an indicator from its menu drops its pane; the indicators above
+// move down with their panes, so the next pick replaces what is shown in the
+// last pane instead of stacking on it.
+TEST_F(ChartIndicatorsTest, RemovingAnIndicatorRenumbersTheHigherPanes)
+{
+    ShowBars();
+    ctrl.SetPaneCount(4);
+    ctrl.AddIndicatorByName("VOL", 1);
+    ctrl.AddIndicatorByName("KDJ", 2);
+    ctrl.AddIndicatorByName("RSI", 3);
+    chart()->NextHit.Kind = 6;
+    chart()->NextHit.Id = Item("KDJ")->GroupId;
+    AnswerMenu({Text(u"移除")});
+    ctrl.SendMessage(UM_CHART_LBUTTONUP, 10, 10);
+    EXPECT_EQ(Placement(), (P{{1, "VOL"}, {2, "RSI"}}));
+    EXPECT_EQ(chart()->Panes, 3);
+    EXPECT_EQ(CCChartCtrl::RememberedIndicators(), (std::vector<std::pair<int, CString>>{{1, "VOL"}, {2, "RSI"}}));
+    ctrl.AddIndicatorByName("MACD", -1);
+    EXPECT_EQ(Placement(), (P{{1, "VOL"}, {2, "MACD"}}));
+}
+
+// A layout record is read from a file: a damaged count places at most a
+// chart's worth of indicators, and entries with impossible panes are skipped.
+TEST_F(ChartIndicatorsTest, LayoutCountsAreBounded)
+{
+    ASSERT_TRUE(CreateCtrl());
+    const std::string path = programDir.path() + "/huge.bin";
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+        CArchive out(&file, CArchive::store);
+        out << 1 << 0x7FFFFFFF;
+        out << CString("VOL") << 99 << CString("MACD") << -5;
+        for (int i = 0; i < 200; ++i)
+            out << CString("MA") << 0;
+    }
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    CArchive in(&file, CArchive::load);
+    ctrl.Serialize(in);
+    EXPECT_EQ(ctrl.PendingFormulas().size(), static_cast<size_t>(CCChartCtrl::MAX_STORED_INDICATORS - 2));
+    for (const FormulaInfo& info : ctrl.PendingFormulas())
+        EXPECT_EQ(info.Id, 0);
+}
+
+TEST_F(ChartIndicatorsTest, DrawingsOfCodesThatAreNoPlainNameAreNotRead)
+{
+    ShowBars();
+    EXPECT_TRUE(chart()->ShapesPath.find("SHFE_CU_2501_5_1.shape") != std::string::npos) << chart()->ShapesPath;
+    for (const char* month : {"../../x", "25/01", "..", "2501 "}) {
+        DC_Contract odd = Cu();
+        std::snprintf(odd.Month, sizeof odd.Month, "%s", month);
+        ctrl.SetContract(&odd);
+        EXPECT_TRUE(ctrl.DrawingsPath().IsEmpty()) << month;
+        chart()->ShapesPath.clear();
+        ctrl.LoadDrawings();
+        EXPECT_TRUE(chart()->ShapesPath.empty()) << month;
+    }
 }
 
 TEST_F(ChartIndicatorsTest, BillTradesOfTheContractBecomeMarks)

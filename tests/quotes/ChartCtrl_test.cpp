@@ -3,11 +3,16 @@
 // older history, the intraday grid and the chart clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <ctime>
 #include <thread>
 
 #include "quotes/ChartMessages.h"
 #include "quotes/ChartSessions.h"
+#include "quotes/Formula.h"
+#include "quotes/TaskRunner.h"
 #include "quotes/TimeServer.h"
 #include "tests/quotes/ChartCtrlFixture.h"
 
@@ -269,6 +274,95 @@ TEST_F(ChartCtrlFixture, DaySessionsOnlyWhenNoExtraDaysDuringTheDay)
     IntradayGrid night;
     night.Update(*Cu().Breed, &bar, 1, 0, bar.Time);
     EXPECT_EQ(night.Slots.front().Time, Local(2025, 1, 14, 21, 0));
+}
+
+// A live intraday chart takes its base from the previous settlement of the
+// contract's snapshot, and its title the snapshot's update time; the
+// snapshot is read without the control's lock held (the centre calls its
+// listeners, the control among them, under its own locks).
+TEST_F(ChartCtrlFixture, IntradayBaseIsThePreviousSettlementReadOutsideTheLock)
+{
+    GiveNightSessions(Cu());
+    DC_KData bar{};
+    bar.Time = Local(2025, 1, 15, 9, 1);
+    bar.Open = bar.High = bar.Low = bar.Close = 75000;
+    bar.TradingDay = 20250115;
+    market.bars = {bar};
+    market.serverTime = bar.Time;
+    market.snapshot.PreSettlement = 74210;
+    market.snapshot.UpdateTime = bar.Time + 30;
+    std::atomic<int> reads{0};
+    std::atomic<int> lockedReads{0};
+    market.onSnapshot = [&] {
+        ++reads;
+        // Another thread must get the control's lock while the centre runs.
+        auto got = std::make_shared<std::atomic<bool>>(false);
+        std::thread probe([got, lock = &ctrl.Lock()] {
+            CScopeLock held(lock);
+            *got = true;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!*got && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if (*got) {
+            probe.join();
+        } else {
+            ++lockedReads;
+            probe.detach();  // it gets the lock once the reader lets go
+        }
+    };
+    ctrl.SetPeriod(0, 1);
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Filled > 0; }));
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(lockedReads.load(), 0) << "the snapshot was read under the control's lock";
+    EXPECT_DOUBLE_EQ(chart()->Reference, 74210);
+    EXPECT_EQ(chart()->TitleTime, market.snapshot.UpdateTime);
+}
+
+TEST_F(ChartCtrlFixture, FlipReachesTheChartAtOnce)
+{
+    market.MakeDailyBars(30);
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    ctrl.SetRedGreenBars(true);
+    EXPECT_TRUE(chart()->Inverted) << "no re-creation needed";
+    ctrl.RecreateChart();
+    EXPECT_TRUE(chart()->Inverted) << "a new chart object keeps it";
+    ctrl.SetRedGreenBars(false);
+    EXPECT_FALSE(chart()->Inverted);
+}
+
+// The formulas of a control belong to its task runner; when the control goes,
+// the runner destroys every one of them, calculated or not.
+TEST_F(ChartCtrlFixture, DestroyedControlLeavesNoLiveTasks)
+{
+    static std::atomic<int> live{0};
+    struct CountedTask : CFormula {
+        CountedTask() { ++live; }
+        ~CountedTask() override { --live; }
+        bool Calc() override { return true; }
+    };
+    market.MakeDailyBars(60);
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    for (int i = 0; i < 3; ++i)
+        ctrl.Runner()->AddTask(new CountedTask);
+    EXPECT_EQ(live.load(), 3);
+    ctrl.DestroyWindow();
+    EXPECT_TRUE(uitest::PumpUntil([] { return live.load() == 0; }));
+
+    // Deleted while its window still exists.
+    auto* second = new CCChartCtrl;
+    ASSERT_TRUE(second->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 100, 100), &host, 102));
+    second->Runner()->AddTask(new CountedTask);
+    second->Runner()->AddTask(new CountedTask);
+    delete second;
+    EXPECT_TRUE(uitest::PumpUntil([] { return live.load() == 0; }));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "quotes/DlgMiniHisDynaChart.h"
 #include "quotes/DlgModiParams.h"
 #include "quotes/DlgSelTime.h"
+#include "quotes/WndKChart.h"
 #include "quotes/FormulaCatalogue.h"
 #include "shell/MyMessageBox.h"
 #include "tests/quotes/ChartCtrlFixture.h"
@@ -123,6 +124,38 @@ TEST(ChartDialogs, ParameterEditorShowsOneRowAParameter)
     EXPECT_EQ(dialog.Params[1].Value, 0);
     EXPECT_EQ(dialog.Params[2].Value, 9);
     EXPECT_FALSE(dialog.SaveAsDefault);
+}
+
+// The one-day chart is that day's intraday chart; the page keys typed in it
+// reach the dialog, which steps the day.
+TEST(ChartDialogs, OneDayChartShowsTheDaysIntradayChart)
+{
+    CCChartCtrl::SetChartFactory(CreateFakeChart, DeleteFakeChart);
+    TestProgramDir programDir;
+    BarMarket market;
+    CDlgMiniHisDynaChart dialog;
+    dialog.Contract = market.Contract("CU2501");
+    dialog.Day = 20250113;
+    bool intraday = false;
+    int mode = -1;
+    std::vector<int> days;
+    uitest::RunSoon([&] {
+        ASSERT_TRUE(uitest::PumpUntil([&] { return dialog.Chart() && dialog.IsWindowVisible(); }));
+        CWndKChart* chart = dialog.Chart();
+        intraday = chart->IntradayActive();
+        mode = chart->IntradayChart.Mode;
+        days.push_back(chart->IntradayChart.ByDate);
+        uitest::Key(chart->ActiveChart(), Qt::Key_PageUp);
+        days.push_back(chart->IntradayChart.ByDate);
+        uitest::Key(chart->ActiveChart(), Qt::Key_PageDown);
+        days.push_back(chart->IntradayChart.ByDate);
+        dialog.EndDialog(IDOK);
+    });
+    dialog.DoModal();
+    CCChartCtrl::SetChartFactory(nullptr, nullptr);
+    EXPECT_TRUE(intraday);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(days, (std::vector<int>{20250113, 20250110, 20250113}));
 }
 
 TEST(ChartDialogs, PageKeysStepOverWeekends)

@@ -126,4 +126,28 @@ TEST_F(DlgKeyWizardTest, EscapeAndOutsideClicksHideIt)
     EXPECT_FALSE(wizard->IsWindowVisible());
 }
 
+// The first key may reach a wizard whose entries its build timer has not
+// made yet: it lists them all the same.
+TEST_F(DlgKeyWizardTest, FirstKeyOfANewWizardListsMatches)
+{
+    wizard = std::make_unique<CDlgKeyWizard>(&top);
+    ASSERT_TRUE(wizard->Create(IDD_KEY_WIZARD, &top));
+    wizard->Page = &page;
+    TypeOnPage('m');
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !Rows().empty(); }));
+    EXPECT_EQ(Rows().front(), "MA 均线 主图");
+}
+
+// A real click anywhere else in the program hides the wizard; clicks in its
+// list keep it.
+TEST_F(DlgKeyWizardTest, ClickElsewhereHidesIt)
+{
+    TypeOnPage('1');
+    ASSERT_TRUE(wizard->IsWindowVisible());
+    uitest::Click(&wizard->List, QPoint(10, 10));
+    EXPECT_TRUE(wizard->IsWindowVisible());
+    uitest::Click(&page, QPoint(20, 20));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !wizard->IsWindowVisible(); }));
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ public:
     int VisibleFirst = 0, VisibleLast = 0;
     int LayoutArgs[3] = {};
     bool Inverted = false;
+    std::int64_t TitleTime = 0;
     static inline int NextGroupId = 100;
 
     Group* FindGroup(int id)
@@ -145,7 +146,11 @@ public:
     HWND GetHwnd() override { return nullptr; }
     void Redraw() override {}
     void Paint() override { Calls.push_back("Paint"); }
-    void SetTitleValues(int, int) override { Calls.push_back("SetTitleValues"); }
+    void SetTitleValues(int low, int high) override
+    {
+        Calls.push_back("SetTitleValues");
+        TitleTime = static_cast<std::int64_t>(static_cast<std::uint32_t>(low)) | (static_cast<std::int64_t>(high) << 32);
+    }
     void MoveTo(const RECT*) override {}
     void SetFocus() override {}
     void GetVisibleRange(int* first, int* last) override

@@ -163,6 +163,22 @@ TEST_F(TaskRunnerTest, NothingIsPostedAfterShutdown)
     EXPECT_TRUE(TaskMessages().empty());
 }
 
+// A stopped runner destroys every task still listed, calculated or not: the
+// control that queued them has forgotten them.
+TEST_F(TaskRunnerTest, TasksStillListedAreDestroyedWhenTheRunnerStops)
+{
+    const int destroyedBefore = g_destroyed;
+    auto* calculated = new ScriptedTask;
+    runner->AddTask(calculated);
+    runner->MarkPending(calculated);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return TaskMessages().size() == 1; }));
+    runner->AddTask(new ScriptedTask);
+    runner->AddTask(new ScriptedTask);
+    runner->Shutdown();
+    runner = nullptr;
+    EXPECT_TRUE(uitest::PumpUntil([&] { return g_destroyed == destroyedBefore + 3; }));
+}
+
 // The chart control's order: its own lock, then the runner's. A thread that
 // holds both while the worker calculates must not stall the worker's report.
 TEST_F(TaskRunnerTest, ControlLockThenRunnerLockDoesNotBlockTheWorker)

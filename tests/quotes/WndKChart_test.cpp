@@ -80,8 +80,28 @@ TEST_F(WndKChartTest, FlipReachesBothCharts)
     view->ToolbarCommand(3002);
     EXPECT_TRUE(view->KLineChart.RedGreenBars);
     EXPECT_TRUE(view->IntradayChart.RedGreenBars);
+    EXPECT_TRUE(Active()->Inverted) << "the chart shown flips at once";
     view->ToolbarCommand(3002);
     EXPECT_FALSE(view->KLineChart.RedGreenBars);
+    EXPECT_FALSE(Active()->Inverted);
+}
+
+// The switch box of the chart shown: K-line to intraday and back, in the
+// same pane, which knows which view it shows.
+TEST_F(WndKChartTest, SwitchBoxSwitchesChartsAndKeepsThePane)
+{
+    view->ActiveChart()->SendMessage(UM_CHART_CLICK, CHART_CLICK_SWITCH, 0);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return view->IntradayActive(); }));
+    EXPECT_EQ(pane->ViewKind, 2);
+    EXPECT_EQ(pane->ChartView, view);
+    EXPECT_EQ(ws->Panes().size(), 1u);
+    ASSERT_EQ(view->IntradayChart.Formulas().size(), 1u);
+    EXPECT_EQ(view->IntradayChart.Formulas()[0]->Name, CString("VOL"));
+    EXPECT_EQ(view->IntradayChart.Formulas()[0]->Id, 1);
+    view->ActiveChart()->SendMessage(UM_CHART_CLICK, CHART_CLICK_SWITCH, 0);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !view->IntradayActive(); }));
+    EXPECT_EQ(pane->ViewKind, 1);
+    EXPECT_STREQ(view->KLineChart.Contract().Code, "CU2501");
 }
 
 TEST_F(WndKChartTest, PageKeysStepThroughThePaneBlock)

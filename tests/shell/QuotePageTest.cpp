@@ -197,21 +197,26 @@ TEST_F(QuotePageTest, FramesOfAnotherDesktopCascadeAtTheirDefaultSize)
 TEST_F(QuotePageTest, TypedKeysGoToTheWizardExceptInEdits)
 {
     std::vector<UINT> seen;
+    bool taken = false;
     GetQuotePageLinks().FilterWizardKey = [&](CWnd* target, MSG* msg) {
         EXPECT_EQ(target, &page);
         seen.push_back(msg->message);
+        return taken;
     };
     page.CreateDefault();
     CWnd* workspace = page.m_workspaces[0].second;
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), workspace, 300));
     MSG typed{workspace->GetSafeHwnd(), WM_CHAR, 'a', 0, 0, {}};
-    EXPECT_FALSE(page.PreTranslateMessage(&typed)) << "the key goes on to its window";
+    EXPECT_FALSE(page.PreTranslateMessage(&typed)) << "a key the wizard leaves goes on to its window";
+    taken = true;
+    EXPECT_TRUE(page.PreTranslateMessage(&typed)) << "a key the wizard took reaches no other window";
+    taken = false;
     MSG enter{workspace->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     page.PreTranslateMessage(&enter);
     MSG inEdit{edit.GetSafeHwnd(), WM_CHAR, 'a', 0, 0, {}};
     page.PreTranslateMessage(&inEdit);
-    EXPECT_EQ(seen, (std::vector<UINT>{WM_CHAR}));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_CHAR, WM_CHAR}));
 }
 
 }  // namespace
