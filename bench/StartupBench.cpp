@@ -15,7 +15,11 @@
 #include <fstream>
 #include <string>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
@@ -35,27 +39,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds this process has lived, from the kernel's start time.
-double ProcessAgeMs()
+std::int64_t MonotonicNs()
 {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    unsigned long long start = 0;
-    if (close != std::string::npos) {
-        // Field 22 (starttime) is the 20th after the command's closing bracket.
-        const char* p = text.c_str() + close + 2;
-        for (int field = 3; field < 22 && p; ++field) {
-            p = std::strchr(p, ' ');
-            if (p)
-                ++p;
-        }
-        if (p)
-            start = std::strtoull(p, nullptr, 10);
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The benchmark starts itself again, so that the time from the process start
+// (the spawn) to main() is counted as a user's start counts it.
+int RunSpawned(char** argv)
+{
+    setenv("WQ_BENCH_SPAWNED_AT", std::to_string(MonotonicNs()).c_str(), 1);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0)
+        return 1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
     }
-    double uptime = 0;
-    std::ifstream("/proc/uptime") >> uptime;
-    return (uptime - static_cast<double>(start) / static_cast<double>(sysconf(_SC_CLK_TCK))) * 1000.0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 // Processes whose parent is this one and whose name starts with `prefix`.
@@ -96,7 +98,11 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 
 int main(int argc, char** argv)
 {
-    const double ageAtMain = ProcessAgeMs();
+    const std::int64_t atMainNs = MonotonicNs();
+    const char* spawnedAt = std::getenv("WQ_BENCH_SPAWNED_AT");
+    if (!spawnedAt)
+        return RunSpawned(argv);
+    const double ageAtMain = static_cast<double>(atMainNs - std::atoll(spawnedAt)) / 1e6;
     const Clock::time_point atMain = Clock::now();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("TZ", "Asia/Shanghai", 0);
