@@ -362,8 +362,15 @@ void CCChartCtrl::SetBars(const DC_KData* bars, int count)
         haveFetched = true;
     } else if (Mode == 0 && !firstArrival && centre) {
         {
+            // The centre refreshes a list from its last bar on: only that bar
+            // is handed over, so a quote costs the same whatever the chart holds.
             CScopeLock lock(&m_lock);
-            fetched = Bars();
+            fetched.Contract = Bars().Contract;
+            fetched.PeriodType = Bars().PeriodType;
+            fetched.PeriodCount = Bars().PeriodCount;
+            if (!Bars().Bars.empty())
+                fetched.Bars.assign(1, Bars().Bars.back());
+            fetched.Count = static_cast<int>(fetched.Bars.size());
         }
         centre->RefreshBars(&m_contract, m_periodKind, m_periodCount, &fetched);
         haveFetched = true;
@@ -399,8 +406,11 @@ void CCChartCtrl::StoreBars(const DC_KData* bars, int count, bool firstArrival, 
             m_firstBarTime = held.Bars.front().Time;
         m_noMoreHistory = static_cast<int>(held.Bars.size()) < m_requestSize;
     } else if (Mode == 0) {
-        if (fetched)
-            held.Bars.swap(fetched->Bars);
+        if (fetched && !fetched->Bars.empty() && !held.Bars.empty() &&
+            fetched->Bars.front().Time == held.Bars.back().Time) {
+            held.Bars.back() = fetched->Bars.front();
+            held.Bars.insert(held.Bars.end(), fetched->Bars.begin() + 1, fetched->Bars.end());
+        }
     } else {
         if (count > 0)
             held.Bars.assign(bars, bars + count);

@@ -162,8 +162,12 @@ void CBaseFormula::ResizeWorkLines(int length)
 std::vector<double>& CBaseFormula::Work(int key)
 {
     auto& line = m_work[key];
-    if (!line)
-        line = std::make_unique<std::vector<double>>(static_cast<std::size_t>(CurIndex + 1), 0.0);
+    if (!line) {
+        line = std::make_unique<std::vector<double>>();
+        // The line grows by a bar at a time up to the bars held: one allocation.
+        line->reserve(m_bars.size());
+        line->resize(static_cast<std::size_t>(CurIndex + 1), 0.0);
+    }
     return *line;
 }
 

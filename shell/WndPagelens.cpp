@@ -7,6 +7,7 @@
 #include "shell/WndTabBar.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -22,12 +23,22 @@ constexpr COLORREF kBackColor = RGB(24, 31, 41);
 // and it would be no better caption than the one the tab was opened with.
 constexpr char kPlatformTitle[] = "Nuvora";
 
+// The browser engine runs while a view exists. While none does, hidden
+// windows keep their addresses here (user-interface thread only).
+int g_liveViews = 0;
+std::set<CWndPagelens*>& WaitingForBrowser()
+{
+    static std::set<CWndPagelens*> waiting;
+    return waiting;
+}
+
 }  // namespace
 
 CWndPagelens::CWndPagelens() = default;
 
 CWndPagelens::~CWndPagelens()
 {
+    WaitingForBrowser().erase(this);
     ReleaseView();
 }
 
@@ -37,6 +48,7 @@ void CWndPagelens::ReleaseView()
         return;
     IPagelensView* view = m_pView;
     m_pView = nullptr;
+    --g_liveViews;
     view->CloseView();
     DLL_DeletePagelens(view);
 }
@@ -46,21 +58,59 @@ int CWndPagelens::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     ModifyStyle(WS_VSCROLL, WS_CLIPCHILDREN);
+    // The browser engine is heavy: a hidden window waits for its first page.
+    if (cs->style & WS_VISIBLE)
+        CreateBrowserView();
+    m_bLoading = true;
+    SetTimer(kAnimateTimer, kAnimateMs);
+    // An address given before the window existed is loaded now.
+    if (!m_strUrl.IsEmpty())
+        ScheduleNavigate();
+    return 0;
+}
+
+void CWndPagelens::CreateBrowserView()
+{
+    if (m_pView)
+        return;
     m_pView = DLL_CreatePagelens();
     CRect rc;
     GetClientRect(&rc);
     m_pView->CreateView(GetSafeHwnd(), rc, m_bNoSink ? nullptr : static_cast<IBrowserNotify*>(this));
     m_pView->SetBackColor(kBackColor);
-    m_bLoading = true;
-    SetTimer(kAnimateTimer, kAnimateMs);
-    // An address given before the window existed is loaded now.
-    if (!m_strUrl.IsEmpty())
-        SetTimer(kNavigateTimer, kNavigateDelayMs);
-    return 0;
+    if (++g_liveViews > 1)
+        return;
+    std::set<CWndPagelens*> waiting;
+    waiting.swap(WaitingForBrowser());
+    for (CWndPagelens* window : waiting)
+        window->LoadPendingAddress();
+}
+
+void CWndPagelens::ScheduleNavigate()
+{
+    if (!m_pView && g_liveViews == 0 && !IsWindowVisible()) {
+        WaitingForBrowser().insert(this);
+        return;
+    }
+    SetTimer(kNavigateTimer, kNavigateDelayMs);
+}
+
+void CWndPagelens::LoadPendingAddress()
+{
+    KillTimer(kNavigateTimer);
+    WaitingForBrowser().erase(this);
+    if (!GetSafeHwnd())
+        return;
+    CreateBrowserView();
+    if (m_pView) {
+        const std::u16string wide = GbkToUtf16(m_strUrl.GetString());
+        m_pView->Navigate(wide.c_str());
+    }
 }
 
 void CWndPagelens::OnDestroy()
 {
+    WaitingForBrowser().erase(this);
     KillTimer(kShowTimer);
     KillTimer(kAnimateTimer);
     KillTimer(kNavigateTimer);
@@ -70,9 +120,13 @@ void CWndPagelens::OnDestroy()
 
 void CWndPagelens::Navigate(const CString& url)
 {
+    // A hidden window that waits for the engine keeps its first address: the
+    // status bar's first page opens the web session, later ones only keep it.
+    if (WaitingForBrowser().count(this))
+        return;
     m_strUrl = url;
     if (GetSafeHwnd())
-        SetTimer(kNavigateTimer, kNavigateDelayMs);
+        ScheduleNavigate();
 }
 
 void CWndPagelens::OnSize(UINT type, int cx, int cy)
@@ -113,11 +167,7 @@ void CWndPagelens::OnTimer(UINT_PTR id)
         Invalidate(FALSE);
         break;
     case kNavigateTimer:
-        KillTimer(kNavigateTimer);
-        if (m_pView) {
-            const std::u16string wide = GbkToUtf16(m_strUrl.GetString());
-            m_pView->Navigate(wide.c_str());
-        }
+        LoadPendingAddress();
         break;
     default:
         CWnd::OnTimer(id);

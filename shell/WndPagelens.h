@@ -39,7 +39,9 @@ public:
     // Loads the address 50 ms from now (50 ms after creation when the
     // window does not exist yet).
     void Navigate(const CString& url);
-    // The view while the window exists, else null.
+    // The view while the window exists, else null. A window created hidden
+    // makes its view only when it loads a page, and a hidden window's page
+    // waits until some window has started the browser engine.
     IPagelensView* GetView() const { return m_pView; }
     // Closes and frees the view (the window stays).
     void ReleaseView();
@@ -60,6 +62,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void CreateBrowserView();
+    void ScheduleNavigate();
+    void LoadPendingAddress();
     void Draw(CDC* dc);
     void DrawLoadingImage(CDC* dc);
 

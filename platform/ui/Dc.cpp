@@ -1077,6 +1077,19 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int yS
     QPainter::CompositionMode mode = BltMode(rop, sourceRop);
     if (!sourceRop)
         return PatBlt(x, y, width, height, rop);
+    // From another surface, and from inside it, the pixels are drawn where
+    // they lie: a back buffer is not copied on every paint.
+    DcData* s = Dc(src);
+    if (s && s->surface && s->surface != d->surface) {
+        const QRect from(QPoint(xSrc, ySrc) + s->Offset(), QSize(width, height));
+        if (s->surface->image.rect().contains(from)) {
+            if (QPainter* p = d->Painter()) {
+                p->setCompositionMode(mode);
+                p->drawImage(QPoint(x, y), s->surface->image, from);
+            }
+            return TRUE;
+        }
+    }
     QImage pixels = SourcePixels(src, xSrc, ySrc, width, height);
     if (pixels.isNull())
         return FALSE;

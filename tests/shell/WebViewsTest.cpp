@@ -283,9 +283,45 @@ TEST_F(WebViews, StatusBarReloginLoadsInItsHiddenView)
     EXPECT_EQ(bar.m_webView.GetDlgCtrlID(), 201);
     EXPECT_EQ(bar.m_webView.m_pSink, nullptr);
     const int before = Requests("/relogin");
+    const int hellos = Requests("/hello");
     bar.DefaultHooks().loadRelogin(Url("/relogin?token=t"));
+    bar.DefaultHooks().loadRelogin(Url("/hello"));
+    // No page is open: the session's first page waits for one, and it is
+    // that first page that loads then.
+    uitest::Pump(200);
+    EXPECT_EQ(Requests("/relogin"), before);
+    CWndPagelens page;
+    ASSERT_TRUE(page.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 500), &host, 102));
     ASSERT_TRUE(uitest::PumpUntil([&] { return Requests("/relogin") > before; }, kLoadMs));
+    EXPECT_EQ(Requests("/hello"), hellos);
     EXPECT_FALSE(bar.m_webView.IsWindowVisible());
+    page.DestroyWindow();
 }
 
 }  // namespace
+
+// A hidden window's page (the session keeper of the status bar) does not
+// start the browser engine; it loads as soon as a page opens that needs it.
+TEST_F(WebViews, AHiddenWindowsPageWaitsForTheFirstVisiblePage)
+{
+    CommandSink hiddenSink;
+    CWndPagelens hidden;
+    hidden.m_pSink = &hiddenSink;
+    ASSERT_TRUE(hidden.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), &host, 101));
+    hidden.Navigate(Url("/command.html"));
+    uitest::Pump(200);
+    EXPECT_EQ(hidden.GetView(), nullptr) << "no page needs the engine yet";
+    EXPECT_EQ(EngineOf(&hidden), nullptr);
+
+    CWndPagelens shown;
+    ASSERT_TRUE(shown.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 600), &host, 102));
+    ASSERT_NE(hidden.GetView(), nullptr);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !hiddenSink.commands.empty(); }, kLoadMs));
+    EXPECT_EQ(hiddenSink.commands.front(), "wqprotocol://playorder?id=42");
+
+    // Once the engine runs, a hidden window navigates at once.
+    hidden.Navigate(Url("/titled.html"));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return EngineOf(&hidden)->url().path() == "/titled.html"; }, kLoadMs));
+    shown.DestroyWindow();
+    hidden.DestroyWindow();
+}
