@@ -88,11 +88,18 @@ void CWndPagelens::CreateBrowserView()
 
 void CWndPagelens::ScheduleNavigate()
 {
-    if (!m_pView && g_liveViews == 0 && !IsWindowVisible()) {
-        WaitingForBrowser().insert(this);
-        return;
-    }
     SetTimer(kNavigateTimer, kNavigateDelayMs);
+}
+
+// A window still hidden when its address is due waits for the engine; one
+// shown by then (a page opened and shown at once) starts it.
+void CWndPagelens::NavigateWhenDue()
+{
+    KillTimer(kNavigateTimer);
+    if (!m_pView && g_liveViews == 0 && !IsWindowVisible())
+        WaitingForBrowser().insert(this);
+    else
+        LoadPendingAddress();
 }
 
 void CWndPagelens::LoadPendingAddress()
@@ -167,7 +174,7 @@ void CWndPagelens::OnTimer(UINT_PTR id)
         Invalidate(FALSE);
         break;
     case kNavigateTimer:
-        LoadPendingAddress();
+        NavigateWhenDue();
         break;
     default:
         CWnd::OnTimer(id);

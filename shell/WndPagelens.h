@@ -64,6 +64,7 @@ protected:
 private:
     void CreateBrowserView();
     void ScheduleNavigate();
+    void NavigateWhenDue();
     void LoadPendingAddress();
     void Draw(CDC* dc);
     void DrawLoadingImage(CDC* dc);

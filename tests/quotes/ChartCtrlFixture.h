@@ -93,11 +93,19 @@ public:
     bool refreshes = false;       // RefreshBars hands out the bars as the centre holds them now
     int RefreshBars(const DC_Contract*, int, int, DC_BarRequest* out) override
     {
-        if (refreshes && out) {
-            out->Bars = bars;
-            out->Count = static_cast<int>(bars.size());
+        // Like the centre: the list's last bar is brought up to date and the
+        // newer bars follow it.
+        if (!refreshes || !out || out->Bars.empty())
+            return refreshes ? -1 : 0;
+        for (std::size_t i = bars.size(); i-- > 0;) {
+            if (bars[i].Time != out->Bars.back().Time)
+                continue;
+            out->Bars.back() = bars[i];
+            out->Bars.insert(out->Bars.end(), bars.begin() + static_cast<std::ptrdiff_t>(i) + 1, bars.end());
+            out->Count = static_cast<int>(out->Bars.size());
+            return 0;
         }
-        return 0;
+        return -1;
     }
     // Like the centre: subscribe 0 only removes a listener and reads nothing.
     int SubscribeQuote(IDataCenterNotify*, const DC_Contract* contract, DC_ContractQuote* out, int subscribe) override
