@@ -126,6 +126,7 @@ private:
     int RowAt(int y) const;
     void StartSort(int position);
     void ScrollDown(int step);
+    int LargestTopRow() const;
     void ScrollColumnsRight();
     void ScrollColumnsLeft();
     bool HandleKey(UINT key);

@@ -24,6 +24,8 @@ constexpr UINT kOtherPageId = 1001;
 constexpr UINT kLogoutCommand = 32805;
 constexpr int kStateBarHeight = 28;
 constexpr int kSideBar = 26;
+constexpr int kMinTradePanel = 4;
+constexpr int kKeptPageTop = 24;
 constexpr int kHoverTimer = 1;
 constexpr int kViewVersion = 3;
 constexpr COLORREF kViewColor = RGB(36, 44, 63);
@@ -154,7 +156,15 @@ int CChildView::TradePanelHeight() const
 {
     if (!m_tradeHost.GetSafeHwnd() || m_tradeHost.IsFloating() || m_nCurPage != 0)
         return 0;
-    return m_tradeHost.GetPanelHeight();
+    return std::min(m_tradeHost.GetPanelHeight(), MaxTradePanelHeight());
+}
+
+int CChildView::MaxTradePanelHeight() const
+{
+    // The docked panel leaves the status bar and the workspace tab strip.
+    CRect rc;
+    GetClientRect(&rc);
+    return std::max(kMinTradePanel, rc.Height() - kStateBarHeight - kKeptPageTop);
 }
 
 void CChildView::RecalcLayout()
@@ -219,6 +229,9 @@ void CChildView::LoadDefaultLayout()
 {
     ResetDefaultIndicatorList();
     SwitchPage(0);
+    // Whatever a layout file that failed half-way brought in goes first.
+    if (CPageQuote* page = GetQuotePage())
+        page->RemoveAllWorkspaces();
     if (PageInterface* quote = GetPageInterface(0))
         quote->CreateDefault();
     RecalcLayout();
