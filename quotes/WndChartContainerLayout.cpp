@@ -56,12 +56,13 @@ void CWndChartContainer::LoadLayout(CString name)
     {
         CArchive ar(&file, CArchive::load, 4096);
         Serialize(ar);
-        failed = ar.IsFailed() || !m_layout.m_pRoot;
+        failed = ar.IsFailed();
         ar.Close();
     }
     file.Close();
-    // A file that could not be read as a whole gives the default layout: one
-    // pane with the quote list.
+    // A damaged file (cut short, or beyond the bounds of a layout) gives the
+    // default layout: one pane with the quote list. A well-formed record of
+    // an old version is simply not read.
     if (failed) {
         ForgetPanes();
         m_layout.ResetSingle();

@@ -215,8 +215,9 @@ void CChildView::ApplyTradePanelMode()
             if (m_nCurPage != 0)
                 SwitchPage(0);
         } else {
-            m_tradeHost.SetParent(nullptr);
+            // A pop-up owned by the main window, so it stays above it.
             m_tradeHost.ModifyStyle(WS_CHILD, WS_POPUP);
+            m_tradeHost.SetParent(GetTopLevelParent());
             m_tradeHost.MoveWindow(0, 0, GetSystemMetrics(SM_CXSCREEN) * 8 / 10, m_tradeHost.GetPanelHeight());
             m_tradeHost.CenterWindow();
         }
