@@ -229,7 +229,7 @@ void CQuoteGridCtrl::OnMouseMove(UINT, CPoint point)
         right = std::min(right, left + MAX_COLUMN_WIDTH);
         column.Width = right - left;
         column.HeaderRect.right = right;
-        ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+        ShowResizeCursor();
         return;
     }
     if (DraggedColumn >= 0) {
@@ -257,7 +257,7 @@ void CQuoteGridCtrl::OnMouseMove(UINT, CPoint point)
     } else if (DraggedColumn < 0 && DraggedRow < 0 && point.y < rowHeight) {
         for (const QG_ColInfo& column : Columns)
             if (std::abs(point.x - column.HeaderRect.right) <= EDGE_GRAB) {
-                ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+                ShowResizeCursor();
                 break;
             }
     }
@@ -437,6 +437,14 @@ void CQuoteGridCtrl::OnKillFocus(CWnd* newWnd)
     DraggedRow = -1;
     RowDragMoved = false;
     CWnd::OnKillFocus(newWnd);
+}
+
+// The column-resize cursor (cursor resource 335), or the system's sizing
+// arrow when the picture is missing.
+void CQuoteGridCtrl::ShowResizeCursor()
+{
+    HCURSOR cursor = ::LoadCursor(nullptr, MAKEINTRESOURCE(IDCUR_GRID_COLUMN_RESIZE));
+    ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_SIZEWE));
 }
 
 // The lowest top row the wheel, the keys and the thumb scroll to: the last
