@@ -14,9 +14,9 @@
 #include "shell/CaptionBar.h"
 #include "shell/FloatFrameBlock.h"
 #include "shell/MyMessageBox.h"
+#include "shell/ProgramExit.h"
 #include "shell/Updater.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -196,7 +196,7 @@ void CMainFrame::OnClose()
 
 void CMainFrame::EndProcess()
 {
-    std::exit(0);
+    ExitProgram(0);
 }
 
 void CMainFrame::OnLogout()
@@ -209,9 +209,12 @@ void CMainFrame::OnLogout()
 
 void CMainFrame::HandOffForLogout()
 {
-    // Without an updater nothing can start the client again: the lock is
-    // already given up and the frame hidden, so the process ends as on exit.
-    HandOffToUpdater(true, true);
+    // The updater restarts the client; without one the program starts
+    // itself again, so that the login dialog comes back. The lock is given
+    // up first so that the new instance can take it.
+    if (!StartUpdater(true))
+        RestartProgram();
+    ExitProgram(0);
 }
 
 CString CMainFrame::LayoutPath()

@@ -144,6 +144,7 @@ private:
     void OnCounterPriceToggle();
     void OnLockToggle();
     bool OrderPrice(int direction, double& price);
+    bool ClosePrice(const DC_Contract& contract, int direction, double& price);
     int OrderQuantity();
     void OnBuy();
     void OnSell();

@@ -12,6 +12,7 @@
 #include "platform/ui/UiApp.h"
 #include "trade/DlgTradePanel.h"
 #include "trade/OrderBatch.h"
+#include "trade/TickGrid.h"
 
 namespace {
 
@@ -19,6 +20,16 @@ constexpr int kButtonBuy = 0;
 constexpr int kButtonSell = 1;
 constexpr int kButtonClose = 2;
 constexpr int kContractListHeight = 200;
+
+// A quoted price (a float) as the price step it stands for, so that an order
+// at the opposite best price is on the grid.
+double MarketStep(const DC_Contract& contract, float price)
+{
+    if (price <= 0)
+        return 0;
+    TickGrid grid(contract);
+    return grid.Price(grid.Nearest(price));
+}
 
 bool SameKey(const DC_Contract& a, const DC_Contract& b)
 {
@@ -178,7 +189,7 @@ int CDlgTradePanel::OrderQuantity()
 bool CDlgTradePanel::OrderPrice(int direction, double& price)
 {
     if (m_bCounterPrice) {
-        price = direction == SIM_BUY ? m_quote.Quote.AskPrice[0] : m_quote.Quote.BidPrice[0];
+        price = MarketStep(m_contract, direction == SIM_BUY ? m_quote.Quote.AskPrice[0] : m_quote.Quote.BidPrice[0]);
     } else {
         CString text;
         m_editPrice.GetWindowText(text);
@@ -218,10 +229,13 @@ void CDlgTradePanel::OnClosePosition()
         NoticeBox()("请选择一条持仓记录");
         return;
     }
+    // The close is for the selected row's contract, which another window may
+    // have made other than the contract shown.
+    const DC_Contract target = it->second.Contract;
     int direction = it->second.LongVolume < 1 ? SIM_BUY : SIM_SELL;
     double price = 0;
     int quantity = OrderQuantity();
-    if (quantity < 1 || !OrderPrice(direction, price))
+    if (quantity < 1 || !ClosePrice(target, direction, price))
         return;
     std::vector<SimOrder*> working;
     int held = 0;
@@ -231,14 +245,33 @@ void CDlgTradePanel::OnClosePosition()
     {
         // The orders' states are read while the core cannot book into them.
         CScopeLock core(m_account.Batch->Core().Lock());
-        m_account.GetClosable(working, held, workingVolume, direction, m_contract);
+        m_account.GetClosable(working, held, workingVolume, direction, target);
     }
     // Closing more than is free takes back the close orders still working.
     if (workingVolume + quantity > held) {
         for (SimOrder* order : working)
             m_account.Batch->Core().Cancel(order, true);
     }
-    m_account.PlaceOrder(direction, SIM_CLOSE, quantity, SIM_LIMIT, m_contract, price);
+    m_account.PlaceOrder(direction, SIM_CLOSE, quantity, SIM_LIMIT, target, price);
+}
+
+// The price of a close of the contract. The typed price belongs to the
+// contract shown: for another contract the panel first shows that one and
+// lets the user price the close; the opposite best price is read from its
+// own quote.
+bool CDlgTradePanel::ClosePrice(const DC_Contract& contract, int direction, double& price)
+{
+    if (SameKey(contract, m_contract))
+        return OrderPrice(direction, price);
+    if (!m_bCounterPrice) {
+        SetContract(contract.Key);
+        return false;
+    }
+    DC_ContractQuote snapshot{};
+    if (!contract.Breed || GetTickvault()->SubscribeQuote(nullptr, &contract, &snapshot, 1) != 0)
+        return false;
+    price = MarketStep(contract, direction == SIM_BUY ? snapshot.Quote.AskPrice[0] : snapshot.Quote.BidPrice[0]);
+    return price >= 1.0;
 }
 
 void CDlgTradePanel::OnCancelOrder()

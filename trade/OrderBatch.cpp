@@ -7,6 +7,7 @@
 #include "include/ITickvault.h"
 #include "platform/base/Clock.h"
 #include "trade/SimAccount.h"
+#include "trade/TickGrid.h"
 
 namespace {
 
@@ -28,6 +29,15 @@ bool SaveIsDue()
     if (static_cast<DWORD>(now - start) <= kSavePacingMs)
         return false;
     return g_pacingClock.compare_exchange_strong(start, now);
+}
+
+// A quote price on the contract's step grid, without the float's error.
+double MarketPrice(const DC_Contract& contract, float price)
+{
+    if (price < 1.0f)
+        return price;
+    TickGrid grid(contract);
+    return grid.Price(grid.Nearest(price));
 }
 
 std::string KeyOf(const DC_Contract& contract)
@@ -138,6 +148,7 @@ bool COrderBatch::CheckCloseVolume(const SimOrder* order)
 
 void COrderBatch::OnTrade(SimOrder* order, SimFill* fill)
 {
+    double settled;
     {
         CScopeLock lock(m_lock);
         std::string key = KeyOf(order->Contract);
@@ -155,8 +166,10 @@ void COrderBatch::OnTrade(SimOrder* order, SimFill* fill)
             delete position;
             m_positions.erase(it);
         }
+        settled = SettledMoney();
     }
-    Account->Save(false);
+    // The fill and the money after it are stored before anyone hears of it.
+    Account->SaveFill(this, order, fill, settled);
     Account->NotifyOrderChanged(order);
 }
 
@@ -179,7 +192,7 @@ void COrderBatch::OnQuote(const DC_ContractQuote* quote)
         CScopeLock lock(m_lock);
         for (auto& [key, position] : m_positions)
             if (std::strncmp(position->Contract.Key, quote->Contract.Key, sizeof(quote->Contract.Key)) == 0)
-                position->MarkToMarket(quote->Quote.LastPrice);
+                position->MarkToMarket(MarketPrice(position->Contract, quote->Quote.LastPrice));
     }
     RecomputeEquity();
 }
@@ -201,7 +214,17 @@ void COrderBatch::RecomputeEquity()
     }
     Account->NotifyAccountChanged();
     if (SaveIsDue())
-        Account->Save(false);
+        Account->SaveMoney(SettledMoney());
+}
+
+double COrderBatch::SettledMoney()
+{
+    CScopeLock lock(m_lock);
+    double profit = 0;
+    for (const auto& [key, position] : m_positions)
+        profit += position->OpenProfit();
+    CScopeLock money(Account->MoneyLock());
+    return Account->Available + Account->Margin + Account->FrozenMargin + Account->FrozenFee + profit;
 }
 
 void COrderBatch::CloseAll()

@@ -29,6 +29,10 @@ public:
     void GetPositions(std::vector<SimPosition>& out);
     bool CheckCloseVolume(const SimOrder* order);
     void RecomputeEquity();
+    // The money an orderly close would leave now, before its closing fees:
+    // working orders give back what they froze and every position is closed
+    // at its last price.
+    double SettledMoney();
 
     void OnTrade(SimOrder* order, SimFill* fill) override;
     void OnOrderChanged(SimOrder* order) override;
@@ -38,6 +42,8 @@ public:
     CSimTradeCore& Core() { return m_core; }
 
     CSimAccount* Account = nullptr;
+    // The batch's row in the database once its first fill was written; -1 before.
+    int RowId = -1;
 
 private:
     CSimTradeCore m_core;

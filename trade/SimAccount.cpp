@@ -11,6 +11,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/ui/MessageBox.h"
 #include "trade/OrderBatch.h"
+#include "trade/TickGrid.h"
 
 namespace {
 
@@ -18,12 +19,30 @@ namespace {
 constexpr double kMarginReserve = 100.0;
 constexpr int kMaxVolume = 9999;
 
+// Run on every start: a first start that died half-way leaves a file with
+// some or none of the tables, which these complete without touching rows.
 const char* const kCreateStatements[] = {
-    "create table account(id  integer PRIMARY KEY autoincrement,name varchar(50),money numeric(20, 2),createtime datetime); ",
-    "create table batch(id integer PRIMARY KEY autoincrement,createtime datetime);",
-    "create table match(id integer PRIMARY KEY autoincrement,matchtime datetime,buysell integer,entryexit integer,vol integer,price numeric(20,4));",
-    "insert into account(id,name,money,createtime) values(1,'模拟账号A',1000000,'2018-08-20 18:00:00')",
+    "create table if not exists account(id  integer PRIMARY KEY autoincrement,name varchar(50),money numeric(20, 2),createtime datetime); ",
+    "create table if not exists batch(id integer PRIMARY KEY autoincrement,createtime datetime);",
+    "create table if not exists match(id integer PRIMARY KEY autoincrement,matchtime datetime,buysell integer,entryexit integer,vol integer,price numeric(20,4));",
+    "insert or ignore into account(id,name,money,createtime) values(1,'模拟账号A',1000000,'2018-08-20 18:00:00')",
 };
+
+// Files SQLite keeps beside the database; they follow it when it is moved.
+const char* const kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// SQLite's codes for a file that is not a database or is damaged.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+std::string CompactTimeText(std::time_t time)
+{
+    std::tm parts{};
+    localtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
 
 std::string LocalTimeText(std::time_t time)
 {
@@ -76,15 +95,50 @@ void CSimAccount::OpenDatabase()
     std::string path = SimTradeDbPath();
     bool existed = FileExists(path.c_str());
     int rc = m_db.Open(path);
-    if (existed)
-        return;
+    if (rc == 0 && existed && ReplaceUnreadableDatabase(path))
+        rc = m_db.Open(path);
     if (rc != 0) {
-        char text[64];
-        std::snprintf(text, sizeof(text), "获取账户数据失败:错误码%d", rc);
-        if (ErrorBox())
+        if (!existed && ErrorBox()) {
+            char text[64];
+            std::snprintf(text, sizeof(text), "获取账户数据失败:错误码%d", rc);
             ErrorBox()(text);
+        }
+        return;
     }
+    // Each commit reaches the file before the call returns, so a killed
+    // program loses nothing it reported; the disk is synced at checkpoints.
+    m_db.Execute("pragma journal_mode=WAL");
+    m_db.Execute("pragma synchronous=NORMAL");
     CreateTables();
+}
+
+// A file that SQLite cannot read as a database is moved aside, never
+// deleted, and a new database takes its place.
+bool CSimAccount::ReplaceUnreadableDatabase(const std::string& path)
+{
+    QueryResult result;
+    int rc = m_db.Query("select count(*) n from sqlite_master", result);
+    if (rc != kSqliteNotADatabase && rc != kSqliteCorrupt)
+        return false;
+    m_db.Close();
+    std::string kept = path + ".bad-" + CompactTimeText(std::time(nullptr));
+    for (int n = 2; FileExists(kept.c_str()); ++n)
+        kept = path + ".bad-" + CompactTimeText(std::time(nullptr)) + "-" + std::to_string(n);
+    if (!MoveFile(path.c_str(), kept.c_str())) {
+        // Cannot be moved (a read-only folder): run on it as found.
+        m_db.Open(path);
+        return false;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        std::string companion = path + suffix;
+        if (FileExists(companion.c_str()))
+            MoveFile(companion.c_str(), (kept + suffix).c_str());
+    }
+    if (ErrorBox()) {
+        std::string text = "账户数据文件无法读取,已保留为" + kept + ",并新建账户数据";
+        ErrorBox()(text);
+    }
+    return true;
 }
 
 void CSimAccount::CreateTables()
@@ -123,6 +177,13 @@ std::string CSimAccount::AcceptText(const DC_Contract& contract, int direction, 
     return text;
 }
 
+std::string CSimAccount::RoundedPriceText(const DC_Contract& contract, double price) const
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "报单价格不在最小变动价位上,已调整为%.*f", contract.Breed->Decimals, price);
+    return text;
+}
+
 std::string CSimAccount::PlaceOrder(int direction, int offset, int volume, int type, DC_Contract contract, double price)
 {
     if (!contract.Breed)
@@ -132,6 +193,15 @@ std::string CSimAccount::PlaceOrder(int direction, int offset, int volume, int t
         return Refuse("报单错误:不在交易时段");
     if (type == SIM_LIMIT && price < 1.0)
         return Refuse("报单失败: 价格无效");
+    // A typed limit off the price grid goes to the nearest step that does not
+    // cross it (a buy down, a sell up), and the user is told.
+    TickGrid grid(contract);
+    bool offGrid = type == SIM_LIMIT && !grid.IsOnGrid(price);
+    if (offGrid) {
+        price = grid.Price(grid.Limit(price, direction));
+        if (price < 1.0)
+            return Refuse("报单失败: 价格无效");
+    }
     if (volume < 1 || volume > kMaxVolume)
         return Refuse("报单失败: 数量无效");
 
@@ -153,6 +223,8 @@ std::string CSimAccount::PlaceOrder(int direction, int offset, int volume, int t
     double feePerUnit = breed.FeeType == 1 ? last * breed.Fee * breed.Unit : breed.Fee;
     if (!Freeze(offset == SIM_OPEN, margin, volume * feePerUnit))
         return Refuse("报单失败: 可用资金不足");
+    if (offGrid)
+        NotifyMessage(RoundedPriceText(contract, price));
     NotifyMessage(AcceptText(contract, direction, offset, volume, price));
     return Batch->CreateOrder(direction, offset, volume, this, &snapshot, type, contract, price, margin / volume,
                               feePerUnit);
@@ -230,37 +302,68 @@ void CSimAccount::CloseBatch()
     delete batch;
 }
 
+// Money is stored as an orderly close would leave it now (before closing
+// fees): after a crash the restart finds what an exit would have saved.
 void CSimAccount::Save(bool withFills)
 {
-    double equity;
+    double money;
     {
-        CScopeLock money(m_moneyLock);
-        equity = Equity;
+        CScopeLock lock(m_moneyLock);
+        money = Equity + FrozenFee;
     }
     std::vector<SimOrder*> orders;
     if (withFills && Batch)
         Batch->GetOrders(orders);
     CScopeLock db(m_db.Lock());
-    m_db.Execute("update account set money=? where id = 1", {RoundTo(equity, 100.0)});
-    if (orders.empty())
-        return;
-    // The batch row and its fills land together or not at all.
     m_db.Execute("begin");
-    int batchId = m_db.InsertAndGetId("insert into batch(createtime) values (?)", "batch",
-                                      {LocalTimeText(std::time(nullptr))});
-    if (batchId >= 0)
-        SaveFills(orders);
-    m_db.Execute("commit");
+    WriteMoney(money);
+    // The fills went in as they were booked, after the batch's row; a batch
+    // with orders but no fill gets its row now. The row carries the time of
+    // the closing save.
+    if (!orders.empty()) {
+        if (Batch->RowId >= 0)
+            m_db.Execute("update batch set createtime=? where id=?",
+                         {LocalTimeText(std::time(nullptr)), static_cast<long long>(Batch->RowId)});
+        else
+            Batch->RowId = InsertBatchRow();
+    }
+    if (m_db.Execute("commit") != 0)
+        m_db.Execute("rollback");
 }
 
-void CSimAccount::SaveFills(const std::vector<SimOrder*>& orders)
+void CSimAccount::SaveMoney(double money)
 {
-    for (const SimOrder* order : orders)
-        for (const SimFill* fill : order->Fills)
-            m_db.Execute("insert into match(matchtime,buysell,entryexit,vol,price) values (?,?,?,?,?)",
-                         {LocalTimeText(static_cast<std::time_t>(fill->Time)), static_cast<long long>(order->Direction),
-                          static_cast<long long>(order->Offset), static_cast<long long>(fill->Volume),
-                          RoundTo(fill->Price, 1000.0)});
+    CScopeLock db(m_db.Lock());
+    WriteMoney(money);
+}
+
+void CSimAccount::SaveFill(COrderBatch* batch, const SimOrder* order, const SimFill* fill, double money)
+{
+    CScopeLock db(m_db.Lock());
+    if (!m_db.IsOpen())
+        return;
+    m_db.Execute("begin");
+    if (batch->RowId < 0)
+        batch->RowId = InsertBatchRow();
+    if (batch->RowId >= 0)
+        m_db.Execute("insert into match(matchtime,buysell,entryexit,vol,price) values (?,?,?,?,?)",
+                     {LocalTimeText(static_cast<std::time_t>(fill->Time)), static_cast<long long>(order->Direction),
+                      static_cast<long long>(order->Offset), static_cast<long long>(fill->Volume),
+                      RoundTo(fill->Price, 1000.0)});
+    WriteMoney(money);
+    if (m_db.Execute("commit") != 0)
+        m_db.Execute("rollback");
+}
+
+void CSimAccount::WriteMoney(double money)
+{
+    m_db.Execute("update account set money=? where id = 1", {RoundTo(money, 100.0)});
+}
+
+int CSimAccount::InsertBatchRow()
+{
+    return m_db.InsertAndGetId("insert into batch(createtime) values (?)", "batch",
+                               {LocalTimeText(std::time(nullptr))});
 }
 
 void CSimAccount::AddListener(IAccontListener* listener)

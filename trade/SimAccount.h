@@ -42,6 +42,11 @@ public:
     void NewBatch();
     void CloseBatch();
     void Save(bool withFills);
+    // Stores one fill of the batch (after the batch's row, made by its first
+    // fill) and the money after it in one transaction.
+    void SaveFill(COrderBatch* batch, const SimOrder* order, const SimFill* fill, double money);
+    // Stores the money alone.
+    void SaveMoney(double money);
 
     void AddListener(IAccontListener* listener);
     void RemoveListener(IAccontListener* listener);
@@ -73,11 +78,14 @@ public:
 
 private:
     void OpenDatabase();
+    bool ReplaceUnreadableDatabase(const std::string& path);
     void CreateTables();
+    void WriteMoney(double money);
+    int InsertBatchRow();
     void Load();
-    void SaveFills(const std::vector<SimOrder*>& orders);
     std::string Refuse(const char* text);
     bool Freeze(bool opening, double margin, double fee);
+    std::string RoundedPriceText(const DC_Contract& contract, double price) const;
     std::string AcceptText(const DC_Contract& contract, int direction, int offset, int volume, double price) const;
 
     CRITICAL_SECTION m_moneyLock;

@@ -97,3 +97,8 @@ void SimPosition::MarkToMarket(double last)
     if (ShortVolume > 0)
         ShortProfit = (ShortPrice - LastPrice) * ShortVolume * Multiplier();
 }
+
+double SimPosition::OpenProfit() const
+{
+    return ((LastPrice - LongPrice) * LongVolume + (ShortPrice - LastPrice) * ShortVolume) * Multiplier();
+}

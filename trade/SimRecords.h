@@ -58,6 +58,8 @@ struct SimOrder {
     int Type = SIM_LIMIT;
     int TradedAtPrice = 0;
     int QueueAhead = 0;
+    // Price in whole price steps, set when the core accepts the order.
+    long long PriceTicks = 0;
 
     int Remaining() const { return Volume - Filled; }
     bool IsWorking() const { return Status == SIM_QUEUED || Status == SIM_PARTLY_FILLED; }
@@ -79,6 +81,8 @@ struct SimPosition {
     void ApplyFill(const SimOrder* order, const SimFill* fill);
     // Marks the held units to the price; prices below 1.0 carry no quote.
     void MarkToMarket(double last);
+    // Profit of the held units if they were closed at LastPrice now.
+    double OpenProfit() const;
 
 private:
     double Multiplier() const;

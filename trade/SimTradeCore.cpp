@@ -1,22 +1,24 @@
 #include "trade/SimTradeCore.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "trade/OrderBatch.h"
 #include "trade/SimAccount.h"
+#include "trade/TickGrid.h"
 
 namespace {
 
-// The market traded through the order price.
-constexpr double kThroughTolerance = 0.0001;
-// The market traded at the order price.
-constexpr double kAtTolerance = 0.00001;
+// Set while Submit subscribes on this thread: the snapshot the subscription
+// delivers is the same quote the working orders have already seen, so it
+// only reaches the listeners and matches nothing.
+thread_local bool t_subscribing = false;
 
-bool SameKey(const DC_Contract& a, const DC_Contract& b)
+std::string_view ContractKey(const DC_Contract& contract)
 {
-    return std::strncmp(a.Key, b.Key, sizeof(a.Key)) == 0;
+    return std::string_view(contract.Key, strnlen(contract.Key, sizeof(contract.Key)));
 }
 
 }  // namespace
@@ -34,6 +36,7 @@ CSimTradeCore::~CSimTradeCore()
         CScopeLock lock(m_lock);
         m_listeners.clear();
         m_working.clear();
+        m_workingCount = 0;
     }
     DeleteCriticalSection(&m_lock);
 }
@@ -59,21 +62,38 @@ void CSimTradeCore::RemoveListener(ITradeCoreListener* listener)
 bool CSimTradeCore::IsWorking(const SimOrder* order)
 {
     CScopeLock lock(m_lock);
-    return m_working.count(const_cast<SimOrder*>(order)) != 0;
+    auto it = m_working.find(ContractKey(order->Contract));
+    return it != m_working.end() && it->second.count(const_cast<SimOrder*>(order)) != 0;
 }
 
 size_t CSimTradeCore::WorkingCount()
 {
     CScopeLock lock(m_lock);
-    return m_working.size();
+    return m_workingCount;
+}
+
+void CSimTradeCore::RemoveWorking(SimOrder* order)
+{
+    auto it = m_working.find(ContractKey(order->Contract));
+    if (it == m_working.end())
+        return;
+    m_workingCount -= it->second.erase(order);
+    if (it->second.empty())
+        m_working.erase(it);
 }
 
 void CSimTradeCore::Submit(SimOrder* order)
 {
+    TickGrid grid(order->Contract);
     if (order->Type == SIM_IMMEDIATE) {
-        Fill(order->Volume, order, order->Price);
+        // Immediate orders carry a market price: the nearest step.
+        order->PriceTicks = grid.Nearest(order->Price);
+        Fill(order->Volume, order, grid.Price(order->PriceTicks));
         return;
     }
+    // A limit off the grid becomes the nearest step that does not cross it.
+    order->PriceTicks = grid.Limit(order->Price, order->Direction);
+    order->Price = grid.Price(order->PriceTicks);
     {
         CScopeLock lock(m_lock);
         if (!IsCovered(order)) {
@@ -83,16 +103,21 @@ void CSimTradeCore::Submit(SimOrder* order)
     }
     // The centre is called without the core lock: its dispatch thread holds
     // its store lock while it waits for ours.
-    Subscribe(&order->Contract);
+    if (!IsSubscribed(&order->Contract)) {
+        t_subscribing = true;
+        Subscribe(&order->Contract);
+        t_subscribing = false;
+    }
     DC_ContractQuote snapshot{};
     int read = GetTickvault()->SubscribeQuote(nullptr, &order->Contract, &snapshot, 1);
 
     CScopeLock lock(m_lock);
-    m_working.insert(order);
+    m_working[std::string(ContractKey(order->Contract))].insert(order);
+    ++m_workingCount;
     NotifyOrderChanged(order);
     // An order that is already marketable fills at once.
     if (read == 0)
-        OnQuote(0, &snapshot);
+        EntryPass(order, snapshot);
 }
 
 bool CSimTradeCore::IsCovered(SimOrder* order)
@@ -133,7 +158,7 @@ void CSimTradeCore::Cancel(SimOrder* order, bool report)
     }
     if (order->Owner)
         order->Owner->OnOrderChanged(order);
-    m_working.erase(order);
+    RemoveWorking(order);
 }
 
 int CSimTradeCore::OnQuote(int, const DC_ContractQuote* quote)
@@ -141,90 +166,108 @@ int CSimTradeCore::OnQuote(int, const DC_ContractQuote* quote)
     if (!quote || quote->Quote.LastPrice < 1.0f)
         return 0;
     CScopeLock lock(m_lock);
-    if (!m_working.empty())
+    if (m_workingCount != 0 && !t_subscribing)
         Match(quote);
     NotifyQuote(quote);
     return 0;
 }
 
+CSimTradeCore::QuoteTicks CSimTradeCore::ToTicks(const DC_ContractQuote& quote, const TickGrid& grid)
+{
+    const DC_Quote& in = quote.Quote;
+    QuoteTicks q;
+    q.last = grid.Nearest(in.LastPrice);
+    q.hasBid = in.BidPrice[0] > 0;
+    q.hasAsk = in.AskPrice[0] > 0;
+    q.bid = q.hasBid ? grid.Nearest(in.BidPrice[0]) : 0;
+    q.ask = q.hasAsk ? grid.Nearest(in.AskPrice[0]) : 0;
+    q.bidVolume = in.BidVolume[0];
+    q.askVolume = in.AskVolume[0];
+    q.tickVolume = in.TickVolume;
+    return q;
+}
+
 void CSimTradeCore::Match(const DC_ContractQuote* quote)
 {
-    double bid1 = quote->Quote.BidPrice[0];
-    double ask1 = quote->Quote.AskPrice[0];
-    double last = quote->Quote.LastPrice;
-    for (SimOrder* order : m_working) {
-        if (!SameKey(order->Contract, quote->Contract))
-            continue;
-        if (order->Direction == SIM_BUY)
-            MatchBuy(order, bid1, ask1, last, quote);
-        else
-            MatchSell(order, bid1, ask1, last, quote);
+    auto it = m_working.find(ContractKey(quote->Contract));
+    if (it == m_working.end() || it->second.empty())
+        return;
+    std::set<SimOrder*>& orders = it->second;
+    TickGrid grid((*orders.begin())->Contract);
+    QuoteTicks q = ToTicks(*quote, grid);
+    for (SimOrder* order : orders)
+        MatchOrder(order, q, grid, false);
+    for (auto o = orders.begin(); o != orders.end();) {
+        if ((*o)->Filled == (*o)->Volume) {
+            o = orders.erase(o);
+            --m_workingCount;
+        } else {
+            ++o;
+        }
     }
-    std::vector<SimOrder*> done;
-    for (SimOrder* order : m_working)
-        if (order->Filled == order->Volume)
-            done.push_back(order);
-    for (SimOrder* order : done)
-        m_working.erase(order);
+    if (orders.empty())
+        m_working.erase(it);
 }
 
-void CSimTradeCore::MatchBuy(SimOrder* order, double bid1, double ask1, double last, const DC_ContractQuote* quote)
+// The pass at entry places the new order in its queue and fills it only when
+// the market already traded through its price: the volume of the snapshot
+// was counted when that quote arrived, so it is not added again.
+void CSimTradeCore::EntryPass(SimOrder* order, const DC_ContractQuote& snapshot)
 {
-    const DC_Quote& q = quote->Quote;
-    double price = order->Price;
-    if (order->QueueAhead == 0 && std::fabs(bid1 - price) < kAtTolerance)
-        order->QueueAhead = q.BidVolume[0];
-    int n;
-    if (price - kThroughTolerance > last) {
-        n = order->Remaining();
-    } else if (price + kAtTolerance > last) {
-        order->TradedAtPrice += q.TickVolume;
-        n = std::min(order->TradedAtPrice - order->QueueAhead, order->Remaining());
-    } else {
+    if (snapshot.Quote.LastPrice < 1.0f)
         return;
+    TickGrid grid(order->Contract);
+    MatchOrder(order, ToTicks(snapshot, grid), grid, true);
+    if (order->Filled == order->Volume)
+        RemoveWorking(order);
+    NotifyQuote(&snapshot);
+}
+
+void CSimTradeCore::MatchOrder(SimOrder* order, const QuoteTicks& q, const TickGrid& grid, bool entry)
+{
+    const long long p = order->PriceTicks;
+    const bool buy = order->Direction == SIM_BUY;
+    // The queue ahead is the own side's best level, the first time it stands
+    // at the order price.
+    if (order->QueueAhead == 0) {
+        if (buy && q.hasBid && q.bid == p)
+            order->QueueAhead = q.bidVolume;
+        else if (!buy && q.hasAsk && q.ask == p)
+            order->QueueAhead = q.askVolume;
     }
+    bool through = buy ? q.last < p : q.last > p;
+    int n = MatchVolume(order, through, q.last == p, q.tickVolume, entry);
     if (n < 1)
         return;
-    // An empty best offer (no price or no volume) gives no better price.
-    bool offerBetter = price - kAtTolerance > ask1 && ask1 > 0 && q.AskVolume[0] > 0;
-    if (offerBetter)
-        FillAtBest(order, n, ask1, q.AskVolume[0], ask1 + order->Contract.Breed->Tick);
+    // A better opposite level fills first; the rest one step beyond it, never
+    // beyond the limit. An empty opposite side offers nothing better.
+    if (buy && q.hasAsk && q.askVolume > 0 && q.ask < p)
+        FillAtBest(order, n, q.ask, q.askVolume, std::min(q.ask + 1, p), grid);
+    else if (!buy && q.hasBid && q.bidVolume > 0 && q.bid > p)
+        FillAtBest(order, n, q.bid, q.bidVolume, std::max(q.bid - 1, p), grid);
     else
-        Fill(n, order, price);
+        Fill(n, order, grid.Price(p));
 }
 
-void CSimTradeCore::MatchSell(SimOrder* order, double bid1, double ask1, double last, const DC_ContractQuote* quote)
+int CSimTradeCore::MatchVolume(SimOrder* order, bool through, bool atPrice, int tickVolume, bool entry)
 {
-    const DC_Quote& q = quote->Quote;
-    double price = order->Price;
-    if (order->QueueAhead == 0 && std::fabs(ask1 - price) < kAtTolerance)
-        order->QueueAhead = q.AskVolume[0];
-    int n;
-    if (last > price + kThroughTolerance) {
-        n = order->Remaining();
-    } else if (last > price - kAtTolerance) {
-        order->TradedAtPrice += q.TickVolume;
-        n = std::min(order->TradedAtPrice - order->QueueAhead, order->Remaining());
-    } else {
-        return;
-    }
-    if (n < 1)
-        return;
-    bool bidBetter = bid1 > price + kAtTolerance && q.BidVolume[0] > 0;
-    if (bidBetter)
-        FillAtBest(order, n, bid1, q.BidVolume[0], bid1 - order->Contract.Breed->Tick);
-    else
-        Fill(n, order, price);
+    if (through)
+        return order->Remaining();
+    if (!atPrice || entry)
+        return 0;
+    order->TradedAtPrice += tickVolume;
+    return std::min(order->TradedAtPrice - order->QueueAhead, order->Remaining());
 }
 
-void CSimTradeCore::FillAtBest(SimOrder* order, int n, double best, int bestVolume, double nextPrice)
+void CSimTradeCore::FillAtBest(SimOrder* order, int n, long long best, int bestVolume, long long next,
+                               const TickGrid& grid)
 {
     if (bestVolume >= n) {
-        Fill(n, order, best);
+        Fill(n, order, grid.Price(best));
         return;
     }
-    Fill(bestVolume, order, best);
-    Fill(n - bestVolume, order, nextPrice);
+    Fill(bestVolume, order, grid.Price(best));
+    Fill(n - bestVolume, order, grid.Price(next));
 }
 
 void CSimTradeCore::Fill(int volume, SimOrder* order, double price)

@@ -1,6 +1,7 @@
 // The simulated exchange: works the limit orders of one batch against every
 // live quote of their contracts with a queue-position model and books fills
-// into the orders and the account's money.
+// into the orders and the account's money. Prices are compared in whole
+// price steps of the contract (TickGrid).
 //
 // Locks: the core lock is taken before the batch lock and the account's money
 // lock, and is never held while the market-data centre is called from the
@@ -8,12 +9,17 @@
 // then core lock) and order entry never wait on each other.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <set>
+#include <string>
 
 #include "common/QuoteDataClient.h"
 #include "platform/base/Sync.h"
 #include "trade/ITradeCoreListener.h"
 #include "trade/SimRecords.h"
+
+class TickGrid;
 
 class CSimTradeCore : public CQuoteDataClient {
 public:
@@ -36,18 +42,36 @@ public:
     size_t WorkingCount();
 
 private:
+    // One quote in price steps; an empty side has no price.
+    struct QuoteTicks {
+        long long last = 0;
+        long long bid = 0;
+        long long ask = 0;
+        int bidVolume = 0;
+        int askVolume = 0;
+        int tickVolume = 0;
+        bool hasBid = false;
+        bool hasAsk = false;
+    };
+    // Working orders by contract key, each set ordered by pointer value.
+    using WorkingSet = std::map<std::string, std::set<SimOrder*>, std::less<>>;
+
+    static QuoteTicks ToTicks(const DC_ContractQuote& quote, const TickGrid& grid);
     void Match(const DC_ContractQuote* quote);
-    void MatchBuy(SimOrder* order, double bid1, double ask1, double last, const DC_ContractQuote* quote);
-    void MatchSell(SimOrder* order, double bid1, double ask1, double last, const DC_ContractQuote* quote);
-    void FillAtBest(SimOrder* order, int n, double best, int bestVolume, double nextPrice);
+    void EntryPass(SimOrder* order, const DC_ContractQuote& snapshot);
+    void MatchOrder(SimOrder* order, const QuoteTicks& q, const TickGrid& grid, bool entry);
+    int MatchVolume(SimOrder* order, bool through, bool atPrice, int tickVolume, bool entry);
+    void FillAtBest(SimOrder* order, int n, long long best, int bestVolume, long long next, const TickGrid& grid);
     void Fill(int volume, SimOrder* order, double price);
     void NotifyTrade(SimOrder* order, SimFill* fill);
     void NotifyOrderChanged(SimOrder* order);
     void NotifyQuote(const DC_ContractQuote* quote);
     void Reject(SimOrder* order);
     bool IsCovered(SimOrder* order);
+    void RemoveWorking(SimOrder* order);
 
     CRITICAL_SECTION m_lock;
     std::set<ITradeCoreListener*> m_listeners;
-    std::set<SimOrder*> m_working;
+    WorkingSet m_working;
+    size_t m_workingCount = 0;
 };

@@ -18,6 +18,10 @@ constexpr DWORD kTcsFixedWidth = 0x0400;
 constexpr DWORD kSsEtchedFrame = 0x0012;
 constexpr DWORD kLbsNoIntegralHeight = 0x0100;
 constexpr DWORD kLvsAlignLeft = 0x0800;
+// The entry labels hold two characters of the dialog font; the window layer's
+// dialog units are narrower than that font's characters, so the labels are
+// wider than the designed 15 units to keep both characters on their one line.
+constexpr int kLabelWidth = 22;
 
 }  // namespace
 
@@ -44,9 +48,9 @@ void EnsureTradeResources()
             {"STATIC", 3009, "", 7, 18, 237, 110, kSsEtchedFrame, 0},
             {"LISTBOX", 3011, "", 7, 132, 237, 86,
              WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT | kLbsNoIntegralHeight, 0},
-            {"STATIC", static_cast<UINT>(-1), "合约", 14, 23, 15, 8, 0, 0},
-            {"STATIC", static_cast<UINT>(-1), "数量", 84, 23, 15, 8, 0, 0},
-            {"STATIC", static_cast<UINT>(-1), "价格", 131, 23, 15, 8, 0, 0},
+            {"STATIC", static_cast<UINT>(-1), "合约", 14, 23, kLabelWidth, 8, 0, 0},
+            {"STATIC", static_cast<UINT>(-1), "数量", 84, 23, kLabelWidth, 8, 0, 0},
+            {"STATIC", static_cast<UINT>(-1), "价格", 131, 23, kLabelWidth, 8, 0, 0},
             {"SysTabControl32", 3013, "", 411, 16, 152, 13, kTcsFixedWidth, 0},
             {"SysListView32", 3014, "", 246, 32, 316, 50, listView, 0},
             {"SysListView32", 3015, "", 246, 86, 316, 50, listView, 0},

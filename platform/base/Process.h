@@ -22,6 +22,10 @@ WQBASE_API void CloseNamedMutex(HNAMEDMUTEX mutex);
 // or cannot be run, as the system's call answered.
 WQBASE_API UINT WinExec(const char* gbkProgramPath, UINT showCommand);
 
+// Starts a new process of the running program file with this process's own
+// arguments and environment and does not wait for it; true when it started.
+WQBASE_API bool StartThisProgramAgain();
+
 // The whole command line of this process: the program path and every
 // argument, separated by blanks.
 WQBASE_API CString GetCommandLineA();

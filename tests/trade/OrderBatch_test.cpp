@@ -258,8 +258,10 @@ TEST_F(OrderBatchTest, MoneyIsSavedOnEveryFillAndOtherwiseAtMostEveryFiveSeconds
     now += 10;
     Mark(contract, 3700);
     EXPECT_NEAR(StoredMoney(), saved + 1000, 0.005);
-    Now(SIM_BUY, SIM_OPEN, 1, 3700);  // a fill saves at once
-    EXPECT_NEAR(StoredMoney(), account.Equity, 0.005);
+    // A fill saves at once what closing everything would leave: two units
+    // bought at 3500 and 3700, worth 3700 each, less the new fee of 3.7.
+    Now(SIM_BUY, SIM_OPEN, 1, 3700);
+    EXPECT_NEAR(StoredMoney(), saved + 2000 - 3.7, 0.005);
 }
 
 }  // namespace

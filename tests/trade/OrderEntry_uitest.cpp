@@ -34,6 +34,27 @@ TEST_F(OrderEntryTest, ButtonsShowTheBestPricesAndTradeAtTheOppositeSide)
                                                        "报单成功:rb1901 价格:3501  数量:2 买入开仓"}));
 }
 
+// Quoted prices are floats: on a step of 0.2 the opposite best price still
+// goes out as its own step, without a rounding message.
+TEST_F(OrderEntryTest, CounterPriceOnAFractionalStepIsTheQuotedStep)
+{
+    centre.breed.Tick = 0.2;
+    centre.breed.Decimals = 1;
+    centre.SetSnapshot(TradeCentre::Quote(contract, 5000.2, 5000.2, 5, 5000.4, 5, 1));
+    Open(false);
+    itf->SetContract("SHFE rb 1901");
+    ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.LastPrice > 0; }));
+    ClickButton(0);
+    ClickButton(1);
+    std::vector<SimOrder*> orders = Orders();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_DOUBLE_EQ(orders[0]->Price, 5000.4);
+    EXPECT_DOUBLE_EQ(orders[1]->Price, 5000.2);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return MessageRows().size() >= 2; }));
+    EXPECT_EQ(MessageRows(), (std::vector<std::string>{"报单成功:rb1901 价格:5000.2  数量:1 卖出开仓",
+                                                       "报单成功:rb1901 价格:5000.4  数量:1 买入开仓"}));
+}
+
 TEST_F(OrderEntryTest, TypedPriceIsUsedAndBadEntriesPlaceNothing)
 {
     OpenOnQuote();
@@ -168,6 +189,39 @@ TEST_F(OrderEntryTest, CloseNeedsAPositionRowAndSellsALongAtTheBid)
     EXPECT_EQ(Orders()[2]->Offset, SIM_CLOSE);
     EXPECT_DOUBLE_EQ(Orders()[2]->Price, 3501);
     EXPECT_EQ(Orders()[2]->Volume, 1);
+}
+
+// Another window may switch the panel after a row was chosen: the close still
+// goes to the row's contract, at that contract's own opposite price.
+TEST_F(OrderEntryTest, CloseIsForTheContractOfTheRow)
+{
+    OpenOnQuote();
+    SetText(IDC_QUANTITY_EDIT, "2");
+    ClickButton(0);
+    Refresh();
+    ASSERT_EQ(List(IDC_POSITION_LIST)->GetItemCount(), 1);
+    DC_Contract other = centre.Contract("1905");
+    centre.SetSnapshot(TradeCentre::Quote(other, 3700, 3699, 5, 3701, 5, 1));
+    itf->SetContract("SHFE rb 1905");
+    ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.LastPrice > 3600; }));
+
+    SetText(IDC_QUANTITY_EDIT, "1");
+    ClickButton(2);
+    ASSERT_EQ(Orders().size(), 2u);
+    EXPECT_STREQ(Orders()[1]->Contract.Key, "SHFE rb 1901");
+    EXPECT_EQ(Orders()[1]->Direction, SIM_SELL);
+    EXPECT_EQ(Orders()[1]->Offset, SIM_CLOSE);
+    EXPECT_DOUBLE_EQ(Orders()[1]->Price, 3499);
+    EXPECT_EQ(Orders()[1]->Status, SIM_FILLED);
+
+    // A typed price is the shown contract's: the panel shows the row's
+    // contract first and places nothing.
+    ClickAt(panel->CounterPriceRect());
+    itf->SetContract("SHFE rb 1905");
+    SetText(IDC_PRICE_EDIT, "3700");
+    ClickButton(2);
+    EXPECT_EQ(Orders().size(), 2u);
+    EXPECT_STREQ(panel->Contract().Key, "SHFE rb 1901");
 }
 
 TEST_F(OrderEntryTest, CloseBeyondTheFreeVolumeCancelsWorkingCloses)

@@ -17,6 +17,30 @@ std::string ScreenPath(const char* name)
     return std::string(WQ_SCREENS_DIR) + "/" + name;
 }
 
+// The three entry labels show both their characters on one line.
+TEST_F(PanelDialogTest, EntryLabelsHoldTheirWholeText)
+{
+    Open(true);
+    std::vector<std::string> seen;
+    for (CWnd* child = panel->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        CString text;
+        child->GetWindowText(text);
+        if (text != "合约" && text != "数量" && text != "价格")
+            continue;
+        seen.push_back(text.GetString());
+        CClientDC dc(child);
+        CFont* font = child->GetFont();
+        if (font)
+            dc.SelectObject(font);
+        CRect client;
+        child->GetClientRect(&client);
+        CSize extent = dc.GetTextExtent(text);
+        EXPECT_LE(extent.cx, client.Width()) << text.GetString();
+        EXPECT_LE(extent.cy, client.Height() + 2) << text.GetString();
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST_F(PanelDialogTest, LayoutFollowsThePanelSize)
 {
     Open(true);

@@ -1,6 +1,7 @@
 #include "trade/SimAccount.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,7 @@ TEST_F(SimAccountTest, FeeAmountPerUnitCloseWithoutMarginAndPriceDecimals)
     centre.breed.FeeType = 0;
     centre.breed.Fee = 5;
     centre.breed.Decimals = 2;
+    centre.breed.Tick = 0.01;
     RecordingListener listener;
     CSimAccount account;
     account.AddListener(&listener);
@@ -157,6 +159,7 @@ TEST_F(SimAccountTest, ImmediateOrderOutsideHoursWithoutQuoteUsesItsOwnPrice)
 
 TEST_F(SimAccountTest, ClosedBatchKeepsMoneyAndFillsAcrossRuns)
 {
+    centre.breed.Tick = 0.25;
     {
         CSimAccount account;
         account.NewBatch();
@@ -208,23 +211,64 @@ TEST_F(SimAccountTest, NewBatchStartsFromTheEquity)
     EXPECT_TRUE(positions.empty());
 }
 
-TEST_F(SimAccountTest, BrokenDatabaseRunsWithDefaultsQuietly)
+struct StartFileCase {
+    const char* name;
+    std::string content;  // bytes of the file found at start; "sql:" runs SQL instead
+    bool keptAside;
+};
+
+// Whatever a start finds (an empty file, a first start that died half-way,
+// bytes that are no database) the account opens with its defaults and can
+// trade and store; a file that is no database is kept beside the new one.
+TEST_F(SimAccountTest, StartFileIsCompletedOrKeptAside)
 {
-    fs::create_directories(DbFile().parent_path());
-    std::ofstream(DbFile()) << "this is not a database file, whatever it once was\n";
-    CSimAccount account;
-    EXPECT_TRUE(errorBoxes.empty()) << "the file existed: nothing is shown";
-    EXPECT_EQ(account.Name, "UnKown");
-    EXPECT_DOUBLE_EQ(account.Equity, 0);
-    EXPECT_EQ(account.Database().InsertAndGetId("insert into batch(createtime) values ('x')", "batch"), -1);
-    account.NewBatch();
-    RecordingListener listener;
-    account.AddListener(&listener);
-    QuoteAt(3500);
-    EXPECT_EQ(account.PlaceOrder(SIM_BUY, SIM_OPEN, 1, SIM_LIMIT, contract, 3500), "");
-    EXPECT_EQ(listener.messages, std::vector<std::string>{"报单失败: 可用资金不足"});
-    account.Save(true);
-    account.RemoveListener(&listener);
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const StartFileCase cases[] = {
+        {"EmptyFile", "", false},
+        {"NoTables", "sql:pragma user_version=1", false},
+        {"AccountTableWithoutItsRow",
+         "sql:create table account(id  integer PRIMARY KEY autoincrement,name varchar(50),money numeric(20, 2),"
+         "createtime datetime)",
+         false},
+        {"RandomBytes", noise, true},
+    };
+    for (const StartFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DbFile().parent_path());
+        fs::create_directories(DbFile().parent_path());
+        if (c.content.rfind("sql:", 0) == 0) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(DbFile().c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.content.c_str() + 4, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            std::ofstream(DbFile(), std::ios::binary) << c.content;
+        }
+        errorBoxes.clear();
+        {
+            CSimAccount account;
+            EXPECT_EQ(account.Name, "模拟账号A");
+            EXPECT_DOUBLE_EQ(account.Available, 1000000);
+            account.NewBatch();
+            account.PlaceOrder(SIM_BUY, SIM_OPEN, 1, SIM_IMMEDIATE, contract, 3500);
+            account.CloseBatch();
+            EXPECT_EQ(Read(account, "select count(*) n from match")["n"], std::vector<std::string>{"2"});
+        }
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(DbFile().parent_path()))
+            if (entry.path().filename().string().find(".bad-") != std::string::npos)
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u);
+        ASSERT_EQ(errorBoxes.size(), c.keptAside ? 1u : 0u);
+        if (c.keptAside) {
+            EXPECT_EQ(TestProgramDir::ReadFile(kept[0]), c.content);
+            EXPECT_NE(errorBoxes[0].find(kept[0].filename().string()), std::string::npos) << errorBoxes[0];
+        }
+        CSimAccount again;
+        EXPECT_DOUBLE_EQ(again.Available, 1000000 - 2 * 3.5) << "the next start reads what was stored";
+    }
 }
 
 TEST_F(SimAccountTest, DatabaseThatCannotBeCreatedIsReported)

@@ -29,6 +29,7 @@ struct MatchCase {
     std::vector<std::pair<int, double>> fills;  // volume, price
     int status;
     int queueAhead;
+    double tick = 1;  // price step of the contract
 };
 
 class MatchingTest : public ::testing::Test, public TradeFixture {
@@ -86,13 +87,32 @@ const MatchCase kCases[] = {
     {"BuyWithEmptyOfferFillsAtOwnPrice", SIM_BUY, 3500, 2, {{3499, 3498, 5, 0, 0, 1}}, {{2, 3500}}, SIM_FILLED, 0},
     {"SellWithEmptyBidFillsAtOwnPrice", SIM_SELL, 3500, 2, {{3501, 0, 0, 3502, 5, 1}}, {{2, 3500}}, SIM_FILLED, 0},
     {"FloatPriceInsideTheAtPriceBand", SIM_BUY, 12.34, 1, {{12.34, 12.33, 5, 12.35, 5, 1}}, {{1, 12.34}},
+     SIM_FILLED, 0, 0.01},
+    // Steps of 0.2: a float of 5000.2 lies above the double 5000.2 and a
+    // float of 4000.2 below 4000.2; neither decides a fill.
+    {"SellAtFractionalStepWaitsForItsQueue", SIM_SELL, 5000.2, 5,
+     {{5000.0, 5000.0, 9, 5000.2, 100, 0}, {5000.2, 5000.0, 9, 5000.2, 100, 10}}, {}, SIM_QUEUED, 100, 0.2},
+    {"BuyAtFractionalStepFillsAtItsPrice", SIM_BUY, 5000.2, 5,
+     {{5000.4, 5000.2, 3, 5000.4, 9, 0}, {5000.2, 5000.2, 3, 5000.4, 9, 5}}, {{2, 5000.2}}, SIM_PARTLY_FILLED, 3,
+     0.2},
+    {"SellAtFractionalStepBelowItsFloat", SIM_SELL, 4000.2, 4, {{4000.2, 4000.0, 9, 4000.4, 9, 3}}, {{3, 4000.2}},
+     SIM_PARTLY_FILLED, 0, 0.2},
+    {"BuyThroughAtStepsOfTwoHundredths", SIM_BUY, 12.34, 3, {{12.32, 12.28, 5, 12.30, 1, 1}},
+     {{1, 12.30}, {2, 12.32}}, SIM_FILLED, 0, 0.02},
+    {"SellThroughAtHalfSteps", SIM_SELL, 3500.5, 3, {{3501, 3502, 1, 3502.5, 5, 1}}, {{1, 3502}, {2, 3501.5}},
+     SIM_FILLED, 0, 0.5},
+    // Typed off the grid: entry moves a buy down and a sell up to a step.
+    {"BuyOffTheGridNeverFillsAboveItsLimit", SIM_BUY, 3500.3, 3, {{3499, 3498, 5, 3500, 1, 1}}, {{3, 3500}},
      SIM_FILLED, 0},
+    {"SellOffTheGridNeverFillsBelowItsLimit", SIM_SELL, 3500.3, 3,
+     {{3500, 3499, 5, 3501, 1, 9}, {3501, 3500, 5, 3502, 1, 2}}, {{1, 3501}}, SIM_PARTLY_FILLED, 1},
 };
 
 TEST_F(MatchingTest, QuoteTable)
 {
     for (const MatchCase& c : kCases) {
         SCOPED_TRACE(c.name);
+        centre.breed.Tick = c.tick;
         account.NewBatch();
         NeutralSnapshot(c.direction, c.price);
         SimOrder* order = Place(c.direction, SIM_OPEN, c.volume, c.price);
@@ -105,7 +125,7 @@ TEST_F(MatchingTest, QuoteTable)
         double value = 0;
         for (size_t i = 0; i < c.fills.size(); ++i) {
             EXPECT_EQ(order->Fills[i]->Volume, c.fills[i].first);
-            EXPECT_DOUBLE_EQ(order->Fills[i]->Price, c.fills[i].second);
+            EXPECT_DOUBLE_EQ(order->Fills[i]->Price, c.fills[i].second) << "fill " << i;
             EXPECT_EQ(order->Fills[i]->Time, centre.serverTime);
             EXPECT_EQ(order->Fills[i]->Id.size(), 36u);
             filled += c.fills[i].first;
@@ -131,6 +151,57 @@ TEST_F(MatchingTest, MarketableOrderFillsAgainstTheSnapshotAtEntry)
     EXPECT_FALSE(Core().IsWorking(order));
     EXPECT_EQ(order->TradingDay, 20181203);
     EXPECT_EQ(order->QuoteTime, 1543802400);
+}
+
+TEST_F(MatchingTest, OffGridPriceIsMovedToTheSafeStepWithAMessage)
+{
+    centre.breed.Tick = 0.2;
+    centre.breed.Decimals = 1;
+    NeutralSnapshot(SIM_BUY, 5000.3);
+    SimOrder* buy = Place(SIM_BUY, SIM_OPEN, 1, 5000.3);
+    ASSERT_NE(buy, nullptr);
+    EXPECT_DOUBLE_EQ(buy->Price, 5000.2);
+    NeutralSnapshot(SIM_SELL, 5000.3);
+    SimOrder* sell = Place(SIM_SELL, SIM_OPEN, 1, 5000.3);
+    ASSERT_NE(sell, nullptr);
+    EXPECT_DOUBLE_EQ(sell->Price, 5000.4);
+    EXPECT_EQ(listener.messages, (std::vector<std::string>{
+                                     "报单价格不在最小变动价位上,已调整为5000.2", "报单成功:rb1901 价格:5000.2  数量:1 买入开仓",
+                                     "报单价格不在最小变动价位上,已调整为5000.4", "报单成功:rb1901 价格:5000.4  数量:1 卖出开仓"}));
+}
+
+// A new order is placed in its queue against the snapshot; the volume of that
+// quote was counted when it arrived and is not counted again, for the new
+// order or for the orders already working.
+TEST_F(MatchingTest, EntryAddsNoVolumeToWorkingOrders)
+{
+    NeutralSnapshot(SIM_BUY, 3500);
+    SimOrder* first = Place(SIM_BUY, SIM_OPEN, 10, 3500);
+    ASSERT_NE(first, nullptr);
+    Feed(contract, {3501, 3500, 30, 3501, 5, 0});
+    Feed(contract, {3500, 3500, 30, 3501, 5, 20});
+    ASSERT_EQ(first->QueueAhead, 30);
+    ASSERT_EQ(first->TradedAtPrice, 20);
+    centre.SetSnapshot(TradeCentre::Quote(contract, 3500, 3500, 31, 3501, 5, 20));
+    SimOrder* second = Place(SIM_BUY, SIM_OPEN, 1, 3500);
+    SimOrder* third = Place(SIM_BUY, SIM_OPEN, 2, 3500);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(first->TradedAtPrice, 20);
+    EXPECT_TRUE(first->Fills.empty());
+    EXPECT_EQ(second->QueueAhead, 31);
+    EXPECT_EQ(second->TradedAtPrice, 0);
+    EXPECT_TRUE(second->Fills.empty());
+
+    // Traded through at entry: only the new order fills, the others wait for
+    // the quote itself.
+    centre.SetSnapshot(TradeCentre::Quote(contract, 3499, 3499, 5, 3500, 7, 4));
+    SimOrder* fourth = Place(SIM_BUY, SIM_OPEN, 2, 3501);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->Status, SIM_FILLED);
+    EXPECT_DOUBLE_EQ(fourth->AvgFillPrice, 3500);
+    EXPECT_TRUE(first->Fills.empty());
+    EXPECT_TRUE(third->Fills.empty());
+    EXPECT_EQ(Core().WorkingCount(), 3u);
 }
 
 TEST_F(MatchingTest, QuoteBelowOnePriceChangesNothingAndReachesNoListener)

@@ -1,0 +1,281 @@
+#include "tests/app/AppScenario.h"
+
+#include "include/ITickvault.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Screenshot.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/WndCore.h"
+#include "shell/DlgLogin.h"
+#include "shell/MainFrame.h"
+#include "shell/ProgramExit.h"
+#include "shell/Updater.h"
+#include "shell/WQClientApp.h"
+#include "tests/marketdata/WqsimServices.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QPoint ToQt(CPoint p)
+{
+    return QPoint(p.x, p.y);
+}
+
+// The visible top-level windows, bottom first: the main window, then the
+// others from the largest to the smallest (bars, pop-ups and dialogs lie on
+// top of what they belong to).
+std::vector<QWidget*> VisibleTopLevels()
+{
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && WndCore::OfWidget(w))
+            out.push_back(w);
+    CWnd* main = AfxGetMainWnd();
+    auto rank = [main](QWidget* w) {
+        const bool isMain = main && WndCore::OfWidget(w)->wnd == main;
+        return std::make_pair(isMain ? 0 : 1, -static_cast<long long>(w->width()) * w->height());
+    };
+    std::stable_sort(out.begin(), out.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+    return out;
+}
+
+} // namespace
+
+AppScenario::AppScenario() = default;
+AppScenario::~AppScenario() = default;
+
+std::vector<std::string> AppScenario::WqsimOptions() const
+{
+    return {"--seed", "11", "--clock", "2026-12-14 10:00:00"};
+}
+
+void AppScenario::SetUp()
+{
+    m_dir = std::make_unique<TestProgramDir>();
+    // The program folder holds what the build copies into build/bin.
+    fs::copy(WQ_ASSETS_DIR, m_dir->path(), fs::copy_options::recursive);
+    // The single-instance lock lives in the runtime folder: one per scenario,
+    // so that scenarios running in parallel do not see each other.
+    setenv("XDG_RUNTIME_DIR", m_dir->path().c_str(), 1);
+    m_sim = std::make_unique<WqsimProcess>();
+    ASSERT_TRUE(m_sim->Start(WqsimOptions(), kWaitMs)) << "wqsim did not start: " << WqsimBinary();
+    WriteServices(*m_sim, m_dir->path(), 10000);
+
+    ProgramExitHooks& hooks = GetProgramExitHooks();
+    hooks.Exit = [this](int) { ++m_exits; };
+    hooks.Restart = [this] {
+        ++m_restarts;
+        return true;
+    };
+    m_app = std::make_unique<CWQClientApp>();
+}
+
+void AppScenario::TearDown()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (m_app)
+        Screenshot(std::string(info->test_suite_name()) + "." + info->name());
+    EndApp();
+    GetProgramExitHooks() = ProgramExitHooks();
+    m_sim.reset();
+    m_dir.reset();
+}
+
+void AppScenario::EndApp()
+{
+    if (!m_app)
+        return;
+    // Modal loops still running (a message box the scenario left open) end
+    // with the windows they belong to.
+    if (CMainFrame* frame = MainFrame()) {
+        AfxSetMainWnd(nullptr);
+        m_app->m_pMainWnd = nullptr;
+        frame->ShowWindow(SW_HIDE);
+        delete frame;
+    }
+    for (QWidget* w : VisibleTopLevels())
+        w->hide();
+    Settle();
+    if (m_started)
+        m_app->ExitInstance();
+    ReleaseSingleInstance();
+    m_app.reset();
+}
+
+bool AppScenario::StartApp(const std::function<void(CDlgLogin&)>& atLogin)
+{
+    bool ran = false;
+    RunSoon([this, atLogin, &ran] {
+        CDlgLogin* dlg = nullptr;
+        if (!WaitUntil([&] { return (dlg = FindVisible<CDlgLogin>()) != nullptr; })) {
+            ADD_FAILURE() << "the login dialog did not show";
+            return;
+        }
+        ran = true;
+        // A scenario that leaves the dialog open must not hang the test.
+        QPointer<QWidget> widget = uitest::WidgetOf(dlg);
+        RunSoon([widget, dlg] {
+            if (widget && dlg->GetSafeHwnd() && dlg->IsWindowVisible())
+                dlg->EndDialog(IDCANCEL);
+        }, kWaitMs);
+        atLogin(*dlg);
+    });
+    m_started = true;
+    const BOOL ok = m_app->InitInstance();
+    EXPECT_TRUE(ran) << "the login step never ran";
+    return ok && MainFrame() != nullptr;
+}
+
+void AppScenario::TypeLogin(CDlgLogin& dlg, const QString& name, const QString& password)
+{
+    ClickCenter(&dlg.m_editName);
+    TypeText(&dlg.m_editName, name);
+    ClickCenter(&dlg.m_editPassword);
+    TypeText(&dlg.m_editPassword, password);
+    ClickCenter(&dlg.m_btnLogin);
+}
+
+void AppScenario::LoginAsDemo()
+{
+    const bool started = StartApp([this](CDlgLogin& dlg) { TypeLogin(dlg, "demo", "demo"); });
+    ASSERT_TRUE(started) << "the main frame did not come up";
+    ASSERT_TRUE(WaitUntil([this] { return MainFrame() && MainFrame()->IsWindowVisible(); }))
+        << "the main frame did not show";
+}
+
+CMainFrame* AppScenario::MainFrame() const
+{
+    return m_app ? m_app->m_pMainWnd : nullptr;
+}
+
+CChildView& AppScenario::MainView() const
+{
+    return MainFrame()->m_wndView;
+}
+
+void AppScenario::Click(CWnd* wnd, CPoint clientPoint)
+{
+    ASSERT_NE(uitest::WidgetOf(wnd), nullptr) << "no window to click";
+    uitest::Click(wnd, ToQt(clientPoint));
+}
+
+void AppScenario::Click(HWND wnd, CPoint clientPoint)
+{
+    WndCore* core = WndCore::Find(wnd);
+    ASSERT_TRUE(core && core->wnd) << "no window to click";
+    Click(core->wnd, clientPoint);
+}
+
+void AppScenario::ClickCenter(CWnd* wnd)
+{
+    CRect rc;
+    wnd->GetClientRect(&rc);
+    Click(wnd, rc.CenterPoint());
+}
+
+void AppScenario::ClickScreen(CPoint screenPoint)
+{
+    HWND target = WindowFromPoint(screenPoint);
+    ASSERT_NE(target, nullptr) << "no window at " << screenPoint.x << "," << screenPoint.y;
+    CPoint client = screenPoint;
+    ScreenToClient(target, &client);
+    Click(target, client);
+}
+
+void AppScenario::Key(CWnd* wnd, int qtKey, const QString& text)
+{
+    ASSERT_NE(uitest::WidgetOf(wnd), nullptr) << "no window for the key";
+    uitest::Key(wnd, qtKey, text);
+}
+
+void AppScenario::Key(int qtKey, const QString& text)
+{
+    WndCore* core = WndCore::Find(GetFocus());
+    ASSERT_TRUE(core && core->wnd) << "no window has the focus";
+    Key(core->wnd, qtKey, text);
+}
+
+void AppScenario::TypeText(CWnd* wnd, const QString& text)
+{
+    ASSERT_NE(uitest::WidgetOf(wnd), nullptr) << "no window to type into";
+    uitest::TypeText(wnd, text);
+}
+
+bool AppScenario::WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return uitest::PumpUntil(condition, timeoutMs);
+}
+
+void AppScenario::Settle()
+{
+    uitest::Pump(0);
+}
+
+void AppScenario::RunSoon(std::function<void()> step, int delayMs)
+{
+    uitest::RunSoon(std::move(step), delayMs);
+}
+
+CWnd* AppScenario::FindVisibleWindow(const std::function<bool(CWnd*)>& match) const
+{
+    return uitest::FindVisibleWindow(match);
+}
+
+CString AppScenario::TextOf(const CWnd* wnd)
+{
+    CString text;
+    if (wnd && wnd->GetSafeHwnd())
+        wnd->GetWindowText(text);
+    return text;
+}
+
+CRect AppScenario::ScreenRect(const CWnd* wnd)
+{
+    CRect rc;
+    if (wnd && wnd->GetSafeHwnd())
+        wnd->GetWindowRect(&rc);
+    return rc;
+}
+
+std::string AppScenario::Screenshot(const std::string& name)
+{
+    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry()
+                                                       : QRect(0, 0, 1920, 1080);
+    QImage picture(screen.size(), QImage::Format_ARGB32);
+    picture.fill(QColor(40, 40, 40));
+    QPainter painter(&picture);
+    for (QWidget* w : VisibleTopLevels()) {
+        WndCore* core = WndCore::OfWidget(w);
+        const UiImage image = GrabWindow(core->hwnd);
+        if (image.width <= 0 || image.height <= 0)
+            continue;
+        const QImage part(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                          image.width * 4, QImage::Format_ARGB32);
+        CRect rc;
+        ::GetWindowRect(core->hwnd, &rc);
+        painter.drawImage(QPoint(rc.left, rc.top) - screen.topLeft(), part);
+    }
+    painter.end();
+    const fs::path folder = fs::path(WQ_SCREENS_DIR) / "app";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string path = (folder / (name + ".png")).string();
+    EXPECT_TRUE(picture.save(QString::fromStdString(path), "PNG")) << path;
+    return path;
+}
+
+std::string AppScenario::Control(const std::string& pathAndQuery)
+{
+    return ControlWqsim(*m_sim, pathAndQuery);
+}

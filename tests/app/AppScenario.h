@@ -1,0 +1,124 @@
+// The fixture of the scenario tests: one user flow of the assembled program
+// per test, against its own wqsim and program folder. The program is built
+// in this process exactly as main() builds it and driven through its windows
+// as a user would; each scenario ends with a picture of the screen in
+// build/screens/app/<Suite>.<Test>.png.
+//
+//   TEST_F(AppScenario, QuotePageShowsAfterLogin)
+//   {
+//       LoginAsDemo();
+//       ASSERT_TRUE(WaitUntil([&] { return MainView().GetCurrentPage() == 0; }));
+//       Click(&MainView(), MainView().m_rcTabs[1].CenterPoint());
+//       ...
+//   }
+//
+// The application, like the product, starts once per process: run whole,
+// the test program runs every scenario in a process of its own (see
+// ScenarioMain.cpp).
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/Wnd.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/sim/WqsimFixture.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CChildView;
+class CDlgLogin;
+class CMainFrame;
+class CWQClientApp;
+
+class AppScenario : public ::testing::Test {
+protected:
+    // A generous bound for every wait: the suite runs on a loaded machine.
+    static constexpr int kWaitMs = 30000;
+
+    AppScenario();
+    ~AppScenario() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // wqsim's options for this scenario (seed, market clock, fault switches);
+    // the default is seed 11 on a trading Monday morning.
+    virtual std::vector<std::string> WqsimOptions() const;
+
+    // ---- start-up ----
+    // Runs the application's start-up as main() does. atLogin runs from the
+    // login dialog's modal loop once the dialog shows; whatever it does, the
+    // dialog is cancelled after kWaitMs. True when the main frame exists.
+    bool StartApp(const std::function<void(CDlgLogin&)>& atLogin);
+    // Types "demo"/"demo" into the login dialog and clicks its login button;
+    // the test fails unless the main frame shows afterwards.
+    void LoginAsDemo();
+    // Types the account and password and clicks the login button.
+    void TypeLogin(CDlgLogin& dlg, const QString& name, const QString& password);
+
+    CWQClientApp& App() const { return *m_app; }
+    CMainFrame* MainFrame() const;
+    CChildView& MainView() const;
+
+    // ---- input, sent to the windows' widgets as the user's mouse and keys ----
+    void Click(CWnd* wnd, CPoint clientPoint);
+    void Click(HWND wnd, CPoint clientPoint);
+    // The middle of the window's client area.
+    void ClickCenter(CWnd* wnd);
+    // The top-most visible window under the screen point gets the click.
+    void ClickScreen(CPoint screenPoint);
+    // A key press and release with its text; to the focused window when
+    // no window is given.
+    void Key(CWnd* wnd, int qtKey, const QString& text = QString());
+    void Key(int qtKey, const QString& text = QString());
+    void TypeText(CWnd* wnd, const QString& text);
+
+    // ---- waiting and looking ----
+    // Handles events until the condition holds; false after the time-out.
+    bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
+    // Handles the events that are pending now (no waiting).
+    void Settle();
+    // Runs the step from the event loop, for driving a modal loop that the
+    // next call starts; the step waits itself for what it needs.
+    void RunSoon(std::function<void()> step, int delayMs = 0);
+    // The visible top-level window of the type, or null.
+    template <class T>
+    T* FindVisible() const { return uitest::FindVisible<T>(); }
+    CWnd* FindVisibleWindow(const std::function<bool(CWnd*)>& match) const;
+    static CString TextOf(const CWnd* wnd);
+    static CRect ScreenRect(const CWnd* wnd);
+
+    // ---- pictures ----
+    // Every visible top-level window painted at its place on a screen-sized
+    // picture, written to build/screens/app/<name>.png; returns the path.
+    std::string Screenshot(const std::string& name);
+
+    // ---- the end of the program ----
+    // The process stays: ending the program and starting it again are
+    // counted here instead (the shell's exit and restart hooks).
+    int ExitCount() const { return m_exits; }
+    int RestartCount() const { return m_restarts; }
+
+    // ---- the stand-in services ----
+    WqsimProcess& Sim() { return *m_sim; }
+    // A request to wqsim's control endpoint ("/_wqsim/fault?...").
+    std::string Control(const std::string& pathAndQuery);
+    const std::string& ProgramDir() const { return m_dir->path(); }
+
+private:
+    void EndApp();
+
+    std::unique_ptr<TestProgramDir> m_dir;
+    std::unique_ptr<WqsimProcess> m_sim;
+    std::unique_ptr<CWQClientApp> m_app;
+    bool m_started = false;
+    int m_exits = 0;
+    int m_restarts = 0;
+};

@@ -1,0 +1,293 @@
+// A trading program killed at any moment loses nothing it reported: every
+// fill it showed is in the database after a restart, and the stored money is
+// what its fills leave, open positions valued at their last price. An orderly
+// exit closes the positions and stores the same money.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/common/TestProgramDir.h"
+
+namespace {
+
+constexpr double kStartMoney = 1000000;
+constexpr double kFeePerUnit = 1.37;  // the helper's breed
+constexpr double kUnit = 10;
+constexpr auto kRunTimeout = std::chrono::seconds(30);
+
+struct FillRow {
+    int direction;
+    int offset;
+    int volume;
+    long long milliPrice;
+    auto Tie() const { return std::tie(direction, offset, volume, milliPrice); }
+    bool operator<(const FillRow& o) const { return Tie() < o.Tie(); }
+    bool operator==(const FillRow& o) const { return Tie() == o.Tie(); }
+};
+
+// The helper's standard output, read line by line as it comes.
+class HelperRun {
+public:
+    HelperRun(unsigned seed, int quoteLimit)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            std::string seedText = std::to_string(seed);
+            std::string limitText = std::to_string(quoteLimit);
+            execl(WQ_TRADE_DURABILITY_HELPER, WQ_TRADE_DURABILITY_HELPER, seedText.c_str(), limitText.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        m_fd = fds[0];
+    }
+    ~HelperRun()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool Started() const { return m_pid > 0 && m_fd >= 0; }
+
+    // Reads until the predicate holds for the lines so far, the output ends or
+    // the deadline passes.
+    template <typename Done>
+    bool ReadUntil(Done done, std::chrono::steady_clock::time_point deadline)
+    {
+        while (!done(lines)) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            char buffer[4096];
+            ssize_t n = read(m_fd, buffer, sizeof(buffer));
+            if (n <= 0)
+                return done(lines);
+            m_partial.append(buffer, static_cast<size_t>(n));
+            for (size_t end; (end = m_partial.find('\n')) != std::string::npos;) {
+                lines.push_back(m_partial.substr(0, end));
+                m_partial.erase(0, end + 1);
+            }
+        }
+        return true;
+    }
+    // Kills the helper and collects what it had written before it died.
+    void Kill()
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        ReadUntil([](const std::vector<std::string>&) { return false; },
+                  std::chrono::steady_clock::now() + kRunTimeout);
+    }
+    int Wait()
+    {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::vector<FillRow> Fills() const
+    {
+        std::vector<FillRow> fills;
+        for (const std::string& line : lines) {
+            std::istringstream in(line);
+            std::string tag;
+            FillRow row{};
+            double price = 0;
+            if (in >> tag >> row.direction >> row.offset >> row.volume >> price && tag == "F") {
+                row.milliPrice = std::llround(price * 1000);
+                fills.push_back(row);
+            }
+        }
+        return fills;
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::string m_partial;
+};
+
+// What the database holds after a run.
+struct Stored {
+    bool readable = false;
+    double money = kStartMoney;
+    long long lastMatchId = 0;
+    long long batches = 0;
+    std::vector<FillRow> newFills;  // match rows after the given id, in id order
+};
+
+Stored ReadDatabase(const std::filesystem::path& file, long long afterMatchId)
+{
+    Stored stored;
+    stored.lastMatchId = afterMatchId;
+    sqlite3* db = nullptr;
+    if (!std::filesystem::exists(file) || sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return stored;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select money from account where id=1", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        stored.readable = true;
+        stored.money = sqlite3_column_double(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    if (sqlite3_prepare_v2(db, "select id,buysell,entryexit,vol,price from match where id>? order by id", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(stmt, 1, afterMatchId);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            stored.lastMatchId = sqlite3_column_int64(stmt, 0);
+            stored.newFills.push_back({sqlite3_column_int(stmt, 1), sqlite3_column_int(stmt, 2),
+                                       sqlite3_column_int(stmt, 3), std::llround(sqlite3_column_double(stmt, 4) * 1000)});
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (sqlite3_prepare_v2(db, "select count(*) from batch", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        stored.batches = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return stored;
+}
+
+// Money after the fills of one run, with what is still held valued at last.
+struct Replay {
+    double cash = 0;
+    int longVolume = 0;
+    double longPrice = 0;
+    int shortVolume = 0;
+    double shortPrice = 0;
+
+    explicit Replay(double start) : cash(start) {}
+    void Apply(const FillRow& fill)
+    {
+        double price = fill.milliPrice / 1000.0;
+        int v = fill.volume;
+        cash -= kFeePerUnit * v;
+        if (fill.offset == 1 && fill.direction == 1) {
+            longPrice = (longPrice * longVolume + price * v) / (longVolume + v);
+            longVolume += v;
+        } else if (fill.offset == 1) {
+            shortPrice = (shortPrice * shortVolume + price * v) / (shortVolume + v);
+            shortVolume += v;
+        } else if (fill.direction == 2) {
+            cash += (price - longPrice) * v * kUnit;
+            longVolume -= v;
+        } else {
+            cash += (shortPrice - price) * v * kUnit;
+            shortVolume -= v;
+        }
+    }
+    double At(double last) const
+    {
+        return cash + (last - longPrice) * longVolume * kUnit + (shortPrice - last) * shortVolume * kUnit;
+    }
+};
+
+// Every reported fill is stored; at most the one being reported when the
+// program died is stored without having been reported.
+void ExpectReportedFillsStored(std::vector<FillRow> reported, std::vector<FillRow> stored)
+{
+    std::sort(reported.begin(), reported.end());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_TRUE(std::includes(stored.begin(), stored.end(), reported.begin(), reported.end()))
+        << reported.size() << " reported, " << stored.size() << " stored";
+    EXPECT_LE(stored.size(), reported.size() + 1);
+}
+
+TEST(TradeDurabilityTest, KilledAnywhereLosesNoReportedFillOrMoney)
+{
+    TestProgramDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path()) / "user" / "simtrade" / "simtrade";
+    std::mt19937 random(14);
+    double money = kStartMoney;
+    long long lastMatchId = 0;
+    long long batches = 0;
+    int killsWithFills = 0;
+    for (int run = 0; run < 36; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // Some runs die while the database is being opened or made.
+        const size_t target = run % 6 == 0 ? 0 : std::uniform_int_distribution<size_t>(1, 12)(random);
+        HelperRun helper(static_cast<unsigned>(run + 1), -1);
+        ASSERT_TRUE(helper.Started());
+        auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+        ASSERT_TRUE(helper.ReadUntil(
+            [&helper, target](const std::vector<std::string>& lines) {
+                return !lines.empty() && helper.Fills().size() >= target;
+            },
+            deadline));
+        helper.Kill();
+        std::vector<FillRow> reported = helper.Fills();
+
+        Stored stored = ReadDatabase(file, lastMatchId);
+        ExpectReportedFillsStored(reported, stored.newFills);
+        if (!stored.readable) {
+            EXPECT_TRUE(stored.newFills.empty());
+            continue;
+        }
+        Replay replay(money);
+        for (const FillRow& fill : stored.newFills)
+            replay.Apply(fill);
+        // The last price of the position lies on the helper's few price steps.
+        bool matched = false;
+        for (int last = 3497; last <= 3503 && !matched; ++last)
+            matched = std::fabs(replay.At(last) - stored.money) < 0.006;
+        EXPECT_TRUE(matched) << "stored " << std::fixed << stored.money << ", replayed at 3500 " << replay.At(3500);
+        EXPECT_EQ(stored.batches, batches + (stored.newFills.empty() ? 0 : 1)) << "one batch row per run with fills";
+        killsWithFills += stored.newFills.empty() ? 0 : 1;
+        money = stored.money;
+        lastMatchId = stored.lastMatchId;
+        batches = stored.batches;
+    }
+    EXPECT_GE(killsWithFills, 20);
+
+    // An orderly exit closes every position at its last price and stores it all.
+    HelperRun helper(99, 400);
+    ASSERT_TRUE(helper.Started());
+    ASSERT_TRUE(helper.ReadUntil([](const std::vector<std::string>& lines) { return !lines.empty() && lines.back() == "DONE"; },
+                                 std::chrono::steady_clock::now() + kRunTimeout));
+    EXPECT_EQ(helper.Wait(), 0);
+    Stored stored = ReadDatabase(file, lastMatchId);
+    std::vector<FillRow> reported = helper.Fills();
+    std::sort(reported.begin(), reported.end());
+    std::vector<FillRow> rows = stored.newFills;
+    std::sort(rows.begin(), rows.end());
+    EXPECT_TRUE(rows.size() == reported.size() && std::equal(rows.begin(), rows.end(), reported.begin()));
+    Replay replay(money);
+    for (const FillRow& fill : stored.newFills)
+        replay.Apply(fill);
+    EXPECT_EQ(replay.longVolume + replay.shortVolume, 0);
+    EXPECT_NEAR(stored.money, replay.cash, 0.006);
+    EXPECT_EQ(stored.batches, batches + 1);
+}
+
+}  // namespace
