@@ -21,12 +21,16 @@ void InstallGridSettings()
     if (installed)
         return;
     installed = true;
+    // The settings are read when the first table builds the grid style, not
+    // at start-up: the settings file is read once, from the program folder
+    // as it is when the quote windows first show.
     SetGridFontSource([](LOGFONT& latin, LOGFONT& chinese) {
+        // Lives as long as the process: it must not leave the settings' set
+        // during exit, after the settings object may be gone.
+        static GridSettingsRelay* relay = new GridSettingsRelay;
+        (void)relay;
         const AppSettings* settings = GetAppSettings();
         latin = settings->GridEngFont;
         chinese = settings->GridChineseFont;
     });
-    // Lives as long as the process: it must not leave the settings' set
-    // during exit, after the settings object may be gone.
-    new GridSettingsRelay;
 }
