@@ -31,12 +31,12 @@ CString FormatPrice(double value, int decimals, int denominator, bool abbreviate
         return text;
     }
     double x = value * denominator;
-    int whole = static_cast<int>(x / denominator);
+    long long whole = static_cast<long long>(x / denominator);
     double fraction = x - static_cast<double>(whole) * denominator;
     if (whole == 0)
         text.Format("%.0f/%d", fraction, denominator);
     else
-        text.Format("%d+%.0f/%d", whole, fraction, denominator);
+        text.Format("%lld+%.0f/%d", whole, fraction, denominator);
     return text;
 }
 
@@ -44,14 +44,14 @@ CString AbbreviateNumber(const CString& text, int mode)
 {
     if (text.Find('.') >= 0)
         return text;
-    long long parsed = std::strtoll(text, nullptr, 10);
-    int v = static_cast<int>(parsed);
-    long long a = std::llabs(static_cast<long long>(v));
+    // Volumes and turnovers pass 2^31 easily: the whole text is read in 64 bits.
+    const long long v = std::strtoll(text, nullptr, 10);
+    const long long a = v < 0 ? -v : v;
     CString out;
     if (a > 100000000) {
-        out.Format("%.2f亿", v / 100000000.0);
+        out.Format("%.2f亿", static_cast<double>(v) / 100000000.0);
     } else if (a >= 1000000 || (mode == 1 && a >= 100000)) {
-        out.Format(a >= 10000000 ? "%.1f万" : "%.2f万", v / 10000.0);
+        out.Format(a >= 10000000 ? "%.1f万" : "%.2f万", static_cast<double>(v) / 10000.0);
     } else {
         out = text;
     }

@@ -1,10 +1,26 @@
 #include "chart/ChartOverlays.h"
 
+#include "chart/ChartFormat.h"
 #include "chart/TimeAxis.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <ctime>
+
+BarChangeTexts CompareWithPreviousBar(const DC_KData& bar, const DC_KData* previous, int decimals, int denominator)
+{
+    BarChangeTexts texts;
+    if (!previous)
+        return texts;
+    texts.VolumeDelta.Format("%lld", static_cast<long long>(bar.Volume) - previous->Volume);
+    if (previous->Close == 0 || previous->Close == FLT_MIN)
+        return texts;
+    const double diff = static_cast<double>(bar.Close) - previous->Close;
+    texts.Change = (diff > 0 ? "+" : "") + FormatPrice(diff, decimals, denominator, false);
+    texts.Ratio.Format("%.2f%%", diff * 100 / previous->Close);
+    texts.Amplitude.Format("%.2f%%", (static_cast<double>(bar.High) - bar.Low) * 100 / previous->Close);
+    return texts;
+}
 
 TradePositions BuildPositions(const std::vector<FillRecord>& fills, std::int64_t now)
 {

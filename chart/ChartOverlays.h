@@ -5,6 +5,7 @@
 
 #include "include/DC_Records.h"
 #include "include/IChartBrowser.h"
+#include "platform/base/CString.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,17 @@ struct TradeMark {
 // into those bars.
 std::vector<TradeMark> AssignTradeMarks(const CTimeAxis& axis, const std::vector<FillRecord>& fills, int first,
                                         int last, std::int64_t now, int& assigned);
+
+// The comparing lines of the bar information box: volume change, price
+// change, change ratio and amplitude against the bar before; "--" for the
+// first bar (previous null) and where the previous close is missing.
+struct BarChangeTexts {
+    CString VolumeDelta = "--";
+    CString Change = "--";
+    CString Ratio = "--";
+    CString Amplitude = "--";
+};
+BarChangeTexts CompareWithPreviousBar(const DC_KData& bar, const DC_KData* previous, int decimals, int denominator);
 
 // Seconds left in a minute bar of periodCount minutes that began at
 // lastBarTime, counting the break to the next session; 0 when over.

@@ -18,6 +18,12 @@ BOOL CDlgLineTypeSel::OnInitDialog()
         for (const char* text : {"1px", "2px", "3px", "4px", "5px"})
             combo->AddString(text);
         combo->SetCurSel(LineWidth - 1);
+        // The box is as narrow as the system's was; here its arrow and frame
+        // take more room, so it widens until "5px" shows whole.
+        CRect box;
+        combo->GetWindowRect(&box);
+        if (combo->GetIdealWidth() > box.Width())
+            combo->SetWindowPos(nullptr, 0, 0, combo->GetIdealWidth(), box.Height(), SWP_NOMOVE | SWP_NOZORDER);
     }
     ColourButton.SubclassDlgItem(IDC_CHART_COLOUR_BUTTON, this);
     ColourButton.SetColor(Colour);

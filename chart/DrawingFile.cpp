@@ -5,6 +5,8 @@
 #include "platform/base/CFile.h"
 #include "platform/base/FileSystem.h"
 
+#include <cstdio>
+
 bool WriteDrawingFile(const char* path, const ShapeStoreMap& store)
 {
     if (store.empty()) {
@@ -26,6 +28,19 @@ bool WriteDrawingFile(const char* path, const ShapeStoreMap& store)
     }
     file.Close();
     return true;
+}
+
+std::string ShapeRecordText(const CShape& shape)
+{
+    std::string text = std::to_string(shape.Type) + "|" + std::to_string(shape.Width) + "|" +
+                       std::to_string(shape.Colour) + "|" + std::to_string(shape.Icon) + "|" +
+                       static_cast<const char*>(shape.Text);
+    char point[64];
+    for (const ChartDot& dot : shape.Points) {
+        std::snprintf(point, sizeof point, "|%.17g@%d", dot.Price, dot.Time);
+        text += point;
+    }
+    return text;
 }
 
 void ReadDrawingFile(const char* path, ShapeStoreMap& store)

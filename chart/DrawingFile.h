@@ -6,6 +6,7 @@
 
 #include <list>
 #include <map>
+#include <string>
 
 class CShape;
 
@@ -14,6 +15,8 @@ using ShapeStoreMap = std::map<CString, std::list<CShape*>>;
 // An empty store deletes the file; otherwise the file is written anew.
 // False when the file cannot be created.
 bool WriteDrawingFile(const char* path, const ShapeStoreMap& store);
+// The fields of a shape's file record as one text, to tell records apart.
+std::string ShapeRecordText(const CShape& shape);
 // Adds the groups the file holds to the store (new shapes, owned by the
 // caller); a damaged file gives the groups read before the damage.
 void ReadDrawingFile(const char* path, ShapeStoreMap& store);

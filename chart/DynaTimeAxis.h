@@ -4,6 +4,8 @@
 
 #include "chart/TimeAxis.h"
 
+#include <algorithm>
+
 class CDynaTimeAxis : public CTimeAxis {
 public:
     explicit CDynaTimeAxis(CAxisChart* pane) : CTimeAxis(pane, 0, 1) {}
@@ -12,6 +14,8 @@ public:
     int GetRightMargin() const override { return 0; }
     // The intraday pane fixes the range to the day's slots itself.
     void UpdateVisibleRange() override {}
+    // The intraday pane keeps the number of minutes with data in LastCount.
+    int LastDataBar() const override { return std::max(std::min(LastCount, BarCount()), 0) - 1; }
     void Draw(CDC* dc) override;
     void DrawCursorLabel(CDC* dc) override;
 

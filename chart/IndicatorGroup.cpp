@@ -227,6 +227,9 @@ int CIndicatorGroup::HitTest(CPoint point)
 CString CIndicatorGroup::ValueText(const CString& name, double value, int decimals)
 {
     CString text;
+    // A value that is not a number shows as no value, like the axis markers.
+    if (!std::isfinite(value))
+        return name + ":  ";
     int whole = static_cast<int>(value);
     if (whole == AXIS_TOP_MARKER || whole == AXIS_BOTTOM_MARKER)
         return name + ":  ";
@@ -245,7 +248,7 @@ int CIndicatorGroup::TitleBar() const
 {
     if (!TimeAxis)
         return -1;
-    int last = TimeAxis->BarCount() - 1;
+    int last = TimeAxis->LastDataBar();
     CSplitChartBrowser* b = Pane ? Pane->Browser : nullptr;
     if (b && b->CrosshairShown && b->PointInChart(CPoint(b->MouseX, b->MouseY))) {
         int under = TimeAxis->IndexAt(b->MouseX);

@@ -25,6 +25,9 @@ public:
 
     // The text of one line's value in the title row.
     static CString ValueText(const CString& name, double value, int decimals);
+    // The bar whose values the title row shows: the one under the crosshair,
+    // else the last bar with data.
+    int TitleBar() const;
 
     CRect NameRect;
     std::vector<CIndicatorSeries*> Lines;
@@ -36,5 +39,4 @@ public:
 
 private:
     void DrawTexts(CDC* dc);
-    int TitleBar() const;
 };

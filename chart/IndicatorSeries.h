@@ -6,6 +6,8 @@
 #include "chart/SeriesObject.h"
 #include "include/IChartBrowser.h"
 
+#include <cmath>
+
 class CIndicatorGroup;
 
 class CIndicatorSeries : public CSeriesObject {
@@ -21,7 +23,12 @@ public:
     static COLORREF ColourOf(int word);
     // Whether a value counts in a range (not empty, not one of the edge markers).
     static bool Counts(double value);
-    bool IsEmpty(int index) const { return IsEmptyValue(Items.GetItem(index).Value); }
+    // No value to draw: the empty marker, or a value that is not a number.
+    bool IsEmpty(int index) const
+    {
+        const double value = Items.GetItem(index).Value;
+        return IsEmptyValue(value) || !std::isfinite(value);
+    }
 
     int Kind = 1;
     CIndicatorGroup* Group = nullptr;

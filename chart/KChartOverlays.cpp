@@ -12,15 +12,9 @@
 #include "common/draw/FontCache.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <ctime>
 
 namespace {
-
-bool Missing(double value)
-{
-    return value == 0 || static_cast<float>(value) == FLT_MIN;
-}
 
 // Restores the device context's font, colours and mode on leaving a scope.
 class DcState {
@@ -39,11 +33,16 @@ private:
 
 void CKChart::DrawLastPriceTag(CDC* dc)
 {
-    if (!TimeAxis || !MainAxis || !Browser || TimeAxis->BarCount() == 0)
+    // The intraday axis runs on past the current minute: the tag shows the
+    // last minute with data.
+    const int last = TimeAxis && MainAxis && Browser ? TimeAxis->LastDataBar() : -1;
+    if (last < 0 || IsEmptyBar(TimeAxis->Bar(last)))
         return;
     const ChartStyle& style = GetChartStyle();
     DcState state(dc);
-    double close = TimeAxis->Bar(TimeAxis->BarCount() - 1).Close;
+    // The tag is an axis label: it is measured and drawn in the axis font.
+    dc->SelectObject(&GetChartStyleObjects().SmallFontObj);
+    double close = TimeAxis->Bar(last).Close;
     CString text;
     text.Format("%.*f", TimeAxis->Decimals, close);
     int y = MainAxis->ValueToPixel(close);
@@ -52,7 +51,9 @@ void CKChart::DrawLastPriceTag(CDC* dc)
     dc->SetBkMode(TRANSPARENT);
     if (Browser->AxisAlign == 2) {
         CAxis* axis = IsIntraday() && SecondAxis ? SecondAxis : MainAxis;
-        int L = axis->left + 1;
+        // Pointing left from the axis's left edge, the tag runs right: when the
+        // axis is too narrow for it, it moves left so that none of it is cut.
+        int L = std::min(axis->left + 1, axis->right - (h / 2 + w + 4));
         POINT tag[] = {{L, y}, {h / 2, -h / 2}, {w + 4, 0}, {0, h}, {-(w + 4), 0}, {-h / 2, -h / 2}};
         FillRelPolygonGradient(dc, tag, 6, style.BackColour, style.BackColour, style.BackColour, style.BackColour);
         dc->SetTextColor(RGB(220, 220, 0));
@@ -61,7 +62,9 @@ void CKChart::DrawLastPriceTag(CDC* dc)
         DrawRelPolyline(dc, tag, 6, style.BoxBorderColour);
         return;
     }
-    int R = MainAxis->right;
+    // Pointing right from the axis's right edge, the tag runs left: likewise
+    // it moves right when the axis is too narrow for it.
+    int R = std::max(MainAxis->right, MainAxis->left + h / 2 + w + 4);
     POINT tag[] = {{R, y}, {-h / 2, -h / 2}, {-(w + 4), 0}, {0, h}, {w + 4, 0}, {h / 2, -h / 2}};
     FillRelPolygonGradient(dc, tag, 6, style.BackColour, style.BackColour, style.BackColour, style.BackColour);
     dc->SetTextColor(RGB(255, 255, 0));
@@ -216,7 +219,9 @@ void CKChart::DrawCursorInfo(CDC* dc)
     const ChartStyle& style = GetChartStyle();
     int bar = std::min(TimeAxis->IndexAt(p.x), count - 1);
     const DC_KData& item = TimeAxis->Bar(bar);
-    const DC_KData& previous = TimeAxis->Bar(bar - 1);
+    // The first bar has no bar before it: its changes show "--".
+    const DC_KData none{};
+    const DC_KData& previous = bar > 0 ? TimeAxis->Bar(bar - 1) : none;
     DcState state(dc);
     dc->SelectObject(&GetChartStyleObjects().SmallFontObj);
     int A = dc->GetTextExtent("12345").cy + 2;
@@ -263,26 +268,18 @@ void CKChart::DrawCursorInfo(CDC* dc)
         value(FormatPrice(values[i], decimals, denominator, false), y + A, body);
     }
     label("成交", y, DT_CENTER);
+    const BarChangeTexts compared = CompareWithPreviousBar(item, bar > 0 ? &previous : nullptr, decimals, denominator);
     COLORREF volumeColour = item.Volume > previous.Volume ? style.RiseTextColour : style.FallTextColour;
-    CString volume, delta;
+    CString volume;
     volume.Format("%d", item.Volume);
-    delta.Format("%d", item.Volume - previous.Volume);
     value(volume, y + A, volumeColour);
-    value(delta, y + 2 * A, volumeColour);
+    value(compared.VolumeDelta, y + 2 * A, volumeColour);
     y += 3 * A;
     label("涨跌", y, DT_CENTER);
-    bool noPrevious = Missing(previous.Close);
     COLORREF changeColour = item.Close > previous.Close ? style.RiseTextColour : style.FallTextColour;
-    CString change = "--", ratio = "--", amplitude = "--";
-    if (!noPrevious) {
-        double diff = static_cast<double>(item.Close) - previous.Close;
-        change = (diff > 0 ? "+" : "") + FormatPrice(diff, decimals, denominator, false);
-        ratio.Format("%.2f%%", diff * 100 / previous.Close);
-        amplitude.Format("%.2f%%", (static_cast<double>(item.High) - item.Low) * 100 / previous.Close);
-    }
-    value(change, y + A, changeColour);
-    value(ratio, y + 2 * A, changeColour);
+    value(compared.Change, y + A, changeColour);
+    value(compared.Ratio, y + 2 * A, changeColour);
     y += 3 * A;
     label("振幅", y, DT_CENTER);
-    value(amplitude, y + A, style.HighlightTextColour);
+    value(compared.Amplitude, y + A, style.HighlightTextColour);
 }

@@ -554,18 +554,55 @@ void CQutoChartBrowser::EditShapeStyle(IKShape* shape)
         pane->EditShapeStyle(shape);
 }
 
+namespace {
+
+// One file named with either kind of separator.
+std::string DrawingFileKey(const char* path)
+{
+    std::string key(path);
+    std::replace(key.begin(), key.end(), '\\', '/');
+    return key;
+}
+
+} // namespace
+
 void CQutoChartBrowser::SaveShapes(const char* path)
 {
     if (!Window || !path)
         return;
+    // Another chart of the same contract and period writes the same file:
+    // what it drew there (the records this chart never read or wrote) is
+    // kept beside this chart's own drawings, so neither save loses the other's.
+    ShapeStoreMap onDisk;
+    ReadDrawingFile(path, onDisk);
+    std::multiset<std::string> known = KnownShapeRecords[DrawingFileKey(path)];
+    std::list<CShape*> others;
+    for (CShape* shape : onDisk[ShapeKey]) {
+        auto mine = known.find(ShapeRecordText(*shape));
+        if (mine != known.end())
+            known.erase(mine);
+        else
+            others.push_back(shape);
+    }
     Window->ClearShapes();
+    std::multiset<std::string>& written = KnownShapeRecords[DrawingFileKey(path)];
+    written.clear();
+    std::list<CShape*> shapes;
     CKChart* pane = Pane0();
     if (pane && !pane->Shapes.empty()) {
-        std::vector<CShape*> shapes = pane->CopyShapes();
-        Window->PutShapes(ShapeKey, std::list<CShape*>(shapes.begin(), shapes.end()));
+        for (CShape* shape : pane->CopyShapes()) {
+            shapes.push_back(shape);
+            written.insert(ShapeRecordText(*shape));
+        }
     }
+    shapes.insert(shapes.end(), others.begin(), others.end());
+    if (!shapes.empty())
+        Window->PutShapes(ShapeKey, shapes);
     WriteDrawingFile(path, Window->ShapeStore);
     Window->ClearShapes();
+    for (auto& [key, read] : onDisk)
+        for (CShape* shape : read)
+            delete shape;
 }
 
 void CQutoChartBrowser::LoadShapes(const char* path)
@@ -576,6 +613,10 @@ void CQutoChartBrowser::LoadShapes(const char* path)
     ReadDrawingFile(path, Window->ShapeStore);
     std::list<CShape*> mine = Window->GetShapes(ShapeKey);
     Window->ShapeStore.erase(ShapeKey);
+    std::multiset<std::string>& read = KnownShapeRecords[DrawingFileKey(path)];
+    read.clear();
+    for (CShape* shape : mine)
+        read.insert(ShapeRecordText(*shape));
     CKChart* pane = Pane0();
     if (pane && !mine.empty()) {
         std::vector<CShape*> shapes(mine.begin(), mine.end());

@@ -5,6 +5,8 @@
 #include "chart/SplitChartBrowser.h"
 
 #include <map>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 class CCandleSeries;
@@ -68,6 +70,10 @@ public:
     CCandleSeries* MainSeries = nullptr;
     int NextSeriesId = 0;
     bool Destroying = true;
+    // Per drawing file, the records of this chart's own drawings as it last
+    // read or wrote them there: what else the file holds another chart of the
+    // same contract and period drew, and a save keeps it.
+    std::map<std::string, std::multiset<std::string>> KnownShapeRecords;
 
 private:
     void ReleaseSeries();

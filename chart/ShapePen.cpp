@@ -60,7 +60,7 @@ CString MeasuringToolText(const CTimeAxis& axis, int i0, int i1, double priceSpa
     text += line;
     line.Format("均量: %.0f手\n", volume / bars);
     text += line;
-    line.Format("增仓: %d手", end.OpenInterest - first.OpenInterest);
+    line.Format("增仓: %lld手", static_cast<long long>(end.OpenInterest) - first.OpenInterest);
     text += line;
     return text;
 }

@@ -37,6 +37,9 @@ public:
     // trading day (the day separators), measured in dc's current font.
     std::vector<TimeLabel> BuildLabels(CDC* dc, std::vector<int>* separators) const;
     int BarCount() const { return Data ? Data->Count() : 0; }
+    // The last bar that holds data (-1 without any): the last bar here; the
+    // intraday axis's slots run on to the end of the day.
+    virtual int LastDataBar() const { return BarCount() - 1; }
     const DC_KData& Bar(int index) const;
     bool HasContract() const { return Contract.Breed != nullptr; }
     // Index of the bar under x (no snap), truncated.

@@ -16,7 +16,8 @@ void CFmlRSI::CalcAt(int i)
     const int n = Params.IntAt(0);
     Work(kUp)[i] = std::max(Close - PrevClose, 0.0);
     Work(kMove)[i] = std::fabs(Close - PrevClose);
-    SetLineValue("RSI1", 0, WeightedAverage(kUp, n, i) / WeightedAverage(kMove, n, i) * 100);
+    // No move in the window: neither side leads, 50.
+    SetLineValue("RSI1", 0, Divide(WeightedAverage(kUp, n, i) * 100, WeightedAverage(kMove, n, i), 50.0));
 }
 
 void CFmlROC::CalcAt(int i)
@@ -24,7 +25,8 @@ void CFmlROC::CalcAt(int i)
     enum { kRoc = 1, kRocSum = 2 };
     Work(kClose)[i] = Close;
     const double before = Ref(kClose, Params.IntAt(0), i);
-    const double roc = (Close - before) / before * 100;
+    // A base price of 0 has no rate of change: 0.
+    const double roc = Divide((Close - before) * 100, before, 0.0);
     Work(kRoc)[i] = roc;
     SetLineValue("ROC", 0, roc);
     SetLineValue("ROCMA", 1, MovingAverage(kRocSum, Params.IntAt(1), kRoc, i));
@@ -42,7 +44,8 @@ void CFmlMTM::CalcAt(int i)
 
 void CFmlPSY::CalcAt(int i)
 {
-    const int n = Params.IntAt(0);
+    // A period below 1 counts as 1.
+    const int n = std::max(Params.IntAt(0), 1);
     int rising = 0;
     for (int j = i; j >= std::max(i - n + 1, 0) && j > 0; --j)
         if (BarAt(j).Close > BarAt(j - 1).Close)

@@ -19,9 +19,11 @@ void CFmlDMI::CalcAt(int i)
     const double down = PrevLow - Low;
     Work(kPlusDm)[i] = up > 0 && up > down ? up : 0.0;
     Work(kMinusDm)[i] = down > 0 && down > up ? down : 0.0;
+    // A window without range has no directional movement either: both read 0,
+    // so that a flat stretch never leaves a not-a-number in the ADX average.
     const double trSum = RollingSum(kTrSum, n, kTr, i);
-    const double pdi = RollingSum(kPlusSum, n, kPlusDm, i) * 100 / trSum;
-    const double mdi = RollingSum(kMinusSum, n, kMinusDm, i) * 100 / trSum;
+    const double pdi = Divide(RollingSum(kPlusSum, n, kPlusDm, i) * 100, trSum, 0.0);
+    const double mdi = Divide(RollingSum(kMinusSum, n, kMinusDm, i) * 100, trSum, 0.0);
     Work(kDx)[i] = mdi + pdi != 0 ? std::fabs(mdi - pdi) / (mdi + pdi) * 100 : 0.0;
     const double adx = MovingAverage(kDxSum, m, kDx, i);
     Work(kAdx)[i] = adx;
@@ -68,7 +70,8 @@ void CFmlKDJ::CalcAt(int i)
     enum { kRsv = 0, kK = 1, kD = 2 };
     const double low = LowestLow(Params.IntAt(0), i);
     const double high = HighestHigh(Params.IntAt(0), i);
-    Work(kRsv)[i] = (Close - low) / (high - low) * 100;
+    // A window without range puts the close in the middle of it.
+    Work(kRsv)[i] = Divide((Close - low) * 100, high - low, 50.0);
     const double k = WeightedAverage(kRsv, Params.IntAt(1), i);
     Work(kK)[i] = k;
     const double d = WeightedAverage(kK, Params.IntAt(2), i);
@@ -88,7 +91,10 @@ void CFmlCCI::CalcAt(int i)
     double deviation = 0;
     for (int j = i; j > i - n; --j)
         deviation += std::fabs(tp[j >= 0 ? j : 0] - average);
-    SetLineValue("CCI", 0, (tp[i] - average) / (deviation / n * 0.015));
+    // All typical prices of the window equal their average: no deviation, 0.
+    // The average is a kept sum over n, so "equal" allows its rounding.
+    const bool flat = deviation <= 1e-9 * std::fabs(average);
+    SetLineValue("CCI", 0, flat ? 0.0 : (tp[i] - average) / (deviation / n * 0.015));
 }
 
 void CFmlATR::CalcAt(int i)

@@ -31,7 +31,7 @@ void CFmlVol::CalcAt(int i)
 
 void CFmlVR::CalcAt(int i)
 {
-    enum { kUp = 0, kDown = 1, kUpSum = 2, kDownSum = 3 };
+    enum { kUp = 0, kDown = 1, kUpSum = 2, kDownSum = 3, kVr = 4 };
     const double volume = static_cast<double>(Volume);
     // An unchanged close counts as down, and so does the first bar.
     Work(kUp)[i] = Close > PrevClose ? volume : 0.0;
@@ -39,20 +39,21 @@ void CFmlVR::CalcAt(int i)
     const int n = Params.IntAt(0);
     const double up = RollingSum(kUpSum, n, kUp, i);
     const double down = RollingSum(kDownSum, n, kDown, i);
-    SetLineValue("VR", 0, up / down * 100);
+    SetLineValue("VR", 0, BalanceRatio(up, down, kVr, i));
 }
 
 void CFmlCR::CalcAt(int i)
 {
-    enum { kMid = 0, kUp = 1, kDown = 2, kUpSum = 3, kDownSum = 4, kCr = 5, kAverageSum = 10, kAverage = 20 };
+    enum { kMid = 0, kUp = 1, kDown = 2, kCr = 5, kAverageSum = 10, kAverage = 20 };
     std::vector<double>& mid = Work(kMid);
     mid[i] = (High + Low + Close) / 3;
     const double prevMid = mid[i > 0 ? i - 1 : 0];
     Work(kUp)[i] = std::max(0.0, High - prevMid);
     Work(kDown)[i] = std::max(0.0, prevMid - Low);
     const int n1 = Params.IntAt(0);
-    const double cr = RollingSum(kUpSum, n1, kUp, i) / RollingSum(kDownSum, n1, kDown, i) * 100;
-    Work(kCr)[i] = cr;
+    // The rises and falls are measured from a third of a price sum and are not
+    // exact: their sums are added afresh, so that a flat window sums to 0.
+    const double cr = BalanceRatio(WindowSum(kUp, n1, i), WindowSum(kDown, n1, i), kCr, i);
     SetLineValue("CR", 0, cr);
     for (int k = 1; k <= 3; ++k) {
         const int n = Params.IntAt(k);

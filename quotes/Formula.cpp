@@ -1,6 +1,7 @@
 #include "quotes/Formula.h"
 
 #include <algorithm>
+#include <limits>
 
 using quotes::SeriesGroup;
 using quotes::SeriesItem;
@@ -23,21 +24,23 @@ int WindowOf(int n)
     return n < 1 ? 1 : n;
 }
 
-void CopyValues(const SeriesLine& from, SeriesLine& to)
+// Copies the items the target lacks and every item recomputed since the
+// last hand-over (from dirty on). When one refresh closes a bar and opens the
+// next, the closed bar was recomputed too: copying only the new items would
+// leave the value of the still-forming bar in the target for good.
+void CopyValues(const SeriesLine& from, SeriesLine& to, std::size_t dirty)
 {
     const std::size_t have = to.Values.size();
     const std::size_t want = from.Values.size();
     if (want == 0)
         return;
-    if (have == want) {
-        to.Values.back() = from.Values.back();
-    } else if (have > want) {
-        to.Values.resize(want);
-    } else {
-        to.Values.resize(want);
-        std::copy(from.Values.begin() + static_cast<std::ptrdiff_t>(have), from.Values.end(),
-                  to.Values.begin() + static_cast<std::ptrdiff_t>(have));
-    }
+    std::size_t start = std::min(have, dirty);
+    if (have == want)
+        start = std::min(start, want - 1);
+    to.Values.resize(want);
+    if (start < want)
+        std::copy(from.Values.begin() + static_cast<std::ptrdiff_t>(start), from.Values.end(),
+                  to.Values.begin() + static_cast<std::ptrdiff_t>(start));
 }
 
 }  // namespace
@@ -98,6 +101,7 @@ bool CBaseFormula::Calc()
         LastIndex = count - 1;
     // After the bars were cut to none, the next start is the first bar.
     const int start = std::max(LastIndex, 0);
+    DirtyFrom = std::min(DirtyFrom, start);
     for (int i = start; i < count; ++i) {
         ResizeWorkLines(i + 1);
         CurIndex = i;
@@ -124,8 +128,9 @@ void CBaseFormula::GetResult(SeriesGroup* target)
     for (std::size_t k = 0; k < Output.Lines.size(); ++k) {
         SeriesLine& to = *target->Lines[k];
         to.CopyAttributes(*Output.Lines[k]);
-        CopyValues(*Output.Lines[k], to);
+        CopyValues(*Output.Lines[k], to, static_cast<std::size_t>(DirtyFrom));
     }
+    DirtyFrom = std::numeric_limits<int>::max();
     for (std::size_t k = target->Marks.size(); k < Output.Marks.size(); ++k)
         target->Marks.push_back(Output.Marks[k]);
 }
@@ -187,7 +192,7 @@ double CBaseFormula::MovingAverage(int sumKey, int n, int sourceKey, int i)
 double CBaseFormula::ExpAverage(int key, int n, double x, int i)
 {
     std::vector<double>& e = Work(key);
-    e[i] = i == 0 ? x : e[i - 1] + 2.0 / (n + 1) * (x - e[i - 1]);
+    e[i] = i == 0 ? x : e[i - 1] + 2.0 / (WindowOf(n) + 1) * (x - e[i - 1]);
     return e[i];
 }
 
@@ -199,6 +204,30 @@ double CBaseFormula::WeightedAverage(int sourceKey, int n, int i)
     for (int j = std::max(i - n + 1, 0); j <= i; ++j)
         total += (n - i + j) * x[j];
     return total / static_cast<double>(n * (n + 1) / 2);
+}
+
+double CBaseFormula::WindowSum(int sourceKey, int n, int i)
+{
+    const std::vector<double>& x = Work(sourceKey);
+    double total = 0;
+    for (int j = std::max(i - WindowOf(n) + 1, 0); j <= i; ++j)
+        total += x[j];
+    return total;
+}
+
+// up / down x 100, kept in line key. Without a falling side: 100 when nothing
+// rose either (a flat or silent window), otherwise the ratio stays where the
+// previous bar left it (100 on the first bar).
+double CBaseFormula::BalanceRatio(double up, double down, int key, int i)
+{
+    std::vector<double>& ratio = Work(key);
+    if (down != 0)
+        ratio[i] = up / down * 100;
+    else if (up == 0 || i == 0)
+        ratio[i] = 100;
+    else
+        ratio[i] = ratio[i - 1];
+    return ratio[i];
 }
 
 double CBaseFormula::HighestHigh(int n, int i) const

@@ -67,6 +67,15 @@ protected:
     double ExpAverage(int key, int n, double x, int i);
     // Linearly weighted average: the newest bar weighs n, the oldest 1.
     double WeightedAverage(int sourceKey, int n, int i);
+    // Sum of source over the last n bars up to i, added afresh: for series
+    // whose values are not exact, where a kept sum would leave a residue
+    // after a flat stretch instead of 0.
+    double WindowSum(int sourceKey, int n, int i);
+    // up / down x 100 of a buying-against-selling ratio, kept in line key
+    // (conventions for a window without a falling side in Formula.cpp).
+    double BalanceRatio(double up, double down, int key, int i);
+    // num / den; when den is 0 the formula's own convention, whenZero.
+    static double Divide(double num, double den, double whenZero) { return den == 0 ? whenZero : num / den; }
     double HighestHigh(int n, int i) const;
     double LowestLow(int n, int i) const;
     // Line key at bar i - k (bar 0 when that is before the first bar).
@@ -80,6 +89,9 @@ protected:
 
     int CurIndex = 0;
     int LastIndex = 0;
+    // The first bar computed since the last GetResult: every item from there
+    // on may have changed, not only the last one handed over.
+    int DirtyFrom = 0;
     int WorkCount = 0;
     double High = 0, Low = 0, Close = 0, Open = 0;
     std::int64_t Volume = 0;

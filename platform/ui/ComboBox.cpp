@@ -16,6 +16,8 @@ NativeWidget* CComboBox::CreateNativeWidget(DWORD style)
     auto* box = new QComboBox;
     box->setEditable((style & 0x3) == CBS_DROPDOWN || (style & 0x3) == CBS_SIMPLE);
     box->setInsertPolicy(QComboBox::NoInsert);
+    if ((style & 0x3) != CBS_SIMPLE)
+        box->setMaximumHeight(box->sizeHint().height());
     QObject::connect(box, &QComboBox::activated, box, [box](int) { NotifyParentCommand(box, CBN_SELCHANGE); });
     if (box->lineEdit())
         QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box,
@@ -122,4 +124,13 @@ DWORD_PTR CComboBox::GetItemData(int index) const
     if (!box || index < 0 || index >= box->count())
         return static_cast<DWORD_PTR>(CB_ERR);
     return static_cast<DWORD_PTR>(box->itemData(index).toULongLong());
+}
+
+int CComboBox::GetIdealWidth() const
+{
+    auto* box = NativeOf<QComboBox>(this);
+    if (!box)
+        return 0;
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box->sizeHint().width();
 }

@@ -1,5 +1,7 @@
 // CComboBox: a drop-down list (CBS_DROPDOWNLIST) or an editable combo
-// (CBS_DROPDOWN). Notifies CBN_SELCHANGE and CBN_EDITCHANGE.
+// (CBS_DROPDOWN). Notifies CBN_SELCHANGE and CBN_EDITCHANGE. As with the
+// system's combo boxes, the height a drop-down box is created with is that of
+// its open list: the box itself is one field high.
 #pragma once
 
 #include "platform/ui/Wnd.h"
@@ -26,6 +28,8 @@ public:
     int FindStringExact(int start, const char* text) const;
     int SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
+    // The width at which the widest item shows whole beside the drop arrow.
+    int GetIdealWidth() const;
 
 protected:
     NativeWidget* CreateNativeWidget(DWORD style) override;

@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QScreen>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -244,6 +244,12 @@ QString WithoutPrefixes(const QString& text)
     return out;
 }
 
+// Breaks a paragraph at word (and CJK character) boundaries so that each line
+// fits width as measured by horizontalAdvance, the measure of DT_CALCRECT and
+// GetTextExtent. Laying out with fractional advances instead could find a line
+// one fraction too wide for the very width it was measured at, and drawing
+// into a measured rectangle then lost its last line. A word wider than width
+// stands on a line of its own.
 QStringList WrapParagraph(const QString& para, const QFont& font, int width)
 {
     QStringList lines;
@@ -251,22 +257,34 @@ QStringList WrapParagraph(const QString& para, const QFont& font, int width)
         lines << para;
         return lines;
     }
-    QTextLayout layout(para, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        QString piece = para.mid(line.textStart(), line.textLength());
+    QFontMetrics fm(font);
+    auto trimmed = [&](qsizetype from, qsizetype to) {
+        QString piece = para.mid(from, to - from);
         while (piece.endsWith(u' '))
             piece.chop(1);
-        lines << piece;
+        return piece;
+    };
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, para);
+    qsizetype start = 0, fits = -1;  // fits: the furthest break that still fits
+    while (breaks.toNextBoundary() != -1) {
+        const qsizetype at = breaks.position();
+        if (fm.horizontalAdvance(trimmed(start, at)) <= width) {
+            fits = at;
+            continue;
+        }
+        if (fits > start) {
+            lines << trimmed(start, fits);
+            start = fits;
+            if (fm.horizontalAdvance(trimmed(start, at)) <= width) {
+                fits = at;
+                continue;
+            }
+        }
+        lines << trimmed(start, at);
+        start = fits = at;
     }
-    layout.endLayout();
+    if (start < para.size() || lines.isEmpty())
+        lines << trimmed(start, para.size());
     return lines;
 }
 

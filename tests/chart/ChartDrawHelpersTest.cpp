@@ -1,6 +1,7 @@
 // Pixel rules of the chart's own drawing helpers and of the pens' rubber bands.
 #include "chart/ChartDrawHelpers.h"
 #include "chart/ShapePen.h"
+#include "common/draw/FontCache.h"
 #include "tests/chart/ChartFixture.h"
 
 namespace {
@@ -110,6 +111,63 @@ TEST_F(PenPreview, RubberBandsFollowTheirRules)
         << "a line across the pane is longer than its segment";
     EXPECT_GT(LitAfterPreview(22, p0, CPoint(400, 200)), LitAfterPreview(5, p0, CPoint(400, 200)))
         << "the measuring tool adds its statistics box";
+}
+
+} // namespace
+
+namespace {
+
+// The measuring tool's statistics box shows its six lines as measured: drawn
+// line by line at the same places on the same box, the picture is the same
+// pixel for pixel, the last line ("增仓") included.
+TEST_F(PenPreview, MeasuringBoxShowsEveryLineItMeasured)
+{
+    CreateKLine(100);
+    const CPoint p0(200, 150), m(420, 120);
+    std::unique_ptr<CShapePen> pen(CreateShapePen(22, chart.TimeAxis, Pane(0)->MainAxis));
+    pen->AddPoint(p0, nullptr);
+    chart.MouseX = m.x;
+    chart.MouseY = m.y;
+    auto canvas = [](CDC& dc, CBitmap& bitmap) {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(820, 520, 1, 32, nullptr);
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 820, 520, RGB(0, 0, 0));
+    };
+    CDC drawn, expected;
+    CBitmap drawnBits, expectedBits;
+    canvas(drawn, drawnBits);
+    pen->DrawPreview(&drawn);
+
+    canvas(expected, expectedBits);
+    const CAxis& axis = *Pane(0)->MainAxis;
+    const double span = axis.PixelToValue(m.y, false) - axis.PixelToValue(p0.y, false);
+    const CString text = MeasuringToolText(*chart.TimeAxis, chart.TimeAxis->IndexAt(p0.x),
+                                           chart.TimeAxis->IndexAt(m.x), span);
+    ASSERT_GE(text.Find("增仓"), 0);
+    expected.SelectObject(GetAppFont(105, 500));
+    CRect measured(0, 0, 200, 0);
+    expected.DrawText(text, &measured, DT_WORDBREAK | DT_CALCRECT);
+    const int lineHeight = expected.GetTextExtent("X", 1).cy;
+    ASSERT_EQ(measured.Height(), 6 * lineHeight) << "six lines, none wrapped at 200 pixels";
+    const CRect box(m.x, m.y, m.x + measured.Width() + 12, m.y + measured.Height() + 12);
+    FillRoundRectAlpha(&expected, box.left, box.top, box.Width(), box.Height(), 4, RGB(100, 100, 100),
+                       RGB(10, 20, 30), 255);
+    expected.SetBkMode(TRANSPARENT);
+    expected.SetTextColor(RGB(220, 220, 220));
+    std::string all(text);
+    for (int k = 0; k < 6; ++k) {
+        const std::string line = all.substr(0, all.find('\n'));
+        all = all.find('\n') == std::string::npos ? "" : all.substr(all.find('\n') + 1);
+        CRect at(box.left + 6, box.top + 6 + k * lineHeight, box.right - 6, box.top + 6 + (k + 1) * lineHeight);
+        expected.DrawText(line.c_str(), -1, &at, DT_LEFT | DT_SINGLELINE);
+    }
+    int differing = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            // (the rubber band ends on the box's rounded-off corner at m)
+            differing += CPoint(x, y) != m && drawn.GetPixel(x, y) != expected.GetPixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

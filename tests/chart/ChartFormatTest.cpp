@@ -23,7 +23,8 @@ TEST(ChartFormat, FormatPrice)
     const PriceCase cases[] = {
         {12.5, 2, 1, false, "12.50"},  {100.5, 0, 32, false, "100+16/32"}, {0.25, 0, 32, false, "8/32"},
         {12.5, 2, 0, false, "12.50"},  {3520, 0, 1, true, "3520"},         {12345678, 0, 1, true, "1234.6万"},
-        {12345678, 0, 1, false, "12345678"},
+        {12345678, 0, 1, false, "12345678"}, {3e9, 0, 1, true, "30.00亿"}, {4.8e9, 0, 1, true, "48.00亿"},
+        {3e9 + 0.5, 0, 32, false, "3000000000+16/32"},
     };
     for (const PriceCase& c : cases)
         EXPECT_EQ(std::string(FormatPrice(c.value, c.decimals, c.denominator, c.abbreviate)), c.expected)
@@ -40,6 +41,8 @@ TEST(ChartFormat, AbbreviateNumber)
         {"123456789", 0, "1.23亿"}, {"1234567", 0, "123.46万"}, {"12345678", 0, "1234.6万"},
         {"123456", 0, "123456"},    {"123456", 1, "12.35万"},   {"123456789.5", 0, "123456789.5"},
         {"-1234567", 0, "-123.46万"}, {"100000000", 0, "10000.0万"},
+        // Beyond 2^31: volumes of busy contracts over many bars.
+        {"3000000000", 0, "30.00亿"}, {"4800000000", 0, "48.00亿"}, {"-3000000000", 0, "-30.00亿"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(AbbreviateNumber(c.text, c.mode)), c.expected) << c.text << " mode " << c.mode;

@@ -174,3 +174,47 @@ TEST_F(ChartDrawingFile, ContractCodesCannotLeadTheFileOutOfItsFolder)
 }
 
 } // namespace
+
+namespace {
+
+// Two charts of one contract and period share one drawing file: each save
+// keeps what the other chart drew there, and a drawing deleted in one chart
+// leaves the file while the other's stay.
+TEST_F(ChartDrawingFile, TwoChartsOfOneContractKeepEachOthersDrawings)
+{
+    CreateKLine(100);
+    const std::string shared = (dir / "user" / "shape" / "SHFE_cu_1809_5_1.shape").string();
+    std::filesystem::create_directories(dir / "user" / "shape");
+    CQutoChartBrowser second;
+    ASSERT_TRUE(second.Create(&market.contract, 5, 1, &area, host.m_hWnd));
+    second.SetSeriesBars(bars.data(), 100, 0, 0, 0, true);
+    chart.LoadShapes(shared.c_str());
+    second.LoadShapes(shared.c_str());
+    auto countIn = [&](const std::string& file) {
+        CQutoChartBrowser reader;
+        EXPECT_TRUE(reader.Create(&market.contract, 5, 1, &area, host.m_hWnd));
+        reader.SetSeriesBars(bars.data(), 100, 0, 0, 0, true);
+        reader.LoadShapes(file.c_str());
+        return reader.GetShapes(nullptr, 0);
+    };
+
+    IKShape* first = Add(chart, Info(5, {10, 40}));
+    chart.SaveShapes(shared.c_str());
+    IKShape* other = Add(second, Info(1, {20}));
+    Add(second, Info(1, {20}));  // two equal lines count twice
+    second.SaveShapes(shared.c_str());
+    EXPECT_EQ(countIn(shared), 3) << "the second chart's save keeps the first chart's segment";
+    chart.SaveShapes(shared.c_str());
+    EXPECT_EQ(countIn(shared), 3) << "and the first chart's next save keeps the second's lines";
+
+    chart.DeleteShape(first);  // saves the file itself
+    EXPECT_EQ(countIn(shared), 2) << "a drawing deleted in its own chart leaves the file";
+    second.DeleteShape(other);
+    EXPECT_EQ(countIn(shared), 1);
+    IKShape* rest = nullptr;
+    second.GetShapes(&rest, 1);
+    second.DeleteShape(rest);
+    EXPECT_FALSE(std::filesystem::exists(shared)) << "the last drawing of both charts deletes the file";
+}
+
+} // namespace

@@ -546,3 +546,32 @@ TEST_F(ChartFixture, IntradayPaneDrawsToo)
 }
 
 } // namespace
+
+namespace {
+
+// "绘图设置": the width box is one field high, clear of the buttons, and wide
+// enough to show its entries whole.
+TEST_F(Drawing, LineStyleDialogShowsItsWidthBoxWhole)
+{
+    chart.SetShapeDefaults(RGB(0, 0, 255), 3);
+    CRect combo, ok, colour;
+    int ideal = 0;
+    WhenShown<CDlgLineTypeSel>([&](CDlgLineTypeSel* d) {
+        uitest::Pump(50);
+        UiImage image = GrabWindow(d->m_hWnd);
+        SaveImagePng(image, (std::string(WQ_SCREENS_DIR) + "/chart_line_style.png").c_str());
+        auto* box = dynamic_cast<CComboBox*>(d->GetDlgItem(IDC_CHART_LINE_WIDTH));
+        box->GetWindowRect(&combo);
+        ideal = box->GetIdealWidth();
+        d->GetDlgItem(IDOK)->GetWindowRect(&ok);
+        d->GetDlgItem(IDC_CHART_COLOUR_BUTTON)->GetWindowRect(&colour);
+        d->EndDialog(IDCANCEL);
+    });
+    chart.DoCommand(24);
+    EXPECT_LT(combo.bottom, ok.top) << "the box does not run into the OK button";
+    EXPECT_LT(combo.Height(), colour.Height() + 12) << "one field high, like the colour button beside it";
+    EXPECT_GE(combo.Width(), ideal) << "\"3px\" shows whole";
+    EXPECT_GT(ideal, 0);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // countdown of a minute bar, and the last-price tag on either axis side.
 #include "chart/ChartOverlays.h"
 #include "chart/ChartStyle.h"
+#include "chart/IndicatorGroup.h"
 #include "chart/TipButton.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
@@ -196,6 +197,198 @@ TEST_F(ChartFixture, TradeMarksDrawUpToFiveHundredFills)
     chart.Paint();
     EXPECT_EQ(BuyMarkPixels(GrabWindow(Window()->m_hWnd), Pane(0)->PlotRect), 0) << "501 fills: none";
     chart.SetTimeServer(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Overlays, InformationBoxComparesWithTheBarBefore)
+{
+    DC_KData previous{}, bar{};
+    previous.Close = 100;
+    previous.Volume = 2000000000;
+    bar.High = 104;
+    bar.Low = 98;
+    bar.Close = 102.5f;
+    bar.Volume = -2000000000;  // a wrapped counter must not wrap the difference
+    BarChangeTexts first = CompareWithPreviousBar(bar, nullptr, 1, 1);
+    for (const CString* text : {&first.VolumeDelta, &first.Change, &first.Ratio, &first.Amplitude})
+        EXPECT_EQ(*text, "--") << "the first bar has no bar before it";
+    BarChangeTexts second = CompareWithPreviousBar(bar, &previous, 1, 1);
+    EXPECT_EQ(second.VolumeDelta, "-4000000000");
+    EXPECT_EQ(second.Change, "+2.5");
+    EXPECT_EQ(second.Ratio, "2.50%");
+    EXPECT_EQ(second.Amplitude, "6.00%");
+    previous.Close = DC_EMPTY_VALUE;
+    BarChangeTexts missing = CompareWithPreviousBar(bar, &previous, 1, 1);
+    EXPECT_EQ(missing.Change, "--");
+    EXPECT_EQ(missing.Amplitude, "--");
+}
+
+// Columns of the pixels inked in the tag's text colour (any shade of it on
+// the black background) between rows top and bottom; -1, -1 when none.
+std::pair<int, int> InkColumns(const UiImage& image, int top, int bottom, int left, int right)
+{
+    int first = -1, last = -1;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, image.width); ++x) {
+            COLORREF c = image.ColorAt(x, y);
+            if (GetRValue(c) > 40 && GetRValue(c) == GetGValue(c) && GetBValue(c) == 0) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    return {first, last};
+}
+
+// The ink width of a text in the chart's axis font, rendered on its own.
+int AxisFontInkWidth(const char* text)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, 200, 40);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 200, 40, RGB(0, 0, 0));
+    dc.SelectObject(&GetChartStyleObjects().SmallFontObj);
+    dc.SetTextColor(RGB(255, 255, 0));
+    dc.SetBkMode(TRANSPARENT);
+    CRect r(10, 0, 190, 40);
+    dc.DrawText(text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    int first = -1, last = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) {
+            COLORREF c = dc.GetPixel(x, y);
+            if (GetRValue(c) > 40 && GetRValue(c) == GetGValue(c) && GetBValue(c) == 0) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    dc.SelectObject(old);
+    return last - first + 1;
+}
+
+TEST_F(ChartFixture, LastPriceTagShowsTheWholePriceInTheAxisFont)
+{
+    market.breed.Decimals = 2;
+    market.breed.Tick = 0.2;
+    ASSERT_TRUE(chart.Create(&market.contract, 5, 1, &area, host.m_hWnd));
+    bars = charttest::DailyBars(60);
+    const double shift = 74986.80 - bars.back().Close;
+    for (DC_KData& b : bars) {
+        b.Open = static_cast<float>(b.Open + shift);
+        b.High = static_cast<float>(b.High + shift);
+        b.Low = static_cast<float>(b.Low + shift);
+        b.Close = static_cast<float>(b.Close + shift);
+    }
+    chart.SetSeriesBars(bars.data(), 60, 0, 0, 0, true);
+    const int expected = AxisFontInkWidth("74986.80");
+    for (int align : {1, 2}) {
+        SCOPED_TRACE(align);
+        chart.SetLayout(align, 1, 1);
+        chart.Redraw();
+        chart.Paint();
+        UiImage image = GrabWindow(Window()->m_hWnd);
+        SaveImagePng(image, (std::string(WQ_SCREENS_DIR) + (align == 1 ? "/chart_tag_right.png" : "/chart_tag_left.png")).c_str());
+        CAxis* axis = Pane(0)->MainAxis;
+        const int y = axis->ValueToPixel(bars.back().Close);
+        auto [first, last] = InkColumns(image, y - 6, y + 7, axis->left - 80, axis->right + 80);
+        ASSERT_GE(first, 0) << "the tag is drawn";
+        // (glyphs placed at another fraction of a pixel may ink one column more)
+        EXPECT_NEAR(last - first + 1, expected, 1) << "every digit, in the small axis font";
+        EXPECT_GE(first, axis->left) << "inside the axis";
+        EXPECT_LE(last, axis->right);
+    }
+}
+
+TEST_F(ChartFixture, IntradayTagAndTitlesUseTheLastMinuteWithData)
+{
+    CreateIntraday(120, 50000);
+    chart.AddPane();
+    // Volumes for every slot of the day, 0 after the current minute.
+    auto volume = std::make_unique<SeriesGroup>();
+    std::vector<SeriesItem> values(bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        values[i].Value = i < 120 ? bars[i].Volume : 0;
+        values[i].Colour = 93001;
+    }
+    auto* line = new SeriesLine;
+    line->Name = "VOL";
+    line->Kind = 3;
+    line->Values = values;
+    volume->Lines.push_back(line);
+    int group = chart.AddIndicatorGroup("VOL", "成交量", 1);
+    chart.SetIndicatorData(group, volume.get(), 0, true);
+    chart.ShowCrosshair(false);
+    CIndicatorGroup* vol = chart.FindGroup(group);
+    ASSERT_NE(vol, nullptr);
+    EXPECT_EQ(vol->TitleBar(), 119) << "not the empty slot after the current minute";
+    EXPECT_EQ(CIndicatorGroup::ValueText("VOL", vol->Lines[0]->Items.GetItem(vol->TitleBar()).Value, 0),
+              CIndicatorGroup::ValueText("VOL", bars[119].Volume, 0));
+
+    chart.SetLayout(1, 1, 1);
+    chart.Redraw();
+    chart.Paint();
+    UiImage image = GrabWindow(Window()->m_hWnd);
+    CAxis* axis = Pane(0)->MainAxis;
+    const int y = axis->ValueToPixel(bars[119].Close);
+    auto [first, last] = InkColumns(image, y - 6, y + 7, axis->left, axis->right + 1);
+    CString price;
+    price.Format("%.0f", bars[119].Close);
+    EXPECT_GE(first, 0) << "the last-price tag shows during the session";
+    EXPECT_NEAR(last - first + 1, AxisFontInkWidth(price), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The tip window sizes itself to its text measured word-wrapped and draws
+// the text into exactly that room: the last line shows, pixel for pixel.
+TEST(TipWindow, ShowsTheLastLineOfItsText)
+{
+    const char* paragraphs[] = {
+        "The tip window wraps this text at four hundred pixels and keeps every last word of it in view",
+        "交割月临近, 请注意移仓. 保证金比例已调整, 涨跌停板幅度随之变化, 持仓量大的合约请提前安排",
+        "Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma",
+    };
+    for (const char* paragraph : paragraphs) {
+        SCOPED_TRACE(paragraph);
+        CTipButton tip;
+        tip.Title = "提示";
+        tip.Text = CString(paragraph) + "\nEND";
+        tip.Show(CRect(100, 100, 120, 120));
+        ASSERT_TRUE(tip.IsWindowVisible());
+        uitest::Pump(30);
+        UiImage image = GrabWindow(tip.m_hWnd);
+        CRect client;
+        tip.GetClientRect(&client);
+        CRect body(client.left, client.top + 18, client.right, client.bottom);
+        body.DeflateRect(6, 6);
+
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(&client, RGB(255, 255, 100));
+        CFont font;
+        font.CreatePointFont(90, "simsun");
+        dc.SelectObject(&font);
+        const int lineHeight = dc.GetTextExtent("X", 1).cy;
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(0, 0, 0));
+        CRect last(body.left, body.bottom - lineHeight, body.right, body.bottom);
+        dc.DrawText("END", -1, &last, DT_LEFT | DT_SINGLELINE);
+        int differing = 0;
+        for (int y = last.top; y < last.bottom; ++y)
+            for (int x = last.left; x < last.right; ++x)
+                differing += image.ColorAt(x, y) != dc.GetPixel(x, y);
+        EXPECT_EQ(differing, 0) << "the last line shows where it was measured";
+        dc.SelectObject(old);
+        tip.DestroyWindow();
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 DC_KData Bar(float close, std::int64_t time = 0)
@@ -155,6 +157,9 @@ TEST(ChartIndicatorSeries, TitleValueTexts)
     EXPECT_EQ(std::string(CIndicatorGroup::ValueText("MA5", 0.5, 2)), "MA5:0.5  ");
     EXPECT_EQ(std::string(CIndicatorGroup::ValueText("K", 12.0, 4)), "K:12  ");
     EXPECT_EQ(std::string(CIndicatorGroup::ValueText("D", -19872.3, 2)), "D:  ");
+    // A value that is not a number never reaches the caption as "nan".
+    EXPECT_EQ(std::string(CIndicatorGroup::ValueText("ADX", std::nan(""), 2)), "ADX:  ");
+    EXPECT_EQ(std::string(CIndicatorGroup::ValueText("VR", HUGE_VAL, 2)), "VR:  ");
 }
 
 struct ChartGroup : ::testing::Test {

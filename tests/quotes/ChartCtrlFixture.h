@@ -85,7 +85,15 @@ public:
         });
         return 1;
     }
-    int RefreshBars(const DC_Contract*, int, int, DC_BarRequest*) override { return 0; }
+    bool refreshes = false;       // RefreshBars hands out the bars as the centre holds them now
+    int RefreshBars(const DC_Contract*, int, int, DC_BarRequest* out) override
+    {
+        if (refreshes && out) {
+            out->Bars = bars;
+            out->Count = static_cast<int>(bars.size());
+        }
+        return 0;
+    }
     int SubscribeQuote(IDataCenterNotify*, const DC_Contract* contract, DC_ContractQuote* out, int) override
     {
         if (out) {

@@ -168,14 +168,13 @@ TEST(FormulaEngine, GetResultCopiesOnlyTheLastAndTheNewItems)
     ma->GetResult(&target);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5}));
 
-    // Fewer items in the target: the items from its old length on are copied,
-    // an earlier item recomputed meanwhile keeps its old value there.
-    target.Lines[0]->Values.resize(3);
-    target.Lines[0]->Values[2].Value = -2;
+    // Fewer items in the target: the new items are copied, and so is every
+    // item recomputed since the last hand-over (bar 3, still forming then).
+    target.Lines[0]->Values[3].Value = -3;
     ma->SetBars(bars.data(), 6, 0);
     ma->Calc();
     ma->GetResult(&target);
-    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, -2, 13.5, 14, 12}));
+    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5, 14, 12}));
     EXPECT_EQ(target.Marks.size(), 1u);
 
     // More items in the target: it is cut to the source's length.

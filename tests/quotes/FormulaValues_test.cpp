@@ -14,8 +14,6 @@ struct Expected {
     std::vector<double> Values;
 };
 
-const double kNaN = std::nan("");
-
 const std::vector<Expected> kTable = {
     {"MA", {3}, "MA3", {11, 11.5, 11.333333333333, 12.166666666667, 12.833333333333, 13.166666666667}},
     {"EMA", {3}, "EMA3", {11, 11.5, 11.25, 12.375, 13.1875, 12.59375}},
@@ -38,8 +36,8 @@ const std::vector<Expected> kTable = {
     {"KDJ", {3, 3, 3}, "K", {33.333333333333, 59.722222222222, 61.111111111111, 72.916666666667, 76.388888888889, 53.009259259259}},
     {"KDJ", {3, 3, 3}, "D", {16.666666666667, 40.972222222222, 56.018518518519, 66.782407407407, 72.685185185185, 64.12037037037}},
     {"KDJ", {3, 3, 3}, "J", {66.666666666667, 97.222222222222, 71.296296296296, 85.185185185185, 83.796296296296, 30.787037037037}},
-    {"RSI", {3, 12, 24}, "RSI1", {kNaN, 100, 40, 80.952380952381, 86.666666666667, 36.842105263158}},
-    {"CCI", {3}, "CCI", {kNaN, 66.666666666667, 20, 100, 92, -60}},
+    {"RSI", {3, 12, 24}, "RSI1", {50, 100, 40, 80.952380952381, 86.666666666667, 36.842105263158}},
+    {"CCI", {3}, "CCI", {0, 66.666666666667, 20, 100, 92, -60}},
     {"ROC", {2, 2}, "ROC", {0, 9.090909090909, 0, 12.5, 27.272727272727, -11.111111111111}},
     {"ROC", {2, 2}, "ROCMA", {0, 4.545454545455, 4.545454545455, 6.25, 19.886363636364, 8.080808080808}},
     {"MTM", {2, 2}, "MTM", {0, 1, 0, 1.5, 3, -1.5}},
@@ -62,10 +60,7 @@ TEST(FormulaValues, EveryLineMatchesTheHandWorkedTable)
         const auto values = fixture::LineValues(formula->Output, row.Line);
         ASSERT_EQ(values.size(), row.Values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (std::isnan(row.Values[i]))
-                EXPECT_TRUE(std::isnan(values[i])) << "bar " << i;
-            else
-                EXPECT_NEAR(values[i], row.Values[i], 1e-9) << "bar " << i;
+            EXPECT_NEAR(values[i], row.Values[i], 1e-9) << "bar " << i;
         }
     }
 }
@@ -212,14 +207,36 @@ TEST(FormulaValues, WindowEdgesAndFlatBars)
     wr->Calc();
     EXPECT_EQ(fixture::LineValues(wr->Output, "W&R"), (std::vector<double>{0, -100}));
 
-    // Equal high, low and close: no guard, the division's not-a-number is kept.
+    // Equal high, low and close: each division by zero takes its convention,
+    // and the running sums behind the averages stay numbers.
     std::vector<DC_KData> flat(3, DC_KData{0, 5, 5, 5, 5, 10, 0, 0, 0});
-    for (const char* name : {"KDJ", "RSI", "CR", "DMI"}) {
+    const std::vector<std::pair<const char*, double>> conventions = {
+        {"KDJ", 50}, {"RSI", 50}, {"CR", 100}, {"DMI", 0}, {"CCI", 0}};
+    for (const auto& [name, value] : conventions) {
         SCOPED_TRACE(name);
         auto formula = fixture::Make(name, {3, 3, 3, 3});
         formula->SetBars(flat.data(), 3, 0);
         formula->Calc();
-        EXPECT_TRUE(std::isnan(formula->Output.Lines[0]->Values[2].Value));
+        for (const auto& line : formula->Output.Lines)
+            for (const auto& item : line->Values)
+                EXPECT_TRUE(std::isfinite(item.Value)) << line->Name;
+        EXPECT_EQ(formula->Output.Lines[0]->Values[2].Value, value);
+    }
+    // Zero volume on every bar: VR has neither side.
+    for (DC_KData& bar : flat)
+        bar.Volume = 0;
+    auto vr = fixture::Make("VR", {3});
+    vr->SetBars(flat.data(), 3, 0);
+    vr->Calc();
+    EXPECT_EQ(fixture::LineValues(vr->Output, "VR"), (std::vector<double>{100, 100, 100}));
+    // Periods below 1 act as 1 instead of dividing by zero.
+    for (const char* name : {"PSY", "MACD"}) {
+        auto formula = fixture::Make(name, {0, -1, 0});
+        formula->SetBars(flat.data(), 3, 0);
+        formula->Calc();
+        for (const auto& line : formula->Output.Lines)
+            for (const auto& item : line->Values)
+                EXPECT_TRUE(std::isfinite(item.Value)) << name << " " << line->Name;
     }
 }
 

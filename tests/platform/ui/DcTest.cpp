@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 const COLORREF kWhite = RGB(255, 255, 255);
@@ -154,4 +156,50 @@ TEST(DcText, DrawTextFlagsAndCalcRect)
                 (x < 100 ? inkLeft : inkRight) = true;
     EXPECT_FALSE(inkLeft);
     EXPECT_TRUE(inkRight);
+}
+
+// What DT_CALCRECT measures word-wrapped must fit when drawn: drawn into the
+// measured rectangle the text breaks into the same lines, so the last line
+// is inked inside the rectangle and nothing spills below it.
+TEST(DcText, WordWrappedTextFitsTheRectangleItWasMeasuredIn)
+{
+    CFont font;
+    font.CreatePointFont(105, "Microsoft YaHei");
+    const char* texts[] = {
+        "时间跨度: 27根 (1天)\n区间价格跨度: 65\n价格幅度: 62(1.77%)\n成交量: 61234手\n均量: 2268手\n增仓: -312手",
+        "The tip window wraps this text at four hundred pixels and keeps every last word",
+        "74986.80 74986.80 74986.80 74986.80 74986.80 74986.80 74986.80",
+    };
+    for (const char* text : texts) {
+        for (int wrapAt : {60, 97, 130, 200, 400}) {
+            SCOPED_TRACE(std::string(text).substr(0, 12) + " at " + std::to_string(wrapAt));
+            Canvas c(420, 400);
+            c.dc.SelectObject(&font);
+            CRect measured(10, 10, 10 + wrapAt, 10);
+            const int height = c.dc.DrawText(text, -1, &measured, DT_CALCRECT | DT_WORDBREAK);
+            ASSERT_EQ(measured.Height(), height);
+            // Measuring again at exactly the measured width gives the same size.
+            CRect again(10, 10, measured.right, 10);
+            c.dc.DrawText(text, -1, &again, DT_CALCRECT | DT_WORDBREAK);
+            EXPECT_EQ(again.Width(), measured.Width());
+            EXPECT_EQ(again.Height(), measured.Height());
+            c.dc.SetTextColor(RGB(0, 0, 0));
+            c.dc.SetBkMode(TRANSPARENT);
+            CRect draw(10, 10, measured.right, 400);
+            c.dc.DrawText(text, -1, &draw, DT_LEFT | DT_WORDBREAK);
+            const int lineHeight = c.dc.GetTextExtent("X", 1).cy;
+            bool lastLineInked = false, below = false;
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 420; ++x)
+                    if (c.At(x, y) != kWhite) {
+                        // (antialiased descenders may touch the pixel row below)
+                        if (y > measured.bottom + 1)
+                            below = true;
+                        else if (y >= measured.bottom - lineHeight)
+                            lastLineInked = true;
+                    }
+            EXPECT_TRUE(lastLineInked);
+            EXPECT_FALSE(below);
+        }
+    }
 }
