@@ -54,6 +54,12 @@ constexpr UINT ID_CHART_REGION_STATS = 32810;
 constexpr UINT ID_CHART_REGION_REPLAY = 32812;
 
 constexpr UINT IDB_CHART_BUTTON_ICONS = 8025;
+// The chart window's own cursors.
+constexpr UINT IDCUR_CHART_TIME_DRAG = 8001;
+constexpr UINT IDCUR_CHART_VALUE_DRAG = 8002;
+constexpr UINT IDCUR_CHART_PEN = 8009;
+constexpr UINT IDCUR_CHART_ERASER = 8012;
+constexpr UINT IDCUR_CHART_POINT_MOVE = 8020;
 constexpr UINT IDB_CHART_SHAPE_ICONS = 8000;
 // The caption's link button: a joined chain (linked) and a broken one.
 constexpr UINT IDP_CHART_LINKED = 8026;

@@ -162,23 +162,26 @@ BOOL CMyStatic::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
     if (!Browser)
         return CWnd::OnSetCursor(wnd, hitTest, message);
-    // The chart's own cursor pictures are stood in for by the nearest system cursors.
+    // The chart's own cursors (axis drags, pen, eraser, point move); the
+    // nearest system cursor stands in when a picture is missing.
     const char* cursor = IDC_ARROW;
+    UINT own = 0;
     switch (Browser->CursorKind) {
     case 1: cursor = IDC_SIZENS; break;
     case 2: cursor = IDC_SIZEWE; break;
-    case 3: cursor = IDC_SIZEWE; break;
-    case 4: cursor = IDC_SIZENS; break;
-    case 5:
-    case 6: cursor = IDC_CROSS; break;
+    case 3: cursor = IDC_SIZEWE; own = IDCUR_CHART_TIME_DRAG; break;
+    case 4: cursor = IDC_SIZENS; own = IDCUR_CHART_VALUE_DRAG; break;
+    case 5: cursor = IDC_CROSS; own = IDCUR_CHART_PEN; break;
+    case 6: cursor = IDC_CROSS; own = IDCUR_CHART_ERASER; break;
     case 7: cursor = IDC_IBEAM; break;
     case 8: cursor = IDC_HAND; break;
-    case 9:
+    case 9: cursor = IDC_SIZEALL; own = IDCUR_CHART_POINT_MOVE; break;
     case 10: cursor = IDC_SIZEALL; break;
     case 11: cursor = IDC_SIZENESW; break;
     default: break;
     }
-    ::SetCursor(LoadCursor(nullptr, cursor));
+    HCURSOR shown = own ? LoadCursor(nullptr, MAKEINTRESOURCE(own)) : nullptr;
+    ::SetCursor(shown ? shown : LoadCursor(nullptr, cursor));
     return TRUE;
 }
 

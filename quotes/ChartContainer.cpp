@@ -149,7 +149,7 @@ void CChartContainer::SwitchView(int view, bool applyContract)
             GridView->SelectBlock(GridView->BlockName, true);
         GridView->ShowWindow(SW_SHOW);
         if (applyContract)
-            GridView->SetContract(&Contract, true);
+            GridView->SelectContractInList(&Contract);
         KeepGridRow();
     } else {
         ApplyLinkButton();
@@ -238,8 +238,10 @@ void CChartContainer::SetContract(const DC_Contract* contract)
         ChartView->SetContract(&Contract, true);
     if (Glancer)
         Glancer->SetContract(&Contract, true);
+    // The grid moves its highlight to the contract, so a linked quote list
+    // shows what the other panes show.
     if (GridView)
-        GridView->SetContract(&Contract, true);
+        GridView->SelectContractInList(&Contract);
 }
 
 void CChartContainer::SetCaption(CString text)

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int MAX_EXCHANGE_TABS = 30;
 constexpr DWORD LIST_STYLE = 0x480d | WS_TABSTOP;
-// The list views here have no check boxes: a check mark in front of the
-// name shows a checked row.
-constexpr const char* CHECK_MARK = "√ ";
+// The picker's tabs are 60 x 24 pixels each.
+constexpr int TAB_WIDTH = 60;
+constexpr int TAB_HEIGHT = 24;
 
 void RegisterPickerTemplate()
 {
@@ -117,8 +117,11 @@ BOOL CDlgSelContract::OnInitDialog()
     products->InsertColumn(0, "品种列表", LVCFMT_LEFT, 160);
     contracts->InsertColumn(0, "合约名称", LVCFMT_LEFT, 100);
     contracts->InsertColumn(1, "合约代码", LVCFMT_LEFT, 100);
+    tabs->SetItemSize(CSize(TAB_WIDTH, TAB_HEIGHT));
     for (CListCtrl* list : {products, contracts, chosen})
         list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    if (PickMode == 1)
+        contracts->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
     if (!TabKeys.empty()) {
         tabs->SetCurSel(0);
         SelectTab(0);
@@ -149,11 +152,8 @@ int CDlgSelContract::FindSelected(const DC_Contract& contract) const
 void CDlgSelContract::SetRowCheck(int index, bool checked)
 {
     ShownChecks[static_cast<size_t>(index)] = checked;
-    if (PickMode != 1)
-        return;
-    CString name = checked ? CString(CHECK_MARK) : CString();
-    name += ShownContracts[static_cast<size_t>(index)].Name;
-    ContractList()->SetItemText(index, 0, name);
+    if (PickMode == 1)
+        ContractList()->SetCheck(index, checked);
 }
 
 void CDlgSelContract::FillContractRows()

@@ -1,5 +1,6 @@
 #include "quotes/QuoteGridColumns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,14 @@ const ColumnEntry kColumns[QG_COL_LAST_ID + 1] = {
 constexpr int kDefaultColumnCount = 24;
 const char* const kSection = "GridCol";
 constexpr int kMaxListText = 1024;
+// The fixed columns every column list starts with.
+constexpr INT_PTR kFixedColumnCount = 2;
+// Wider than any screen: a stored width beyond it is not a width.
+constexpr int kMaxColumnWidth = 4000;
+// The longest commodity name with a month, and the cell's text insets (8
+// left, 4 right) around it.
+const char* const kWidestName = "聚氯乙烯2705";
+constexpr int kCellTextInsets = 12;
 
 int Normalised(int id)
 {
@@ -149,6 +158,13 @@ CString ChangeCell(const DC_Quote& q, int id, int decimals, COLORREF& colour)
         return text;
     }
     const double ratio = change / q.PreSettlement;
+    // A ratio that rounds to zero shows as an unsigned, neutral 0.00%: never
+    // "-0.00%" in the falling colour.
+    const double shown = std::round(100 * ratio * 100) / 100;
+    if (shown == 0) {
+        colour = GetGridStyle().NeutralColour;
+        return "0.00%";
+    }
     colour = SignColour(ratio);
     return Number("%.2f%%", 100 * ratio);
 }
@@ -270,8 +286,12 @@ int GetDefaultColumnWidth(int id)
     const int width = kColumns[id].HalfUnits * GetGridUnitWidth(false) / 2;
     if (id == QG_COL_FEE)
         return width;
-    const int caption = ScreenTextWidth(kColumns[id].Caption, nullptr);
-    return caption > width ? caption : width;
+    int wanted = ScreenTextWidth(kColumns[id].Caption, nullptr);
+    // The name column fits a four-character commodity name with its month in
+    // the name font, inside the cell's text insets.
+    if (id == QG_COL_NAME)
+        wanted = std::max(wanted, ScreenTextWidth(kWidestName, &GetGridStyle().ChineseFont) + kCellTextInsets);
+    return std::max(wanted, width);
 }
 
 CString FormatGridCell(const DC_Quote& quote, int id, COLORREF& colour, const DC_Contract& contract, int rowIndex)
@@ -350,15 +370,20 @@ void LoadGridColumns(std::vector<QG_ColInfo>& columns)
 {
     const CStringArray ids = ReadList("DataIdx");
     const CStringArray widths = ReadList("ColWidth");
-    if (ids.GetSize() != widths.GetSize() || ids.GetSize() <= 0)
+    // The table needs its two fixed columns and every column a usable
+    // width; a file that gives less leaves the default columns.
+    if (ids.GetSize() != widths.GetSize() || ids.GetSize() < kFixedColumnCount)
         return;
-    columns.clear();
+    std::vector<QG_ColInfo> read;
     for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
         QG_ColInfo column;
         column.Id = std::atoi(ids[i]);
         column.Width = std::atoi(widths[i]);
-        columns.push_back(column);
+        if (column.Width <= 0 || column.Width > kMaxColumnWidth)
+            return;
+        read.push_back(column);
     }
+    columns = std::move(read);
 }
 
 void SaveGridColumns(const std::vector<QG_ColInfo>& columns)

@@ -19,6 +19,9 @@
 
 class IQuoteGridOwner;
 
+// The cursor shown while a column edge is dragged.
+constexpr UINT IDCUR_GRID_COLUMN_RESIZE = 335;
+
 class CQuoteGridCtrl : public CWnd, public CQuoteDataClient, public IGridSettingListener {
 public:
     CQuoteGridCtrl();
@@ -126,6 +129,8 @@ private:
     int RowAt(int y) const;
     void StartSort(int position);
     void ScrollDown(int step);
+    int LargestTopRow() const;
+    static void ShowResizeCursor();
     void ScrollColumnsRight();
     void ScrollColumnsLeft();
     bool HandleKey(UINT key);

@@ -229,7 +229,7 @@ void CQuoteGridCtrl::OnMouseMove(UINT, CPoint point)
         right = std::min(right, left + MAX_COLUMN_WIDTH);
         column.Width = right - left;
         column.HeaderRect.right = right;
-        ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+        ShowResizeCursor();
         return;
     }
     if (DraggedColumn >= 0) {
@@ -250,13 +250,14 @@ void CQuoteGridCtrl::OnMouseMove(UINT, CPoint point)
         VThumbPos = std::max(0, top);
         const int span = height - thumb;
         if (span > 0)
-            TopRow = std::max(0, static_cast<int>(static_cast<double>(VThumbPos) / span *
-                                                  (RowCount() - (height - rowHeight) / rowHeight + 3)));
+            TopRow = std::clamp(static_cast<int>(static_cast<double>(VThumbPos) / span *
+                                                 (RowCount() - (height - rowHeight) / rowHeight + 3)),
+                                0, LargestTopRow());
         UpdateSubscriptions();
     } else if (DraggedColumn < 0 && DraggedRow < 0 && point.y < rowHeight) {
         for (const QG_ColInfo& column : Columns)
             if (std::abs(point.x - column.HeaderRect.right) <= EDGE_GRAB) {
-                ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+                ShowResizeCursor();
                 break;
             }
     }
@@ -438,13 +439,27 @@ void CQuoteGridCtrl::OnKillFocus(CWnd* newWnd)
     CWnd::OnKillFocus(newWnd);
 }
 
+// The column-resize cursor (cursor resource 335), or the system's sizing
+// arrow when the picture is missing.
+void CQuoteGridCtrl::ShowResizeCursor()
+{
+    HCURSOR cursor = ::LoadCursor(nullptr, MAKEINTRESOURCE(IDCUR_GRID_COLUMN_RESIZE));
+    ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_SIZEWE));
+}
+
+// The lowest top row the wheel, the keys and the thumb scroll to: the last
+// rows stay in view with a margin of three, never past the last row.
+int CQuoteGridCtrl::LargestTopRow() const
+{
+    const int rowHeight = RowHeight();
+    const int visible = (ClientHeight() - rowHeight) / rowHeight;
+    return std::max(0, std::min(RowCount() - 1, RowCount() - visible + 3));
+}
+
 void CQuoteGridCtrl::ScrollDown(int step)
 {
     FullRepaintPending = true;
-    const int rowHeight = RowHeight();
-    const int visible = (ClientHeight() - rowHeight) / rowHeight;
-    const int largest = std::max(0, std::min(RowCount() - 1, RowCount() - visible + 3));
-    TopRow = std::min(TopRow + step, largest);
+    TopRow = std::min(TopRow + step, LargestTopRow());
     UpdateVThumbPos();
     Invalidate();
 }
@@ -553,7 +568,10 @@ bool CQuoteGridCtrl::HandleKey(UINT key)
         ScrollColumnsRight();
         return true;
     case VK_DELETE:
-        if (SelectedRow >= 0 && SelectedRow < RowCount())
+        // Delete takes the contract out of the favourites only where the
+        // favourites are shown; elsewhere it would drop a favourite the user
+        // cannot see.
+        if (OwnerBlock() == USER_BLOCK_NAME && SelectedRow >= 0 && SelectedRow < RowCount())
             UserBlockStore::Instance().RemoveContract(Rows[static_cast<size_t>(SelectedRow)]->Contract,
                                                       USER_BLOCK_NAME);
         return true;

@@ -12,6 +12,7 @@
 #include "quotes/DlgDrawToolbar.h"
 #include "quotes/DlgKeyWizard.h"
 #include "quotes/GlobalDefaultContract.h"
+#include "quotes/GridSettingsRelay.h"
 #include "quotes/TradePanelLink.h"
 #include "replay/ReplayAdapters.h"
 #include "shell/DlgTradePanelContainer.h"
@@ -65,6 +66,7 @@ bool FilterWizardKey(CWnd* page, MSG* msg)
 
 void InstallQuoteWorkspaces()
 {
+    InstallGridSettings();
     InstallChartWindows();
     static TradeHostSink tradeSink;
     TradePanelContractSink() = &tradeSink;

@@ -56,11 +56,14 @@ int CSortDlg::OnQuote(int, const DC_ContractQuote* quote)
 BOOL CSortDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    for (const DC_Contract& contract : SortContracts)
-        if (Subscribe(&contract)) {
-            CScopeLock guard(Lock);
-            ReadyKeys.insert(contract.Key);
-        }
+    // A subscription the centre refuses brings no quote; waiting for one
+    // would keep the bar up for ever, so it counts as accounted for and the
+    // sort goes on with the snapshot at hand.
+    for (const DC_Contract& contract : SortContracts) {
+        Subscribe(&contract);
+        CScopeLock guard(Lock);
+        ReadyKeys.insert(contract.Key);
+    }
     CenterWindow();
     if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_SORT_PROGRESS)))
         bar->SetRange(0, 100);

@@ -44,7 +44,7 @@ public:
     virtual void Serialize(CArchive& ar) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     virtual void SetGrid(int rows, int cols);
-    virtual void SaveLayout(CString name);
+    virtual bool SaveLayout(CString name);
     virtual void LoadLayout(CString name);
 
     // Writes the layout file under that name; false for a name that is no
@@ -80,7 +80,7 @@ public:
     // IWorkspaceContainer
     CWnd* GetWindow() override { return this; }
     void ApplyGrid(int rows, int cols) override { SetGrid(rows, cols); }
-    void SaveLayoutFile(CString name) override { SaveLayout(name); }
+    bool SaveLayoutFile(CString name) override { return SaveLayout(name); }
     void LoadLayoutFile(CString name) override { LoadLayout(name); }
     int GetPaneCount() override { return m_layout.GetPaneCount(); }
     CSpliterLayout& GetSpliterLayout() override { return m_layout; }

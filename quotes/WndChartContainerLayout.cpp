@@ -18,13 +18,13 @@ CString CWndChartContainer::PageLayoutFile(const CString& name)
     return GetModuleDir() + "\\user\\layout\\quotepage\\" + name + ".lyt";
 }
 
-void CWndChartContainer::SaveLayout(CString name)
+bool CWndChartContainer::SaveLayout(CString name)
 {
     CDlgSaveLayout dialog(this);
     dialog.m_strName = name;
     if (dialog.DoModal() != IDOK)
-        return;
-    WriteLayoutFile(dialog.m_strName);
+        return false;
+    return WriteLayoutFile(dialog.m_strName);
 }
 
 bool CWndChartContainer::WriteLayoutFile(const CString& name)
@@ -52,12 +52,22 @@ void CWndChartContainer::LoadLayout(CString name)
     if (!file.Open(PageLayoutFile(name), CFile::modeRead))
         return;
     ForgetPanes();
+    bool failed = false;
     {
         CArchive ar(&file, CArchive::load, 4096);
         Serialize(ar);
+        failed = ar.IsFailed();
         ar.Close();
     }
     file.Close();
+    // A damaged file (cut short, or beyond the bounds of a layout) gives the
+    // default layout: one pane with the quote list. A well-formed record of
+    // an old version is simply not read.
+    if (failed) {
+        ForgetPanes();
+        m_layout.ResetSingle();
+        ShowQuoteList();
+    }
     RecalcLayout();
     for (CChartContainer* pane : m_panes)
         pane->SetActive(true);

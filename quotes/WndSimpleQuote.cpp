@@ -112,9 +112,6 @@ void CWndSimpleQuote::Search()
     CString text;
     if (SearchEdit.GetSafeHwnd())
         SearchEdit.GetWindowText(text);
-    // The edit shows its placeholder as its text while it is empty.
-    if (text == SearchEdit.m_strCue)
-        text.Empty();
     text.Trim();
     if (!text.IsEmpty()) {
         if (!m_search) {

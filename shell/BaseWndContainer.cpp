@@ -43,6 +43,8 @@ void CBaseWndContainer::CollectPanes(std::vector<CWnd*>& panes, bool detach)
 void CBaseWndContainer::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
+        // Only a leaf with a pane record is stored (StoredNode): a leaf is
+        // always read with one.
         ar << 1;
         if (auto* pane = dynamic_cast<ISplitPane*>(m_pPane))
             pane->Serialize(ar);
@@ -51,6 +53,10 @@ void CBaseWndContainer::Serialize(CArchive& ar)
     int version = 0;
     ar >> version;
     SetPane(nullptr);
+    if (ar.IsFailed() || !m_pLayout->CountLoadedLeaf()) {
+        ar.MarkFailed();
+        return;
+    }
     if (m_pLayout->m_pOwner)
         SetPane(m_pLayout->m_pOwner->CreatePane());
     if (auto* pane = dynamic_cast<ISplitPane*>(m_pPane))
@@ -119,4 +125,18 @@ CBaseWndContainer* CBaseWndContainer::FindContainer(CWnd* pane)
 
 void CBaseWndContainer::ReplaceChild(CBaseWndContainer*, CBaseWndContainer*)
 {
+}
+
+CBaseWndContainer* StoredNode(CBaseWndContainer* node)
+{
+    if (!node)
+        return nullptr;
+    if (node->m_nKind != kSplitNode)
+        return dynamic_cast<ISplitPane*>(node->m_pPane) ? node : nullptr;
+    auto* split = static_cast<CSplitWndContainer*>(node);
+    CBaseWndContainer* first = StoredNode(split->m_pFirst);
+    CBaseWndContainer* second = StoredNode(split->m_pSecond);
+    if (first && second)
+        return node;
+    return first ? first : second;
 }

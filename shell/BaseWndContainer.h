@@ -47,3 +47,8 @@ public:
 
 // Destroys a pane window and deletes its object.
 void DestroyPane(CWnd* pane);
+
+// The node that stands for this subtree in a stored record: a leaf without a
+// pane record has nothing to restore and is left out (null), and a split
+// node with one child left out is stored as that child.
+CBaseWndContainer* StoredNode(CBaseWndContainer* node);

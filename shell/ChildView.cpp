@@ -24,6 +24,8 @@ constexpr UINT kOtherPageId = 1001;
 constexpr UINT kLogoutCommand = 32805;
 constexpr int kStateBarHeight = 28;
 constexpr int kSideBar = 26;
+constexpr int kMinTradePanel = 4;
+constexpr int kKeptPageTop = 24;
 constexpr int kHoverTimer = 1;
 constexpr int kViewVersion = 3;
 constexpr COLORREF kViewColor = RGB(36, 44, 63);
@@ -156,7 +158,15 @@ int CChildView::TradePanelHeight() const
 {
     if (!m_tradeHost.GetSafeHwnd() || m_tradeHost.IsFloating() || m_nCurPage != 0)
         return 0;
-    return m_tradeHost.GetPanelHeight();
+    return std::min(m_tradeHost.GetPanelHeight(), MaxTradePanelHeight());
+}
+
+int CChildView::MaxTradePanelHeight() const
+{
+    // The docked panel leaves the status bar and the workspace tab strip.
+    CRect rc;
+    GetClientRect(&rc);
+    return std::max(kMinTradePanel, rc.Height() - kStateBarHeight - kKeptPageTop);
 }
 
 void CChildView::RecalcLayout()
@@ -207,8 +217,9 @@ void CChildView::ApplyTradePanelMode()
             if (m_nCurPage != 0)
                 SwitchPage(0);
         } else {
-            m_tradeHost.SetParent(nullptr);
+            // A pop-up owned by the main window, so it stays above it.
             m_tradeHost.ModifyStyle(WS_CHILD, WS_POPUP);
+            m_tradeHost.SetParent(GetTopLevelParent());
             m_tradeHost.MoveWindow(0, 0, GetSystemMetrics(SM_CXSCREEN) * 8 / 10, m_tradeHost.GetPanelHeight());
             m_tradeHost.CenterWindow();
         }
@@ -221,6 +232,9 @@ void CChildView::LoadDefaultLayout()
 {
     ResetDefaultIndicatorList();
     SwitchPage(0);
+    // Whatever a layout file that failed half-way brought in goes first.
+    if (CPageQuote* page = GetQuotePage())
+        page->RemoveAllWorkspaces();
     if (PageInterface* quote = GetPageInterface(0))
         quote->CreateDefault();
     RecalcLayout();

@@ -36,6 +36,8 @@ public:
     CRect m_rcEntries[kEntryCount];
 
     void RecalcLayout();
+    // The highest the docked trade panel may be: the page keeps its tab strip.
+    int MaxTradePanelHeight() const;
     void LoadDefaultLayout();
     // The view's block of the frame layout file.
     void Serialize(CArchive& ar);

@@ -18,6 +18,8 @@
 #include <map>
 #include <string>
 
+#include <thread>
+
 namespace {
 
 constexpr UINT_PTR kFocusTimer = 9;
@@ -419,13 +421,20 @@ void CDlgLogin::OnLogin()
 
 void CDlgLogin::OnRequestSmsCode()
 {
+    // While the countdown runs the button is greyed out and asks for
+    // nothing: a new code only after the last one had its time.
+    if (m_nCountdown > 0)
+        return;
     CString mobile = EditText(m_editName);
     mobile.Trim();
     if (!IsValidMobile(mobile)) {
         MyMessageBox("不是有效的手机号码", nullptr, 0);
         return;
     }
-    m_pCentre->RequestSmsCode(mobile.ToStdString());
+    // The request is an HTTP round trip: it runs on its own thread so the
+    // dialog keeps painting; the centre outlives the dialog.
+    ITickvault* centre = m_pCentre;
+    std::thread([centre, number = mobile.ToStdString()] { centre->RequestSmsCode(number); }).detach();
     m_nCountdown = 59;
     SetTimer(kSmsTimer, 1000);
     Invalidate(FALSE);

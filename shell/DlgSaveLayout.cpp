@@ -58,8 +58,9 @@ void CDlgSaveLayout::OnOK()
         MessageBox(m_hWnd, "名称包含无效字符", nullptr, MB_OK);
         return;
     }
+    // File names differ by case on this file system, so names do too.
     for (const CString& existing : m_names) {
-        if (existing.CompareNoCase(name) == 0) {
+        if (existing == name) {
             if (MessageBox(m_hWnd, "该布局文件已经存在，您确实要覆盖吗?", "提示", MB_OKCANCEL) != IDOK)
                 return;
             break;

@@ -9,6 +9,7 @@
 #include "shell/WorkspaceResources.h"
 
 #include <algorithm>
+#include <climits>
 
 CDlgTradePanelContainer* TradePanelHost = nullptr;
 
@@ -171,7 +172,8 @@ void CDlgTradePanelContainer::OnMouseMove(UINT flags, CPoint point)
         GetWindowRect(&window);
         CPoint cursor;
         GetCursorPos(&cursor);
-        m_nPanelHeight = std::max(kResizeBar, static_cast<int>(window.bottom - cursor.y));
+        const int most = m_pOwnerView ? std::max(kResizeBar, m_pOwnerView->MaxTradePanelHeight()) : INT_MAX;
+        m_nPanelHeight = std::clamp(static_cast<int>(window.bottom - cursor.y), kResizeBar, most);
         RelayoutOwner();
         return;
     }

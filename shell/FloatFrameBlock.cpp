@@ -5,6 +5,19 @@
 
 #include <vector>
 
+namespace {
+constexpr int kMaxStoredFrames = 32;
+}  // namespace
+
+void CloseAllFloatFrames()
+{
+    for (CDlgFloatFrame* frame : std::vector<CDlgFloatFrame*>(FloatFrameSet().begin(), FloatFrameSet().end())) {
+        if (frame->GetSafeHwnd())
+            frame->DestroyWindow();
+        delete frame;
+    }
+}
+
 bool SerializeFloatFrames(CArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -16,8 +29,11 @@ bool SerializeFloatFrames(CArchive& ar)
     }
     int version = 0, width = 0, height = 0, count = 0;
     ar >> version >> width >> height >> count;
-    if (ar.IsFailed() || count < 0)
+    // Frames are windows: a count beyond any desktop's use is no record.
+    if (ar.IsFailed() || count < 0 || count > kMaxStoredFrames) {
+        ar.MarkFailed();
         return false;
+    }
     const bool screenChanged =
         width != GetSystemMetrics(SM_CXVIRTUALSCREEN) || height != GetSystemMetrics(SM_CYVIRTUALSCREEN);
     for (int i = 0; i < count; ++i) {

@@ -7,3 +7,6 @@
 // Stores the block, or reads it and brings the frames back; false when the
 // stored block could not be read as a whole.
 bool SerializeFloatFrames(CArchive& ar);
+// Destroys every floating frame: what a layout file that could not be read
+// as a whole brought back is not kept.
+void CloseAllFloatFrames();

@@ -248,8 +248,12 @@ void CMainFrame::LoadLayout()
         return;
     }
     CArchive ar(&file, CArchive::load);
-    if (!Serialize(ar))
+    if (!Serialize(ar)) {
+        // A file that could not be read as a whole gives the default layout,
+        // not a part of the stored one.
+        CloseAllFloatFrames();
         m_wndView.LoadDefaultLayout();
+    }
 }
 
 void CMainFrame::SaveLayout()

@@ -9,33 +9,25 @@ CMyEdit::~CMyEdit()
 void CMyEdit::SetCueText(const char* cue)
 {
     m_strCue = cue ? cue : "";
-    if (m_hWnd && GetWindowTextLength() == 0)
-        SetWindowText(m_strCue);
+    if (m_hWnd)
+        SetCueBanner(m_strCue, m_clrCue);
 }
 
-void CMyEdit::OnLButtonDown(UINT flags, CPoint point)
+int CMyEdit::OnCreate(LPCREATESTRUCT cs)
 {
-    CString text;
-    GetWindowText(text);
-    if (text == m_strCue)
-        SetWindowText("");
-    CEdit::OnLButtonDown(flags, point);
-}
-
-void CMyEdit::OnKillFocus(CWnd* newWnd)
-{
-    CEdit::OnKillFocus(newWnd);
-    if (GetWindowTextLength() == 0)
-        SetWindowText(m_strCue);
+    if (CEdit::OnCreate(cs) == -1)
+        return -1;
+    if (!m_strCue.IsEmpty())
+        SetCueBanner(m_strCue, m_clrCue);
+    return 0;
 }
 
 HBRUSH CMyEdit::CtlColor(CDC* dc, UINT)
 {
+    // The cue is a banner in its own colour, never the edit's text, so the
+    // text always shows in the text colour.
     dc->SetBkMode(TRANSPARENT);
-    CString text;
-    GetWindowText(text);
-    bool focused = GetFocus() == this;
-    dc->SetTextColor(focused || text != m_strCue ? m_clrText : m_clrCue);
+    dc->SetTextColor(m_clrText);
     dc->SetBkColor(m_clrBk);
     return static_cast<HBRUSH>(m_brBk.GetSafeHandle());
 }

@@ -1,5 +1,6 @@
 // An edit with its own colours and a placeholder (cue) text shown while it
-// is empty.
+// is empty; the cue is never the edit's text, so clicking into the edit or
+// leaving it changes nothing.
 #pragma once
 
 #include "platform/ui/Edit.h"
@@ -18,7 +19,6 @@ public:
     CBrush m_brBk;
 
 protected:
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnKillFocus(CWnd* newWnd) override;
+    int OnCreate(LPCREATESTRUCT cs) override;
     HBRUSH CtlColor(CDC* dc, UINT ctlColor) override;
 };

@@ -17,6 +17,7 @@ constexpr UINT kTabBarId = 111;
 constexpr UINT kWorkspaceId = 101;
 constexpr int kTabBarHeight = 24;
 constexpr int kPageVersion = 6;
+constexpr int kMaxStoredWorkspaces = 64;
 
 void DeleteWindowObject(CWnd* window)
 {
@@ -66,11 +67,26 @@ void CPageQuote::DestroyWorkspaces()
         DeleteWindowObject(entry.second);
 }
 
+void CPageQuote::RemoveAllWorkspaces()
+{
+    DestroyWorkspaces();
+    if (m_tabBar.GetSafeHwnd())
+        m_tabBar.ClearTabs();
+}
+
+CString CPageQuote::WorkspaceName(int index) const
+{
+    // The user renames a workspace on its tab; the tab's caption is its name.
+    if (index >= 0 && index < m_tabBar.GetTabCount())
+        return m_tabBar.GetTabCaption(index);
+    return m_workspaces[static_cast<size_t>(index)].first;
+}
+
 CString CPageQuote::NextWorkspaceName() const
 {
     std::set<CString> taken;
-    for (const auto& entry : m_workspaces)
-        taken.insert(entry.first);
+    for (int i = 0; i < static_cast<int>(m_workspaces.size()); ++i)
+        taken.insert(WorkspaceName(i));
     for (int n = 1;; ++n) {
         CString name;
         name.Format("工作区%d", n);
@@ -200,8 +216,10 @@ void CPageQuote::OnTabClose(int index)
         const int answer = MessageBox(m_hWnd, "该工作区即将关闭，是否保存布局?", "提示", MB_YESNOCANCEL);
         if (answer == IDCANCEL)
             return;
-        if (answer == IDYES)
-            ws->SaveLayoutFile(m_tabBar.GetTabCaption(index));
+        // A save the user cancelled (or that failed) keeps the workspace:
+        // closing it would lose the layout the user wanted kept.
+        if (answer == IDYES && !ws->SaveLayoutFile(m_tabBar.GetTabCaption(index)))
+            return;
     }
     if (m_workspaces.size() == 1) {
         if (ws)
@@ -267,7 +285,7 @@ void CPageQuote::OnTabDetach(int index)
 {
     if (!InRange(index))
         return;
-    const CString name = m_workspaces[static_cast<size_t>(index)].first;
+    const CString name = WorkspaceName(index);
     CWnd* window = m_workspaces[static_cast<size_t>(index)].second;
     m_workspaces.erase(m_workspaces.begin() + index);
     m_tabBar.RemoveTab(index);
@@ -301,7 +319,7 @@ void CPageQuote::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << kPageVersion << static_cast<int>(m_workspaces.size());
         for (size_t i = 0; i < m_workspaces.size(); ++i) {
-            ar << m_workspaces[i].first;
+            ar << WorkspaceName(static_cast<int>(i));
             if (IWorkspaceContainer* ws = GetWorkspace(static_cast<int>(i)))
                 ws->Serialize(ar);
         }
@@ -314,14 +332,21 @@ void CPageQuote::Serialize(CArchive& ar)
         return;
     int count = 0;
     ar >> count;
+    // More workspaces than a page can sensibly hold is no page record.
+    if (count < 0 || count > kMaxStoredWorkspaces) {
+        ar.MarkFailed();
+        return;
+    }
     for (int i = 0; i < count && !ar.IsFailed(); ++i) {
         CString name;
         ar >> name;
         IWorkspaceContainer* ws = GetQuotePageLinks().CreateWorkspace
                                       ? GetQuotePageLinks().CreateWorkspace(this, kWorkspaceId + static_cast<UINT>(i), false)
                                       : nullptr;
-        if (!ws)
-            return;   // a block nobody can read: the rest of the record is lost
+        if (!ws) {
+            ar.MarkFailed();   // a block nobody can read: the rest of the record is lost
+            return;
+        }
         m_tabBar.AddTab(name);
         ws->Serialize(ar);
         m_workspaces.emplace_back(name, ws->GetWindow());

@@ -25,6 +25,10 @@ public:
 
     // The smallest "工作区%d" no workspace of this page is named.
     CString NextWorkspaceName() const;
+    // Destroys every workspace and its tab.
+    void RemoveAllWorkspaces();
+    // The name of the workspace at the index: its tab's caption.
+    CString WorkspaceName(int index) const;
     int GetCurrentIndex() const { return m_tabBar.GetCurrentTab(); }
     CString GetCurrentCaption() const;
     IWorkspaceContainer* GetWorkspace(int index) const;

@@ -20,8 +20,9 @@ public:
     // Empties the workspace (the last one of a page is never closed).
     virtual void ResetLayout() = 0;
     virtual void ApplyGrid(int rows, int cols) = 0;
-    // Asks for the final name (CDlgSaveLayout) and writes the layout file.
-    virtual void SaveLayoutFile(CString name) = 0;
+    // Asks for the final name (CDlgSaveLayout) and writes the layout file;
+    // false when the user cancelled or the file could not be written.
+    virtual bool SaveLayoutFile(CString name) = 0;
     virtual void LoadLayoutFile(CString name) = 0;
     virtual void ApplyWizardItem(const KeyWizardItem& item) = 0;
     virtual void Serialize(CArchive& ar) = 0;

@@ -5,6 +5,10 @@
 #include "platform/base/CFile.h"
 #include "platform/base/FileSystem.h"
 
+namespace {
+const CString kExtension(".lyt");
+}  // namespace
+
 CString SavedLayoutFolder()
 {
     CString folder = GetModuleDir() + "\\user\\layout\\quotepage";
@@ -22,14 +26,15 @@ std::vector<CString> ListSavedLayoutNames()
 {
     const CString folder = SavedLayoutFolder();
     std::vector<CString> names;
+    // Only layout files: a name is loaded as name + ".lyt", so any other
+    // file would be listed but could never be loaded.
     for (const std::string& entry : ListFolder(folder)) {
         if (FolderExists(folder + entry.c_str()))
             continue;
         CString title(entry);
-        const int dot = title.ReverseFind('.');
-        if (dot >= 0)
-            title = title.Left(dot);
-        names.push_back(title);
+        if (title.GetLength() <= kExtension.GetLength() || title.Right(kExtension.GetLength()) != kExtension)
+            continue;
+        names.push_back(title.Left(title.GetLength() - kExtension.GetLength()));
     }
     return names;
 }

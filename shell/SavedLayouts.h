@@ -11,8 +11,8 @@
 CString SavedLayoutFolder();
 // The file of a layout name.
 CString SavedLayoutPath(const CString& name);
-// The titles (names without extension) of every file in the folder; empty
-// when the folder is missing.
+// The names of the ".lyt" files in the folder (without the extension);
+// empty when the folder is missing.
 std::vector<CString> ListSavedLayoutNames();
 // False when the name holds a blank or any of \ / : * ? " < > |, which would
 // make it no plain file name in the folder.

@@ -220,15 +220,18 @@ void CSpliterLayout::ActivatePaneAtCursor()
 void CSpliterLayout::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << 1 << static_cast<BYTE>(m_pRoot ? 1 : 0);
-        if (m_pRoot) {
-            ar << m_pRoot->m_nKind;
-            m_pRoot->Serialize(ar);
+        CBaseWndContainer* root = StoredNode(m_pRoot);
+        ar << 1 << static_cast<BYTE>(root ? 1 : 0);
+        if (root) {
+            ar << root->m_nKind;
+            root->Serialize(ar);
         }
         return;
     }
     Clear();
     m_bLoadFailed = false;
+    m_nLoadDepth = 0;
+    m_nLoadedLeaves = 0;
     int version = 0;
     BYTE hasRoot = 0;
     ar >> version >> hasRoot;
@@ -241,7 +244,10 @@ void CSpliterLayout::Serialize(CArchive& ar)
         else
             m_bLoadFailed = true;
     }
-    // A damaged record leaves no half-built tree behind.
-    if (m_bLoadFailed || ar.IsFailed())
+    // A damaged record leaves no half-built tree behind, and fails the
+    // archive so that the records around it are not read out of step.
+    if (m_bLoadFailed || ar.IsFailed()) {
         Clear();
+        ar.MarkFailed();
+    }
 }

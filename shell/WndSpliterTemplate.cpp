@@ -11,11 +11,15 @@
 #include "shell/SavedLayouts.h"
 #include "shell/WorkspaceResources.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kWidth = 600;
 constexpr int kHeight = 360;
 constexpr COLORREF kClient = RGB(10, 20, 35);
 constexpr COLORREF kYellow = RGB(220, 220, 0);
+constexpr int kColumns = 3;
+constexpr int kShownRows = 3;
 
 CPoint CursorIn(const CWnd* wnd)
 {
@@ -66,12 +70,33 @@ void CWndSpliterTemplate::LayoutItems(const CRect& client)
     const CRect area(panel.left + 10, panel.top + 20, panel.right - 20, panel.bottom - 10);
     const int w = area.Width() / 3;
     const int h = area.Height() / 3;
+    // Three rows of three show at a time; the wheel scrolls further rows in.
+    // Items outside the shown rows get no rectangle.
+    m_nFirstRow = std::clamp(m_nFirstRow, 0, MaxFirstRow());
     m_itemRects.clear();
     for (int i = 0; i < ItemCount(); ++i) {
-        const int x = area.left + (i % 3) * w;
-        const int y = area.top + (i / 3) * h;
+        const int row = i / kColumns - m_nFirstRow;
+        if (row < 0 || row >= kShownRows) {
+            m_itemRects.emplace_back();
+            continue;
+        }
+        const int x = area.left + (i % kColumns) * w;
+        const int y = area.top + row * h;
         m_itemRects.emplace_back(x, y, x + w, y + h);
     }
+}
+
+int CWndSpliterTemplate::MaxFirstRow() const
+{
+    const int rows = (ItemCount() + kColumns - 1) / kColumns;
+    return std::max(0, rows - kShownRows);
+}
+
+BOOL CWndSpliterTemplate::OnMouseWheel(UINT, short delta, CPoint)
+{
+    m_nFirstRow = std::clamp(m_nFirstRow + (delta < 0 ? 1 : -1), 0, MaxFirstRow());
+    Invalidate();
+    return TRUE;
 }
 
 CRect CWndSpliterTemplate::DeleteBox(int item) const
@@ -131,6 +156,8 @@ void CWndSpliterTemplate::DrawItems(CDC* dc, CPoint cursor)
 {
     for (int i = 0; i < ItemCount(); ++i) {
         const CRect& r = m_itemRects[static_cast<size_t>(i)];
+        if (r.IsRectEmpty())
+            continue;
         const bool hover = r.PtInRect(cursor) != FALSE;
         const bool selected = i == m_nSelected;
         if (m_nTab == 0) {
@@ -202,6 +229,7 @@ void CWndSpliterTemplate::OnLButtonDown(UINT, CPoint point)
         if (m_rcTabs[i].PtInRect(point)) {
             m_nTab = i;
             m_nSelected = -1;
+            m_nFirstRow = 0;
             return;
         }
     }
@@ -290,8 +318,9 @@ void CWndSpliterTemplate::ApplyRename(const CString& oldName, CString name)
         MessageBox(m_hWnd, "名称包含无效字符", nullptr, MB_OK);
         return;
     }
+    // File names differ by case on this file system, so names do too.
     for (const CString& n : m_names) {
-        if (n.CompareNoCase(name) == 0) {
+        if (n == name) {
             MessageBox(m_hWnd, "该名称布局已经存在", nullptr, MB_OK);
             return;
         }

@@ -15,6 +15,7 @@ public:
     int m_nY = 0;
     int m_nTab = 0;        // 0 templates, 1 saved layouts
     int m_nSelected = -1;
+    int m_nFirstRow = 0;   // the first row of items shown
     int m_nRows = 0;
     int m_nCols = 0;
     CString m_strName;
@@ -39,12 +40,14 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
 
 private:
     void Draw(CDC* dc);
     void DrawItems(CDC* dc, CPoint cursor);
     void DrawButton(CDC* dc, const CRect& rc, const char* text, bool hover, bool filled);
     int ItemCount() const;
+    int MaxFirstRow() const;
     int HitItem(CPoint point) const;
     void DeleteItem(int item);
     void Load();

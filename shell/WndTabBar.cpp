@@ -148,7 +148,8 @@ int CWndTabBar::TabWidth(int clientWidth) const
             ++named;
     if (named == 0)
         return 100;
-    return std::min(100, (clientWidth - TabsStart() - 200) / named);
+    // A bar too narrow for its tabs still gives each a width.
+    return std::clamp((clientWidth - TabsStart() - 200) / named, 1, 100);
 }
 
 void CWndTabBar::LayoutRects(const CRect& client)

@@ -33,6 +33,9 @@ public:
     bool IsStoring() const { return !IsLoading(); }
     bool IsLoading() const { return (m_mode & load) != 0; }
     bool IsFailed() const { return m_failed; }
+    // A loader that finds a record beyond its bounds fails the archive, so
+    // every reader up the chain stops as it would at the end of the file.
+    void MarkFailed() { m_failed = true; }
     CFile* GetFile() const { return m_file; }
 
     // Returns the count actually read; fewer than asked sets the failed state.

@@ -63,6 +63,13 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 {
     m_nIDTemplate = templateId;
     m_pParentWnd = parent;
+    // A dialog made without a parent is owned by the main window (the
+    // class library's safe owner), so it stays above it.
+    if (!parent) {
+        CWnd* main = AfxGetMainWnd();
+        if (main && main != this && main->m_hWnd)
+            parent = main;
+    }
     if (!CreateFromTemplate(parent))
         return FALSE;
     const DialogTemplate* t = FindDialogTemplate(templateId);

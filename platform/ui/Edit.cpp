@@ -1,6 +1,7 @@
 #include "platform/ui/Edit.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/GdiData.h"
 #include "platform/ui/QtText.h"
 
 #include <QLineEdit>
@@ -137,6 +138,18 @@ BOOL CEdit::SetReadOnly(BOOL readOnly)
     else
         return FALSE;
     ModifyStyle(readOnly ? 0 : ES_READONLY, readOnly ? ES_READONLY : 0);
+    return TRUE;
+}
+
+BOOL CEdit::SetCueBanner(const char* cue, COLORREF colour)
+{
+    auto* e = NativeOf<QLineEdit>(this);
+    if (!e)
+        return FALSE;
+    e->setPlaceholderText(ToQ(cue ? cue : ""));
+    QPalette pal = e->palette();
+    pal.setColor(QPalette::PlaceholderText, QColorFromRef(colour));
+    e->setPalette(pal);
     return TRUE;
 }
 

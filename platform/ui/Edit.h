@@ -38,6 +38,9 @@ public:
     int GetLineCount() const;
     void LineScroll(int lines, int chars = 0);
     void Clear();
+    // The cue banner: a hint shown in its own colour while the edit is
+    // empty; it is never the edit's text.
+    BOOL SetCueBanner(const char* cue, COLORREF colour);
 
 protected:
     NativeWidget* CreateNativeWidget(DWORD style) override;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Messaging.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/WndCore.h"
 
 #include "platform/base/FileSystem.h"
@@ -9,9 +10,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -118,6 +121,23 @@ static HCURSOR KeepCursor(const QCursor& cursor)
     return reinterpret_cast<HCURSOR>(data);
 }
 
+static HCURSOR LoadOwnCursor(UINT id)
+{
+    std::vector<BYTE> bytes;
+    if (id == 0 || id > 0xFFFF || !FindBinaryResource("CURSOR", id, bytes))
+        return nullptr;
+    QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+    if (image.isNull())
+        return nullptr;
+    int hotX = 0, hotY = 0;
+    const QStringList hot = image.text(QStringLiteral("HotSpot")).split(QLatin1Char(','));
+    if (hot.size() == 2) {
+        hotX = std::clamp(hot[0].trimmed().toInt(), 0, image.width() - 1);
+        hotY = std::clamp(hot[1].trimmed().toInt(), 0, image.height() - 1);
+    }
+    return KeepCursor(QCursor(QPixmap::fromImage(image), hotX, hotY));
+}
+
 HCURSOR LoadCursor(HINSTANCE, const char* name)
 {
     static std::map<std::uintptr_t, HCURSOR> builtIn;
@@ -138,7 +158,14 @@ HCURSOR LoadCursor(HINSTANCE, const char* name)
     case 32646: shape = Qt::SizeAllCursor; break;
     case 32648: shape = Qt::ForbiddenCursor; break;
     case 32649: shape = Qt::PointingHandCursor; break;
-    default: return nullptr;
+    default: {
+        // The program's own cursors: "CURSOR" resources, a picture whose
+        // "HotSpot" text ("x,y") names the hot spot.
+        HCURSOR own = LoadOwnCursor(static_cast<UINT>(id));
+        if (own)
+            builtIn[id] = own;
+        return own;
+    }
     }
     HCURSOR h = KeepCursor(QCursor(shape));
     builtIn[id] = h;

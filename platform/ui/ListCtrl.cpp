@@ -144,6 +144,10 @@ int CListCtrl::InsertItem(int index, const char* text, int image)
         int at = index < 0 || index > tree->topLevelItemCount() ? tree->topLevelItemCount() : index;
         auto* item = new QTreeWidgetItem;
         item->setText(0, ToQ(text));
+        if (m_exStyle & LVS_EX_CHECKBOXES) {
+            item->setCheckState(0, Qt::Unchecked);
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
         tree->insertTopLevelItem(at, item);
         return at;
     }
@@ -309,13 +313,42 @@ int CListCtrl::GetNextSelectedItem(POSITION& pos) const
 
 DWORD CListCtrl::SetExtendedStyle(DWORD exStyle)
 {
+    const DWORD old = m_exStyle;
+    m_exStyle = exStyle;
     if (QTreeWidget* tree = Tree(this)) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = tree->topLevelItem(i);
+            if (exStyle & LVS_EX_CHECKBOXES) {
+                if (!row->data(0, Qt::CheckStateRole).isValid())
+                    row->setCheckState(0, Qt::Unchecked);
+                row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
+            } else {
+                row->setData(0, Qt::CheckStateRole, QVariant());
+            }
+        }
         tree->setSelectionBehavior((exStyle & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
                                                                     : QAbstractItemView::SelectItems);
         tree->setStyleSheet((exStyle & LVS_EX_GRIDLINES) ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }")
                                                          : QString());
     }
-    return 0;
+    return old;
+}
+
+BOOL CListCtrl::SetCheck(int item, BOOL check)
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* row = tree ? tree->topLevelItem(item) : nullptr;
+    if (!row || !(m_exStyle & LVS_EX_CHECKBOXES))
+        return FALSE;
+    row->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+    return TRUE;
+}
+
+BOOL CListCtrl::GetCheck(int item) const
+{
+    QTreeWidget* tree = Tree(this);
+    QTreeWidgetItem* row = tree ? tree->topLevelItem(item) : nullptr;
+    return row && row->checkState(0) == Qt::Checked;
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int)

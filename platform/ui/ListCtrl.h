@@ -15,6 +15,9 @@ constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
+// Report rows get a check box; the owner sets and reads it (a click on the
+// row is the owner's to interpret).
+constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
@@ -76,10 +79,13 @@ public:
     DWORD SetExtendedStyle(DWORD exStyle);
     CImageList* SetImageList(CImageList* list, int kind);
     BOOL EnsureVisible(int item, BOOL partialOk);
+    BOOL SetCheck(int item, BOOL check = TRUE);
+    BOOL GetCheck(int item) const;
 
 protected:
     NativeWidget* CreateNativeWidget(DWORD style) override;
 
 private:
     CImageList* m_images = nullptr;
+    DWORD m_exStyle = 0;
 };

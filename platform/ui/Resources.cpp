@@ -1,6 +1,10 @@
 #include "platform/ui/Resources.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <QFile>
+
+#include <cstdio>
 
 #include <map>
 #include <mutex>
@@ -84,6 +88,23 @@ bool FindBinaryResource(const char* type, UINT id, std::vector<BYTE>& bytes)
         QByteArray data = file.readAll();
         bytes.assign(data.begin(), data.end());
         return !bytes.empty();
+    }
+    // The pictures drawn outside the code ship in the program folder as
+    // "\icon\res\<type>\<id>.<png|bmp|jpg>".
+    for (const char* ext : {"png", "bmp", "jpg"}) {
+        const std::string path = GetProgramDir() + "\\icon\\res\\" + kind + "\\" + std::to_string(id) + "." + ext;
+        FILE* file = OpenFile(path.c_str(), "rb");
+        if (!file)
+            continue;
+        std::vector<BYTE> data;
+        BYTE chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            data.insert(data.end(), chunk, chunk + n);
+        std::fclose(file);
+        if (data.empty())
+            continue;
+        bytes = std::move(data);
+        return true;
     }
     return false;
 }

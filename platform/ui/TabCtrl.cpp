@@ -10,9 +10,23 @@ BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CreateEx(0, "SysTabControl32", nullptr, style | WS_CHILD, rect, parent, id);
 }
 
+namespace {
+
+// A tab bar whose tabs all take one size once the owner fixes it.
+class FixedSizeTabBar : public QTabBar {
+public:
+    QSize Fixed;
+
+protected:
+    QSize tabSizeHint(int index) const override { return Fixed.isValid() && !Fixed.isEmpty() ? Fixed : QTabBar::tabSizeHint(index); }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+};
+
+}  // namespace
+
 NativeWidget* CTabCtrl::CreateNativeWidget(DWORD)
 {
-    auto* bar = new QTabBar;
+    auto* bar = new FixedSizeTabBar;
     bar->setExpanding(false);
     QObject::connect(bar, &QTabBar::tabBarClicked, bar, [bar](int index) {
         if (index < 0 || index == bar->currentIndex())
@@ -86,4 +100,17 @@ BOOL CTabCtrl::GetItemRect(int index, LPRECT rect) const
     QRect r = bar->tabRect(index);
     *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return TRUE;
+}
+
+CSize CTabCtrl::SetItemSize(CSize size)
+{
+    auto* bar = dynamic_cast<FixedSizeTabBar*>(NativeOf<QTabBar>(this));
+    if (!bar)
+        return CSize(0, 0);
+    const CSize old(bar->Fixed.width() < 0 ? 0 : bar->Fixed.width(), bar->Fixed.height() < 0 ? 0 : bar->Fixed.height());
+    bar->Fixed = QSize(size.cx, size.cy);
+    // Lays the tabs out again at the new size.
+    bar->setIconSize(bar->iconSize());
+    bar->update();
+    return old;
 }

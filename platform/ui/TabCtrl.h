@@ -17,6 +17,9 @@ public:
     // From code: no notification, as in the system.
     int SetCurSel(int index);
     BOOL GetItemRect(int index, LPRECT rect) const;
+    // Every tab gets this size in pixels (the fixed-width tabs of the
+    // system); the old size is returned, (0, 0) while tabs size to text.
+    CSize SetItemSize(CSize size);
 
 protected:
     NativeWidget* CreateNativeWidget(DWORD style) override;

@@ -822,14 +822,26 @@ CWnd* CWnd::SetParent(CWnd* newParent)
     bool visible = w->isVisible();
     if (m_core->style & WS_CHILD) {
         QWidget* pw = W(newParent);
-        if (!pw)
-            return nullptr;
-        w->setParent(pw);
+        if (pw) {
+            // Also when the new parent already owned the window: it stops
+            // being a window.
+            w->setParent(pw, w->windowFlags() & ~Qt::WindowType_Mask);
+        } else {
+            // A child given no parent becomes a top-level window of its own.
+            m_core->owner = nullptr;
+            QPoint screen = w->mapToGlobal(QPoint(0, 0));
+            w->setParent(nullptr, TopLevelFlags(m_core->style, m_core->exStyle));
+            pos = screen;
+        }
         w->move(pos);
     } else {
+        // A pop-up is owned: it becomes a top-level child of its owner's
+        // window, which makes it transient for the owner.
         m_core->owner = newParent ? newParent->GetTopLevelParent()->m_hWnd : nullptr;
         QWidget* ow = newParent ? W(newParent)->window() : nullptr;
-        w->setParent(ow, w->windowFlags());
+        QPoint screen = w->isWindow() ? pos : w->mapToGlobal(QPoint(0, 0));
+        w->setParent(ow, TopLevelFlags(m_core->style, m_core->exStyle));
+        pos = screen;
         w->move(pos);
     }
     if (visible)

@@ -322,6 +322,10 @@ bool WndCore::eventFilter(QObject* watched, QEvent* event)
             CallWindowProcOf(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(g.x(), g.y()));
         }
         return true;
+    case QEvent::WindowStateChange:
+        if (onWidget && widget->isWindow())
+            FollowOwnerState();
+        return false;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::Leave:
@@ -386,9 +390,43 @@ void WndCore::HandleNotification(QEvent* event)
     case QEvent::WindowDeactivate:
         if (!(style & WS_CHILD))
             CallWindowProcOf(wnd, WM_ACTIVATE, event->type() == QEvent::WindowActivate ? 1 : 0, 0);
+        if (event->type() == QEvent::WindowActivate && wnd && widget && widget->isWindow())
+            RaiseOwnedWindows();
         break;
     default:
         break;
+    }
+}
+
+// Owned windows are the owner's top-level Qt children, transient for it, so
+// a window manager keeps them above it and out of the task bar. Without one
+// nothing keeps the order: an owner brought to the front lifts its owned
+// windows back above itself, as the system does.
+void WndCore::RaiseOwnedWindows()
+{
+    for (QObject* child : widget->children()) {
+        auto* owned = qobject_cast<QWidget*>(child);
+        if (owned && owned->isWindow() && owned->isVisible() && !owned->isMinimized())
+            owned->raise();
+    }
+}
+
+// Owned windows minimise with their owner and come back with it.
+void WndCore::FollowOwnerState()
+{
+    const char* hiddenWithOwner = "wqHiddenWithOwner";
+    const bool minimised = widget->isMinimized();
+    for (QObject* child : widget->children()) {
+        auto* owned = qobject_cast<QWidget*>(child);
+        if (!owned || !owned->isWindow())
+            continue;
+        if (minimised && owned->isVisible()) {
+            owned->setProperty(hiddenWithOwner, true);
+            owned->hide();
+        } else if (!minimised && owned->property(hiddenWithOwner).toBool()) {
+            owned->setProperty(hiddenWithOwner, QVariant());
+            owned->show();
+        }
     }
 }
 

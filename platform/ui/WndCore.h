@@ -94,6 +94,8 @@ private:
     bool HandleKey(QObject* obj, QEvent* event);
     bool HandlePaint(QObject* obj, QEvent* event);
     void HandleNotification(QEvent* event);
+    void RaiseOwnedWindows();
+    void FollowOwnerState();
 };
 
 // The message frame of the event being handled, so that DefWindowProc can run

@@ -108,6 +108,27 @@ TEST_F(ChartContainerTest, OnlyLinkedPanesFollowABroadcast)
     EXPECT_STREQ(linked->Contract.Code, "M2505") << "an unlinked pane spreads nothing";
 }
 
+TEST_F(ChartContainerTest, ALinkedQuoteListMovesItsHighlightToABroadcastContract)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    ws.SetGrid(1, 2);
+    CChartContainer* source = Pane(ws, 0);
+    CChartContainer* grid = Pane(ws, 1);
+    source->SetLinked(true);
+    grid->SetLinked(true);
+    grid->SwitchView(0, true);
+    ASSERT_NE(grid->GridView, nullptr);
+    CQuoteGridCtrl& table = grid->GridView->Table;
+    table.LoadRows(market.hot, false);
+    ASSERT_GT(table.RowCount(), 1);
+    const DC_Contract target = table.Rows.back()->Contract;
+    ASSERT_NE(table.SelectedRow, table.RowCount() - 1);
+
+    source->Broadcast(&target);
+    EXPECT_EQ(table.SelectedRow, table.RowCount() - 1) << "the highlight follows the broadcast";
+    EXPECT_STREQ(grid->GridView->Contract.Key, target.Key);
+}
+
 TEST_F(ChartContainerTest, EnterAndEscapeSwitchViews)
 {
     CWndChartContainer& ws = NewWorkspace();

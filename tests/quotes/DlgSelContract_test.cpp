@@ -77,12 +77,22 @@ TEST_F(DlgSelContractTest, MultipleChoiceKeepsOneCopyOfEachContractAndMarksItEve
             dialog.SelectTab(3);  // main contracts: M2505 is marked
             ASSERT_EQ(dialog.ShownContracts.size(), 4u);
             EXPECT_TRUE(dialog.ShownChecks[static_cast<size_t>(RowOf("M2505"))]);
+            // A real check box, the name left as it is; tabs of 60 x 24.
+            EXPECT_TRUE(dialog.ContractList()->GetCheck(RowOf("M2505")));
+            EXPECT_FALSE(dialog.ContractList()->GetCheck(RowOf("CU2501")));
+            EXPECT_EQ(dialog.ContractList()->GetItemText(RowOf("M2505"), 0), "豆粕2505");
+            CRect tab;
+            ASSERT_TRUE(dialog.Tabs()->GetItemRect(0, &tab));
+            EXPECT_EQ(tab.Width(), 60);
+            EXPECT_EQ(tab.Height(), 24);
             EXPECT_FALSE(dialog.ProductList()->IsWindowVisible());
 
             dialog.ClickContract(RowOf("CU2501"));
             dialog.ClickContract(RowOf("IF2503"));
             EXPECT_EQ(Codes(dialog.SelectedContracts), (std::vector<std::string>{"M2505", "CU2501", "IF2503"}));
+            EXPECT_TRUE(dialog.ContractList()->GetCheck(RowOf("CU2501")));
             dialog.ClickContract(RowOf("CU2501"));  // unchecking removes it
+            EXPECT_FALSE(dialog.ContractList()->GetCheck(RowOf("CU2501")));
             EXPECT_EQ(Codes(dialog.SelectedContracts), (std::vector<std::string>{"M2505", "IF2503"}));
             EXPECT_EQ(dialog.ChosenList()->GetItemCount(), 2);
 

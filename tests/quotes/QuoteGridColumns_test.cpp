@@ -109,6 +109,21 @@ TEST(QuoteGridColumns, CellsOfAnOrdinaryRow)
                 });
 }
 
+TEST(QuoteGridColumns, AChangeRatioThatRoundsToZeroIsUnsignedAndNeutral)
+{
+    const DC_Breed breed = TestBreed();
+    DC_Contract contract;
+    contract.Breed = &breed;
+    DC_Quote q;
+    q.PreSettlement = 50000;
+    q.LastPrice = 49999;  // -0.002 %
+    ExpectCells(q, contract, {{9, "0.00%", Neutral}, {8, "-1.00", Down}});
+    q.LastPrice = 50001;
+    ExpectCells(q, contract, {{9, "0.00%", Neutral}, {8, "1.00", Up}});
+    q.LastPrice = 49990;  // -0.02 %
+    ExpectCells(q, contract, {{9, "-0.02%", Down}});
+}
+
 TEST(QuoteGridColumns, RowWithoutSettlementComparesWithThePreviousClose)
 {
     const DC_Breed breed = TestBreed();
@@ -205,7 +220,9 @@ TEST(QuoteGridColumns, DefaultWidthsFollowTheLatinFont)
         ASSERT_GT(u, 0);
         EXPECT_EQ(GetGridStyle().RowHeight, 2 * u);
         EXPECT_EQ(GetDefaultColumnWidth(21), 8 * u);
-        EXPECT_EQ(GetDefaultColumnWidth(1), std::max(static_cast<int>(6.5 * u), CaptionWidth(1)));
+        // The name column also fits a four-character name with its month.
+        const int longName = ScreenTextWidth("聚氯乙烯2705", &GetGridStyle().ChineseFont) + 12;
+        EXPECT_EQ(GetDefaultColumnWidth(1), std::max({static_cast<int>(6.5 * u), CaptionWidth(1), longName}));
         EXPECT_EQ(GetDefaultColumnWidth(13), std::max(6 * u, CaptionWidth(13)));
         EXPECT_EQ(GetDefaultColumnWidth(60), std::max(5 * u, CaptionWidth(24)));
     }
@@ -235,7 +252,7 @@ protected:
     TestProgramDir dir;
 };
 
-TEST_F(GridColumnFileTest, StoredListsReplaceTheDefaultsOnlyWhenTheyAgree)
+TEST_F(GridColumnFileTest, StoredListsReplaceTheDefaultsOnlyWhenTheyAgreeAndAreUsable)
 {
     struct Case {
         const char* Ids;
@@ -250,7 +267,12 @@ TEST_F(GridColumnFileTest, StoredListsReplaceTheDefaultsOnlyWhenTheyAgree)
         {"3||2|", "60|80||", {3, 2}},
         {"0|1|2|3|4", "1|2|3|4", defaults},
         {"", "", defaults},
-        {"99|x", "-5|7", {99, 0}},
+        {"99|x", "5|7", {99, 0}},
+        // Too few columns for the two fixed ones, or a width that is none.
+        {"2", "60", defaults},
+        {"99|x", "-5|7", defaults},
+        {"0|1|2", "50|0|40", defaults},
+        {"0|1", "50|99999", defaults},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Ids);

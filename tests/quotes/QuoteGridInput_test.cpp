@@ -314,3 +314,41 @@ TEST_F(QuoteGridInputTest, WheelScrollsThreeRowsAndStopsThreeRowsPastTheEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuoteGridInputTest, DeleteDropsAFavouriteOnlyWhereTheFavouritesAreShown)
+{
+    UserBlockStore::Instance().SetContracts({market.Contract("CU2501"), market.Contract("M2505")}, USER_BLOCK_NAME);
+    Make(10);
+    for (const char* block : {"HOT", "SHFE", "MI"}) {
+        host.block = block;
+        table.SelectContract(&market.Contract("CU2501"));
+        uitest::Key(&table, Qt::Key_Delete);
+        EXPECT_TRUE(UserBlockStore::Instance().Contains(market.Contract("CU2501"), USER_BLOCK_NAME)) << block;
+    }
+    host.block = USER_BLOCK_NAME;
+    uitest::Key(&table, Qt::Key_Delete);
+    EXPECT_FALSE(UserBlockStore::Instance().Contains(market.Contract("CU2501"), USER_BLOCK_NAME));
+    EXPECT_TRUE(UserBlockStore::Instance().Contains(market.Contract("M2505"), USER_BLOCK_NAME));
+}
+
+TEST_F(QuoteGridInputTest, ThumbDraggedToTheBottomOfAShortPaneKeepsRowsInView)
+{
+    for (int visible : {1, 2, 3}) {
+        SCOPED_TRACE(visible);
+        if (table.GetSafeHwnd())
+            table.DestroyWindow();
+        Make(visible + 1);
+        ASSERT_FALSE(CRect(table.VThumbRect).IsRectEmpty());
+        const CRect thumb = table.VThumbRect;
+        const QPoint grab((thumb.left + thumb.right) / 2, thumb.top + 2);
+        uitest::MousePress(&table, grab);
+        uitest::MouseMove(&table, QPoint(grab.x(), RowHeight() * (visible + 5)));
+        uitest::MouseRelease(&table, QPoint(grab.x(), RowHeight() * (visible + 5)));
+        EXPECT_LE(table.TopRow, table.RowCount() - 1) << "the last row at least stays in view";
+        EXPECT_FALSE(table.SubscribedContracts().empty());
+    }
+}
+
+}  // namespace

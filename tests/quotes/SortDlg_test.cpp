@@ -1,5 +1,5 @@
-// The sort progress dialog: it waits until every contract has a quote or a
-// snapshot, closes by itself, and ignores what arrives afterwards.
+// The sort progress dialog: it subscribes every contract, closes by itself
+// once each is accounted for, and ignores what arrives afterwards.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -54,20 +54,13 @@ TEST_F(SortDlgTest, KnownContractsCloseTheDialogAtItsFirstTickCountingEachKeyOnc
     EXPECT_EQ(market.ListenerCount("CU2501"), 0u);
 }
 
-TEST_F(SortDlgTest, AFailedSubscriptionWaitsForAQuoteOfItsKey)
+TEST_F(SortDlgTest, AFailedSubscriptionEndsTheBarWithTheRowsAtHand)
 {
     CSortDlg dialog;
     dialog.AddContracts({market.Contract("CU2501"), stranger});
-    bool openBeforeQuote = false;
-    const DC_ContractQuote quote = Record(stranger);
-    uitest::RunSoon(
-        [&] {
-            openBeforeQuote = dialog.IsWindowVisible() != FALSE;
-            std::thread([&] { dialog.OnQuote(0, &quote); }).join();
-        },
-        400);
-    EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_TRUE(openBeforeQuote);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dialog.DoModal(), IDOK) << "no quote can come for a refused contract";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(dialog.ReadyKeys.size(), 2u);
 }
 

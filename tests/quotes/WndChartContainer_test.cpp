@@ -2,6 +2,8 @@
 // commands on the active pane and the page-layout file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/base/CFile.h"
 #include "tests/quotes/WorkspaceFixture.h"
 
@@ -175,6 +177,16 @@ TEST_F(WndChartContainerTest, UnusableLayoutFilesLeaveTheWorkspaceAsItWas)
     }
     ws.LoadLayout("old");
     EXPECT_EQ(ws.GetPaneCount(), 0) << "a version 3 record ends the record: the workspace stays empty";
+
+    // A damaged file (cut inside its layout) gives the default: one pane.
+    CWndChartContainer& source = NewWorkspace();
+    source.SplitPane(1, Pane(source, 0));
+    ASSERT_TRUE(source.WriteLayoutFile("cut"));
+    std::filesystem::resize_file(programDir.path() + "/user/layout/quotepage/cut.lyt", 30);
+    CWndChartContainer& damaged = NewWorkspace();
+    damaged.SplitPane(1, Pane(damaged, 0));
+    damaged.LoadLayout("cut");
+    EXPECT_EQ(damaged.GetPaneCount(), 1);
 
     CWndChartContainer& other = NewWorkspace();
     other.LoadLayout("missing");

@@ -55,7 +55,11 @@ public:
         m_layout.Clear();
     }
     void ApplyGrid(int rows, int cols) override { m_layout.SetGrid(rows, cols); }
-    void SaveLayoutFile(CString name) override { Log().push_back(std::string("save ") + name.GetString()); }
+    bool SaveLayoutFile(CString name) override
+    {
+        Log().push_back(std::string("save ") + name.GetString());
+        return SaveSucceeds;
+    }
     void LoadLayoutFile(CString name) override { Log().push_back(std::string("load ") + name.GetString()); }
     void ApplyWizardItem(const KeyWizardItem&) override { Log().push_back("wizard"); }
     void Serialize(CArchive& ar) override
@@ -87,6 +91,7 @@ public:
 
     CSpliterLayout m_layout;
     bool m_bActive = false;
+    bool SaveSucceeds = true;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override

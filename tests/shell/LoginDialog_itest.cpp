@@ -61,10 +61,16 @@ TEST_F(LoginDialog, SmsCodeRequestReachesTheServiceAndStartsTheCountdown)
         dlg.m_editName.SetWindowText("13800000000");
         dlg.OnRequestSmsCode();
         countdown = dlg.m_nCountdown;
+        // A click while the countdown runs asks for nothing.
+        dlg.m_editName.SetWindowText("13900000000");
+        dlg.OnRequestSmsCode();
         dlg.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(countdown, 59);
-    EXPECT_NE(Control("/_wqsim/state").find("13800000000"), std::string::npos);
+    // The request runs off the interface thread; it reaches the service.
+    EXPECT_TRUE(uitest::PumpUntil([] { return Control("/_wqsim/state").find("13800000000") != std::string::npos; }, 20000));
+    uitest::Pump(200);
+    EXPECT_EQ(Control("/_wqsim/state").find("13900000000"), std::string::npos);
 }
 
 TEST_F(LoginDialog, WrongPasswordShowsTheCentresTextAndKeepsTheDialogOpen)

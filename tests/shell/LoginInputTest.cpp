@@ -221,7 +221,8 @@ class RememberedUser : public LoginInput {
     }
     void Drive() override
     {
-        uitest::Pump(50);
+        // The focus moves on the dialog's first timer tick.
+        uitest::PumpUntil([&] { return CWnd::GetFocus() == &dlg->m_editPassword; }, 10000);
         CString name, password;
         dlg->m_editName.GetWindowText(name);
         dlg->m_editPassword.GetWindowText(password);

@@ -4,6 +4,7 @@
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -41,33 +42,37 @@ struct EditFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(EditFixture, CueShownWhenEmptyAndClearedByClick)
+TEST_F(EditFixture, CueIsABannerNeverTheText)
 {
+    int changes = 0;
+    QObject::connect(qobject_cast<QLineEdit*>(uitest::WidgetOf(&edit)), &QLineEdit::textChanged,
+                     [&] { ++changes; });
     edit.SetCueText("请输入合约");
-    EXPECT_EQ(Text(), "请输入合约");
-    EXPECT_EQ(ShownTextColour(), QColor(120, 120, 120));
+    auto* line = qobject_cast<QLineEdit*>(uitest::WidgetOf(&edit));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Text(), "") << "the cue is not the edit's text";
+    EXPECT_EQ(line->placeholderText(), QString::fromUtf8(u8"请输入合约"));
+    EXPECT_EQ(line->palette().color(QPalette::PlaceholderText), QColor(120, 120, 120));
+    EXPECT_EQ(ShownTextColour(), QColor(250, 250, 250));
     EXPECT_EQ(uitest::WidgetOf(&edit)->palette().color(QPalette::Base), QColor(20, 30, 40));
     uitest::Click(&edit, QPoint(5, 5));
-    EXPECT_EQ(Text(), "");
     other.SetFocus();
     ASSERT_TRUE(uitest::PumpUntil([&] { return GetFocus() == other.m_hWnd; }));
-    EXPECT_EQ(Text(), "请输入合约") << "put back when the edit loses the focus empty";
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(changes, 0) << "clicking in and leaving changes no text";
 }
 
-TEST_F(EditFixture, TypedCueTextLooksLikeTheCue)
+TEST_F(EditFixture, TypedCueTextIsKeptAsText)
 {
     edit.SetCueText("abc");
-    uitest::Click(&edit, QPoint(5, 5));
     edit.SetFocus();
     ASSERT_TRUE(uitest::PumpUntil([&] { return GetFocus() == edit.m_hWnd; }));
     uitest::TypeText(&edit, "abc");
-    EXPECT_EQ(Text(), "abc");
-    EXPECT_EQ(ShownTextColour(), QColor(250, 250, 250)) << "focused: text colour";
     other.SetFocus();
     ASSERT_TRUE(uitest::PumpUntil([&] { return GetFocus() == other.m_hWnd; }));
-    EXPECT_EQ(ShownTextColour(), QColor(120, 120, 120)) << "equal to the cue: cue colour";
+    EXPECT_EQ(ShownTextColour(), QColor(250, 250, 250));
     uitest::Click(&edit, QPoint(5, 5));
-    EXPECT_EQ(Text(), "") << "a click empties it like the cue";
+    EXPECT_EQ(Text(), "abc") << "a click keeps what the user typed";
 }
 
 TEST_F(EditFixture, SetCueTextKeepsExistingText)

@@ -71,9 +71,9 @@ TEST_F(QuotePageTest, NewWorkspacesTakeTheSmallestFreeNumber)
     page.CreateDefault();
     page.OnTabAdd();
     page.OnTabAdd();
-    page.m_workspaces[1].first = "我的";
+    page.m_tabBar.SetTabCaption(1, "我的");
     EXPECT_EQ(page.NextWorkspaceName(), "工作区2") << "a name of another form blocks nothing";
-    page.m_workspaces[1].first = "工作区2";
+    page.m_tabBar.SetTabCaption(1, "工作区2");
     page.OnTabClose(1);
     EXPECT_EQ(page.m_workspaces.size(), 2u);
     EXPECT_EQ(page.NextWorkspaceName(), "工作区2");
@@ -112,6 +112,14 @@ TEST_F(QuotePageTest, ClosingAsksOnlyForSeveralPanesAndKeepsTheLastWorkspace)
     page.OnTabClose(1);
     EXPECT_EQ(asked, QString::fromUtf16(u"该工作区即将关闭，是否保存布局?"));
     EXPECT_EQ(page.m_workspaces.size(), 2u);
+    // "是" and then a cancelled save dialog keeps the workspace.
+    static_cast<FakeWorkspace*>(page.GetWorkspace(1))->SaveSucceeds = false;
+    AnswerSystemBox(nullptr, u"是");
+    page.OnTabClose(1);
+    EXPECT_EQ(page.m_workspaces.size(), 2u);
+    EXPECT_EQ(FakeWorkspace::Log(), (Log{"save 工作区2"}));
+    FakeWorkspace::Log().clear();
+    static_cast<FakeWorkspace*>(page.GetWorkspace(1))->SaveSucceeds = true;
     AnswerSystemBox(nullptr, u"是");
     page.OnTabClose(1);
     EXPECT_EQ(FakeWorkspace::Log(), (Log{"save 工作区2", "deleted"}));
@@ -123,6 +131,7 @@ TEST_F(QuotePageTest, PageBlockRoundTripsAndOldVersionsLeaveThePageEmpty)
     page.CreateDefault();
     page.OnTabAdd();
     page.OnTabSelect(0);
+    page.m_tabBar.SetTabCaption(1, "螺纹");  // renamed on its tab
     const std::string stored = Store([&](CArchive& ar) { page.Serialize(ar); });
 
     CPageQuote copy;
@@ -130,7 +139,9 @@ TEST_F(QuotePageTest, PageBlockRoundTripsAndOldVersionsLeaveThePageEmpty)
     Load(stored, [&](CArchive& ar) { copy.Serialize(ar); });
     EXPECT_EQ(Store([&](CArchive& ar) { copy.Serialize(ar); }), stored);
     EXPECT_EQ(copy.m_tabBar.GetTabCount(), 2);
-    EXPECT_EQ(copy.NextWorkspaceName(), "工作区3");
+    EXPECT_EQ(copy.WorkspaceName(1), "螺纹") << "the rename is stored";
+    EXPECT_EQ(copy.m_tabBar.GetTabCaption(1), "螺纹");
+    EXPECT_EQ(copy.NextWorkspaceName(), "工作区2");
 
     CPageQuote old;
     ASSERT_TRUE(old.Create(nullptr, "", WS_CHILD, CRect(0, 0, 1000, 700), &frame, 1004));
@@ -190,7 +201,9 @@ TEST_F(QuotePageTest, FramesOfAnotherDesktopCascadeAtTheirDefaultSize)
     }
     EXPECT_EQ(rects[0].Size(), CSize(1024, 768));
     EXPECT_EQ(rects[1].Size(), CSize(1024, 768));
-    EXPECT_EQ(std::abs(rects[1].left - rects[0].left), 50 + 1) << "50 further for each frame";
+    // The stored lefts differ by one; which frame reads which record follows
+    // the set's address order.
+    EXPECT_EQ(std::abs(std::abs(rects[1].left - rects[0].left) - 50), 1) << "50 further for each frame";
     EXPECT_EQ(CDlgFloatFrame::CascadeOffset(), 150);
 }
 

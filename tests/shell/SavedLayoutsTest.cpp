@@ -10,6 +10,7 @@
 
 #include "platform/base/CArchive.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/shell/FakeWorkspace.h"
 #include "tests/shell/SystemBoxAnswer.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,9 @@ TEST_F(SavedLayoutsTest, NamesAreFileTitlesAndBadNamesAreRefused)
 {
     Touch("chart.lyt");
     Touch("notes.txt");
-    std::filesystem::create_directory(folder + "/sub");
-    EXPECT_EQ(ListSavedLayoutNames(), (std::vector<CString>{"chart", "notes"}));
+    Touch(".lyt");
+    std::filesystem::create_directory(folder + "/sub.lyt");
+    EXPECT_EQ(ListSavedLayoutNames(), (std::vector<CString>{"chart"})) << "only layout files, which can be loaded";
     for (const char* bad : {"my layout", "a/b", "..\\x", "c:d", "q?", "a*", "\"q\"", "<", ">", "|"})
         EXPECT_FALSE(CDlgSaveLayout::IsValidName(bad)) << bad;
     EXPECT_TRUE(CDlgSaveLayout::IsValidName("我的布局1"));
@@ -63,8 +65,9 @@ TEST_F(SavedLayoutsTest, SaveDialogChecksTheName)
     const Case cases[] = {
         {"my layout", u"名称包含无效字符", u"确定", IDCANCEL},
         {"   ", u"名称不能为空", u"确定", IDCANCEL},
-        {"Chart", u"该布局文件已经存在，您确实要覆盖吗?", u"取消", IDCANCEL},
-        {"Chart", u"该布局文件已经存在，您确实要覆盖吗?", u"确定", IDOK},
+        {"chart", u"该布局文件已经存在，您确实要覆盖吗?", u"取消", IDCANCEL},
+        {"chart", u"该布局文件已经存在，您确实要覆盖吗?", u"确定", IDOK},
+        {"Chart", nullptr, nullptr, IDOK},  // another file: names keep their case
         {" 日盘 ", nullptr, nullptr, IDOK},
     };
     for (const Case& c : cases) {
@@ -97,16 +100,21 @@ TEST_F(SavedLayoutsTest, SaveDialogChecksTheName)
 
 TEST_F(SavedLayoutsTest, LayoutFileRoundTripsAndMissingFilesLeaveTheLayout)
 {
-    CSpliterLayout layout;
+    FakeWorkspace workspace;
+    FakeWorkspace other;
+    ASSERT_TRUE(workspace.CreateEx(0, nullptr, "ws", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+    CSpliterLayout& layout = workspace.m_layout;
     layout.ResetSingle();
-    layout.SplitPane(1, nullptr);
     layout.SetGrid(2, 2);
     std::string first;
     ASSERT_TRUE(WriteSavedLayout("day", [&](CArchive& ar) { layout.Serialize(ar); }));
     first = TestProgramDir::ReadFile(folder + "/day.lyt");
-    EXPECT_EQ(first.size(), 5u + 4 + (4 + 4 + 8 + 8) * 3 + 4 * 4);
+    // Head and root kind, three split records, four leaves with their pane
+    // records.
+    EXPECT_EQ(first.size(), 5u + 4 + (4 + 4 + 8 + 4 + 4) * 3 + (4 + 4) * 4);
 
-    CSpliterLayout loaded;
+    CSpliterLayout& loaded = other.m_layout;
     ASSERT_TRUE(ReadSavedLayout("day", [&](CArchive& ar) { loaded.Serialize(ar); }));
     ASSERT_TRUE(WriteSavedLayout("copy", [&](CArchive& ar) { loaded.Serialize(ar); }));
     EXPECT_EQ(TestProgramDir::ReadFile(folder + "/copy.lyt"), first);
@@ -182,7 +190,8 @@ TEST_F(ChooserTest, RenameMovesTheFileAndRefusesPathsAndDuplicates)
     };
     const Case cases[] = {
         {u"..\\..\\evil", u"名称包含无效字符", "a"},
-        {u"B", u"该名称布局已经存在", "a"},
+        {u"b", u"该名称布局已经存在", "a"},
+        {u"B", nullptr, "B"},
         {u"早盘", nullptr, "早盘"},
     };
     for (const Case& c : cases) {
@@ -213,6 +222,38 @@ TEST_F(ChooserTest, RenameMovesTheFileAndRefusesPathsAndDuplicates)
         EXPECT_NE(std::find(names.begin(), names.end(), CString(c.title)), names.end()) << c.title;
         EXPECT_TRUE(Exists("b.lyt"));
     }
+}
+
+TEST_F(ChooserTest, TheWheelBringsLayoutsBeyondTheNinthIntoView)
+{
+    for (int i = 0; i < 12; ++i)
+        Touch(("L" + std::to_string(i) + ".lyt").c_str());
+    std::vector<bool> shownAtFirst;
+    std::vector<bool> shownAfterWheel;
+    CString chosen;
+    CString last;
+    OnSavedTab([&](CWndSpliterTemplate* t) {
+        for (const CRect& r : t->m_itemRects)
+            shownAtFirst.push_back(!r.IsRectEmpty());
+        t->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+        t->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+        CRect client;
+        t->GetClientRect(&client);
+        t->LayoutItems(client);
+        for (const CRect& r : t->m_itemRects)
+            shownAfterWheel.push_back(!r.IsRectEmpty());
+        last = t->m_names.back();
+        uitest::MousePress(t, Center(t->m_itemRects.back()));
+        uitest::MousePress(t, Center(t->m_rcLoad));
+        chosen = t->m_strName;
+    });
+    ASSERT_EQ(shownAtFirst.size(), 12u);
+    EXPECT_EQ(std::count(shownAtFirst.begin(), shownAtFirst.end(), true), 9);
+    EXPECT_FALSE(shownAtFirst[11]);
+    EXPECT_EQ(std::count(shownAfterWheel.begin(), shownAfterWheel.end(), true), 9) << "one row further, no more";
+    EXPECT_FALSE(shownAfterWheel[0]);
+    EXPECT_TRUE(shownAfterWheel[11]);
+    EXPECT_EQ(chosen, last) << "the twelfth layout can be chosen";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -283,6 +284,119 @@ TEST_F(SpliterLayoutTest, DamagedRecordsLeaveAnEmptyLayout)
     EXPECT_EQ(layout.m_pRoot, nullptr);
     Load(layout, stored.substr(0, stored.size() - 3));
     EXPECT_EQ(layout.m_pRoot, nullptr) << "a truncated record";
+}
+
+// Layout records written by hand: a split node's and a leaf's bytes.
+void PutInt(std::string& out, int v)
+{
+    out.append(reinterpret_cast<const char*>(&v), 4);
+}
+
+void PutSplit(std::string& out, double ratio, int firstKind, int secondKind)
+{
+    PutInt(out, 1);
+    PutInt(out, 0);
+    out.append(reinterpret_cast<const char*>(&ratio), 8);
+    PutInt(out, firstKind);
+    PutInt(out, secondKind);
+}
+
+void PutLeaf(std::string& out, int paneId)
+{
+    PutInt(out, 1);
+    PutInt(out, paneId);
+}
+
+// A balanced tree of the depth: splits down to leaves.
+void PutBalanced(std::string& out, int depth, int& nextId)
+{
+    if (depth == 0) {
+        PutLeaf(out, nextId++);
+        return;
+    }
+    const int kind = depth > 1 ? 2 : 1;
+    PutSplit(out, 0.5, kind, kind);
+    PutBalanced(out, depth - 1, nextId);
+    PutBalanced(out, depth - 1, nextId);
+}
+
+std::string RecordHead(int rootKind)
+{
+    std::string out;
+    PutInt(out, 1);
+    out.push_back('\x01');
+    PutInt(out, rootKind);
+    return out;
+}
+
+TEST_F(SpliterLayoutTest, ALeafWithoutAPaneIsLeftOutSoTheRecordReadsBackInStep)
+{
+    layout.ResetSingle();
+    layout.SetGrid(1, 3);
+    std::vector<CWnd*> panes;
+    layout.m_pRoot->CollectPanes(panes, false);
+    layout.m_pRoot->FindContainer(panes[1])->SetPane(nullptr);
+    const std::string path = dir.path() + "/step.bin";
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(&file, CArchive::store);
+        layout.Serialize(ar);
+        ar << 0x5A5A;  // the record that follows in a workspace
+    }
+    CSpliterLayout copy;
+    copy.m_pOwner = &owner;
+    copy.m_pHost = &host;
+    copy.m_rcLayout = layout.m_rcLayout;
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    CArchive ar(&file, CArchive::load);
+    copy.Serialize(ar);
+    int marker = 0;
+    ar >> marker;
+    EXPECT_FALSE(ar.IsFailed());
+    EXPECT_EQ(marker, 0x5A5A) << "what follows the layout is read where it was written";
+    EXPECT_EQ(Ids(copy), (std::vector<int>{IdOf(panes[0]), IdOf(panes[2])}));
+    copy.Clear();
+}
+
+TEST_F(SpliterLayoutTest, StoredRatiosDepthsAndPaneCountsAreBounded)
+{
+    struct Case {
+        double ratio;
+        double read;
+    };
+    for (const Case& c : {Case{7.0, 0.95}, Case{-3.0, 0.05}, Case{std::nan(""), 0.5}, Case{0.3, 0.3}}) {
+        std::string bytes = RecordHead(2);
+        PutSplit(bytes, c.ratio, 1, 1);
+        PutLeaf(bytes, 1);
+        PutLeaf(bytes, 2);
+        Load(layout, bytes);
+        ASSERT_NE(layout.m_pRoot, nullptr) << c.ratio;
+        EXPECT_DOUBLE_EQ(static_cast<CSplitWndContainer*>(layout.m_pRoot)->m_dRatio, c.read) << c.ratio;
+    }
+
+    // Nested deeper than any layout the program builds: refused as a whole.
+    std::string deep = RecordHead(2);
+    for (int i = 0; i < 40; ++i)
+        PutSplit(deep, 0.5, i < 39 ? 2 : 1, 1);
+    for (int i = 0; i < 41; ++i)
+        PutLeaf(deep, i + 1);
+    Load(layout, deep);
+    EXPECT_EQ(layout.m_pRoot, nullptr);
+
+    // 128 panes in a shallow tree: more panes than a workspace holds.
+    std::string wide = RecordHead(2);
+    int id = 1;
+    PutBalanced(wide, 7, id);
+    Load(layout, wide);
+    EXPECT_EQ(layout.m_pRoot, nullptr);
+
+    int small = 1;
+    std::string fine = RecordHead(2);
+    PutBalanced(fine, 3, small);
+    Load(layout, fine);
+    EXPECT_EQ(Ids(layout).size(), 8u) << "an ordinary tree still loads";
 }
 
 }  // namespace

@@ -186,6 +186,13 @@ TEST_F(TradePanelHostTest, DockedBarResizesButNeverBelowFourPixels)
     SetCursorPos(host.left + 100, host.bottom + 50);
     uitest::MouseMove(&view.m_tradeHost, QPoint(100, 400));
     EXPECT_EQ(view.m_tradeHost.GetPanelHeight(), 4);
+    // Dragged far above the view, it stops where the page keeps its tabs.
+    SetCursorPos(host.left + 100, host.bottom - 5000);
+    uitest::MouseMove(&view.m_tradeHost, QPoint(100, -4000));
+    EXPECT_EQ(view.m_tradeHost.GetPanelHeight(), view.MaxTradePanelHeight());
+    CRect client;
+    view.GetClientRect(&client);
+    EXPECT_LE(view.MaxTradePanelHeight(), client.Height() - 24);
     uitest::MouseRelease(&view.m_tradeHost, QPoint(100, 400));
 }
 

@@ -61,6 +61,10 @@ TEST_F(TabBar, TabsShareTheWidthUpToOneHundred)
     EXPECT_EQ(bar.m_closeRects[1], CRect(180, 2, 200, 22));
     EXPECT_EQ(bar.m_rcClose, CRect(974, 2, 994, 22));
     EXPECT_EQ(bar.m_rcMin, CRect(914, 2, 934, 22));
+    // A bar narrower than its buttons still gives each tab a width.
+    bar.LayoutRects(CRect(0, 0, 150, 24));
+    EXPECT_GE(bar.m_tabRects[0].Width(), 1);
+    EXPECT_GE(bar.m_tabRects[1].left, bar.m_tabRects[0].right);
 }
 
 TEST_F(TabBar, KeysAreUniqueAndTheFirstTabBecomesCurrent)
@@ -202,7 +206,7 @@ TEST_F(WorkspaceBar, TemplateChooserReportsGridsAndSavedNames)
 {
     TestProgramDir dir;
     std::filesystem::create_directories(dir.path() + "/user/layout/quotepage");
-    std::ofstream(dir.path() + "/user/layout/quotepage/notes.txt") << "x";
+    std::ofstream(dir.path() + "/user/layout/quotepage/notes.lyt") << "x";
     AddTabs(1);
     bar.m_bLayoutButton = true;
     auto choose = [&](int tab, int item) {

@@ -1,0 +1,96 @@
+// Owned pop-up windows: transient for their owner, lifted above it when it
+// comes to the front, minimised with it; a parentless dialog is owned by the
+// main window; a docked child set free becomes a window of its own.
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/UiApp.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT kTemplate = 9401;
+
+QWidget* Widget(CWnd* wnd)
+{
+    return uitest::WidgetOf(wnd);
+}
+
+class OwnedWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DialogTemplate t;
+        t.id = kTemplate;
+        t.cx = 100;
+        t.cy = 60;
+        t.style = WS_POPUP;
+        RegisterDialogTemplate(t);
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
+        owner.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        AfxSetMainWnd(nullptr);
+        owner.DestroyWindow();
+    }
+    CWnd owner;
+};
+
+TEST_F(OwnedWindows, AnOwnedPopupIsTransientForItsOwnerAndComesBackAboveIt)
+{
+    CWnd owned;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP, CRect(50, 50, 250, 150), &owner, 0));
+    owned.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Widget(&owned)->windowHandle() != nullptr; }));
+    EXPECT_EQ(Widget(&owned)->windowHandle()->transientParent(), Widget(&owner)->windowHandle());
+    EXPECT_EQ(owned.GetParent(), &owner);
+
+    // The owner brought to the front lifts its owned window (no window
+    // manager keeps the order here).
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(Widget(&owner), &activate);
+    EXPECT_TRUE(Widget(&owned)->isVisible());
+
+    // Minimised with the owner, back with it.
+    Widget(&owner)->showMinimized();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !Widget(&owned)->isVisible(); }));
+    Widget(&owner)->showNormal();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Widget(&owned)->isVisible(); }));
+    owned.DestroyWindow();
+}
+
+TEST_F(OwnedWindows, AParentlessDialogIsOwnedByTheMainWindow)
+{
+    AfxSetMainWnd(&owner);
+    CDialog dialog(kTemplate);
+    ASSERT_TRUE(dialog.Create(kTemplate, nullptr));
+    EXPECT_EQ(dialog.GetParent(), &owner);
+    EXPECT_EQ(Widget(&dialog)->parentWidget(), Widget(&owner));
+    EXPECT_TRUE(Widget(&dialog)->isWindow());
+    dialog.DestroyWindow();
+}
+
+TEST_F(OwnedWindows, ADockedChildBecomesAnOwnedPopupAgain)
+{
+    CWnd panel;
+    ASSERT_TRUE(panel.CreateEx(0, nullptr, "panel", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 60), &owner, 5));
+    ASSERT_FALSE(Widget(&panel)->isWindow());
+    panel.ModifyStyle(WS_CHILD, WS_POPUP);
+    panel.SetParent(&owner);
+    EXPECT_TRUE(Widget(&panel)->isWindow()) << "a pop-up is a window of its own";
+    EXPECT_EQ(Widget(&panel)->parentWidget(), Widget(&owner));
+    panel.ModifyStyle(WS_POPUP, WS_CHILD);
+    panel.SetParent(&owner);
+    EXPECT_FALSE(Widget(&panel)->isWindow());
+    panel.SetParent(nullptr);
+    EXPECT_TRUE(Widget(&panel)->isWindow()) << "a child set free is a top-level window";
+    panel.DestroyWindow();
+}
+
+}  // namespace
