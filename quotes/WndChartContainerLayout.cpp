@@ -1,6 +1,7 @@
 // The workspace's page-layout record and its layout files.
 #include "quotes/WndChartContainer.h"
 
+#include "common/DamagedFile.h"
 #include "common/Paths.h"
 #include "platform/base/CFile.h"
 #include "quotes/ChartContainer.h"
@@ -52,12 +53,17 @@ void CWndChartContainer::LoadLayout(CString name)
     if (!file.Open(PageLayoutFile(name), CFile::modeRead))
         return;
     ForgetPanes();
+    bool damaged = false;
     {
         CArchive ar(&file, CArchive::load, 4096);
         Serialize(ar);
+        damaged = ar.IsFailed();
         ar.Close();
     }
     file.Close();
+    // Saving the workspace under this name would rewrite the damaged file.
+    if (damaged)
+        KeepDamagedFile(PageLayoutFile(name));
     RecalcLayout();
     for (CChartContainer* pane : m_panes)
         pane->SetActive(true);

@@ -97,7 +97,8 @@ void ReadNoteJson(const CString& base64, NoteInfo& note)
         note.bold = detail["bold"].asBool();
     if (detail["italic"].isBool())
         note.italic = detail["italic"].asBool();
-    if (detail["color"].isIntegral())
+    // A colour beyond the 32 bits of a COLORREF is no colour.
+    if (detail["color"].isUInt())
         note.color = static_cast<COLORREF>(detail["color"].asUInt());
     if (detail["fontsize"].isInt())
         note.fontsize = detail["fontsize"].asInt();

@@ -21,16 +21,6 @@ namespace {
 constexpr UINT_PTR kRequestTimer = 1;
 constexpr UINT_PTR kDotsTimer = 2;
 
-CString Member(const Json::Value& object, const char* name)
-{
-    const Json::Value& value = object[name];
-    if (value.isNull())
-        return CString();
-    if (value.isString())
-        return CString(value.asString().c_str());
-    return CString(value.toStyledString().c_str()).Trim();
-}
-
 // The position of the text in the url, only when it is above 0.
 bool FoundAfterStart(const CString& url, const char* text)
 {
@@ -192,31 +182,14 @@ bool CWndUserPageMain::ParseReply(const CString& url, const CString& text)
 
 bool CWndUserPageMain::ReadAccountList(const Json::Value& root)
 {
-    if (!root.isMember("data") || !root["data"].isObject() || !root["data"].isMember("productList"))
+    std::vector<AccountProduct> accounts;
+    int current = 0;
+    if (!ReadAccountProducts(root, GetLocalTime64(), accounts, current))
         return false;
-    const Json::Value& list = root["data"]["productList"];
     {
         CScopeLock lock(m_dataLock);
-        m_current = 0;
-        m_accounts.clear();
-        for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-            const Json::Value& item = list[i];
-            AccountProduct account;
-            account.IsMain = Member(item, "ISMAIN");
-            account.Name = Member(item, "NAME");
-            account.ProductType = Member(item, "PRODUCTTYPE");
-            account.Uid = Member(item, "UID");
-            if (item.isMember("PRODUCTDESC"))
-                account.ProductDesc = Member(item, "PRODUCTDESC");
-            account.DataSource = Member(item, "DATASOURCE");
-            account.TradeType = Member(item, "TRADETYPE");
-            account.Id = Member(item, "ID");
-            account.UpdateTime =
-                item.isMember("UPDATETIME") ? ParseServiceDate(Member(item, "UPDATETIME")) : GetLocalTime64();
-            if (account.IsMain == "1")
-                m_current = static_cast<int>(m_accounts.size());
-            m_accounts.push_back(account);
-        }
+        m_current = current;
+        m_accounts = std::move(accounts);
     }
     m_loaded = true;
     return true;
@@ -233,7 +206,7 @@ bool CWndUserPageMain::ReadTradeList(const Json::Value& root)
     m_albumId.Empty();
     m_albumName.Empty();
     std::string inflated;
-    const Json::Value& data = root["data"];
+    const Json::Value& data = ReplyField(root, "data");
     if (!data.isString() || !DecodePackedPayload(GetTickvault(), data.asString(), &inflated) || inflated.empty())
         return false;
     std::string text;
@@ -244,40 +217,24 @@ bool CWndUserPageMain::ReadTradeList(const Json::Value& root)
     std::vector<char*> records;
     SplitInPlace(records, text.data(), text.size(), ',');
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
-    {
-        CScopeLock lock(m_dataLock);
-        m_trades.clear();
-    }
-    std::vector<char*> fields;
     for (char* record : records) {
         if (m_stop)
             return false;
-        fields.clear();
-        SplitInPlace(fields, record, std::strlen(record), '|');
+        bool malformed = false;
+        const std::optional<TradeDetail> trade = ReadTradeRecord(record, malformed);
         CScopeLock lock(m_dataLock);
-        if (fields.size() != 11) {
+        if (malformed) {
             m_trades.clear();
             return false;
         }
-        const std::int64_t id = std::atoll(fields[0]);
-        TradeDetail* held = manager.FindTradeRecord(id);
-        TradeDetail fresh;
-        fresh.Id = id;
-        TradeDetail& trade = held ? *held : fresh;
-        SplitContractText(fields[1], trade.BreedCode, trade.Month);
-        trade.TradingDay = std::atoi(fields[2]);
-        trade.Time = std::atoll(fields[3]) / 1000;
-        if (trade.Time < 10000)
+        if (!trade)
             continue;
-        trade.TradingDay = NextTradingDay(trade.Time);
-        trade.Direction = fields[4][0] == 'b' ? 'B' : 'S';
-        trade.Offset = fields[5][0] == 'o' ? 'O' : 'C';
-        trade.Volume = std::atoi(fields[6]);
-        trade.Fee = std::atof(fields[7]);
-        trade.CloseProfit = std::atof(fields[8]);
-        trade.Price = std::atof(fields[9]);
-        TradeDetail* stored = held ? held : manager.RegisterTrade(fresh);
-        m_trades[id] = stored;
+        TradeDetail* stored = manager.FindTradeRecord(trade->Id);
+        if (stored)
+            *stored = *trade;
+        else
+            stored = manager.RegisterTrade(*trade);
+        m_trades[trade->Id] = stored;
         m_breedCodes.insert(stored->BreedCode.ToStdString());
     }
     return true;
@@ -285,14 +242,9 @@ bool CWndUserPageMain::ReadTradeList(const Json::Value& root)
 
 bool CWndUserPageMain::ReadNoteList(const Json::Value& root)
 {
-    const Json::Value& list = root["data"]["list"];
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
-    for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-        const Json::Value& note = list[i];
-        const std::int64_t trade = std::atoll(Member(note, "contractid").GetString());
-        const int id = note["id"].isNumeric() ? note["id"].asInt() : std::atoi(Member(note, "id").GetString());
-        manager.SetNoteText(trade, id, Member(note, "content"));
-    }
+    for (const ReplyNote& note : ReadReplyNotes(root))
+        manager.SetNoteText(note.Trade, note.Id, note.Content);
     return false;
 }
 

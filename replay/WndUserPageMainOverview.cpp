@@ -44,52 +44,27 @@ CString Count(int value, const char* unit)
 
 bool CWndUserPageMain::ReadSummary(const Json::Value& root)
 {
-    const Json::Value& sum = root["data"]["sumary"];
-    auto number = [&sum](const char* name) { return sum[name].isNumeric() ? sum[name].asDouble() : 0.0; };
-    m_summary.CumReturn = number("ljsyl");
-    m_summary.CumProfit = number("ljjlr");
-    m_summary.Equity = number("drqy");
-    m_summary.CumFee = number("ljsxf");
-    m_summary.TradeDays = static_cast<int>(number("ljtjts"));
-    m_summary.WinDays = static_cast<int>(number("ljylts"));
-    m_summary.LossDays = static_cast<int>(number("ljksts"));
-    m_summary.WinRate = number("ljsl");
-    m_summary.ProfitLossRatio = number("ljykb");
-    m_summary.MaxDrawdown = number("zdhc");
-    m_summary.TradeLots = static_cast<int>(number("ljzpcss"));
-    m_summary.AvgDailyRisk = number("rpjfxd");
-    if (sum.isMember("tradedate") && !sum["tradedate"].isNull()) {
-        CScopeLock lock(m_dataLock);
-        if (m_current >= 0 && m_current < static_cast<int>(m_accounts.size()))
-            m_accounts[static_cast<std::size_t>(m_current)].UpdateTime =
-                ParseServiceDate(CString(sum["tradedate"].asString().c_str()));
-    }
-    const Json::Value& list = root["data"]["ljsylList"];
-    const Json::ArrayIndex count = list.isArray() ? list.size() : 0;
+    std::optional<std::int64_t> tradeDate;
+    std::vector<ReturnPoint> points;
+    ReadAccountSummary(root, m_summary, tradeDate, points);
     CScopeLock lock(m_dataLock);
+    if (tradeDate && m_current >= 0 && m_current < static_cast<int>(m_accounts.size()))
+        m_accounts[static_cast<std::size_t>(m_current)].UpdateTime = *tradeDate;
     m_curveMax = -10000;
     m_curveMin = 10000;
-    m_points.assign(count, ReturnPoint{});
-    for (Json::ArrayIndex i = 0; i < count && !m_stop; ++i) {
-        ReturnPoint& point = m_points[i];
-        point.Value = list[i]["ljsyl"].isNumeric() ? list[i]["ljsyl"].asDouble() : 0;
-        point.Time = ParseServiceDate(CString(list[i]["tradedate"].asString().c_str()));
+    for (const ReturnPoint& point : points) {
         m_curveMax = std::max(m_curveMax, point.Value);
         m_curveMin = std::min(m_curveMin, point.Value);
     }
+    m_points = std::move(points);
     return true;
 }
 
 bool CWndUserPageMain::ReadAlbumList(const Json::Value& root)
 {
-    const Json::Value& data = root["data"];
+    std::vector<std::pair<CString, CString>> albums = ReadAlbums(root);
     CScopeLock lock(m_dataLock);
-    m_albums.clear();
-    for (Json::ArrayIndex i = 0; data.isArray() && i < data.size(); ++i) {
-        CString id;
-        id.Format("%d", data[i]["id"].isNumeric() ? data[i]["id"].asInt() : 0);
-        m_albums.emplace_back(id, CString(data[i]["name"].asString().c_str()));
-    }
+    m_albums = std::move(albums);
     return true;
 }
 
@@ -338,16 +313,13 @@ void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
     Json::Value root;
     if (!ParseJsonReply(reply, root))
         return;
+    const std::vector<std::int64_t> ids = ReadAlbumTradeIds(root);
     CScopeLock lock(m_dataLock);
     std::set<std::int64_t>& album = m_albumTrades[albumId];
     album.clear();
-    const Json::Value& data = root["data"];
-    for (Json::ArrayIndex i = 0; data.isArray() && i < data.size(); ++i) {
-        const Json::Value& id = data[i]["contractid"];
-        const std::int64_t trade = id.isString() ? std::atoll(id.asCString()) : id.isNumeric() ? id.asInt64() : 0;
+    for (std::int64_t trade : ids)
         if (m_trades.count(trade))
             album.insert(trade);
-    }
 }
 
 bool CWndUserPageMain::OnDeleteItem(CString key, CString)

@@ -4,6 +4,7 @@
 
 #include "shell/MainViewLinks.h"
 
+#include "common/DamagedFile.h"
 #include "common/Paths.h"
 #include "include/ITickvault.h"
 #include "platform/base/CFile.h"
@@ -227,8 +228,11 @@ void CMainFrame::LoadLayout()
         return;
     }
     CArchive ar(&file, CArchive::load);
-    if (!Serialize(ar))
+    if (!Serialize(ar)) {
+        // Closing the frame saves the layout over the damaged file.
+        KeepDamagedFile(LayoutPath());
         m_wndView.LoadDefaultLayout();
+    }
 }
 
 void CMainFrame::SaveLayout()
