@@ -5,8 +5,17 @@
 
 #include "common/Paths.h"
 #include "platform/base/FileSystem.h"
+#include "platform/ui/UiApp.h"
 #include "quotes/QuoteGridColumns.h"
 #include "tests/fuzz/FuzzInput.h"
+
+// Column widths are measured with the table's font: a headless application.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UiInitialize(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -2,8 +2,8 @@
 // would meet it: every drop is reported once, every reconnection logs in
 // again, each subscribed contract gets quotes again, and the centre's threads,
 // open descriptors and memory stay flat from the tenth drop to the last.
-// wqsim closes each quote connection after a few packets, by turns between
-// two packets and in the middle of one.
+// wqsim closes each quote connection after its login answer and the three
+// snapshots, by turns before the next packet and in the middle of it.
 #include "marketdata/Tickvault.h"
 
 #include <dirent.h>
@@ -65,6 +65,14 @@ public:
     std::map<std::string, int> quotes;
 };
 
+std::string Texts(const std::vector<RecordingNotify::Entry>& statuses)
+{
+    std::string text;
+    for (const auto& [code, message] : statuses)
+        text += std::to_string(code) + " " + message + "; ";
+    return text;
+}
+
 int CountEntries(const char* folder)
 {
     DIR* dir = opendir(folder);
@@ -100,7 +108,13 @@ long ResidentKb()
 
 class QuoteLinkSoak : public WqsimSuite {
 protected:
-    static void SetUpTestSuite() { StartWqsim(11, "2018-09-03 09:05:00"); }
+    // Quotes pushed five times as often as by default: a connection ends
+    // soon after its snapshots, so a hundred drops fit in a minute or two.
+    static void SetUpTestSuite()
+    {
+        sim = new WqsimProcess;
+        started = sim->Start({"--seed", "11", "--clock", "2018-09-03 09:05:00", "--quote-push-ms", "100"});
+    }
 
     void SetUp() override
     {
@@ -117,14 +131,18 @@ protected:
 TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
 {
     CTickvault centre;
+    centre.CreateStoreMap();  // as the library's instance has it
     QuoteCounter listener;
     centre.AddListener(&listener);
     DC_LoginInfo user;
     user.LoginType = "1";
     user.Account = "demo";
     user.Password = "demo";
+    user.ServerAddress = "127.0.0.1";
+    user.ServerPort = sim->Ports().quote;
     centre.Login(user);
-    ASSERT_TRUE(listener.Wait([&] { return listener.Finished() == 1; })) << "the first login did not finish";
+    ASSERT_TRUE(listener.Wait([&] { return listener.Finished() == 1; })) << "the first login did not finish: "
+                                                                          << Texts(listener.Statuses());
 
     // One listed month of three breeds that trade in the day session.
     std::vector<DC_Contract> contracts;
