@@ -2,7 +2,7 @@
 // would meet it: every drop is reported once, every reconnection logs in
 // again, each subscribed contract gets quotes again, and the centre's threads,
 // open descriptors and memory stay flat from the tenth drop to the last.
-// wqsim closes each quote connection after its login answer and the three
+// wqsim closes each quote connection after its login answer and the
 // snapshots, by turns before the next packet and in the middle of it.
 #include "marketdata/Tickvault.h"
 
@@ -26,7 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kDrops = 100;
-constexpr int kPacketsPerConnection = 4;
 
 class QuoteCounter : public RecordingNotify {
 public:
@@ -144,9 +143,13 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
     ASSERT_TRUE(listener.Wait([&] { return listener.Finished() == 1; })) << "the first login did not finish: "
                                                                           << Texts(listener.Statuses());
 
-    // One listed month of three breeds that trade in the day session.
+    // One listed month of breeds that trade in the day session: the more
+    // contracts, the sooner a pushed packet follows the snapshots.
     std::vector<DC_Contract> contracts;
-    for (const auto& [exchange, breed] : {std::pair{"SHFE", "CU"}, {"SHFE", "RB"}, {"DCE", "M"}}) {
+    const std::pair<const char*, const char*> breeds[] = {
+        {"SHFE", "CU"}, {"SHFE", "RB"}, {"SHFE", "AL"}, {"SHFE", "ZN"}, {"SHFE", "AU"}, {"SHFE", "AG"},
+        {"DCE", "M"},   {"DCE", "Y"},   {"DCE", "I"},   {"DCE", "P"},   {"ZCE", "SR"},  {"ZCE", "CF"}};
+    for (const auto& [exchange, breed] : breeds) {
         DC_Contract months[32];
         const int n = centre.GetContracts(months, 32, exchange, breed);
         for (int i = 0; i < n; ++i) {
@@ -156,7 +159,9 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
             }
         }
     }
-    ASSERT_EQ(contracts.size(), 3u);
+    ASSERT_GE(contracts.size(), 8u);
+    // The login answer and one snapshot a contract reach every connection.
+    const int packetsPerConnection = 1 + static_cast<int>(contracts.size());
     for (const DC_Contract& c : contracts) {
         DC_ContractQuote snapshot;
         ASSERT_EQ(centre.SubscribeQuote(&listener, &c, &snapshot, 1), 1) << c.Key;
@@ -176,7 +181,7 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
     long residentKb = 0;
     for (int drop = 1; drop <= kDrops; ++drop) {
         // The next connection closes between packets or inside one, by turns.
-        Control("/_wqsim/fault?clear=1&quote.close-after=" + std::to_string(kPacketsPerConnection) +
+        Control("/_wqsim/fault?clear=1&quote.close-after=" + std::to_string(packetsPerConnection) +
                 (drop % 2 ? "&quote.close-mid=1" : ""));
         ASSERT_TRUE(listener.Wait([&] { return static_cast<int>(listener.lost.size()) >= drop; }))
             << "drop " << drop << " was not reported";
