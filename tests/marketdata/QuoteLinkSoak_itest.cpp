@@ -210,7 +210,11 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
     WaitUntil([&] { return Threads() <= threads && OpenDescriptors() <= descriptors; }, 10000);
     EXPECT_LE(Threads(), threads);
     EXPECT_LE(OpenDescriptors(), descriptors);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer holds freed blocks back, so resident memory says
+    // nothing of the program under it.)
     EXPECT_LT(ResidentKb() - residentKb, 16 * 1024) << "resident memory grew from the 10th drop to the last";
+#endif
     for (const DC_Contract& c : contracts)
         centre.SubscribeQuote(&listener, &c, nullptr, 0);
     centre.Shutdown();
