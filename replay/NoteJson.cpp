@@ -78,8 +78,13 @@ void ReadNoteJson(const CString& base64, NoteInfo& note)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+    // The reader throws on nesting beyond its depth limit.
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+            return;
+    } catch (const Json::Exception&) {
         return;
+    }
     if (root["img"].isString())
         note.img = root["img"].asString();
     if (root["stars"].isInt())
