@@ -1,6 +1,7 @@
 #include "chart/DrawingFile.h"
 
 #include "chart/Shape.h"
+#include "common/DamagedFile.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CFile.h"
 #include "platform/base/FileSystem.h"
@@ -81,5 +82,9 @@ void ReadDrawingFile(const char* path, ShapeStoreMap& store)
             store[key] = std::move(shapes);
         }
     }
+    // The chart rewrites the file after the next change of its drawings.
+    const bool damaged = archive.IsFailed();
     file.Close();
+    if (damaged)
+        KeepDamagedFile(path);
 }

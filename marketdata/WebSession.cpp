@@ -10,6 +10,7 @@
 #include "common/ZolvaHttpClient.h"
 #include "marketdata/HttpTransfer.h"
 #include "marketdata/ServiceSettings.h"
+#include "marketdata/SessionReplies.h"
 #include "marketdata/WebReply.h"
 #include "marketdata/WebRequests.h"
 #include "platform/base/Clock.h"
@@ -80,11 +81,7 @@ bool CWebSession::ReadLoginReply(const CString& reply, DC_LoginInfo& user, CStri
         lastError = FailureText(info, kLoginFailed);
         return false;
     }
-    const Json::Value& data = JsonMember(JsonMember(JsonMember(info, "data"), "userinfo"), "data");
-    user.Token = JsonText(JsonMember(data, "nuvoratoken"));
-    user.HeaderPicPath = JsonText(JsonMember(data, "headerpicpath"));
-    user.ServerAccount = JsonText(JsonMember(data, "account"));
-    user.UserId = JsonText(JsonMember(data, "id"));
+    ReadUserInfo(info, user);
     FetchAvatar(user);
     return true;
 }
@@ -149,16 +146,6 @@ CString CWebSession::FetchBreedList()
 bool CWebSession::FetchCredentials(CloudGrant grant, CloudCredentials* out)
 {
     Json::Value root;
-    if (!out || !ParseJsonReply(Get(GetWebBaseUrl() + CredentialPath(grant)), root) || !HasTrueStatus(root))
-        return false;
-    const Json::Value& data = JsonMember(root, "data");
-    CloudCredentials c;
-    c.AccessKeyId = JsonText(JsonMember(data, "accesskeyid")).c_str();
-    c.AccessKeySecret = JsonText(JsonMember(data, "accesskeysecret")).c_str();
-    c.SecurityToken = JsonText(JsonMember(data, "securitytoken")).c_str();
-    c.Expiration = JsonText(JsonMember(data, "expiration")).c_str();
-    if (c.AccessKeyId.IsEmpty() || c.AccessKeySecret.IsEmpty())
-        return false;
-    *out = std::move(c);
-    return true;
+    return out && ParseJsonReply(Get(GetWebBaseUrl() + CredentialPath(grant)), root) && HasTrueStatus(root) &&
+           ReadCredentials(root, *out);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/ContractKey.h"
+#include "common/DamagedFile.h"
 #include "common/Paths.h"
 #include "include/ITickvault.h"
 #include "platform/base/CArchive.h"
@@ -85,6 +86,9 @@ void UserBlockStore::Load()
                 m_commodityOrder.push_back(code.ToStdString());
         }
     }
+    // The next change rewrites the file from what could be read.
+    if (ar.IsFailed())
+        KeepDamagedFile(FilePath());
 }
 
 void UserBlockStore::Save()

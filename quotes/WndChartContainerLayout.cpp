@@ -1,6 +1,7 @@
 // The workspace's page-layout record and its layout files.
 #include "quotes/WndChartContainer.h"
 
+#include "common/DamagedFile.h"
 #include "common/Paths.h"
 #include "platform/base/CFile.h"
 #include "quotes/ChartContainer.h"
@@ -64,6 +65,8 @@ void CWndChartContainer::LoadLayout(CString name)
     // default layout: one pane with the quote list. A well-formed record of
     // an old version is simply not read.
     if (failed) {
+        // Saving the workspace under this name would rewrite the damaged file.
+        KeepDamagedFile(PageLayoutFile(name));
         ForgetPanes();
         m_layout.ResetSingle();
         ShowQuoteList();

@@ -78,8 +78,13 @@ void ReadNoteJson(const CString& base64, NoteInfo& note)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+    // The reader throws on nesting beyond its depth limit.
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+            return;
+    } catch (const Json::Exception&) {
         return;
+    }
     if (root["img"].isString())
         note.img = root["img"].asString();
     if (root["stars"].isInt())
@@ -97,7 +102,8 @@ void ReadNoteJson(const CString& base64, NoteInfo& note)
         note.bold = detail["bold"].asBool();
     if (detail["italic"].isBool())
         note.italic = detail["italic"].asBool();
-    if (detail["color"].isIntegral())
+    // A colour beyond the 32 bits of a COLORREF is no colour.
+    if (detail["color"].isUInt())
         note.color = static_cast<COLORREF>(detail["color"].asUInt());
     if (detail["fontsize"].isInt())
         note.fontsize = detail["fontsize"].asInt();

@@ -12,8 +12,14 @@ bool ParseJsonReply(const CString& text, Json::Value& out)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     out = Json::Value();
-    if (!reader->parse(body.data(), body.data() + body.size(), &out, &errors))
+    // The reader throws on nesting beyond its depth limit.
+    try {
+        if (!reader->parse(body.data(), body.data() + body.size(), &out, &errors))
+            return false;
+    } catch (const Json::Exception&) {
+        out = Json::Value();
         return false;
+    }
     if (!out.isObject() || !out.isMember("status"))
         return true;
     const Json::Value& status = out["status"];

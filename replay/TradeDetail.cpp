@@ -23,7 +23,8 @@ int NextTradingDay(std::int64_t t)
     else if (hour < 5 && weekday == kSaturday)
         t += 2 * kDay;
     const CTime day(t);
-    if (!day.IsValid())
+    // A date beyond year 9999 has no yyyymmdd.
+    if (!day.IsValid() || day.GetYear() > 9999)
         return 0;
     return day.GetYear() * 10000 + day.GetMonth() * 100 + day.GetDay();
 }

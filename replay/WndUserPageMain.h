@@ -25,41 +25,10 @@
 #include "replay/TradeDetail.h"
 #include "replay/TradeFilter.h"
 #include "replay/UserCenterHost.h"
+#include "replay/UserPageReplies.h"
 #include "shell/PopupList.h"
 
 constexpr UINT UM_USERPAGE_REPLY = 2001;
-
-struct AccountProduct {
-    CString IsMain;
-    CString Name;
-    CString ProductType;
-    CString Uid;
-    CString ProductDesc;
-    CString DataSource;
-    CString TradeType;
-    CString Id;
-    std::int64_t UpdateTime = 0;
-};
-
-struct AccountSummary {
-    double CumReturn = 0;
-    double CumProfit = 0;
-    double Equity = 0;
-    double CumFee = 0;
-    int TradeDays = 0;
-    int WinDays = 0;
-    int LossDays = 0;
-    double WinRate = 0;
-    double ProfitLossRatio = 0;
-    double MaxDrawdown = 0;
-    int TradeLots = 0;
-    double AvgDailyRisk = 0;
-};
-
-struct ReturnPoint {
-    std::int64_t Time = 0;
-    double Value = 0;
-};
 
 struct TradeListState {
     int RowHeight = 30;

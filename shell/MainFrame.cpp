@@ -5,6 +5,7 @@
 #include "shell/MainViewLinks.h"
 #include "shell/QuotePageLinks.h"
 
+#include "common/DamagedFile.h"
 #include "common/Paths.h"
 #include "include/ITickvault.h"
 #include "platform/base/CFile.h"
@@ -250,7 +251,9 @@ void CMainFrame::LoadLayout()
     CArchive ar(&file, CArchive::load);
     if (!Serialize(ar)) {
         // A file that could not be read as a whole gives the default layout,
-        // not a part of the stored one.
+        // not a part of the stored one; closing the frame saves the layout
+        // over the damaged file, so a copy is kept.
+        KeepDamagedFile(LayoutPath());
         CloseAllFloatFrames();
         m_wndView.LoadDefaultLayout();
     }

@@ -1,5 +1,6 @@
 #include "shell/SavedLayouts.h"
 
+#include "common/DamagedFile.h"
 #include "common/Paths.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CFile.h"
@@ -66,5 +67,8 @@ bool ReadSavedLayout(const CString& name, const std::function<void(CArchive&)>& 
         return false;
     CArchive ar(&file, CArchive::load);
     load(ar);
-    return !ar.IsFailed();
+    if (!ar.IsFailed())
+        return true;
+    KeepDamagedFile(SavedLayoutPath(name));
+    return false;
 }

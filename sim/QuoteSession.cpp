@@ -19,7 +19,6 @@
 namespace wqsim {
 namespace {
 
-constexpr int kPushMs = 500;
 constexpr int kMaxCatchUpSlots = 20;
 
 std::string Trim(const std::string& s) {
@@ -44,10 +43,11 @@ void QuoteSession::Run() {
     std::string buffer;
     char chunk[4096];
     while (!closed_) {
+        const int64_t pushMs = world_.options.quotePushMs;
         const int64_t now = world_.clock.NowMs();
-        const int64_t next = (now / kPushMs + 1) * kPushMs;
+        const int64_t next = (now / pushMs + 1) * pushMs;
         pollfd pfd{fd_, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(std::clamp<int64_t>(next - now, 1, kPushMs)));
+        const int ready = ::poll(&pfd, 1, static_cast<int>(std::clamp<int64_t>(next - now, 1, pushMs)));
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0) {
             const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);

@@ -75,6 +75,9 @@ bool SimOptionParser::Parse(int argc, char** argv, SimOptions* out, std::string*
         } else if (arg == "--credential-seconds") {
             if (!next(&v) || !ToInt(v, 1, 86400 * 30, &n)) return fail("--credential-seconds needs a number");
             out->credentialSeconds = static_cast<int>(n);
+        } else if (arg == "--quote-push-ms") {
+            if (!next(&v) || !ToInt(v, 10, 60000, &n)) return fail("--quote-push-ms needs a number");
+            out->quotePushMs = static_cast<int>(n);
         } else if (arg == "--fault") {
             if (!next(&v)) return false;
             const size_t eq = v.find('=');
@@ -103,6 +106,7 @@ std::string SimOptionParser::Usage() {
            "                          the demo user (default demo / demo / 13800000000 / 123456)\n"
            "  --sms-signing-text TEXT the text the SMS-code request is signed with\n"
            "  --credential-seconds N  lifetime of issued storage credentials (default 3600)\n"
+           "  --quote-push-ms N       push subscribed quotes every N ms while they trade (default 500)\n"
            "  --fault NAME[=VALUE]    switch a fault on (repeatable):\n" +
            FaultConfig::Help() +
            "  --verbose               log every request on standard error\n";

@@ -25,6 +25,8 @@ struct SimOptions {
     // Shared with the client: the SMS-code request is signed with MD5(t + this text).
     std::string smsSigningText = "nuvora-sms-sign-2018ab";
     int credentialSeconds = 3600;
+    // How often subscribed quotes are pushed while their contracts trade.
+    int quotePushMs = 500;
     bool verbose = false;
     std::vector<std::pair<std::string, std::string>> faults;
 };

@@ -134,6 +134,12 @@ TEST_F(ChartDrawingFile, DamagedFileKeepsGroupsReadBeforeTheDamage)
     ReadDrawingFile(path.c_str(), loaded);
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded.begin()->first, CString("SHFE cu 1809_5001"));
+    // The damaged file is kept whole before the chart rewrites it.
+    std::ifstream kept(path + ".bad", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+              std::string(bytes.begin(), bytes.end() - 6));
+    ASSERT_TRUE(WriteDrawingFile(path.c_str(), loaded));
+    EXPECT_TRUE(std::filesystem::exists(path + ".bad"));
     for (auto& [key, shapes] : loaded)
         for (CShape* s : shapes)
             delete s;

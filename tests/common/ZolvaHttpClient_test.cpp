@@ -214,7 +214,11 @@ TEST_F(ZolvaHttpClientTest, CancelAllEndsHangingRequestsAndWaitsForTheirWorkers)
     RecordingListener listener;
     for (int i = 0; i < 3; ++i)
         client->OpenUrlAsync((server.base() + "/hang").c_str(), &listener);
-    std::this_thread::sleep_for(100ms);
+    // Every request hangs at the server before it is cancelled.
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         server.requests().size() < 3 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(server.requests().size(), 3u);
     EXPECT_TRUE(client->CancelAll(10000));
     EXPECT_EQ(listener.Count(), 3u);  // each heard once, with an empty reply
     for (const auto& [url, reply] : listener.replies)

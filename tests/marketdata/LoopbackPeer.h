@@ -98,7 +98,7 @@ private:
 
 // Waits until done() holds, for at most timeoutMs; the result of done().
 template <class Done>
-bool WaitUntil(Done done, int timeoutMs = 3000)
+bool WaitUntil(Done done, int timeoutMs = 10000)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {

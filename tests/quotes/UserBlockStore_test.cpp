@@ -183,6 +183,11 @@ TEST_F(UserBlockStoreTest, DamagedFilesKeepWhatWasReadBeforeTheDamage)
         WriteFile(whole.substr(0, c.Length));
         UserBlockStore store;
         EXPECT_EQ(Codes(store), c.Codes);
+        // The damaged file is kept as it was; the next change rewrites only the original.
+        EXPECT_EQ(TestProgramDir::ReadFile(FilePath() + ".bad"), whole.substr(0, c.Length));
+        store.AddContract(market.Contract("CU2501"), USER_BLOCK_NAME);
+        EXPECT_EQ(TestProgramDir::ReadFile(FilePath() + ".bad"), whole.substr(0, c.Length));
+        fs::remove(FilePath() + ".bad");
     }
     // A block count far beyond the data ends at the end of the file.
     WriteFile(FileBytes().Int(2).Int(0x7FFFFFFF).Text("USER").Int(0x7FFFFFFF).Text("DCE M 2505").bytes);

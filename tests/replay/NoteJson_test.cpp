@@ -80,6 +80,16 @@ TEST(NoteJson, MissingMembersLeaveFieldsAlone)
     EXPECT_EQ(empty.stars, 0);
 }
 
+TEST(NoteJson, ColoursOutsideThirtyTwoBitsAreIgnored)
+{
+    for (const char* colour : {"-55", "4294967296", "1e30", "\"red\""}) {
+        NoteInfo read;
+        read.color = 7;
+        ReadNoteJson(Base64Of(std::string(R"({"detail":{"color":)") + colour + "}}"), read);
+        EXPECT_EQ(read.color, 7u) << colour;
+    }
+}
+
 class BiaoZhuTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -40,6 +40,7 @@ TEST(NextTradingDay, NightsWeekendsAndHolidays)
     for (const DayCase& c : cases)
         EXPECT_EQ(NextTradingDay(c.time), c.day) << c.name;
     EXPECT_EQ(NextTradingDay(-5), 0);
+    EXPECT_EQ(NextTradingDay(INT64_MAX / 1000), 0);
 }
 
 TEST(GetTradeSeriesKey, SplitsOnlyTheYearSeriesBreeds)

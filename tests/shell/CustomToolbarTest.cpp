@@ -82,7 +82,7 @@ TEST_F(CustomToolbarTest, ClickPostsTheIdAndSelectsOnlyOnceSelectionIsOn)
     Relayout();
     const QPoint second(bar.m_items[1].rect.CenterPoint().x, 15);
     uitest::Click(&bar, second);
-    uitest::Pump(20);
+    uitest::PumpUntil([&] { return !owner.received.empty(); }, 10000);
     ASSERT_EQ(owner.received.size(), 1u);
     EXPECT_EQ(owner.received[0].wParam, reinterpret_cast<WPARAM>(&bar));
     EXPECT_EQ(owner.received[0].lParam, 22);
@@ -90,7 +90,7 @@ TEST_F(CustomToolbarTest, ClickPostsTheIdAndSelectsOnlyOnceSelectionIsOn)
 
     bar.SelectItem(21);
     uitest::Click(&bar, second);
-    uitest::Pump(20);
+    uitest::PumpUntil([&] { return owner.received.size() >= 2; }, 10000);
     EXPECT_EQ(owner.received.size(), 2u);
     EXPECT_FALSE(bar.m_items[0].selected);
     EXPECT_TRUE(bar.m_items[1].selected);

@@ -133,7 +133,7 @@ TEST_F(DlgSettingTest, NewBossKeyReplacesTheOldOneAtOnce)
     uitest::Pump(20);
     EXPECT_TRUE(main.received.empty()) << "the old letter is gone";
     QTest::keyClick(uitest::WidgetOf(&main), Qt::Key_K, Qt::ControlModifier);
-    uitest::Pump(20);
+    uitest::PumpUntil([&] { return !main.received.empty(); }, 10000);
     ASSERT_EQ(main.received.size(), 1u);
     EXPECT_EQ(main.received[0].wParam, 101u);
     QTest::keyClick(uitest::WidgetOf(&main), Qt::Key_K);

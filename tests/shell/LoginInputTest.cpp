@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -243,6 +244,43 @@ TEST_F(RememberedUser, NameAndPasswordAreFilledAndThePasswordHasTheFocus)
     EXPECT_EQ(got, "carol/pw1");
     EXPECT_TRUE(remember);
     EXPECT_TRUE(focusOnPassword);
+}
+
+// A login.ini left as binary garbage cut off in a line: the dialog opens with
+// empty fields, and storing the name keeps every other line of the file.
+class DamagedLoginIni : public LoginInput {
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir.path() + "/config");
+        garbage = std::string("\x00\xff[JZMM\x01\r\nflag=\x00\x80\n", 16) + "[LoginUser]\nPassword=enc1:AAA";
+        std::ofstream(dir.path() + "/config/login.ini", std::ios::binary) << garbage;
+        LoginInput::SetUp();
+    }
+    void Drive() override
+    {
+        CString password;
+        dlg->m_editPassword.GetWindowText(password);
+        got = password.ToStdString();
+        remember = dlg->m_bRemember;
+        dlg->m_editName.SetWindowText("dave");
+        AnswerMessageBox();
+        dlg->OnLogin();
+        dlg->EndDialog(IDCANCEL);
+    }
+
+protected:
+    std::string garbage;
+    std::string got;
+    bool remember = true;
+};
+
+TEST_F(DamagedLoginIni, OpensWithoutARememberedPasswordAndKeepsTheRestOfTheFile)
+{
+    EXPECT_EQ(got, "");
+    EXPECT_FALSE(remember);
+    const std::string ini = dir.path() + "/config/login.ini";
+    EXPECT_EQ(GetPrivateProfileString("LoginUser", "Name", "", ini.c_str()), "dave");
+    EXPECT_NE(TestProgramDir::ReadFile(ini).find("Password=enc1:AAA"), std::string::npos);
 }
 
 }  // namespace

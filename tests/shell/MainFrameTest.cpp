@@ -98,6 +98,17 @@ TEST_F(MainFrameTest, FilesAreReadAsFarAsTheirVersionGoes)
     }
 }
 
+TEST_F(MainFrameTest, DamagedLayoutGivesTheDefaultLayoutAndIsKeptBeforeItIsSavedOver)
+{
+    const std::string damaged = FloatBlock().substr(0, 6);
+    WriteLayout(damaged);
+    frame->LoadLayout();
+    EXPECT_EQ(TestProgramDir::ReadFile(dir.path() + "/user/layout/frame.lyt.bad"), damaged);
+    frame->SaveLayout();
+    EXPECT_NE(LayoutBytes(), damaged);
+    EXPECT_EQ(TestProgramDir::ReadFile(dir.path() + "/user/layout/frame.lyt.bad"), damaged);
+}
+
 TEST_F(MainFrameTest, BorderHitTestCodes)
 {
     frame->ShowWindow(SW_RESTORE);
@@ -118,7 +129,7 @@ TEST_F(MainFrameTest, BorderHitTestCodes)
 TEST_F(MainFrameTest, MaximiseCoversTheWorkArea)
 {
     frame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
-    uitest::Pump(20);
+    uitest::PumpUntil([&] { return frame->IsZoomed() != FALSE; }, 10000);
     EXPECT_TRUE(frame->IsZoomed());
     CRect rc;
     frame->GetWindowRect(&rc);
@@ -160,8 +171,11 @@ TEST_F(MainFrameTest, ViewFillsTheFrameInsideItsBorderWithTheStatusBarAtTheBotto
 {
     frame->ShowWindow(SW_RESTORE);
     frame->MoveWindow(0, 0, 900, 500);
-    uitest::Pump(20);
     CRect view;
+    uitest::PumpUntil([&] {
+        frame->m_wndView.GetWindowRect(&view);
+        return view == CRect(3, 3, 897, 497);
+    }, 10000);
     frame->m_wndView.GetWindowRect(&view);
     EXPECT_EQ(view, CRect(3, 3, 897, 497));
     CRect bar;

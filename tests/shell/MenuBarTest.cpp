@@ -96,7 +96,7 @@ TEST_F(MenuBarTest, MovingAlongTheBarSwitchesTheOpenList)
         // The list holds the capture, so the move reaches it although the
         // pointer is over the menu bar.
         list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(target.x, target.y));
-        uitest::Pump(200);
+        uitest::PumpUntil([&] { return list->m_nIndex == 4; }, 10000);
         index = list->m_nIndex;
         CRect placed;
         list->GetWindowRect(&placed);
@@ -119,7 +119,7 @@ TEST_F(MenuBarTest, PicksGoToTheMainWindowOrTheNotifyWindow)
         list.PickCommand(32805);
         list.PickCommand(32774);
     }
-    uitest::Pump(20);
+    uitest::PumpUntil([&] { return view.received.size() >= 3; }, 10000);
     ASSERT_EQ(view.received.size(), 3u);
     EXPECT_EQ(view.received[0].message, WM_CLOSE);
     EXPECT_EQ(view.received[1].message, WM_COMMAND);

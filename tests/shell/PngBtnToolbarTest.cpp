@@ -56,7 +56,7 @@ TEST_F(PngBtnToolbarTest, ButtonsSitFortyApartAndPostTheirIds)
     EXPECT_EQ(bar.m_buttons[1].rect, CRect(48, 4, 74, 30));
     uitest::MousePress(&bar, QPoint(20, 15));
     uitest::MouseRelease(&bar, QPoint(20, 15));
-    uitest::Pump(20);
+    uitest::PumpUntil([&] { return !owner.received.empty(); }, 10000);
     ASSERT_EQ(owner.received.size(), 1u);
     EXPECT_EQ(owner.received[0].wParam, reinterpret_cast<WPARAM>(&bar));
     EXPECT_EQ(owner.received[0].lParam, 1001);

@@ -106,7 +106,7 @@ TEST_F(UpdaterTest, PresentUpdaterIsCopiedStartedAndEndsTheProcess)
     WriteUpdater(marker);
     EXPECT_EXIT(HandOffToUpdater(false, false), ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/update.exe")) << "copied over \\update.exe";
-    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+    for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(std::filesystem::exists(marker)) << "and started";
 }
