@@ -88,6 +88,7 @@ void CWndPagelens::CreateBrowserView()
 
 void CWndPagelens::ScheduleNavigate()
 {
+    m_bKeepAddress = !m_pView && g_liveViews == 0 && !IsWindowVisible();
     SetTimer(kNavigateTimer, kNavigateDelayMs);
 }
 
@@ -96,6 +97,7 @@ void CWndPagelens::ScheduleNavigate()
 void CWndPagelens::NavigateWhenDue()
 {
     KillTimer(kNavigateTimer);
+    m_bKeepAddress = false;
     if (!m_pView && g_liveViews == 0 && !IsWindowVisible())
         WaitingForBrowser().insert(this);
     else
@@ -129,7 +131,7 @@ void CWndPagelens::Navigate(const CString& url)
 {
     // A hidden window that waits for the engine keeps its first address: the
     // status bar's first page opens the web session, later ones only keep it.
-    if (WaitingForBrowser().count(this))
+    if (WaitingForBrowser().count(this) || (m_bKeepAddress && !IsWindowVisible()))
         return;
     m_strUrl = url;
     if (GetSafeHwnd())

@@ -35,6 +35,9 @@ public:
     int m_nTabIndex = -1;
     CString m_strUrl;
     bool m_bLoading = false;
+    // A hidden window without the engine keeps the first address it was given
+    // until that address falls due.
+    bool m_bKeepAddress = false;
 
     // Loads the address 50 ms from now (50 ms after creation when the
     // window does not exist yet).
