@@ -202,18 +202,27 @@ bool CWndUserPageMain::ParseReplyOf(int kind, const CString& text)
     }
     if (!passed)
         return false;
-    switch (kind) {
-    case kUserView:
-        return ReadAccountList(root);
-    case kAlbumList:
-        return ReadAlbumList(root);
-    case kSummary:
-        return ReadSummary(root);
-    case kTradeList:
-        return ReadTradeList(root);
-    case kNoteList:
-        return ReadNoteList(root);
-    default:
+    // A reply whose members have other types than the service's (a number
+    // where an object stands) makes the JSON library throw: it is a failed
+    // reply, never the end of the process.
+    try {
+        switch (kind) {
+        case kUserView:
+            return ReadAccountList(root);
+        case kAlbumList:
+            return ReadAlbumList(root);
+        case kSummary:
+            return ReadSummary(root);
+        case kTradeList:
+            return ReadTradeList(root);
+        case kNoteList:
+            return ReadNoteList(root);
+        default:
+            return false;
+        }
+    } catch (const Json::Exception&) {
+        if (kind == kTradeList)
+            m_handover.OfferTrades({});
         return false;
     }
 }
@@ -229,6 +238,8 @@ bool CWndUserPageMain::ReadAccountList(const Json::Value& root)
         m_accounts.clear();
         for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
             const Json::Value& item = list[i];
+            if (!item.isObject())
+                continue;
             AccountProduct account;
             account.IsMain = Member(item, "ISMAIN");
             account.Name = Member(item, "NAME");

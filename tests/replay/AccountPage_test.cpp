@@ -286,6 +286,20 @@ TEST_F(AccountPageTest, BadRepliesLeaveTheirDataAndNeverHangTheLoad)
     EXPECT_TRUE(page->m_needsRefresh);
 }
 
+TEST_F(AccountPageTest, RepliesOfOtherShapesAreReadAsFarAsTheyGo)
+{
+    Load();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }, 5000));
+    // Entries that are not objects are skipped; the one account is read.
+    userView = R"({"status":true,"data":{"productList":[1,"x",[2],{"NAME":"三号","ID":"9","ISMAIN":"1"}]}})";
+    page->Refresh();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_accounts.size() == 1u; }, 5000));
+    EXPECT_EQ(page->m_accounts[0].Name, CString("三号"));
+    // A summary whose members are of other types fails like any bad reply.
+    EXPECT_FALSE(page->ParseReplyOf(CWndUserPageMain::kSummary, R"({"status":true,"data":7})"));
+    EXPECT_FALSE(page->ParseReplyOf(CWndUserPageMain::kNoteList, R"({"status":true,"data":{"list":[5]}})"));
+}
+
 TEST_F(AccountPageTest, ChecksScrollingAndTheTwoBillReplayStarts)
 {
     Load();
