@@ -557,7 +557,10 @@ TEST_F(Drawing, LineStyleDialogShowsItsWidthBoxWhole)
     CRect combo, ok, colour;
     int ideal = 0;
     WhenShown<CDlgLineTypeSel>([&](CDlgLineTypeSel* d) {
-        uitest::Pump(50);
+        ASSERT_TRUE(uitest::PumpUntil([&] {
+            CWnd* box = d->GetDlgItem(IDC_CHART_LINE_WIDTH);
+            return box && box->IsWindowVisible();
+        }, 10000));
         UiImage image = GrabWindow(d->m_hWnd);
         SaveImagePng(image, (std::string(WQ_SCREENS_DIR) + "/chart_line_style.png").c_str());
         auto* box = dynamic_cast<CComboBox*>(d->GetDlgItem(IDC_CHART_LINE_WIDTH));

@@ -360,7 +360,7 @@ TEST(TipWindow, ShowsTheLastLineOfItsText)
         tip.Text = CString(paragraph) + "\nEND";
         tip.Show(CRect(100, 100, 120, 120));
         ASSERT_TRUE(tip.IsWindowVisible());
-        uitest::Pump(30);
+        uitest::Pump(0);
         UiImage image = GrabWindow(tip.m_hWnd);
         CRect client;
         tip.GetClientRect(&client);

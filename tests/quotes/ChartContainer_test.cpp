@@ -163,9 +163,8 @@ TEST_F(ChartContainerTest, EscapeBackToTheListKeepsTheRowAndTheTradeContract)
         trade.keys.clear();
         uitest::Key(pane, Qt::Key_Escape);
         ASSERT_EQ(pane->ViewKind, 0) << code;
-        uitest::Pump(50);
         CQuoteGridCtrl& table = pane->GridView->Table;
-        ASSERT_GE(table.SelectedRow, 0) << code;
+        ASSERT_TRUE(uitest::PumpUntil([&] { return table.SelectedRow >= 0; }, 10000)) << code;
         const std::string selected = table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract.Code;
         // AG2502 is not a main contract: the list shows its first row.
         EXPECT_EQ(selected, std::string(code) == "M2505" ? "M2505" : "CU2501") << code;
