@@ -272,8 +272,11 @@ void CContractStoreMap::RefreshServerClock()
     m_lastClockRefresh = GetTickCount();
 }
 
+// The clock is set right away: until then the server time is the local
+// clock, which may be hours off the market's.
 void CContractStoreMap::Housekeep()
 {
+    RefreshServerClock();
     while (!m_stop.load()) {
         if (!ReleaseIdle())
             return;

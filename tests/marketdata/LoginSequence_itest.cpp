@@ -3,6 +3,7 @@
 #include "marketdata/Tickvault.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -176,6 +177,17 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
     ASSERT_EQ(Login("1", "demo", "demo"), kFullSequence);
     DC_Contract contract = MainContract();
     contract.KeyTag = 1;  // as the chart control asks
+
+    // The server clock is set from the time service soon after the centre
+    // starts; the market clock is this morning whatever the machine's time.
+    std::tm clockTm{};
+    strptime(kClock, "%Y-%m-%d %H:%M:%S", &clockTm);
+    clockTm.tm_isdst = -1;
+    const std::int64_t marketStart = std::mktime(&clockTm);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::llabs(centre->GetServerTime(true) - marketStart) > 600 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_LE(std::llabs(centre->GetServerTime(true) - marketStart), 600);
 
     // The newest bar of each period carries today's trading day, or the first
     // day of today's week, month or season.
