@@ -309,16 +309,24 @@ TEST_F(FailurePaths, ByDateHourBarsAreGroupedAsTheLiveOnes)
 
 TEST_F(FailurePaths, TimeServiceDownIsAskedLessOftenAndLoggedOnce)
 {
+    // The centre asks for the time as soon as it starts: it starts again
+    // with the service already down.
+    centre->Shutdown();
+    centre.reset();
     Control("/_wqsim/fault?time.down=1");
     const int base = TimeRequests(Control("/_wqsim/state"));
+    centre = std::make_unique<CTickvault>();
+    centre->CreateStoreMap();
+    centre->AddListener(&listener);
     ASSERT_GE(base, 0);
     const auto start = std::chrono::steady_clock::now();
     while (TimeRequests(Control("/_wqsim/state")) < base + 3 &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
         listener.WaitTraces(1, std::chrono::milliseconds(200));
     EXPECT_GE(TimeRequests(Control("/_wqsim/state")), base + 3);
-    // Every pass (2 s) would have asked three times in about 6 s; the pauses double.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+    // Every pass (2 s) would have asked three times in about 4 s; the pauses
+    // double, so the third request comes after about 6 s.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     std::string log = ReadLog(dir.path());
     EXPECT_EQ(Occurrences(log, "time service unreachable"), 1);
     EXPECT_EQ(Occurrences(log, sim->TimeUrl()), 0) << "no line per request";

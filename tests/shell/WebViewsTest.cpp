@@ -315,7 +315,7 @@ TEST_F(WebViews, AHiddenWindowsPageWaitsForTheFirstVisiblePage)
 
     CWndPagelens shown;
     ASSERT_TRUE(shown.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 600), &host, 102));
-    ASSERT_NE(hidden.GetView(), nullptr);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return hidden.GetView() != nullptr; }, kLoadMs));
     ASSERT_TRUE(uitest::PumpUntil([&] { return !hiddenSink.commands.empty(); }, kLoadMs));
     EXPECT_EQ(hiddenSink.commands.front(), "wqprotocol://playorder?id=42");
 
