@@ -3,7 +3,11 @@
 // contracts and names again once the user stops it.
 #include "tests/app/AppScenario.h"
 
+#include "include/ITickvault.h"
 #include "quotes/ChartContainer.h"
+#include "quotes/ChartCtrl.h"
+#include "quotes/GridStyle.h"
+#include "quotes/WndKChart.h"
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndQuoteGird.h"
@@ -12,6 +16,8 @@
 #include "shell/ChildView.h"
 #include "shell/DlgStartEndTimeCtrl.h"
 #include "shell/PageQuote.h"
+
+#include <QTest>
 
 #include <cstring>
 #include <ctime>
@@ -26,14 +32,18 @@ using Rows = std::vector<std::pair<std::string, std::string>>;  // key, name
 
 class ReplayQuoteNamesScenario : public AppScenario {
 protected:
-    CQuoteGridCtrl* Table()
+    CChartContainer* ActivePane()
     {
         CPageQuote* page = MainView().GetQuotePage();
         if (!page)
             return nullptr;
         auto* ws = dynamic_cast<CWndChartContainer*>(
             page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-        CChartContainer* pane = ws ? ws->ActivePane() : nullptr;
+        return ws ? ws->ActivePane() : nullptr;
+    }
+    CQuoteGridCtrl* Table()
+    {
+        CChartContainer* pane = ActivePane();
         return pane && pane->GridView ? &pane->GridView->Table : nullptr;
     }
     Rows ShownRows()
@@ -135,6 +145,49 @@ TEST_F(ReplayQuoteNamesScenario, StoppingAReplayBringsBackTodaysMainContracts)
     // Live again: today's quotes fill the rows and the loading box is gone.
     EXPECT_TRUE(WaitUntil([&] { return LastPrice("SHFE BU") > 0; })) << "no live 沥青 quote after the stop";
     EXPECT_TRUE(WaitUntil([] { return !BuffingDialog().GetSafeHwnd() || !BuffingDialog().IsWindowVisible(); }));
+}
+
+TEST_F(ReplayQuoteNamesScenario, AChartOpenAcrossAReplayNamesItsContractAsTodayAfterIt)
+{
+    LoginAsDemo();
+    ASSERT_TRUE(WaitUntil([&] { return ShownRows().size() > 10; })) << "the main-contract list did not fill";
+    CQuoteGridCtrl* table = Table();
+    int row = -1;
+    for (int i = 0; i < table->RowCount(); ++i)
+        if (std::strstr(table->Rows[static_cast<size_t>(i)]->Contract.Key, "SHFE BU "))
+            row = i;
+    ASSERT_GE(row, 0);
+    const std::string todaysName = table->Rows[static_cast<size_t>(row)]->Contract.Name;
+    const int height = GetGridStyle().RowHeight;
+    QTest::mouseDClick(uitest::WidgetOf(table), Qt::LeftButton, {}, QPoint(60, (row - table->TopRow + 1) * height + height / 2));
+    CChartContainer* pane = ActivePane();
+    ASSERT_TRUE(WaitUntil([&] { return pane->ViewKind == 1 && pane->ChartView && std::strstr(pane->Contract.Key, "SHFE BU "); }));
+    CCChartCtrl& chart = pane->ChartView->KLineChart;
+    ASSERT_TRUE(WaitUntil([&] { return std::string(chart.Contract().Name) == todaysName; })) << chart.Contract().Name;
+    ASSERT_TRUE(WaitUntil([&] { return chart.HeldBarCount() > 40; }));
+    const int liveBars = chart.HeldBarCount();
+
+    ClickSideEntry(CChildView::kReplay);
+    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
+    CDlgTimeCenter* bar = TimeCenterInstance;
+    RunSoon([&] { PickDay(2020, 5, 8); });
+    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) < 1700000000; }));
+    Settle();
+    std::string duringName = chart.Contract().Name;
+    Screenshot("ReplayQuoteNamesScenario.ChartDuringTheReplay");
+
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
+    EXPECT_TRUE(WaitUntil([&] { return std::string(chart.Contract().Name) == todaysName; }))
+        << "the chart names its contract " << chart.Contract().Name << " (today " << todaysName << ", during the replay "
+        << duringName << ")";
+    EXPECT_TRUE(WaitUntil([&] { return std::string(pane->Contract.Name) == todaysName; })) << pane->Contract.Name;
+    // And it shows today's bars again.
+    EXPECT_TRUE(WaitUntil([&] { return chart.HeldBarCount() >= liveBars; }))
+        << chart.HeldBarCount() << " bars after the replay, " << liveBars << " before";
 }
 
 }  // namespace
