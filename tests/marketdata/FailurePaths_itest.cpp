@@ -310,16 +310,26 @@ TEST_F(FailurePaths, ByDateHourBarsAreGroupedAsTheLiveOnes)
 
 TEST_F(FailurePaths, TimeServiceDownIsAskedLessOftenAndLoggedOnce)
 {
+    // A centre that starts while the service is down: its first ask fails.
+    centre->Shutdown();
     Control("/_wqsim/fault?time.down=1");
     const int base = TimeRequests(Control("/_wqsim/state"));
     ASSERT_GE(base, 0);
-    const auto start = std::chrono::steady_clock::now();
-    while (TimeRequests(Control("/_wqsim/state")) < base + 3 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
-        listener.WaitTraces(1, std::chrono::milliseconds(200));
+    centre = std::make_unique<CTickvault>();
+    centre->CreateStoreMap();
+    centre->AddListener(&listener);
+    auto waitForRequests = [&](int count) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (TimeRequests(Control("/_wqsim/state")) < base + count && std::chrono::steady_clock::now() < bound)
+            listener.WaitTraces(1, std::chrono::milliseconds(100));
+        return std::chrono::steady_clock::now();
+    };
+    const auto first = waitForRequests(1);
+    const auto third = waitForRequests(3);
     EXPECT_GE(TimeRequests(Control("/_wqsim/state")), base + 3);
-    // Every pass (2 s) would have asked three times in about 6 s; the pauses double.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
+    // Every pass (2 s) would ask again after 2 s and 2 s more; the pauses
+    // double instead, to 2 s and 4 s.
+    EXPECT_GE(third - first, std::chrono::seconds(5));
     std::string log = ReadLog(dir.path());
     EXPECT_EQ(Occurrences(log, "time service unreachable"), 1);
     EXPECT_EQ(Occurrences(log, sim->TimeUrl()), 0) << "no line per request";
