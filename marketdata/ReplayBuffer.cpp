@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
-#include "marketdata/LocalTime.h"
 #include "marketdata/TradingSessions.h"
 
 namespace {
 
 // A quote below this time carries no time (the stores ignore it too).
 constexpr std::int64_t kNoTime = 10000;
-
-int CalendarDayAfter(int yyyymmdd)
-{
-    return localtime64::Yyyymmdd(localtime64::AddDays(localtime64::DateAt(yyyymmdd, 0), 1));
-}
 
 }  // namespace
 
@@ -39,12 +33,14 @@ void CReplayBuffer::SetNextDay(std::int64_t t, std::int64_t now)
 }
 
 // The clock's own day is loaded first; once it (or a later day) was tried, the
-// calendar day after it comes next, so that the loads run ahead of the clock.
+// trading day after it comes next, so that the loads run ahead of the clock.
+// A weekend has no history: asking for it would only cost a failed request
+// and a pause of the replay.
 void CReplayBuffer::SetNextDayLocked(std::int64_t t, std::int64_t now)
 {
     const int day = TradingDayOf(t);
     const bool triedFromDay = m_attemptedDays.lower_bound(day) != m_attemptedDays.end();
-    m_nextDay = triedFromDay ? CalendarDayAfter(day) : day;
+    m_nextDay = triedFromDay ? NextTradingDayAfter(day) : day;
     if (TodayOf(now) < m_nextDay && m_position >= m_quotes.size())
         m_finished = true;
 }

@@ -6,7 +6,6 @@
 #include "common/ContractKey.h"
 #include "common/Log.h"
 #include "marketdata/ContractStore.h"
-#include "marketdata/LocalTime.h"
 #include "marketdata/ReplayBuffer.h"
 #include "marketdata/TradingSessions.h"
 #include "platform/base/Clock.h"
@@ -17,13 +16,6 @@ namespace {
 // still running after the stop wait is stuck in a listener; the destructor
 // gives it this much more before it lets it go.
 constexpr DWORD kLastWaitMs = 10000;
-
-int NextWeekdayAfter(int day)
-{
-    const std::int64_t midnight = localtime64::DateAt(day, 0);
-    const int step = localtime64::Weekday(midnight) == 5 ? 3 : 1;
-    return localtime64::Yyyymmdd(localtime64::AddDays(midnight, step));
-}
 
 }  // namespace
 
@@ -406,7 +398,7 @@ void CSimRLTServer::JumpGap()
             inSession = true;
         else
             nextSession = std::min(nextSession, next);
-        nextWeekday = std::min(nextWeekday, TradingDayStart(*breed, NextWeekdayAfter(day)));
+        nextWeekday = std::min(nextWeekday, TradingDayStart(*breed, NextTradingDayAfter(day)));
     }
     std::int64_t target = 0;
     if (anyDayLoaded) {

@@ -200,6 +200,14 @@ int TradingDayOf(const DC_Breed& breed, std::int64_t t)
     return FallbackTradingDay(t);
 }
 
+int NextTradingDayAfter(int day)
+{
+    std::int64_t date = lt::AddDays(lt::DateAt(day, 0), 1);
+    while (lt::Weekday(date) == kSaturday || lt::Weekday(date) == kSunday)
+        date = lt::AddDays(date, 1);
+    return lt::Yyyymmdd(date);
+}
+
 std::int64_t TradingDayStart(const DC_Breed& breed, int day)
 {
     std::vector<DC_TimeSegment> sessions = ValidSessions(breed);

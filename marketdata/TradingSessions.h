@@ -21,6 +21,10 @@ bool IsInSession(const DC_Breed& breed, std::int64_t* t, bool snap);
 // The trading day (yyyymmdd) that time t belongs to.
 int TradingDayOf(const DC_Breed& breed, std::int64_t t);
 
+// The trading day after `day` (yyyymmdd): the next weekday. Exchange holidays
+// are not known here; a holiday is a day without history.
+int NextTradingDayAfter(int day);
+
 // The first session minute of trading day `day`.
 std::int64_t TradingDayStart(const DC_Breed& breed, int day);
 

@@ -34,6 +34,7 @@ const FaultName kFaults[] = {
     {"store.put-fail", Kind::Pattern, "uploads (PUT) of matching object names fail with 500"},
     {"time.down", Kind::Flag, "the time service answers 503 with an empty body"},
     {"quote.unreachable", Kind::Flag, "end the quote sessions; new connections hang until their time-out"},
+    {"history.flat", Kind::Pattern, "matching day files end in 30 trading days of one price (zero range, no change)"},
 };
 
 const FaultName* Lookup(const std::string& name) {

@@ -43,7 +43,8 @@ void AppendPrice(std::string* out, const BreedInfo& b, int64_t steps) {
 
 }  // namespace
 
-HistoryObjects::HistoryObjects(MarketModel& model, const MarketClock& clock) : model_(model), clock_(clock) {}
+HistoryObjects::HistoryObjects(MarketModel& model, const MarketClock& clock, const FaultConfig* faults)
+    : model_(model), clock_(clock), faults_(faults) {}
 
 bool HistoryObjects::Get(const std::string& name, std::string* body) {
     std::string text;
@@ -88,7 +89,7 @@ bool HistoryObjects::GetText(const std::string& name, std::string* text) {
             file.substr(file.size() - 4) != ".day")
             return false;
         if (!FindSeries(p[1], p[2], file.substr(prefix.size(), 2), &s)) return false;
-        return DayText(s, text);
+        return DayText(s, faults_ && faults_->Matches("history.flat", name), text);
     }
     return false;
 }
@@ -135,7 +136,7 @@ bool HistoryObjects::MinuteText(const Series& s, int yyyymm, std::string* text) 
     return !text->empty();
 }
 
-bool HistoryObjects::DayText(const Series& s, std::string* text) {
+bool HistoryObjects::DayText(const Series& s, bool flatEnd, std::string* text) {
     const int last = LastCompletedDay(*s.breed);
     // Every trading day since the first history day, as the minute files: the
     // newest from their intraday paths, the long past from the day's levels.
@@ -143,11 +144,18 @@ bool HistoryObjects::DayText(const Series& s, std::string* text) {
     for (int d = last; d >= MarketModel::FirstHistoryDay(); d = TradingCalendar::PrevTradingDay(d))
         days.push_back(d);
     text->clear();
+    int64_t flatPrice = 0;
     for (auto it = days.rbegin(); it != days.rend(); ++it) {
         const int month = ContractCalendar::Resolve(*s.breed, s.tag.series, s.tag.month, *it);
         if (month == 0) continue;
-        const bool recent = static_cast<std::size_t>(days.rend() - it) <= kDayFileTradingDays;
-        const Bar bar = recent ? model_.DayBar(*s.breed, month, *it) : model_.LevelBar(*s.breed, month, *it);
+        const std::size_t fromEnd = static_cast<std::size_t>(days.rend() - it);
+        const bool recent = fromEnd <= kDayFileTradingDays;
+        Bar bar = recent ? model_.DayBar(*s.breed, month, *it) : model_.LevelBar(*s.breed, month, *it);
+        // A quiet, limit-locked stretch: every bar at the price of its first day.
+        if (flatEnd && fromEnd <= static_cast<std::size_t>(kFlatDays)) {
+            if (flatPrice == 0) flatPrice = bar.close;
+            bar.open = bar.high = bar.low = bar.close = flatPrice;
+        }
         *text += std::to_string(*it);
         AppendPrice(text, *s.breed, bar.open);
         AppendPrice(text, *s.breed, bar.high);

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "FaultConfig.h"
 #include "MarketClock.h"
 #include "MarketModel.h"
 #include "QuoteLine.h"
@@ -19,7 +20,11 @@ namespace wqsim {
 
 class HistoryObjects {
 public:
-    HistoryObjects(MarketModel& model, const MarketClock& clock);
+    // The faults may be null: no history fault applies.
+    HistoryObjects(MarketModel& model, const MarketClock& clock, const FaultConfig* faults = nullptr);
+
+    // Trading days at the end of a day file that "history.flat" makes one price.
+    static constexpr int kFlatDays = 30;
 
     // False when no such object exists (404). The body is compressed.
     bool Get(const std::string& name, std::string* body);
@@ -35,12 +40,13 @@ private:
     };
     bool FindSeries(const std::string& exchange, const std::string& series, const std::string& mm, Series* out) const;
     bool MinuteText(const Series& s, int yyyymm, std::string* text);
-    bool DayText(const Series& s, std::string* text);
+    bool DayText(const Series& s, bool flatEnd, std::string* text);
     bool TickText(const Series& s, int ymd, std::string* text);
     int LastCompletedDay(const BreedInfo& breed) const;
 
     MarketModel& model_;
     const MarketClock& clock_;
+    const FaultConfig* faults_;
 };
 
 }  // namespace wqsim

@@ -10,7 +10,7 @@ SimWorld::SimWorld(const SimOptions& opts)
     : options(opts),
       clock(opts.clockSet ? opts.clockStart : MarketClock::WallNow()),
       model(opts.seed),
-      history(model, clock),
+      history(model, clock, &faults),
       users(opts),
       credentials(clock, faults, opts.credentialSeconds),
       accounts(model, clock, opts.seed, 10001),

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "include/DC_Period.h"
+#include "marketdata/ServerClock.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
@@ -309,24 +310,27 @@ TEST_F(FailurePaths, ByDateHourBarsAreGroupedAsTheLiveOnes)
 
 TEST_F(FailurePaths, TimeServiceDownIsAskedLessOftenAndLoggedOnce)
 {
-    // The centre asks for the time as soon as it starts: it starts again
-    // with the service already down.
+    // A centre that starts while the service is down: its first ask fails.
     centre->Shutdown();
     centre.reset();
     Control("/_wqsim/fault?time.down=1");
     const int base = TimeRequests(Control("/_wqsim/state"));
+    ASSERT_GE(base, 0);
     centre = std::make_unique<CTickvault>();
     centre->CreateStoreMap();
     centre->AddListener(&listener);
-    ASSERT_GE(base, 0);
-    const auto start = std::chrono::steady_clock::now();
-    while (TimeRequests(Control("/_wqsim/state")) < base + 3 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
-        listener.WaitTraces(1, std::chrono::milliseconds(200));
+    auto waitForRequests = [&](int count) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (TimeRequests(Control("/_wqsim/state")) < base + count && std::chrono::steady_clock::now() < bound)
+            listener.WaitTraces(1, std::chrono::milliseconds(100));
+        return std::chrono::steady_clock::now();
+    };
+    const auto first = waitForRequests(1);
+    const auto third = waitForRequests(3);
     EXPECT_GE(TimeRequests(Control("/_wqsim/state")), base + 3);
-    // Every pass (2 s) would have asked three times in about 4 s; the pauses
-    // double, so the third request comes after about 6 s.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Every pass (2 s) would ask again after 2 s and 2 s more; the pauses
+    // double instead, to 2 s and 4 s.
+    EXPECT_GE(third - first, std::chrono::seconds(5));
     std::string log = ReadLog(dir.path());
     EXPECT_EQ(Occurrences(log, "time service unreachable"), 1);
     EXPECT_EQ(Occurrences(log, sim->TimeUrl()), 0) << "no line per request";
@@ -380,3 +384,54 @@ TEST_F(FailurePaths, DailyHistoryReachesADayLongPast)
         dayBefore |= bar.TradingDay == 20200507;
     EXPECT_TRUE(dayBefore) << "a daily chart of a 2020 replay has its history, as the minute charts do";
 }
+
+namespace {
+
+// A centre left running from Monday afternoon into Wednesday: its own wqsim,
+// whose clock the test moves on.
+class FailurePathsAcrossDays : public FailurePaths {
+protected:
+    static void SetUpTestSuite() { StartWqsim(13, "2026-12-14 14:00:00"); }
+    void TearDown() override
+    {
+        FailurePaths::TearDown();
+        Control("/_wqsim/clock?set=2026-12-14+14:00:00");
+        RefreshServerClock();
+    }
+    static std::set<int> TradingDays(const std::vector<DC_KData>& bars)
+    {
+        std::set<int> days;
+        for (const DC_KData& bar : bars)
+            days.insert(bar.TradingDay);
+        return days;
+    }
+};
+
+TEST_F(FailurePathsAcrossDays, HistoryAskedOnALaterTradingDayHasTheDaysBetween)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    // Monday: a chart reads the day file and December's minute file.
+    DC_BarRequest days, minutes;
+    ASSERT_EQ(RequestUntilAnswered(contract, PERIOD_DAY, 1, &days, 100), DC_OK);
+    ASSERT_EQ(RequestUntilAnswered(contract, PERIOD_MINUTE, 5, &minutes, 300), DC_OK);
+    ASSERT_TRUE(TradingDays(days.Bars).count(20261211));
+
+    // Wednesday: the centre's clock follows the time service.
+    Control("/_wqsim/clock?set=2026-12-16+14:00:00");
+    ASSERT_TRUE(RefreshServerClock());
+    ASSERT_GE(centre->GetServerTime(true), At(2026, 12, 16, 14, 0));
+
+    // History of both growing files holds Monday and Tuesday now.
+    std::vector<DC_KData> daysNow, minutesNow;
+    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20261216, PERIOD_DAY, 1, &daysNow));
+    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20261216, PERIOD_MINUTE, 1, &minutesNow));
+    for (const auto* bars : {&daysNow, &minutesNow}) {
+        const std::set<int> seen = TradingDays(*bars);
+        EXPECT_TRUE(seen.count(20261214) && seen.count(20261215))
+            << (bars == &daysNow ? "day" : "minute") << " history ends on trading day "
+            << (seen.empty() ? 0 : *seen.rbegin());
+    }
+}
+
+}  // namespace

@@ -46,6 +46,10 @@ public:
     int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day) override
     {
         ++cacheAsks;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            cacheDays.push_back(day);
+        }
         return Serve(contract, day, out);
     }
     int LoadDayTicks(const DC_Contract& contract, int day, std::vector<DC_Quote>* out) override
@@ -79,6 +83,7 @@ public:
         resets.clear();
         broadcasts.clear();
         fileAsks.clear();
+        cacheDays.clear();
     }
 
     std::mutex lock;
@@ -89,6 +94,7 @@ public:
     std::vector<std::pair<int, std::int64_t>> broadcasts;
     std::atomic<int> cacheAsks{0};
     std::vector<int> fileAsks;
+    std::vector<int> cacheDays;
     bool laterOnce = false;
     std::atomic<std::int64_t> replayClock{0};
     std::atomic<bool> live{true};
@@ -340,6 +346,32 @@ TEST_F(SimRLTServerTest, GapJumps)
         server->ClockPass();  // releases what is left of the day
         Passes(1);
         EXPECT_EQ(server->Clock(), k.jumpedTo);
+    }
+}
+
+TEST_F(SimRLTServerTest, TheDayAfterFridayIsMondayWhetherFridayLoadedOrFailed)
+{
+    struct Case {
+        const char* what;
+        bool fridayExists;
+    } cases[] = {{"Friday played to its end", true}, {"Friday's tick file missing", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        server.reset();
+        host.Clear();
+        DC_Contract c = Contract(index, "2701");
+        if (k.fridayExists)
+            host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 14, 50), At(2026, 12, 11, 15, 0), 10);
+        host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 14, 9, 30), At(2026, 12, 14, 9, 40), 30);
+        RecordingListener listener;
+        CContractStore* store = Listen(c, listener);
+        StartAt(At(2026, 12, 11, 14, 55), 10);
+        for (int i = 0; i < 40 && store->QuoteCopy().Quote.TradingDay != kMonday; ++i)
+            Passes(1);
+        EXPECT_EQ(store->QuoteCopy().Quote.TradingDay, kMonday) << "Monday's quotes were not played";
+        std::vector<int> asked = host.fileAsks;
+        asked.insert(asked.end(), host.cacheDays.begin(), host.cacheDays.end());
+        EXPECT_EQ(asked, (std::vector<int>{kFriday, kMonday})) << "a weekend day was asked for";
     }
 }
 

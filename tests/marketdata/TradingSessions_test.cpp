@@ -191,6 +191,14 @@ TEST(TradingSessions, DayGroupsAndWeeks)
     };
     for (const auto& [day, start] : weeks)
         EXPECT_EQ(WeekStart(day), start) << day;
+
+    // The next trading day skips the weekend, also across a month and a year.
+    const std::pair<int, int> next[] = {
+        {20261214, 20261215}, {20261211, 20261214}, {20261212, 20261214},
+        {20261213, 20261214}, {20260130, 20260202}, {20261231, 20270101},
+    };
+    for (const auto& [day, after] : next)
+        EXPECT_EQ(NextTradingDayAfter(day), after) << day;
 }
 
 }  // namespace

@@ -121,3 +121,27 @@ TEST_F(WqsimStore, ExpiredCredentialsAndInjectedErrors) {
     simtest::HttpGet(sim_->Ports().web, "/_wqsim/fault?creds.expired=1");
     EXPECT_EQ(StoreRequest(Port(), Credential("readAuthorize"), "GET", "nuvora", "dig/MI.config").status, 403);
 }
+
+TEST_F(WqsimStore, FlatHistorySwitchEndsMatchingDayFilesInOnePrice) {
+    const StoreCredential c = Credential("readAuthorize");
+    auto prices = [&](const char* object) {
+        const simtest::HttpReply r = StoreRequest(Port(), c, "GET", "nuvora", object);
+        EXPECT_EQ(r.status, 200) << object;
+        std::vector<std::vector<std::string>> out;
+        for (const std::string& line : simtest::Lines(simtest::Gunzip(r.body))) {
+            const std::vector<std::string> f = simtest::Split(line, ',');
+            out.push_back({f.at(1), f.at(2), f.at(3), f.at(4)});
+        }
+        return out;
+    };
+    simtest::HttpGet(sim_->Ports().web, "/_wqsim/fault?history.flat=SHFE_RB_01");
+    const auto flat = prices("dig/SHFE/RB/SHFE_RB_01.day");
+    const auto other = prices("dig/SHFE/CU/SHFE_CU_01.day");
+    ASSERT_GT(flat.size(), 31u);
+    const std::vector<std::string> one(4, flat.back()[0]);
+    for (std::size_t i = flat.size() - 30; i < flat.size(); ++i)
+        EXPECT_EQ(flat[i], one) << "line " << i;
+    EXPECT_NE(flat[flat.size() - 31], one) << "the stretch is 30 days long";
+    ASSERT_GT(other.size(), 2u);
+    EXPECT_NE(other.back(), other[other.size() - 2]) << "other files keep their prices";
+}

@@ -1,0 +1,193 @@
+// A market replay of a day whose main contracts differ from today's: the
+// quote list shows that day's main contracts while it runs, and today's
+// contracts and names again once the user stops it.
+#include "tests/app/AppScenario.h"
+
+#include "include/ITickvault.h"
+#include "quotes/ChartContainer.h"
+#include "quotes/ChartCtrl.h"
+#include "quotes/GridStyle.h"
+#include "quotes/WndKChart.h"
+#include "quotes/QuoteGridCtrl.h"
+#include "quotes/WndChartContainer.h"
+#include "quotes/WndQuoteGird.h"
+#include "replay/DlgBackPlayBuffing.h"
+#include "replay/DlgTimeCenter.h"
+#include "shell/ChildView.h"
+#include "shell/DlgStartEndTimeCtrl.h"
+#include "shell/PageQuote.h"
+
+#include <QTest>
+
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;  // key, name
+
+class ReplayQuoteNamesScenario : public AppScenario {
+protected:
+    CChartContainer* ActivePane()
+    {
+        CPageQuote* page = MainView().GetQuotePage();
+        if (!page)
+            return nullptr;
+        auto* ws = dynamic_cast<CWndChartContainer*>(
+            page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
+        return ws ? ws->ActivePane() : nullptr;
+    }
+    CQuoteGridCtrl* Table()
+    {
+        CChartContainer* pane = ActivePane();
+        return pane && pane->GridView ? &pane->GridView->Table : nullptr;
+    }
+    Rows ShownRows()
+    {
+        Rows out;
+        if (CQuoteGridCtrl* table = Table())
+            for (QG_RowItem* row : table->Rows)
+                out.emplace_back(row->Contract.Key, row->Contract.Name);
+        return out;
+    }
+    // The last price of the row whose key holds the text (0 without a quote).
+    double LastPrice(const std::string& keyPart)
+    {
+        if (CQuoteGridCtrl* table = Table())
+            for (QG_RowItem* row : table->Rows)
+                if (std::string(row->Contract.Key).find(keyPart) != std::string::npos) {
+                    DC_Quote quote;
+                    std::map<int, COLORREF> flashes;
+                    row->GetSnapshot(quote, flashes);
+                    return quote.LastPrice;
+                }
+        return 0;
+    }
+    static std::string NameOfBreed(const Rows& rows, const std::string& breedKeyPart)
+    {
+        for (const auto& [key, name] : rows)
+            if (key.find(breedKeyPart) != std::string::npos)
+                return name;
+        return {};
+    }
+    // Picks a day in the picker's calendar: year list, month list, day cell, OK.
+    void PickDay(int year, int month, int day)
+    {
+        CDlgStartEndTimeCtrl* picker = nullptr;
+        auto shown = [&](auto ready) {
+            return WaitUntil([&] {
+                picker = FindVisible<CDlgStartEndTimeCtrl>();
+                return picker && ready(picker->m_startCalendar);
+            });
+        };
+        if (!shown([](CalendarPanel& c) { return !c.yearButton.IsRectEmpty(); }))
+            return;
+        Click(picker, picker->m_startCalendar.yearButton.CenterPoint());
+        if (!shown([&](CalendarPanel& c) { return c.yearList && c.yearCells.count(year); }))
+            return;
+        Click(picker, picker->m_startCalendar.yearCells[year].CenterPoint());
+        if (!shown([](CalendarPanel& c) { return !c.yearList && !c.monthButton.IsRectEmpty(); }))
+            return;
+        Click(picker, picker->m_startCalendar.monthButton.CenterPoint());
+        if (!shown([&](CalendarPanel& c) { return c.monthList && c.monthCells.count(month); }))
+            return;
+        Click(picker, picker->m_startCalendar.monthCells[month].CenterPoint());
+        std::tm wanted{};
+        wanted.tm_year = year - 1900;
+        wanted.tm_mon = month - 1;
+        wanted.tm_mday = day;
+        wanted.tm_isdst = -1;
+        const std::int64_t midnight = std::mktime(&wanted);
+        if (!shown([&](CalendarPanel& c) { return !c.monthList && c.dayCells.count(midnight); }))
+            return;
+        Click(picker, picker->m_startCalendar.dayCells[midnight].CenterPoint());
+        Click(picker, picker->m_rcOk.CenterPoint());
+    }
+};
+
+TEST_F(ReplayQuoteNamesScenario, StoppingAReplayBringsBackTodaysMainContracts)
+{
+    LoginAsDemo();
+    ASSERT_TRUE(WaitUntil([&] { return ShownRows().size() > 10; })) << "the main-contract list did not fill";
+    const Rows today = ShownRows();
+    const std::string todaysBitumen = NameOfBreed(today, "SHFE BU");
+    ASSERT_FALSE(todaysBitumen.empty()) << "no 沥青 row today";
+    ASSERT_TRUE(WaitUntil([&] { return LastPrice("SHFE BU") > 0; })) << "no live 沥青 quote";
+
+    ClickSideEntry(CChildView::kReplay);
+    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
+    CDlgTimeCenter* bar = TimeCenterInstance;
+    RunSoon([&] { PickDay(2020, 5, 8); });
+    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+    std::tm start{};
+    const std::time_t startTime = static_cast<std::time_t>(bar->m_start);
+    localtime_r(&startTime, &start);
+    ASSERT_EQ((start.tm_year + 1900) * 10000 + (start.tm_mon + 1) * 100 + start.tm_mday, 20200508);
+
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    std::string replayBitumen;
+    ASSERT_TRUE(WaitUntil([&] {
+        replayBitumen = NameOfBreed(ShownRows(), "SHFE BU");
+        return !replayBitumen.empty() && replayBitumen != todaysBitumen;
+    })) << "the list kept today's 沥青 contract during the replay";
+    Screenshot("ReplayQuoteNamesScenario.DuringTheReplay");
+
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
+    EXPECT_TRUE(WaitUntil([&] { return ShownRows() == today; }))
+        << "after the stop the 沥青 row reads " << NameOfBreed(ShownRows(), "SHFE BU") << ", today "
+        << todaysBitumen << " (the replay's was " << replayBitumen << ")";
+    // Live again: today's quotes fill the rows and the loading box is gone.
+    EXPECT_TRUE(WaitUntil([&] { return LastPrice("SHFE BU") > 0; })) << "no live 沥青 quote after the stop";
+    EXPECT_TRUE(WaitUntil([] { return !BuffingDialog().GetSafeHwnd() || !BuffingDialog().IsWindowVisible(); }));
+}
+
+TEST_F(ReplayQuoteNamesScenario, AChartOpenAcrossAReplayNamesItsContractAsTodayAfterIt)
+{
+    LoginAsDemo();
+    ASSERT_TRUE(WaitUntil([&] { return ShownRows().size() > 10; })) << "the main-contract list did not fill";
+    CQuoteGridCtrl* table = Table();
+    int row = -1;
+    for (int i = 0; i < table->RowCount(); ++i)
+        if (std::strstr(table->Rows[static_cast<size_t>(i)]->Contract.Key, "SHFE BU "))
+            row = i;
+    ASSERT_GE(row, 0);
+    const std::string todaysName = table->Rows[static_cast<size_t>(row)]->Contract.Name;
+    const int height = GetGridStyle().RowHeight;
+    QTest::mouseDClick(uitest::WidgetOf(table), Qt::LeftButton, {}, QPoint(60, (row - table->TopRow + 1) * height + height / 2));
+    CChartContainer* pane = ActivePane();
+    ASSERT_TRUE(WaitUntil([&] { return pane->ViewKind == 1 && pane->ChartView && std::strstr(pane->Contract.Key, "SHFE BU "); }));
+    CCChartCtrl& chart = pane->ChartView->KLineChart;
+    ASSERT_TRUE(WaitUntil([&] { return std::string(chart.Contract().Name) == todaysName; })) << chart.Contract().Name;
+    ASSERT_TRUE(WaitUntil([&] { return chart.HeldBarCount() > 40; }));
+    const int liveBars = chart.HeldBarCount();
+
+    ClickSideEntry(CChildView::kReplay);
+    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
+    CDlgTimeCenter* bar = TimeCenterInstance;
+    RunSoon([&] { PickDay(2020, 5, 8); });
+    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) < 1700000000; }));
+    Settle();
+    std::string duringName = chart.Contract().Name;
+    Screenshot("ReplayQuoteNamesScenario.ChartDuringTheReplay");
+
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
+    EXPECT_TRUE(WaitUntil([&] { return std::string(chart.Contract().Name) == todaysName; }))
+        << "the chart names its contract " << chart.Contract().Name << " (today " << todaysName << ", during the replay "
+        << duringName << ")";
+    EXPECT_TRUE(WaitUntil([&] { return std::string(pane->Contract.Name) == todaysName; })) << pane->Contract.Name;
+    // And it shows today's bars again.
+    EXPECT_TRUE(WaitUntil([&] { return chart.HeldBarCount() >= liveBars; }))
+        << chart.HeldBarCount() << " bars after the replay, " << liveBars << " before";
+}
+
+}  // namespace
