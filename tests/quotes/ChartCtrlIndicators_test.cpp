@@ -188,8 +188,7 @@ TEST_F(ChartIndicatorsTest, StripChoiceAddsOnceIntoANewPane)
     CTargetBar& strip = ctrl.TargetBar();
     strip.MoveWindow(0, 0, 800, 20);
     strip.UpdateWindow();
-    uitest::Pump(20);
-    ASSERT_FALSE(strip.ItemRects().empty());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !strip.ItemRects().empty(); }));
     uitest::Click(&strip, QPoint(strip.ItemRects()[0].left + 3, 5));  // "MACD"
     ASSERT_TRUE(uitest::PumpUntil([&] { return Item("MACD") != nullptr; }));
     EXPECT_EQ(Item("MACD")->Id, 1);

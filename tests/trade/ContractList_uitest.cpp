@@ -210,7 +210,7 @@ TEST_F(ContractListTest, PaintsTheSelectionAndRowSeparators)
 TEST_F(ContractListTest, ClosesWhenTheFocusIsElsewhere)
 {
     ASSERT_TRUE(list.Create(IDD_CONTRACT_LIST, nullptr));
-    EXPECT_TRUE(uitest::PumpUntil([this] { return list.m_hWnd == nullptr; }, 2000));
+    EXPECT_TRUE(uitest::PumpUntil([this] { return list.m_hWnd == nullptr; }));
 }
 
 }  // namespace
