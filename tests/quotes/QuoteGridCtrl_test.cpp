@@ -192,8 +192,7 @@ TEST_F(QuoteGridCtrlTest, LoadingSortsByCommodityThenContinuousThenMonthsAndSele
     EXPECT_EQ(table.SelectedRow, 3);
     ASSERT_EQ(host.rowOrders.size(), 1u);
     EXPECT_EQ(Codes(host.rowOrders[0]), Codes(table.RowContracts()));
-    uitest::Pump(20);
-    EXPECT_EQ(host.Count(UM_GRID_SELECT_CONTRACT), 1);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return host.Count(UM_GRID_SELECT_CONTRACT) == 1; }));
 }
 
 TEST_F(QuoteGridCtrlTest, ThreeDigitMonthsTakeTheirDecadeFromTheServerYear)

@@ -162,9 +162,8 @@ TEST_F(ContractListTest, ClickOnARowChoosesItAndBelowTheRowsDoesNothing)
     list.ShowWindow(SW_SHOWNOACTIVATE);
     list.Filter("rb");
     list.UpdateWindow();
-    uitest::Pump(50);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list.VisibleRows() > 2; }));
     int rows = list.VisibleRows();
-    ASSERT_GT(rows, 2);
     list.Filter("ru");
     list.UpdateWindow();
     uitest::Pump(50);
