@@ -82,6 +82,7 @@ protected:
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
         Control("/_wqsim/fault?clear=1");
+        BeforeCentreStarts();
         ClearHttpCookies();
         WriteServices(*sim, dir.path(), 10000);
         centre = std::make_unique<CTickvault>();
@@ -94,6 +95,8 @@ protected:
             centre->Shutdown();
         Control("/_wqsim/fault?clear=1");
     }
+    // Faults a test needs from the centre's first request on.
+    virtual void BeforeCentreStarts() {}
     Statuses Login(int quotePort)
     {
         {
@@ -307,24 +310,36 @@ TEST_F(FailurePaths, ByDateHourBarsAreGroupedAsTheLiveOnes)
     EXPECT_TRUE(byDate.count(At(2026, 12, 11, 11, 15))) << "an hour runs across the 10:15 break";
 }
 
-TEST_F(FailurePaths, TimeServiceDownIsAskedLessOftenAndLoggedOnce)
+// The centre asks for the server clock as soon as it starts: the service is
+// down from before then.
+class TimeServiceDown : public FailurePaths {
+protected:
+    void BeforeCentreStarts() override { Control("/_wqsim/fault?time.down=1"); }
+    bool WaitForTimeRequests(int count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (TimeRequests(Control("/_wqsim/state")) < count && std::chrono::steady_clock::now() < end)
+            listener.WaitTraces(1, std::chrono::milliseconds(200));
+        return TimeRequests(Control("/_wqsim/state")) >= count;
+    }
+};
+
+TEST_F(TimeServiceDown, IsAskedLessOftenAndLoggedOnce)
 {
-    Control("/_wqsim/fault?time.down=1");
     const int base = TimeRequests(Control("/_wqsim/state"));
     ASSERT_GE(base, 0);
+    // From a failed request on, the pauses are 2, 4, 8 s: three more requests
+    // take 14 s where a request every pass (2 s) would take 6 s.
+    ASSERT_TRUE(WaitForTimeRequests(base + 1));
     const auto start = std::chrono::steady_clock::now();
-    while (TimeRequests(Control("/_wqsim/state")) < base + 3 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(40))
-        listener.WaitTraces(1, std::chrono::milliseconds(200));
-    EXPECT_GE(TimeRequests(Control("/_wqsim/state")), base + 3);
-    // Every pass (2 s) would have asked three times in about 6 s; the pauses double.
+    EXPECT_TRUE(WaitForTimeRequests(base + 4));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
     std::string log = ReadLog(dir.path());
     EXPECT_EQ(Occurrences(log, "time service unreachable"), 1);
     EXPECT_EQ(Occurrences(log, sim->TimeUrl()), 0) << "no line per request";
 
     Control("/_wqsim/fault?clear=1");
-    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (Occurrences(ReadLog(dir.path()), "time service answers again") == 0 && std::chrono::steady_clock::now() < back)
         listener.WaitTraces(1, std::chrono::milliseconds(200));
     EXPECT_EQ(Occurrences(ReadLog(dir.path()), "time service answers again"), 1);
