@@ -325,7 +325,12 @@ void CCChartCtrl::RequestHistory()
     else
         result = m_history.RequestByCount(&m_contract, m_requestSize, this, m_periodKind, m_periodCount);
     if (result == 1) {
-        m_loading = true;
+        {
+            // The answer may already be in (on a worker): its message ends
+            // this loading again.
+            CScopeLock lock(&m_lock);
+            m_loading = true;
+        }
         m_chart->SetLoading(true);
     } else {
         SetBars(nullptr, 0);

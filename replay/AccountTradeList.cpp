@@ -7,47 +7,6 @@
 #include "replay/AccountFormats.h"
 #include "replay/OrderBackPlayManager.h"
 
-bool ReadAccountTrades(const std::string& inflated, const std::atomic<bool>& stop, std::vector<TradeDetail>* out)
-{
-    out->clear();
-    std::string text;
-    text.reserve(inflated.size());
-    for (char c : inflated)
-        if (c != '"' && c != '[' && c != ']')
-            text.push_back(c);
-    std::vector<char*> records;
-    SplitInPlace(records, text.data(), text.size(), ',');
-    out->reserve(records.size());
-    std::vector<char*> fields;
-    for (char* record : records) {
-        if (stop) {
-            out->clear();
-            return false;
-        }
-        fields.clear();
-        SplitInPlace(fields, record, std::strlen(record), '|');
-        if (fields.size() != 11) {
-            out->clear();
-            return false;
-        }
-        TradeDetail trade;
-        trade.Id = std::atoll(fields[0]);
-        SplitContractText(fields[1], trade.BreedCode, trade.Month);
-        trade.Time = std::atoll(fields[3]) / 1000;
-        if (trade.Time < 10000)
-            continue;
-        trade.TradingDay = NextTradingDay(trade.Time);
-        trade.Direction = fields[4][0] == 'b' ? 'B' : 'S';
-        trade.Offset = fields[5][0] == 'o' ? 'O' : 'C';
-        trade.Volume = std::atoi(fields[6]);
-        trade.Fee = std::atof(fields[7]);
-        trade.CloseProfit = std::atof(fields[8]);
-        trade.Price = std::atof(fields[9]);
-        out->push_back(std::move(trade));
-    }
-    return true;
-}
-
 void CAccountTradeHandover::OfferTrades(std::vector<TradeDetail> trades)
 {
     std::lock_guard<std::mutex> guard(m_lock);

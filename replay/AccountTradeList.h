@@ -15,21 +15,9 @@
 
 #include "platform/base/CString.h"
 #include "replay/TradeDetail.h"
+#include "replay/UserPageReplies.h"
 
 class COrderBackPlayManager;
-
-// One note of the annotation list: trade Id, note id and the note's text.
-struct AccountNote {
-    std::int64_t TradeId = 0;
-    int NoteId = 0;
-    CString Content;
-};
-
-// Reads the inflated trade list (records of eleven '|' fields, separated by
-// ','; '"', '[' and ']' are dropped first) into values, in reply order. False
-// and an empty list when a record does not have exactly eleven fields or stop
-// became true; records with a time below 10000 seconds are left out.
-bool ReadAccountTrades(const std::string& inflated, const std::atomic<bool>& stop, std::vector<TradeDetail>* out);
 
 class CAccountTradeHandover {
 public:

@@ -63,6 +63,8 @@ bool ReadAccountProducts(const Json::Value& root, std::int64_t now, std::vector<
     accounts.clear();
     for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
         const Json::Value& item = list[i];
+        if (!item.isObject())
+            continue;
         AccountProduct account;
         account.IsMain = ReplyMember(item, "ISMAIN");
         account.Name = ReplyMember(item, "NAME");
@@ -73,7 +75,7 @@ bool ReadAccountProducts(const Json::Value& root, std::int64_t now, std::vector<
         account.TradeType = ReplyMember(item, "TRADETYPE");
         account.Id = ReplyMember(item, "ID");
         account.UpdateTime =
-            item.isObject() && item.isMember("UPDATETIME") ? ParseServiceDate(ReplyMember(item, "UPDATETIME")) : now;
+            item.isMember("UPDATETIME") ? ParseServiceDate(ReplyMember(item, "UPDATETIME")) : now;
         if (account.IsMain == "1")
             current = static_cast<int>(accounts.size());
         accounts.push_back(account);
@@ -81,10 +83,12 @@ bool ReadAccountProducts(const Json::Value& root, std::int64_t now, std::vector<
     return true;
 }
 
-void ReadAccountSummary(const Json::Value& root, AccountSummary& summary, std::optional<std::int64_t>& tradeDate,
+bool ReadAccountSummary(const Json::Value& root, AccountSummary& summary, std::optional<std::int64_t>& tradeDate,
                         std::vector<ReturnPoint>& points)
 {
     const Json::Value& data = ReplyField(root, "data");
+    if (!data.isObject())
+        return false;
     const Json::Value& sum = ReplyField(data, "sumary");
     summary.CumReturn = Number(sum, "ljsyl");
     summary.CumProfit = Number(sum, "ljjlr");
@@ -108,6 +112,7 @@ void ReadAccountSummary(const Json::Value& root, AccountSummary& summary, std::o
         points[i].Value = Number(list[i], "ljsyl");
         points[i].Time = ParseServiceDate(ReplyMember(list[i], "tradedate"));
     }
+    return true;
 }
 
 std::vector<std::pair<CString, CString>> ReadAlbums(const Json::Value& root)
@@ -133,16 +138,16 @@ std::vector<std::int64_t> ReadAlbumTradeIds(const Json::Value& root)
     return ids;
 }
 
-std::vector<ReplyNote> ReadReplyNotes(const Json::Value& root)
+std::vector<AccountNote> ReadReplyNotes(const Json::Value& root)
 {
-    std::vector<ReplyNote> notes;
+    std::vector<AccountNote> notes;
     const Json::Value& list = ReplyField(ReplyField(root, "data"), "list");
     for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
         const Json::Value& note = list[i];
-        ReplyNote entry;
-        entry.Trade = std::atoll(ReplyMember(note, "contractid").GetString());
+        AccountNote entry;
+        entry.TradeId = std::atoll(ReplyMember(note, "contractid").GetString());
         const Json::Value& id = ReplyField(note, "id");
-        entry.Id = id.isInt() ? id.asInt() : std::atoi(ReplyMember(note, "id").GetString());
+        entry.NoteId = id.isInt() ? id.asInt() : std::atoi(ReplyMember(note, "id").GetString());
         entry.Content = ReplyMember(note, "content");
         notes.push_back(entry);
     }
@@ -170,4 +175,28 @@ std::optional<TradeDetail> ReadTradeRecord(char* record, bool& malformed)
     trade.CloseProfit = std::atof(fields[8]);
     trade.Price = std::atof(fields[9]);
     return trade;
+}
+
+bool ReadAccountTrades(const std::string& inflated, const std::atomic<bool>& stop, std::vector<TradeDetail>* out)
+{
+    out->clear();
+    std::string text;
+    text.reserve(inflated.size());
+    for (char c : inflated)
+        if (c != '"' && c != '[' && c != ']')
+            text.push_back(c);
+    std::vector<char*> records;
+    SplitInPlace(records, text.data(), text.size(), ',');
+    out->reserve(records.size());
+    for (char* record : records) {
+        bool malformed = false;
+        std::optional<TradeDetail> trade = ReadTradeRecord(record, malformed);
+        if (stop || malformed) {
+            out->clear();
+            return false;
+        }
+        if (trade)
+            out->push_back(std::move(*trade));
+    }
+    return true;
 }

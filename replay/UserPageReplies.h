@@ -4,8 +4,10 @@
 // an unexpected type read as missing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,9 +48,10 @@ struct ReturnPoint {
     double Value = 0;
 };
 
-struct ReplyNote {
-    std::int64_t Trade = 0;
-    int Id = 0;
+// One note of the annotation list: trade Id, note id and the note's text.
+struct AccountNote {
+    std::int64_t TradeId = 0;
+    int NoteId = 0;
     CString Content;
 };
 
@@ -58,22 +61,27 @@ const Json::Value& ReplyField(const Json::Value& object, const char* name);
 // as its JSON text.
 CString ReplyMember(const Json::Value& object, const char* name);
 
-// The accounts of "data.productList"; false when the reply holds no such
-// list. current is the index of the main account (0 without one); an account
+// The accounts of "data.productList" (entries that are not objects are
+// skipped); false when the reply holds no such list. current is the index of the main account (0 without one); an account
 // without an update time gets now.
 bool ReadAccountProducts(const Json::Value& root, std::int64_t now, std::vector<AccountProduct>& accounts,
                          int& current);
 // The figures of "data.sumary" and the points of "data.ljsylList"; tradeDate
-// is set when the summary names its date.
-void ReadAccountSummary(const Json::Value& root, AccountSummary& summary, std::optional<std::int64_t>& tradeDate,
+// is set when the summary names its date. False, with nothing read, when
+// "data" is not an object.
+bool ReadAccountSummary(const Json::Value& root, AccountSummary& summary, std::optional<std::int64_t>& tradeDate,
                         std::vector<ReturnPoint>& points);
 // (id, name) of every album in "data".
 std::vector<std::pair<CString, CString>> ReadAlbums(const Json::Value& root);
 // The trade ids ("contractid") of an album's detail reply.
 std::vector<std::int64_t> ReadAlbumTradeIds(const Json::Value& root);
 // The notes of "data.list".
-std::vector<ReplyNote> ReadReplyNotes(const Json::Value& root);
+std::vector<AccountNote> ReadReplyNotes(const Json::Value& root);
 // One "id|code|day|millis|direction|offset|volume|fee|profit|price|..."
 // record of the unpacked trade list (record is cut in place). malformed when
 // it has not eleven fields; empty as well for a time below 10000 seconds.
 std::optional<TradeDetail> ReadTradeRecord(char* record, bool& malformed);
+// The whole unpacked trade list: records separated by ',' ('"', '[' and ']'
+// are dropped first), in reply order. False and an empty list when a record
+// is malformed or stop became true.
+bool ReadAccountTrades(const std::string& inflated, const std::atomic<bool>& stop, std::vector<TradeDetail>* out);

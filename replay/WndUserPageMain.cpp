@@ -23,16 +23,6 @@ namespace {
 constexpr UINT_PTR kRequestTimer = 1;
 constexpr UINT_PTR kDotsTimer = 2;
 
-CString Member(const Json::Value& object, const char* name)
-{
-    const Json::Value& value = object[name];
-    if (value.isNull())
-        return CString();
-    if (value.isString())
-        return CString(value.asString().c_str());
-    return CString(value.toStyledString().c_str()).Trim();
-}
-
 } // namespace
 
 void TradeListState::Reset()
@@ -229,33 +219,14 @@ bool CWndUserPageMain::ParseReplyOf(int kind, const CString& text)
 
 bool CWndUserPageMain::ReadAccountList(const Json::Value& root)
 {
-    if (!root.isMember("data") || !root["data"].isObject() || !root["data"].isMember("productList"))
+    std::vector<AccountProduct> accounts;
+    int current = 0;
+    if (!ReadAccountProducts(root, GetLocalTime64(), accounts, current))
         return false;
-    const Json::Value& list = root["data"]["productList"];
     {
         CScopeLock lock(m_dataLock);
-        m_current = 0;
-        m_accounts.clear();
-        for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-            const Json::Value& item = list[i];
-            if (!item.isObject())
-                continue;
-            AccountProduct account;
-            account.IsMain = Member(item, "ISMAIN");
-            account.Name = Member(item, "NAME");
-            account.ProductType = Member(item, "PRODUCTTYPE");
-            account.Uid = Member(item, "UID");
-            if (item.isMember("PRODUCTDESC"))
-                account.ProductDesc = Member(item, "PRODUCTDESC");
-            account.DataSource = Member(item, "DATASOURCE");
-            account.TradeType = Member(item, "TRADETYPE");
-            account.Id = Member(item, "ID");
-            account.UpdateTime =
-                item.isMember("UPDATETIME") ? ParseServiceDate(Member(item, "UPDATETIME")) : GetLocalTime64();
-            if (account.IsMain == "1")
-                m_current = static_cast<int>(m_accounts.size());
-            m_accounts.push_back(account);
-        }
+        m_accounts = std::move(accounts);
+        m_current = current;
     }
     m_loaded = true;
     return true;
@@ -267,7 +238,7 @@ bool CWndUserPageMain::ReadTradeList(const Json::Value& root)
 {
     std::string inflated;
     std::vector<TradeDetail> trades;
-    const Json::Value& data = root["data"];
+    const Json::Value& data = ReplyField(root, "data");
     const bool read = data.isString() && DecodePackedPayload(GetTickvault(), data.asString(), &inflated) &&
                       !inflated.empty() && ReadAccountTrades(inflated, m_stop, &trades);
     m_handover.OfferTrades(std::move(trades));
@@ -276,17 +247,7 @@ bool CWndUserPageMain::ReadTradeList(const Json::Value& root)
 
 bool CWndUserPageMain::ReadNoteList(const Json::Value& root)
 {
-    const Json::Value& list = root["data"]["list"];
-    std::vector<AccountNote> notes;
-    for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-        const Json::Value& note = list[i];
-        AccountNote read;
-        read.TradeId = std::atoll(Member(note, "contractid").GetString());
-        read.NoteId = note["id"].isNumeric() ? note["id"].asInt() : std::atoi(Member(note, "id").GetString());
-        read.Content = Member(note, "content");
-        notes.push_back(read);
-    }
-    m_handover.OfferNotes(std::move(notes));
+    m_handover.OfferNotes(ReadReplyNotes(root));
     return false;
 }
 

@@ -45,42 +45,20 @@ CString Count(int value, const char* unit)
 
 bool CWndUserPageMain::ReadSummary(const Json::Value& root)
 {
-    const Json::Value& sum = root["data"]["sumary"];
-    auto number = [&sum](const char* name) { return sum[name].isNumeric() ? sum[name].asDouble() : 0.0; };
     // Read aside, then set under the lock that painting holds.
     AccountSummary summary;
-    summary.CumReturn = number("ljsyl");
-    summary.CumProfit = number("ljjlr");
-    summary.Equity = number("drqy");
-    summary.CumFee = number("ljsxf");
-    summary.TradeDays = static_cast<int>(number("ljtjts"));
-    summary.WinDays = static_cast<int>(number("ljylts"));
-    summary.LossDays = static_cast<int>(number("ljksts"));
-    summary.WinRate = number("ljsl");
-    summary.ProfitLossRatio = number("ljykb");
-    summary.MaxDrawdown = number("zdhc");
-    summary.TradeLots = static_cast<int>(number("ljzpcss"));
-    summary.AvgDailyRisk = number("rpjfxd");
-    {
-        CScopeLock lock(m_dataLock);
-        m_summary = summary;
-    }
-    if (sum.isMember("tradedate") && !sum["tradedate"].isNull()) {
-        CScopeLock lock(m_dataLock);
-        if (m_current >= 0 && m_current < static_cast<int>(m_accounts.size()))
-            m_accounts[static_cast<std::size_t>(m_current)].UpdateTime =
-                ParseServiceDate(CString(sum["tradedate"].asString().c_str()));
-    }
-    const Json::Value& list = root["data"]["ljsylList"];
-    const Json::ArrayIndex count = list.isArray() ? list.size() : 0;
+    std::optional<std::int64_t> tradeDate;
+    std::vector<ReturnPoint> points;
+    if (!ReadAccountSummary(root, summary, tradeDate, points))
+        return false;
     CScopeLock lock(m_dataLock);
+    m_summary = summary;
+    if (tradeDate && m_current >= 0 && m_current < static_cast<int>(m_accounts.size()))
+        m_accounts[static_cast<std::size_t>(m_current)].UpdateTime = *tradeDate;
     m_curveMax = -10000;
     m_curveMin = 10000;
-    m_points.assign(count, ReturnPoint{});
-    for (Json::ArrayIndex i = 0; i < count && !m_stop; ++i) {
-        ReturnPoint& point = m_points[i];
-        point.Value = list[i]["ljsyl"].isNumeric() ? list[i]["ljsyl"].asDouble() : 0;
-        point.Time = ParseServiceDate(CString(list[i]["tradedate"].asString().c_str()));
+    m_points = std::move(points);
+    for (const ReturnPoint& point : m_points) {
         m_curveMax = std::max(m_curveMax, point.Value);
         m_curveMin = std::min(m_curveMin, point.Value);
     }
@@ -89,14 +67,9 @@ bool CWndUserPageMain::ReadSummary(const Json::Value& root)
 
 bool CWndUserPageMain::ReadAlbumList(const Json::Value& root)
 {
-    const Json::Value& data = root["data"];
+    std::vector<std::pair<CString, CString>> albums = ReadAlbums(root);
     CScopeLock lock(m_dataLock);
-    m_albums.clear();
-    for (Json::ArrayIndex i = 0; data.isArray() && i < data.size(); ++i) {
-        CString id;
-        id.Format("%d", data[i]["id"].isNumeric() ? data[i]["id"].asInt() : 0);
-        m_albums.emplace_back(id, CString(data[i]["name"].asString().c_str()));
-    }
+    m_albums = std::move(albums);
     return true;
 }
 
@@ -349,13 +322,9 @@ void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
     CScopeLock lock(m_dataLock);
     std::set<std::int64_t>& album = m_albumTrades[albumId];
     album.clear();
-    const Json::Value& data = root["data"];
-    for (Json::ArrayIndex i = 0; data.isArray() && i < data.size(); ++i) {
-        const Json::Value& id = data[i]["contractid"];
-        const std::int64_t trade = id.isString() ? std::atoll(id.asCString()) : id.isNumeric() ? id.asInt64() : 0;
+    for (std::int64_t trade : ReadAlbumTradeIds(root))
         if (m_trades.count(trade))
             album.insert(trade);
-    }
 }
 
 bool CWndUserPageMain::OnDeleteItem(CString key, CString)

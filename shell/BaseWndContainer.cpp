@@ -40,25 +40,11 @@ void CBaseWndContainer::CollectPanes(std::vector<CWnd*>& panes, bool detach)
         m_pPane = nullptr;
 }
 
-void CBaseWndContainer::Serialize(CArchive& ar)
+void CBaseWndContainer::Store(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        // Only a leaf with a pane record is stored (StoredNode): a leaf is
-        // always read with one.
-        ar << 1;
-        if (auto* pane = dynamic_cast<ISplitPane*>(m_pPane))
-            pane->Serialize(ar);
-        return;
-    }
-    int version = 0;
-    ar >> version;
-    SetPane(nullptr);
-    if (ar.IsFailed() || !m_pLayout->CountLoadedLeaf()) {
-        ar.MarkFailed();
-        return;
-    }
-    if (m_pLayout->m_pOwner)
-        SetPane(m_pLayout->m_pOwner->CreatePane());
+    // Only a leaf with a pane record is stored (StoredNode): a leaf is
+    // always read with one.
+    ar << 1;
     if (auto* pane = dynamic_cast<ISplitPane*>(m_pPane))
         pane->Serialize(ar);
 }

@@ -5,14 +5,12 @@
 #include "platform/base/CArchive.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
+#include "shell/LayoutArchive.h"
 
 #include <vector>
 
 class CSpliterLayout;
 class CSplitWndContainer;
-
-constexpr int kLeafNode = 1;
-constexpr int kSplitNode = 2;
 
 class CBaseWndContainer {
 public:
@@ -23,7 +21,8 @@ public:
     // Appends the panes in reading order; with detach the leaves let go of
     // them, so that deleting the tree no longer destroys them.
     virtual void CollectPanes(std::vector<CWnd*>& panes, bool detach);
-    virtual void Serialize(CArchive& ar);
+    // Writes the node's record (a tree is read by ReadLayoutTree).
+    virtual void Store(CArchive& ar);
     virtual void OnButtonDown(int x, int y, CWnd* host);
     virtual void OnButtonUp(int x, int y, CWnd* host);
     virtual void OnMouseMove(int x, int y, CWnd* host);

@@ -9,6 +9,7 @@
 #include "platform/ui/UiApp.h"
 #include "shell/DefaultIndicatorList.h"
 #include "shell/DlgSetting.h"
+#include "shell/LayoutArchive.h"
 #include "shell/MainViewLinks.h"
 #include "shell/PageQuote.h"
 #include "shell/ShellMessages.h"
@@ -260,14 +261,7 @@ void CChildView::Serialize(CArchive& ar)
     if (version < 3) {
         ResetDefaultIndicatorList();
     } else {
-        int count = 0;
-        ar >> count;
-        for (int i = 0; i < count && !ar.IsFailed(); ++i) {
-            IndicatorEntry e;
-            ar >> e.first >> e.second;
-            if (!ar.IsFailed())
-                DefaultIndicatorList.push_back(e);
-        }
+        DefaultIndicatorList = ReadIndicatorList(ar);
     }
     SwitchPage(0);
     RecalcLayout();

@@ -157,16 +157,18 @@ void CDlgFloatFrame::Serialize(CArchive& ar)
         m_page.Serialize(ar);
         return;
     }
-    int version = 0, left = 0, top = 0, right = 0, bottom = 0;
-    BYTE maximised = 0;
-    ar >> version >> left >> top >> right >> bottom >> maximised;
-    CRect rc(left, top, right, bottom);
+    Restore(ar, ReadFloatFrameRecord(ar));
+}
+
+void CDlgFloatFrame::Restore(CArchive& ar, const FloatFrameRecord& record)
+{
+    CRect rc = record.Rect;
     if (m_bScreenChanged || rc.IsRectEmpty()) {
         const int offset = CascadeOffset();
-        rc = CRect(offset + left, offset + top, offset + left + 1024, offset + top + 768);
+        rc = CRect(offset + rc.left, offset + rc.top, offset + rc.left + 1024, offset + rc.top + 768);
         CascadeOffset() += 50;
     }
     MoveWindow(&rc);
-    ShowWindow(maximised == 1 ? SW_MAXIMIZE : SW_SHOW);
+    ShowWindow(record.Maximised ? SW_MAXIMIZE : SW_SHOW);
     m_page.Serialize(ar);
 }

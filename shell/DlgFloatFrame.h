@@ -6,6 +6,7 @@
 #include "platform/base/CArchive.h"
 #include "platform/ui/Dialog.h"
 #include "shell/BorderSizing.h"
+#include "shell/LayoutArchive.h"
 #include "shell/PageQuote.h"
 
 #include <set>
@@ -17,6 +18,8 @@ public:
 
     BOOL CreateFrame();
     void Serialize(CArchive& ar);
+    // Takes the stored place and state, then reads the page record.
+    void Restore(CArchive& ar, const FloatFrameRecord& record);
 
     CPageQuote m_page;
     bool m_bScreenChanged = false;

@@ -3,11 +3,9 @@
 #include "platform/ui/Screen.h"
 #include "shell/DlgFloatFrame.h"
 
-#include <vector>
+#include "shell/LayoutArchive.h"
 
-namespace {
-constexpr int kMaxStoredFrames = 32;
-}  // namespace
+#include <vector>
 
 void CloseAllFloatFrames()
 {
@@ -27,29 +25,15 @@ bool SerializeFloatFrames(CArchive& ar)
             frame->Serialize(ar);
         return true;
     }
-    int version = 0, width = 0, height = 0, count = 0;
-    ar >> version >> width >> height >> count;
-    // Frames are windows: a count beyond any desktop's use is no record.
-    if (ar.IsFailed() || count < 0 || count > kMaxStoredFrames) {
-        ar.MarkFailed();
-        return false;
-    }
-    const bool screenChanged =
-        width != GetSystemMetrics(SM_CXVIRTUALSCREEN) || height != GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    for (int i = 0; i < count; ++i) {
+    const CSize screen(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    return ReadFloatFrameBlock(ar, screen, [](CArchive& a, const FloatFrameRecord& record, bool screenChanged) {
         auto* frame = new CDlgFloatFrame(nullptr);
         frame->m_bScreenChanged = screenChanged;
         if (!frame->CreateFrame()) {
             delete frame;
             return false;
         }
-    }
-    // Every frame of the set reads one record, in set order.
-    const std::vector<CDlgFloatFrame*> frames(FloatFrameSet().begin(), FloatFrameSet().end());
-    for (CDlgFloatFrame* frame : frames) {
-        if (ar.IsFailed())
-            break;
-        frame->Serialize(ar);
-    }
-    return !ar.IsFailed();
+        frame->Restore(a, record);
+        return true;
+    });
 }

@@ -15,6 +15,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CaptionBar.h"
 #include "shell/FloatFrameBlock.h"
+#include "shell/LayoutArchive.h"
 #include "shell/MyMessageBox.h"
 #include "shell/ProgramExit.h"
 #include "shell/Updater.h"
@@ -283,16 +284,12 @@ bool CMainFrame::Serialize(CArchive& ar)
     if (!SerializeFloatFrames(ar))
         return false;
     int version = 0;
-    ar >> version;
-    if (ar.IsFailed())
+    CString key;
+    if (!ReadFrameLayoutHead(ar, version, key))
         return false;
-    if (version >= 16) {
-        CString key;
-        ar >> key;
-        DC_Contract found;
-        if (!key.IsEmpty() && m_pCentre->FindContract(&found, key))
-            DefaultContract = found;
-    }
+    DC_Contract found;
+    if (!key.IsEmpty() && m_pCentre->FindContract(&found, key))
+        DefaultContract = found;
     if (version < 15 || loadLayout == 0)
         m_wndView.LoadDefaultLayout();
     else

@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RichEditCtrl.h"
 #include "shell/DlgFloatFrame.h"
+#include "shell/LayoutArchive.h"
 #include "shell/ShellMessages.h"
 #include "shell/SpliterLayout.h"
 
@@ -17,7 +18,6 @@ constexpr UINT kTabBarId = 111;
 constexpr UINT kWorkspaceId = 101;
 constexpr int kTabBarHeight = 24;
 constexpr int kPageVersion = 6;
-constexpr int kMaxStoredWorkspaces = 64;
 
 void DeleteWindowObject(CWnd* window)
 {
@@ -326,39 +326,23 @@ void CPageQuote::Serialize(CArchive& ar)
         ar << GetCurrentIndex();
         return;
     }
-    int version = 0;
-    ar >> version;
-    if (version < 5 || ar.IsFailed())
-        return;
-    int count = 0;
-    ar >> count;
-    // More workspaces than a page can sensibly hold is no page record.
-    if (count < 0 || count > kMaxStoredWorkspaces) {
-        ar.MarkFailed();
-        return;
-    }
-    for (int i = 0; i < count && !ar.IsFailed(); ++i) {
-        CString name;
-        ar >> name;
-        IWorkspaceContainer* ws = GetQuotePageLinks().CreateWorkspace
-                                      ? GetQuotePageLinks().CreateWorkspace(this, kWorkspaceId + static_cast<UINT>(i), false)
-                                      : nullptr;
-        if (!ws) {
-            ar.MarkFailed();   // a block nobody can read: the rest of the record is lost
-            return;
-        }
+    const PageRecord page = ReadPageRecord(ar, [this](CArchive& a, int index, const CString& name) {
+        const auto& create = GetQuotePageLinks().CreateWorkspace;
+        IWorkspaceContainer* ws = create ? create(this, kWorkspaceId + static_cast<UINT>(index), false) : nullptr;
+        if (!ws)
+            return false;
         m_tabBar.AddTab(name);
-        ws->Serialize(ar);
+        ws->Serialize(a);
         m_workspaces.emplace_back(name, ws->GetWindow());
-    }
-    if (version == 5 && m_tabBar.GetTabCount() > 0) {
+        return true;
+    });
+    if (page.Version < 5)
+        return;
+    if (page.Version == 5 && page.Current == 0 && m_tabBar.GetTabCount() > 0) {
         m_tabBar.SetCurrentTab(0);
         OnTabSelect(0);
-    } else if (version >= 6) {
-        int current = 0;
-        ar >> current;
-        if (InRange(current))
-            OnTabSelect(current);
+    } else if (page.Version >= 6 && InRange(page.Current)) {
+        OnTabSelect(page.Current);
     }
     RecalcLayout();
 }

@@ -8,9 +8,6 @@
 
 namespace {
 constexpr COLORREF kSplitter = RGB(36, 44, 63);
-// A splitter keeps at least 5 % of its length on either side.
-constexpr double kMinRatio = 0.05;
-constexpr double kMaxRatio = 0.95;
 }  // namespace
 
 CSplitWndContainer::CSplitWndContainer(CSpliterLayout* layout) : CBaseWndContainer(layout)
@@ -42,46 +39,16 @@ void CSplitWndContainer::CollectPanes(std::vector<CWnd*>& panes, bool detach)
         m_pSecond->CollectPanes(panes, detach);
 }
 
-CBaseWndContainer* CSplitWndContainer::LoadChild(CArchive& ar, int kind)
+void CSplitWndContainer::Store(CArchive& ar)
 {
-    CBaseWndContainer* child = m_pLayout->CreateNode(kind);
-    if (!child) {
-        m_pLayout->MarkLoadFailed();
-        ar.MarkFailed();
-        return nullptr;
-    }
-    child->m_pParent = this;
-    child->Serialize(ar);
-    return child;
-}
-
-void CSplitWndContainer::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring()) {
-        // Stored only with both children standing (StoredNode).
-        CBaseWndContainer* first = StoredNode(m_pFirst);
-        CBaseWndContainer* second = StoredNode(m_pSecond);
-        ar << 1 << m_nMode << m_dRatio << (first ? first->m_nKind : 0) << (second ? second->m_nKind : 0);
-        if (first)
-            first->Serialize(ar);
-        if (second)
-            second->Serialize(ar);
-        return;
-    }
-    int version = 0, firstKind = 0, secondKind = 0;
-    ar >> version >> m_nMode >> m_dRatio >> firstKind >> secondKind;
-    if (ar.IsFailed() || !m_pLayout->EnterLoadedSplit()) {
-        m_pLayout->MarkLoadFailed();
-        ar.MarkFailed();
-        return;
-    }
-    // What a file holds is only read within the bounds a drag can give.
-    m_nMode = m_nMode == 1 ? 1 : 0;
-    m_dRatio = std::isfinite(m_dRatio) ? std::clamp(m_dRatio, kMinRatio, kMaxRatio) : 0.5;
-    m_pFirst = LoadChild(ar, firstKind);
-    if (m_pFirst && !ar.IsFailed())
-        m_pSecond = LoadChild(ar, secondKind);
-    m_pLayout->LeaveLoadedSplit();
+    // Stored only with both children standing (StoredNode).
+    CBaseWndContainer* first = StoredNode(m_pFirst);
+    CBaseWndContainer* second = StoredNode(m_pSecond);
+    ar << 1 << m_nMode << m_dRatio << (first ? first->m_nKind : 0) << (second ? second->m_nKind : 0);
+    if (first)
+        first->Store(ar);
+    if (second)
+        second->Store(ar);
 }
 
 void CSplitWndContainer::OnButtonDown(int x, int y, CWnd* host)
@@ -126,7 +93,7 @@ void CSplitWndContainer::OnMouseMove(int x, int y, CWnd* host)
     if (usable <= 0)
         return;
     const double offset = m_nMode == 0 ? y - m_rect.top : x - m_rect.left;
-    m_dRatio = std::clamp(offset / usable, kMinRatio, kMaxRatio);
+    m_dRatio = std::clamp(offset / usable, kMinSplitRatio, kMaxSplitRatio);
     SetRect(m_rect);
     if (host) {
         host->Invalidate(FALSE);

@@ -12,7 +12,7 @@ public:
     ~CSplitWndContainer() override;
 
     void CollectPanes(std::vector<CWnd*>& panes, bool detach) override;
-    void Serialize(CArchive& ar) override;
+    void Store(CArchive& ar) override;
     void OnButtonDown(int x, int y, CWnd* host) override;
     void OnButtonUp(int x, int y, CWnd* host) override;
     void OnMouseMove(int x, int y, CWnd* host) override;
@@ -33,7 +33,4 @@ public:
     bool m_bDragging = false;
     CBaseWndContainer* m_pFirst = nullptr;
     CBaseWndContainer* m_pSecond = nullptr;
-
-private:
-    CBaseWndContainer* LoadChild(CArchive& ar, int kind);
 };

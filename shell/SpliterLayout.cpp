@@ -217,6 +217,21 @@ void CSpliterLayout::ActivatePaneAtCursor()
     InvalidateHost();
 }
 
+CBaseWndContainer* CSpliterLayout::BuildLoaded(const LayoutNodeRecord& record, std::vector<CWnd*>& panes)
+{
+    if (record.Kind == kLeafNode) {
+        CWnd*& pane = panes[static_cast<size_t>(record.Pane)];
+        CBaseWndContainer* leaf = MakeLeaf(pane);
+        pane = nullptr;   // the leaf owns it now
+        return leaf;
+    }
+    auto* node = static_cast<CSplitWndContainer*>(CreateNode(kSplitNode));
+    node->m_nMode = record.Mode;
+    node->m_dRatio = record.Ratio;
+    node->SetChildren(BuildLoaded(*record.First, panes), BuildLoaded(*record.Second, panes));
+    return node;
+}
+
 void CSpliterLayout::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -224,30 +239,23 @@ void CSpliterLayout::Serialize(CArchive& ar)
         ar << 1 << static_cast<BYTE>(root ? 1 : 0);
         if (root) {
             ar << root->m_nKind;
-            root->Serialize(ar);
+            root->Store(ar);
         }
         return;
     }
     Clear();
-    m_bLoadFailed = false;
-    m_nLoadDepth = 0;
-    m_nLoadedLeaves = 0;
-    int version = 0;
-    BYTE hasRoot = 0;
-    ar >> version >> hasRoot;
-    if (hasRoot && !ar.IsFailed()) {
-        int kind = 0;
-        ar >> kind;
-        m_pRoot = CreateNode(kind);
-        if (m_pRoot)
-            m_pRoot->Serialize(ar);
-        else
-            m_bLoadFailed = true;
-    }
-    // A damaged record leaves no half-built tree behind, and fails the
-    // archive so that the records around it are not read out of step.
-    if (m_bLoadFailed || ar.IsFailed()) {
-        Clear();
-        ar.MarkFailed();
-    }
+    // Each pane reads its own record where it stands in the archive.
+    std::vector<CWnd*> panes;
+    const std::unique_ptr<LayoutNodeRecord> tree = ReadLayoutTree(ar, [this, &panes](CArchive& a, int) {
+        CWnd* pane = m_pOwner ? m_pOwner->CreatePane() : nullptr;
+        panes.push_back(pane);
+        if (auto* stored = dynamic_cast<ISplitPane*>(pane))
+            stored->Serialize(a);
+    });
+    // A damaged record leaves no half-built tree behind (the archive is
+    // failed, so the records around it are not read out of step).
+    if (tree && !ar.IsFailed())
+        m_pRoot = BuildLoaded(*tree, panes);
+    for (CWnd* pane : panes)
+        DestroyPane(pane);
 }

@@ -30,16 +30,6 @@ public:
     CWnd* GetActivePane() const;
     int GetPaneCount() const;
     void InvalidateHost();
-    // A stored node of an unknown kind spoils the load.
-    void MarkLoadFailed() { m_bLoadFailed = true; }
-    // Bounds of a loaded tree: false once it nests deeper or holds more
-    // panes than any layout the program builds could.
-    bool EnterLoadedSplit() { return ++m_nLoadDepth <= kMaxLoadedDepth; }
-    void LeaveLoadedSplit() { --m_nLoadDepth; }
-    bool CountLoadedLeaf() { return ++m_nLoadedLeaves <= kMaxLoadedPanes; }
-    static constexpr int kMaxLoadedDepth = 32;
-    static constexpr int kMaxLoadedPanes = 64;
-
     ISpliterNotify* m_pOwner = nullptr;
     CWnd* m_pHost = nullptr;
     bool m_bMaximized = false;
@@ -52,7 +42,5 @@ private:
     CBaseWndContainer* BuildGrid(const std::vector<CWnd*>& panes, int rows, int cols);
     CBaseWndContainer* Chain(const std::vector<CBaseWndContainer*>& nodes, int mode);
     CPoint CursorInHost() const;
-    bool m_bLoadFailed = false;
-    int m_nLoadDepth = 0;
-    int m_nLoadedLeaves = 0;
+    CBaseWndContainer* BuildLoaded(const LayoutNodeRecord& record, std::vector<CWnd*>& panes);
 };

@@ -4,6 +4,7 @@
 // replays at; Space plays and pauses it instead of opening the key wizard; it
 // shows on the quote page only.
 #include "tests/app/AppScenario.h"
+#include "tests/app/MarketClock.h"
 
 #include "include/ITickvault.h"
 #include "platform/ui/ShellApi.h"
@@ -21,6 +22,9 @@ namespace {
 
 class ReplayBarScenario : public AppScenario {
 protected:
+    // The bar's replay starts today at 09:00 by the program's clock: the
+    // clock is the market's morning, also when the test runs at night.
+    ScopedMarketClock m_clock{"2026-12-14 10:00:00"};
     // Opens the bar from the side bar's replay entry.
     CDlgTimeCenter* OpenBar()
     {

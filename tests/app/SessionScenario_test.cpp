@@ -4,6 +4,7 @@
 // program, and with the quote server unreachable the watch retries off the
 // user-interface thread, which keeps answering.
 #include "tests/app/AppScenario.h"
+#include "tests/app/MarketClock.h"
 
 #include "include/ITickvault.h"
 #include "replay/DlgTimeCenter.h"
@@ -50,6 +51,8 @@ TEST_F(SessionScenario, CancelledLogoutKeepsTheSession)
 
 TEST_F(SessionScenario, ForcedLogoutPausesThePlayingReplayAndEndsTheProgram)
 {
+    // The replay starts today at 09:00 by the program's clock: the market's morning.
+    const ScopedMarketClock clock("2026-12-14 10:00:00");
     LoginAsDemo();
     ClickSideEntry(CChildView::kReplay);
     ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));

@@ -339,8 +339,7 @@ TEST(ColourPicker, PaletteChoosesAndNotifies)
     CColorPickButton button;
     ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 150, 34), &host, 8003));
     button.SetColor(RGB(255, 0, 0));
-    uitest::Pump(20);
-    ASSERT_EQ(host.Count(WM_COMMAND), 1);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return host.Count(WM_COMMAND) == 1; }));
     EXPECT_EQ(HIWORD(host.Last(WM_COMMAND)->w), 100);
     EXPECT_EQ(LOWORD(host.Last(WM_COMMAND)->w), 8003);
     button.SetColor(RGB(255, 0, 0));
@@ -348,8 +347,7 @@ TEST(ColourPicker, PaletteChoosesAndNotifies)
     EXPECT_EQ(host.Count(WM_COMMAND), 1) << "the same colour sends nothing";
 
     uitest::Click(&button, QPoint(20, 12));
-    uitest::Pump(20);
-    ASSERT_TRUE(button.PaletteOpen());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return button.PaletteOpen(); }));
     CColorWnd* palette = button.Palette();
     CRect client;
     palette->GetClientRect(&client);
@@ -372,8 +370,7 @@ TEST(ColourPicker, PaletteChoosesAndNotifies)
 
     button.SetColor(RGB(1, 2, 3));
     uitest::Click(&button, QPoint(20, 12));
-    uitest::Pump(20);
-    ASSERT_TRUE(button.PaletteOpen());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return button.PaletteOpen(); }));
     int marked = 0;
     for (const auto& item : button.Palette()->Items)
         marked += item.Current;

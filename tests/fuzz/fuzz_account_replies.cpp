@@ -1,5 +1,6 @@
 // The account page's replies: accounts, overview and return curve, albums,
 // an album's trades and the notes, and the records of the unpacked trade list.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -24,15 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadAlbumTradeIds(root);
     ReadReplyNotes(root);
     // The trade list after unpacking: records separated by commas.
-    std::string records = text;
-    for (std::size_t start = 0; start <= records.size();) {
-        std::size_t end = records.find(',', start);
-        if (end == std::string::npos)
-            end = records.size();
-        std::string record = records.substr(start, end - start);
-        bool malformed = false;
-        ReadTradeRecord(record.data(), malformed);
-        start = end + 1;
-    }
+    const std::atomic<bool> stop{false};
+    std::vector<TradeDetail> trades;
+    if (!ReadAccountTrades(text, stop, &trades) && !trades.empty())
+        __builtin_trap();
     return 0;
 }

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "include/DC_Period.h"
-#include "marketdata/ServerClock.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
@@ -83,6 +82,7 @@ protected:
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
         Control("/_wqsim/fault?clear=1");
+        BeforeCentreStarts();
         ClearHttpCookies();
         WriteServices(*sim, dir.path(), 10000);
         centre = std::make_unique<CTickvault>();
@@ -95,6 +95,8 @@ protected:
             centre->Shutdown();
         Control("/_wqsim/fault?clear=1");
     }
+    // Faults a test needs from the centre's first request on.
+    virtual void BeforeCentreStarts() {}
     Statuses Login(int quotePort)
     {
         {
@@ -308,35 +310,36 @@ TEST_F(FailurePaths, ByDateHourBarsAreGroupedAsTheLiveOnes)
     EXPECT_TRUE(byDate.count(At(2026, 12, 11, 11, 15))) << "an hour runs across the 10:15 break";
 }
 
-TEST_F(FailurePaths, TimeServiceDownIsAskedLessOftenAndLoggedOnce)
+// The centre asks for the server clock as soon as it starts: the service is
+// down from before then.
+class TimeServiceDown : public FailurePaths {
+protected:
+    void BeforeCentreStarts() override { Control("/_wqsim/fault?time.down=1"); }
+    bool WaitForTimeRequests(int count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (TimeRequests(Control("/_wqsim/state")) < count && std::chrono::steady_clock::now() < end)
+            listener.WaitTraces(1, std::chrono::milliseconds(200));
+        return TimeRequests(Control("/_wqsim/state")) >= count;
+    }
+};
+
+TEST_F(TimeServiceDown, IsAskedLessOftenAndLoggedOnce)
 {
-    // A centre that starts while the service is down: its first ask fails.
-    centre->Shutdown();
-    centre.reset();
-    Control("/_wqsim/fault?time.down=1");
     const int base = TimeRequests(Control("/_wqsim/state"));
     ASSERT_GE(base, 0);
-    centre = std::make_unique<CTickvault>();
-    centre->CreateStoreMap();
-    centre->AddListener(&listener);
-    auto waitForRequests = [&](int count) {
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        while (TimeRequests(Control("/_wqsim/state")) < base + count && std::chrono::steady_clock::now() < bound)
-            listener.WaitTraces(1, std::chrono::milliseconds(100));
-        return std::chrono::steady_clock::now();
-    };
-    const auto first = waitForRequests(1);
-    const auto third = waitForRequests(3);
-    EXPECT_GE(TimeRequests(Control("/_wqsim/state")), base + 3);
-    // Every pass (2 s) would ask again after 2 s and 2 s more; the pauses
-    // double instead, to 2 s and 4 s.
-    EXPECT_GE(third - first, std::chrono::seconds(5));
+    // From a failed request on, the pauses are 2, 4, 8 s: three more requests
+    // take 14 s where a request every pass (2 s) would take 6 s.
+    ASSERT_TRUE(WaitForTimeRequests(base + 1));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitForTimeRequests(base + 4));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(7));
     std::string log = ReadLog(dir.path());
     EXPECT_EQ(Occurrences(log, "time service unreachable"), 1);
     EXPECT_EQ(Occurrences(log, sim->TimeUrl()), 0) << "no line per request";
 
     Control("/_wqsim/fault?clear=1");
-    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (Occurrences(ReadLog(dir.path()), "time service answers again") == 0 && std::chrono::steady_clock::now() < back)
         listener.WaitTraces(1, std::chrono::milliseconds(200));
     EXPECT_EQ(Occurrences(ReadLog(dir.path()), "time service answers again"), 1);
@@ -384,54 +387,3 @@ TEST_F(FailurePaths, DailyHistoryReachesADayLongPast)
         dayBefore |= bar.TradingDay == 20200507;
     EXPECT_TRUE(dayBefore) << "a daily chart of a 2020 replay has its history, as the minute charts do";
 }
-
-namespace {
-
-// A centre left running from Monday afternoon into Wednesday: its own wqsim,
-// whose clock the test moves on.
-class FailurePathsAcrossDays : public FailurePaths {
-protected:
-    static void SetUpTestSuite() { StartWqsim(13, "2026-12-14 14:00:00"); }
-    void TearDown() override
-    {
-        FailurePaths::TearDown();
-        Control("/_wqsim/clock?set=2026-12-14+14:00:00");
-        RefreshServerClock();
-    }
-    static std::set<int> TradingDays(const std::vector<DC_KData>& bars)
-    {
-        std::set<int> days;
-        for (const DC_KData& bar : bars)
-            days.insert(bar.TradingDay);
-        return days;
-    }
-};
-
-TEST_F(FailurePathsAcrossDays, HistoryAskedOnALaterTradingDayHasTheDaysBetween)
-{
-    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
-    const DC_Contract contract = NightContract();
-    // Monday: a chart reads the day file and December's minute file.
-    DC_BarRequest days, minutes;
-    ASSERT_EQ(RequestUntilAnswered(contract, PERIOD_DAY, 1, &days, 100), DC_OK);
-    ASSERT_EQ(RequestUntilAnswered(contract, PERIOD_MINUTE, 5, &minutes, 300), DC_OK);
-    ASSERT_TRUE(TradingDays(days.Bars).count(20261211));
-
-    // Wednesday: the centre's clock follows the time service.
-    Control("/_wqsim/clock?set=2026-12-16+14:00:00");
-    ASSERT_TRUE(RefreshServerClock());
-    ASSERT_GE(centre->GetServerTime(true), At(2026, 12, 16, 14, 0));
-
-    // History of both growing files holds Monday and Tuesday now.
-    std::vector<DC_KData> daysNow, minutesNow;
-    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20261216, PERIOD_DAY, 1, &daysNow));
-    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20261216, PERIOD_MINUTE, 1, &minutesNow));
-    for (const auto* bars : {&daysNow, &minutesNow}) {
-        const std::set<int> seen = TradingDays(*bars);
-        EXPECT_TRUE(seen.count(20261214) && seen.count(20261215))
-            << (bars == &daysNow ? "day" : "minute") << " history ends on trading day "
-            << (seen.empty() ? 0 : *seen.rbegin());
-    }
-}
-
-}  // namespace

@@ -188,8 +188,7 @@ TEST_F(ChartIndicatorsTest, StripChoiceAddsOnceIntoANewPane)
     CTargetBar& strip = ctrl.TargetBar();
     strip.MoveWindow(0, 0, 800, 20);
     strip.UpdateWindow();
-    uitest::Pump(20);
-    ASSERT_FALSE(strip.ItemRects().empty());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !strip.ItemRects().empty(); }));
     uitest::Click(&strip, QPoint(strip.ItemRects()[0].left + 3, 5));  // "MACD"
     ASSERT_TRUE(uitest::PumpUntil([&] { return Item("MACD") != nullptr; }));
     EXPECT_EQ(Item("MACD")->Id, 1);
@@ -323,8 +322,7 @@ TEST_F(ChartIndicatorsTest, InvertPostsTheToolbarCommandToTheParent)
     ChartHitInfo hit;
     AnswerMenu({Text(u"K线反转")});
     ctrl.SendMessage(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&hit), 0);
-    uitest::Pump(20);
-    ASSERT_EQ(host.CountOf(UM_TOOLBAR_CLICK), 1);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return host.CountOf(UM_TOOLBAR_CLICK) == 1; }));
     EXPECT_EQ(host.messages.back().L, 3002);
 }
 
@@ -343,8 +341,7 @@ TEST_F(ChartIndicatorsTest, TitleStripClickGoesToTheParent)
     ASSERT_TRUE(CreateCtrl());
     ctrl.SendMessage(UM_CHART_CLICK, CHART_CLICK_STRIP, 0);
     ctrl.SendMessage(UM_CHART_CLICK, CHART_CLICK_ICON, 7);
-    uitest::Pump(20);
-    EXPECT_EQ(host.CountOf(UM_CHART_CLICK), 1);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return host.CountOf(UM_CHART_CLICK) == 1; }));
 }
 
 // The switch box asks the K-line window to switch charts; only the price

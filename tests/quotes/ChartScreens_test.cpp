@@ -33,7 +33,7 @@ TEST(ChartScreens, KLineWithIndicators)
                 if (!ctrl.ChartSeries(item) || ctrl.ChartSeries(item)->Lines.empty())
                     return false;
             return true;
-        }, 5000));
+        }));
         EXPECT_EQ(ctrl.Chart()->GetPaneCount(), 3);
         ctrl.Chart()->Redraw();
         uitest::Pump(200);

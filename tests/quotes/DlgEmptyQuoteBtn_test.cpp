@@ -55,24 +55,24 @@ TEST_F(EmptyQuoteBtnTest, ShownOnlyWhileTheListIsCollapsedAndTheOwnerVisible)
     uitest::Pump(150);
     EXPECT_FALSE(tab.IsWindowVisible());
     workspace.collapsed = true;
-    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() != FALSE; }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() != FALSE; }));
     workspace.ShowWindow(SW_HIDE);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() == FALSE; }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() == FALSE; }));
 }
 
 TEST_F(EmptyQuoteBtnTest, TheTabIsTranslucentAndLessSoUnderTheCursor)
 {
     workspace.collapsed = true;
-    ASSERT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() != FALSE; }, 1000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() != FALSE; }));
     auto alpha = [&] {
         BYTE a = 0;
         GetLayeredWindowAttributes(tab.GetSafeHwnd(), nullptr, &a, nullptr);
         return static_cast<int>(a);
     };
     ::SetCursorPos(tab.Place.right + 200, tab.Place.top);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return alpha() == 130 * 250 / 255; }, 1000)) << alpha();
+    EXPECT_TRUE(uitest::PumpUntil([&] { return alpha() == 130 * 250 / 255; })) << alpha();
     ::SetCursorPos(tab.Place.left + 5, tab.Place.top + 40);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return alpha() == 250 * 250 / 255; }, 1000)) << alpha();
+    EXPECT_TRUE(uitest::PumpUntil([&] { return alpha() == 250 * 250 / 255; })) << alpha();
 }
 
 TEST_F(EmptyQuoteBtnTest, PressExpandsTheList)
@@ -80,7 +80,7 @@ TEST_F(EmptyQuoteBtnTest, PressExpandsTheList)
     workspace.collapsed = true;
     tab.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 40));
     EXPECT_EQ(workspace.expands, 1);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() == FALSE; }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() == FALSE; }));
 }
 
 }  // namespace

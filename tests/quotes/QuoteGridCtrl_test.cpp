@@ -76,7 +76,7 @@ TEST_F(QuoteGridCtrlTest, QuoteFromTheCentresThreadUpdatesItsRowAndRepaintsThrou
     EXPECT_FLOAT_EQ(Snapshot(0).LastPrice, 75010);
     EXPECT_TRUE(table.Rows[0]->Changed);
     // The posted message draws the changed row, which clears the mark.
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }));
 
     // A quote of a contract the table does not list changes nothing.
     market.PushFromThread("AG2502", MakeQuote(5000, 4900));
@@ -100,7 +100,7 @@ TEST_F(QuoteGridCtrlTest, ChangedPriceFlashesRedAboveTheSettlementGreenBelowForO
     const CPoint probe(cell.right - 3, cell.top + 3);
 
     market.PushFromThread("CU2501", MakeQuote(75010, 74000));
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }, 1000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }));
     image = GrabWindow(table.m_hWnd);
     COLORREF c = image.ColorAt(probe.x, probe.y);
     EXPECT_GT(GetRValue(c), 120);
@@ -108,7 +108,7 @@ TEST_F(QuoteGridCtrlTest, ChangedPriceFlashesRedAboveTheSettlementGreenBelowForO
 
     now += 400;
     market.PushFromThread("CU2501", MakeQuote(73990, 74000));
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }, 1000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !table.Rows[0]->Changed; }));
     image = GrabWindow(table.m_hWnd);
     c = image.ColorAt(probe.x, probe.y);
     EXPECT_GT(GetGValue(c), 120);
@@ -192,8 +192,7 @@ TEST_F(QuoteGridCtrlTest, LoadingSortsByCommodityThenContinuousThenMonthsAndSele
     EXPECT_EQ(table.SelectedRow, 3);
     ASSERT_EQ(host.rowOrders.size(), 1u);
     EXPECT_EQ(Codes(host.rowOrders[0]), Codes(table.RowContracts()));
-    uitest::Pump(20);
-    EXPECT_EQ(host.Count(UM_GRID_SELECT_CONTRACT), 1);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return host.Count(UM_GRID_SELECT_CONTRACT) == 1; }));
 }
 
 TEST_F(QuoteGridCtrlTest, ThreeDigitMonthsTakeTheirDecadeFromTheServerYear)
@@ -249,7 +248,7 @@ TEST_F(QuoteGridCtrlTest, DataResetAsksTheOwnerToReloadOnTheInterfaceThread)
 {
     std::thread([&] { table.OnDataReset(0, 0); }).join();
     EXPECT_EQ(host.reloads, 0);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return host.reloads == 1; }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return host.reloads == 1; }));
 }
 
 TEST_F(QuoteGridCtrlTest, NewGridFontsDropTheUserWidthsAndRewriteTheColumnFile)

@@ -289,8 +289,7 @@ TEST_F(QuoteGridInputTest, MenuBelowTheRowsSplitsThePaneOnlyInTheFavourites)
     PickFromMenu(u"左右拆分", &offered);
     uitest::MousePress(&grid, QPoint(300, 500), Qt::RightButton);
     EXPECT_EQ(offered, Texts({u"合约设置", u"", u"上下拆分", u"左右拆分"}));
-    uitest::Pump(20);
-    ASSERT_EQ(outer.Count(UM_SPLIT_WINDOW), 1);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return outer.Count(UM_SPLIT_WINDOW) == 1; }));
     EXPECT_EQ(outer.received.back().wParam, 1u);
 
     inner.block = "HOT";

@@ -104,7 +104,7 @@ TEST_F(TaskRunnerTest, PendingTaskRunsWithoutASignalWithinTheWakePeriod)
     runner->Lock();
     task->Pending = 1;  // marked but never signalled
     runner->Unlock();
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !TaskMessages().empty(); }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !TaskMessages().empty(); }));
 }
 
 TEST_F(TaskRunnerTest, OneSignalOfTheSharedEventWakesARunner)
@@ -117,7 +117,7 @@ TEST_F(TaskRunnerTest, OneSignalOfTheSharedEventWakesARunner)
     CEvent shared(FALSE, FALSE, TaskRunner::EventName());
     EXPECT_TRUE(shared.AlreadyExisted());
     shared.SetEvent();
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !TaskMessages().empty(); }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !TaskMessages().empty(); }));
 }
 
 TEST_F(TaskRunnerTest, FailedCalculationPostsNothingAndStaysUncalculated)

@@ -121,8 +121,7 @@ TEST_F(WndQuoteGirdTest, SelectingTheShownBlockWithRowsDoesNotReload)
 TEST_F(WndQuoteGirdTest, ASelectionGoesToTheTradePanelAndLinkedPanesOnceAndADoubleClickOpensTheChart)
 {
     view.SelectBlock("HOT", true);
-    uitest::Pump(20);
-    ASSERT_EQ(trade.keys.size(), 1u);  // the first row was selected by the load
+    ASSERT_TRUE(uitest::PumpUntil([&] { return trade.keys.size() == 1u; }));  // the first row was selected by the load
     EXPECT_EQ(trade.keys[0], market.Contract("CU2501").Key);
     EXPECT_EQ(pane.broadcasts, std::vector<std::string>{"CU2501"});
 
@@ -130,7 +129,7 @@ TEST_F(WndQuoteGirdTest, ASelectionGoesToTheTradePanelAndLinkedPanesOnceAndADoub
     uitest::Pump(20);
     view.Table.SelectContract(&market.Contract("MA2509"));
     view.PostMessage(UM_GRID_SELECT_CONTRACT, 0, 0);
-    uitest::Pump(20);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return trade.keys.size() == 2u; }));
     EXPECT_EQ(pane.broadcasts, (std::vector<std::string>{"CU2501", "MA2509"}));
     EXPECT_EQ(trade.keys.size(), 2u);
 

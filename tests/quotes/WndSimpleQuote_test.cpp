@@ -77,8 +77,7 @@ TEST_F(WndSimpleQuoteTest, QuotesOfListedContractsRepaintThroughMessage7652)
     // No snapshot yet: the card shows only the name and the code.
     EXPECT_EQ(redPixels(), 0);
     market.PushFromThread("CU2501", MakeQuote(75100, 74000));
-    uitest::Pump(30);
-    EXPECT_GT(redPixels(), 10);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return redPixels() > 10; }));
 }
 
 TEST_F(WndSimpleQuoteTest, SearchListsTheMatchingContractsAndAnEmptyTextNothing)

@@ -86,7 +86,8 @@ TEST_F(WorkspaceScreensTest, QuoteGridChartAndInfoPanel)
     chart->SwitchView(1, true);
     ASSERT_NE(chart->Glancer, nullptr);
     ASSERT_NE(chart->Glancer->Panel, nullptr);
-    uitest::Pump(600);
+    CCChartCtrl& kline = chart->ChartView->KLineChart;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !kline.Loading() && kline.Chart() && kline.Chart()->GetBarCount() > 0; }));
     ws.RedrawWindow();
     uitest::Pump(100);
     EXPECT_TRUE(SaveWindowPng(ws.m_hWnd, WorkspaceScreenPath("workspace_grid_chart_panel.png").c_str()));

@@ -17,6 +17,7 @@
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/WqsimServices.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/replay/AccountPageSettled.h"
 #include "tests/replay/ReplayFakes.h"
 
 namespace {
@@ -68,8 +69,9 @@ TEST_F(AccountPageWeb, ShowsTheServicesAccountTradesAndFigures)
     page = std::make_unique<CWndUserPageMain>();
     ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
     ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_loaded && !page->m_trades.empty(); }, 15000));
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_points.empty(); }, 5000));
-    uitest::Pump(300);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_points.empty(); }));
+    ASSERT_TRUE(AccountPageSettled(*page));
+
 
     ASSERT_EQ(page->m_accounts.size(), products.size());
     Json::ArrayIndex main = 0;

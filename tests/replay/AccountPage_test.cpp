@@ -22,6 +22,7 @@
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/GzipForTest.h"
+#include "tests/replay/AccountPageSettled.h"
 #include "tests/replay/ReplayFakes.h"
 
 namespace {
@@ -100,9 +101,10 @@ protected:
     {
         page = std::make_unique<CWndUserPageMain>();
         ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1200, 800)));
-        ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_loaded; }, 5000));
-        uitest::Pump(100);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_loaded; }));
+        WaitForReplies();
     }
+    void WaitForReplies() { ASSERT_TRUE(AccountPageSettled(*page)); }
     LoopbackResponse Answer(const LoopbackRequest& r)
     {
         std::lock_guard<std::mutex> g(lock);
@@ -119,7 +121,7 @@ protected:
         else if (r.path == "/kvo/data/xAlbum!listAlbum.action")
             response.body = R"({"status":true,"data":[{"id":7,"name":"突破"}]})";
         else if (r.path == "/kvo/data/xAlbum!listAlbumDetail.action")
-            response.body = R"({"status":true,"data":[{"contractid":"102"},{"contractid":"999"}]})";
+            response.body = albumDetail;
         else if (r.path == "/kvo/data/xAlbum!delAlbum.action")
             response.body = albumDeleteReply;
         else if (r.path == "/kvo/data/xContractNote!pidList.action")
@@ -138,6 +140,7 @@ protected:
         R"({"status":true,"data":{"productList":[{"ID":"11","NAME":"一号","ISMAIN":"0"},{"ID":"12","NAME":"二号","ISMAIN":"1","UPDATETIME":"2018-09-07 15:00:00"}]}})";
     bool brokenTrades = false;
     std::string albumDeleteReply = R"({"status":true})";
+    std::string albumDetail = R"({"status":true,"data":[{"contractid":"102"},{"contractid":"999"}]})";
     std::vector<std::string> trades;
     // Requests to a path named here wait until it is taken out again.
     std::set<std::string> held;
@@ -221,7 +224,7 @@ TEST_F(AccountPageTest, RepliesOfAnEarlierLoadAreMatchedToTheirRequestsAndDroppe
     Hold(tradePath, true);
     const int trades = Seen(tradePath);
     page->Refresh();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return Seen(tradePath) > trades; }, 5000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Seen(tradePath) > trades; }));
     // ... when a second refresh asks for a changed account list.
     {
         std::lock_guard<std::mutex> g(lock);
@@ -230,7 +233,7 @@ TEST_F(AccountPageTest, RepliesOfAnEarlierLoadAreMatchedToTheirRequestsAndDroppe
     Hold(userPath, true);
     const int views = Seen(userPath);
     page->Refresh();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return Seen(userPath) > views; }, 5000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Seen(userPath) > views; }));
     // The first refresh's trade list arrives while the second waits for its accounts.
     Hold(tradePath, false);
     auto tradePending = [&] {
@@ -240,10 +243,10 @@ TEST_F(AccountPageTest, RepliesOfAnEarlierLoadAreMatchedToTheirRequestsAndDroppe
                 return true;
         return false;
     };
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !tradePending(); }, 5000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !tradePending(); }));
     EXPECT_TRUE(page->m_busy) << "the stale list ends nothing";
     Hold(userPath, false);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !tradePending(); }, 5000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !tradePending(); }));
     ASSERT_EQ(page->m_accounts.size(), 1u) << "the second refresh's account list is read";
     EXPECT_EQ(page->CurrentAccount()->Name, CString("三号"));
     std::vector<std::string> pids;
@@ -272,16 +275,16 @@ TEST_F(AccountPageTest, BadRepliesLeaveTheirDataAndNeverHangTheLoad)
     // A failed user view leaves Loaded clear; a list without accounts asks
     // for a load the next time the page shows.
     userView = R"({"status":false})";
-    uitest::Pump(300);  // the first load's last replies
+    WaitForReplies();  // the first load's last replies
     page->Refresh();
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }, 5000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }));
     EXPECT_FALSE(page->m_loaded);
     EXPECT_EQ(page->m_accounts.size(), 2u) << "the earlier accounts stay";
     userView = R"({"status":true,"data":{"productList":[]}})";
-    uitest::Pump(300);
+    WaitForReplies();
     page->Refresh();
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_accounts.empty(); }, 5000));
-    uitest::Pump(50);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_accounts.empty(); }));
+    WaitForReplies();
     EXPECT_TRUE(page->m_accounts.empty());
     EXPECT_TRUE(page->m_needsRefresh);
 }
@@ -289,15 +292,22 @@ TEST_F(AccountPageTest, BadRepliesLeaveTheirDataAndNeverHangTheLoad)
 TEST_F(AccountPageTest, RepliesOfOtherShapesAreReadAsFarAsTheyGo)
 {
     Load();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }, 5000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }));
     // Entries that are not objects are skipped; the one account is read.
     userView = R"({"status":true,"data":{"productList":[1,"x",[2],{"NAME":"三号","ID":"9","ISMAIN":"1"}]}})";
     page->Refresh();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_accounts.size() == 1u; }, 5000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_accounts.size() == 1u; }));
     EXPECT_EQ(page->m_accounts[0].Name, CString("三号"));
     // A summary whose members are of other types fails like any bad reply.
     EXPECT_FALSE(page->ParseReplyOf(CWndUserPageMain::kSummary, R"({"status":true,"data":7})"));
     EXPECT_FALSE(page->ParseReplyOf(CWndUserPageMain::kNoteList, R"({"status":true,"data":{"list":[5]}})"));
+    // An album's trades of other shapes (read on this thread) keep what they name.
+    {
+        std::lock_guard<std::mutex> g(lock);
+        albumDetail = R"({"status":true,"data":[5,{"contractid":1e30},{"contractid":[1]},{"contractid":102}]})";
+    }
+    page->LoadAlbumDetail("7");
+    EXPECT_EQ(page->m_albumTrades["7"], (std::set<std::int64_t>{102}));
 }
 
 TEST_F(AccountPageTest, ChecksScrollingAndTheTwoBillReplayStarts)
@@ -319,8 +329,7 @@ TEST_F(AccountPageTest, ChecksScrollingAndTheTwoBillReplayStarts)
     uitest::Click(page.get(), QPoint(page->m_checkAll.left + 5, page->m_checkAll.top + 5));
     EXPECT_EQ(page->m_list.Checked.size(), 4u);
     // A painted check box toggles its row.
-    uitest::Pump(50);
-    ASSERT_FALSE(page->m_list.CheckRects.empty());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_list.CheckRects.empty(); }));
     uitest::Click(page.get(), QPoint(page->m_list.CheckRects[0].CenterPoint().x, page->m_list.CheckRects[0].CenterPoint().y));
     EXPECT_EQ(page->m_list.Checked.count(0), 0u);
     StartAccountBillReplay();
@@ -418,8 +427,7 @@ TEST_F(AccountPageTest, NoAccountViewOffersToAddOne)
     userView = R"({"status":true,"data":{"productList":[]}})";
     Load();
     page->SetOwnerHost(&host);
-    uitest::Pump(50);
-    ASSERT_FALSE(page->m_addButton.IsRectEmpty());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_addButton.IsRectEmpty(); }));
     uitest::Click(page.get(), QPoint(page->m_addButton.CenterPoint().x, page->m_addButton.CenterPoint().y));
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(host.opened[0].first, CString("实盘账户管理"));

@@ -305,7 +305,7 @@ TEST_F(ChartManagerTest, SteppingWhileCachesLoadNeverDeadlocks)
         }
     });
     ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_TRUE(uitest::PumpUntil([this] { return !manager->IsCacheLoading(); }, 5000));
+    EXPECT_TRUE(uitest::PumpUntil([this] { return !manager->IsCacheLoading(); }));
     manager->AdvanceTo(At(2018, 9, 4, 9, 0, 30), 0);
     EXPECT_EQ(panel.last.UpdateTime, At(2018, 9, 4, 9, 0, 30));
 }

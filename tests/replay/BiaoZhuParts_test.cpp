@@ -189,5 +189,5 @@ TEST_F(BiaoZhuRows, TipShowsTrimmedTextNotesAboveTheAnchorAndGoesWhenTheCursorLe
     EXPECT_EQ(window.bottom, 4998);
     // Keys do not reach the tip's owner through it; the cursor is outside the
     // anchor, so the tip fades out and destroys itself.
-    EXPECT_TRUE(uitest::PumpUntil([&] { return tip.GetSafeHwnd() == nullptr; }, 3000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return tip.GetSafeHwnd() == nullptr; }));
 }

@@ -215,9 +215,9 @@ TEST_F(TimeCenterTest, BarShowsOnTheFirstPageOnly)
 {
     EXPECT_TRUE(bar->IsWindowVisible());
     fakes.shell.page = 2;
-    EXPECT_TRUE(uitest::PumpUntil([this] { return !bar->IsWindowVisible(); }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([this] { return !bar->IsWindowVisible(); }));
     fakes.shell.page = 0;
-    EXPECT_TRUE(uitest::PumpUntil([this] { return bar->IsWindowVisible() != FALSE; }, 1000));
+    EXPECT_TRUE(uitest::PumpUntil([this] { return bar->IsWindowVisible() != FALSE; }));
 }
 
 TEST_F(TimeCenterTest, ClosingWhileReplayingAsksFirst)

@@ -15,6 +15,7 @@
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/replay/AccountPageSettled.h"
 #include "tests/replay/ReplayFakes.h"
 
 namespace {
@@ -84,8 +85,8 @@ protected:
         parent.MoveWindow(0, 0, 1280, 860, FALSE);
         parent.ShowWindow(SW_SHOW);
         ASSERT_TRUE(view.CreateView(&parent, CRect(0, 0, 1280, 860), 1002));
-        ASSERT_TRUE(uitest::PumpUntil([&] { return !view.AccountPage()->m_busy; }, 5000));
-        uitest::Pump(50);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return !view.AccountPage()->m_busy; }));
+        ASSERT_TRUE(AccountPageSettled(*view.AccountPage()));
     }
     void TearDown() override
     {

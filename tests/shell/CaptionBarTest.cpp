@@ -52,7 +52,11 @@ TEST_F(CaptionBarTest, MissingAvatarFallsBackToTheBuiltInPicture)
 TEST_F(CaptionBarTest, ClickWithoutMovementLeavesTheWindowInPlace)
 {
     main.ShowWindow(SW_MAXIMIZE);
-    uitest::Pump(20);
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        CRect rc;
+        main.GetWindowRect(&rc);
+        return main.IsZoomed() && rc != CRect(100, 100, 1300, 700);
+    }));
     CRect before;
     main.GetWindowRect(&before);
     Press(QPoint(700, 15));

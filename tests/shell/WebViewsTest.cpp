@@ -288,7 +288,7 @@ TEST_F(WebViews, StatusBarReloginLoadsInItsHiddenView)
     bar.DefaultHooks().loadRelogin(Url("/hello"));
     // No page is open: the session's first page waits for one, and it is
     // that first page that loads then.
-    uitest::Pump(200);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !bar.m_webView.m_bKeepAddress; }));
     EXPECT_EQ(Requests("/relogin"), before);
     CWndPagelens page;
     ASSERT_TRUE(page.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 500), &host, 102));
@@ -309,7 +309,8 @@ TEST_F(WebViews, AHiddenWindowsPageWaitsForTheFirstVisiblePage)
     hidden.m_pSink = &hiddenSink;
     ASSERT_TRUE(hidden.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), &host, 101));
     hidden.Navigate(Url("/command.html"));
-    uitest::Pump(200);
+    // The address falls due (a timer): still hidden, the window waits.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !hidden.m_bKeepAddress; }));
     EXPECT_EQ(hidden.GetView(), nullptr) << "no page needs the engine yet";
     EXPECT_EQ(EngineOf(&hidden), nullptr);
 

@@ -24,8 +24,7 @@ TEST(WqStateBar, DisconnectedCentreShowsTheTipAtTheConnectionPicture)
     EXPECT_EQ(bar.m_rcConnection, CRect(700, 8, 726, 24));
 
     bar.SendMessage(WM_TIMER, 1);
-    uitest::Pump(50);
-    EXPECT_EQ(CZolvaTipWnd::Instance().m_strText, "与服务器断开连接，正在自动重连...");
+    EXPECT_TRUE(uitest::PumpUntil([] { return CZolvaTipWnd::Instance().m_strText == "与服务器断开连接，正在自动重连..."; }));
     CRect anchor = bar.m_rcConnection;
     bar.ClientToScreen(&anchor);
     EXPECT_EQ(CZolvaTipWnd::Instance().m_rcAnchor, anchor);

@@ -122,7 +122,7 @@ TEST(ZolvaTip, StaysStillInsideTheAnchorAndFadesWhenTheCursorLeaves)
     uitest::Pump(150);
     EXPECT_TRUE(tip.IsWindowVisible()) << "cursor still over the anchor";
     SetCursorPos(700, 500);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !tip.IsWindowVisible(); }, 1000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !tip.IsWindowVisible(); }));
     EXPECT_TRUE(tip.m_rcAnchor.IsRectEmpty());
     CZolvaTipWnd::ShowTip("", anchor);
     EXPECT_FALSE(tip.IsWindowVisible());

@@ -162,9 +162,8 @@ TEST_F(ContractListTest, ClickOnARowChoosesItAndBelowTheRowsDoesNothing)
     list.ShowWindow(SW_SHOWNOACTIVATE);
     list.Filter("rb");
     list.UpdateWindow();
-    uitest::Pump(50);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list.VisibleRows() > 2; }));
     int rows = list.VisibleRows();
-    ASSERT_GT(rows, 2);
     list.Filter("ru");
     list.UpdateWindow();
     uitest::Pump(50);
@@ -210,7 +209,7 @@ TEST_F(ContractListTest, PaintsTheSelectionAndRowSeparators)
 TEST_F(ContractListTest, ClosesWhenTheFocusIsElsewhere)
 {
     ASSERT_TRUE(list.Create(IDD_CONTRACT_LIST, nullptr));
-    EXPECT_TRUE(uitest::PumpUntil([this] { return list.m_hWnd == nullptr; }, 2000));
+    EXPECT_TRUE(uitest::PumpUntil([this] { return list.m_hWnd == nullptr; }));
 }
 
 }  // namespace

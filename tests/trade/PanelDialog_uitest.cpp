@@ -171,12 +171,11 @@ TEST_F(PanelDialogTest, RefreshPostsAreThrottled)
     });
     for (int i = 0; i < 20; ++i)
         panel->OnAccountChanged(&panel->Account());
-    uitest::Pump(50);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return posts >= 1; }));
     EXPECT_EQ(posts, 1);
-    uitest::Pump(250);
+    uitest::Pump(250);  // the throttle's period passes
     panel->OnOrderChanged(nullptr);
-    uitest::Pump(20);
-    EXPECT_EQ(posts, 2);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return posts == 2; }));
     RemoveMessageFilter(filter);
 }
 

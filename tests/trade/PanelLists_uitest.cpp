@@ -154,7 +154,7 @@ TEST_F(PanelListsTest, TimerAndNotificationsRefreshTheLists)
     OpenOnQuote();
     ClickButton(0);
     // No direct refresh: the posted notification or the 500 ms timer does it.
-    ASSERT_TRUE(uitest::PumpUntil([this] { return List(IDC_FILL_LIST)->GetItemCount() == 1; }, 2000));
+    ASSERT_TRUE(uitest::PumpUntil([this] { return List(IDC_FILL_LIST)->GetItemCount() == 1; }));
     EXPECT_EQ(List(IDC_ORDER_LIST)->GetItemCount(), 1);
     EXPECT_EQ(List(IDC_POSITION_LIST)->GetItemCount(), 1);
 }

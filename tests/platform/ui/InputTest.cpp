@@ -118,7 +118,7 @@ TEST(Tracking, HoverAfterRestingTime)
     tme.hwndTrack = a.m_hWnd;
     tme.dwHoverTime = 30;
     ASSERT_TRUE(TrackMouseEvent(&tme));
-    ASSERT_TRUE(uitest::PumpUntil([&] { return a.Count(WM_MOUSEHOVER) == 1; }, 1000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return a.Count(WM_MOUSEHOVER) == 1; }));
     const Logged* hover = a.Last(WM_MOUSEHOVER);
     EXPECT_EQ(GET_X_LPARAM(hover->lp), 30);
     EXPECT_EQ(GET_Y_LPARAM(hover->lp), 30);

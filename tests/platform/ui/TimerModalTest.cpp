@@ -83,14 +83,18 @@ TEST(Timers, FireByIdAndStopWhenKilled)
     EXPECT_FALSE(wnd.KillTimer(1));
     int stopped = wnd.fired[1];
     int other = wnd.fired[2];
-    uitest::Pump(80);
+    // Three periods of timer 2 hold five of the stopped one.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return wnd.fired[2] >= other + 3; }));
     EXPECT_EQ(wnd.fired[1], stopped);
-    EXPECT_GT(wnd.fired[2], other);
     EXPECT_EQ(wnd.fired.count(3), 0u);
+    TimerWnd clock;
+    ASSERT_TRUE(clock.CreateEx(0, nullptr, "c", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0));
+    clock.SetTimer(1, 25);
     wnd.DestroyWindow();
     int last = wnd.fired[2];
-    uitest::Pump(60);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return clock.fired[1] >= 3; }));
     EXPECT_EQ(wnd.fired[2], last) << "timers die with their window";
+    clock.DestroyWindow();
 }
 
 TEST(Modal, LoopEndedFromTimerReturnsItsCode)

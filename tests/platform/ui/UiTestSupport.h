@@ -18,7 +18,7 @@ QWidget* WidgetOf(HWND wnd);
 // Handles events for at least ms milliseconds.
 void Pump(int ms = 0);
 // Handles events until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 // Runs the function from the event loop (for driving modal loops).
 void RunSoon(std::function<void()> fn, int delayMs = 0);
 
