@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "include/DC_Period.h"
+#include "marketdata/ServerClock.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
@@ -387,3 +388,54 @@ TEST_F(FailurePaths, DailyHistoryReachesADayLongPast)
         dayBefore |= bar.TradingDay == 20200507;
     EXPECT_TRUE(dayBefore) << "a daily chart of a 2020 replay has its history, as the minute charts do";
 }
+
+namespace {
+
+// A centre left running from Monday afternoon into Wednesday: its own wqsim,
+// whose clock the test moves on.
+class FailurePathsAcrossDays : public FailurePaths {
+protected:
+    static void SetUpTestSuite() { StartWqsim(13, "2026-12-14 14:00:00"); }
+    void TearDown() override
+    {
+        FailurePaths::TearDown();
+        Control("/_wqsim/clock?set=2026-12-14+14:00:00");
+        RefreshServerClock();
+    }
+    static std::set<int> TradingDays(const std::vector<DC_KData>& bars)
+    {
+        std::set<int> days;
+        for (const DC_KData& bar : bars)
+            days.insert(bar.TradingDay);
+        return days;
+    }
+};
+
+TEST_F(FailurePathsAcrossDays, HistoryAskedOnALaterTradingDayHasTheDaysBetween)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    // Monday: a chart reads the day file and December's minute file.
+    DC_BarRequest days, minutes;
+    ASSERT_EQ(RequestUntilAnswered(contract, PERIOD_DAY, 1, &days, 100), DC_OK);
+    ASSERT_EQ(RequestUntilAnswered(contract, PERIOD_MINUTE, 5, &minutes, 300), DC_OK);
+    ASSERT_TRUE(TradingDays(days.Bars).count(20261211));
+
+    // Wednesday: the centre's clock follows the time service.
+    Control("/_wqsim/clock?set=2026-12-16+14:00:00");
+    ASSERT_TRUE(RefreshServerClock());
+    ASSERT_GE(centre->GetServerTime(true), At(2026, 12, 16, 14, 0));
+
+    // History of both growing files holds Monday and Tuesday now.
+    std::vector<DC_KData> daysNow, minutesNow;
+    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20261216, PERIOD_DAY, 1, &daysNow));
+    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20261216, PERIOD_MINUTE, 1, &minutesNow));
+    for (const auto* bars : {&daysNow, &minutesNow}) {
+        const std::set<int> seen = TradingDays(*bars);
+        EXPECT_TRUE(seen.count(20261214) && seen.count(20261215))
+            << (bars == &daysNow ? "day" : "minute") << " history ends on trading day "
+            << (seen.empty() ? 0 : *seen.rbegin());
+    }
+}
+
+}  // namespace
