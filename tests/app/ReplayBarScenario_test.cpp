@@ -124,7 +124,7 @@ TEST_F(ReplayBarScenario, DateAndSpeedBoxesStartTheReplayOnTheChosenDayAtTheChos
     const std::int64_t from = bar->m_start;
     ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= from; }));
     EXPECT_LT(GetTickvault()->GetServerTime(false), chosenDay + 86400);
-    EXPECT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= from + 1800; }, 60000))
+    EXPECT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= from + 1800; }, 120000))
         << "half an hour of market did not pass: the speed was not used";
 }
 

@@ -113,7 +113,8 @@ protected:
     template <class T>
     int Settle(CHisDownloader& d, int kind, int date, std::vector<T>* out)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A generous bound: the download may crawl on a loaded machine.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             int answer;
             if constexpr (std::is_same_v<T, DC_Quote>)

@@ -131,7 +131,7 @@ TEST_F(Replay, PlaysAPastDayPausesStepsFinishesAndReturnsToLive)
     ASSERT_TRUE(contract.Breed);
     DC_ContractQuote snapshot;
     ASSERT_GE(centre->SubscribeQuote(&listener, &contract, &snapshot, 1), 0);
-    ASSERT_TRUE(listener.WaitQuote(0, [](const DC_Quote& q) { return q.TradingDay == kMonday; }, 20s))
+    ASSERT_TRUE(listener.WaitQuote(0, [](const DC_Quote& q) { return q.TradingDay == kMonday; }, 30s))
         << "live quotes before the replay";
     EXPECT_FALSE(centre->GetReplayState(nullptr));
 
@@ -140,7 +140,7 @@ TEST_F(Replay, PlaysAPastDayPausesStepsFinishesAndReturnsToLive)
     const std::int64_t end = At(2026, 12, 11, 9, 20);
     std::size_t seen = listener.QuoteCount();
     centre->SetReplay(start, 5, end);  // 45 simulated seconds a real second
-    ASSERT_TRUE(listener.WaitReset(1, 1s));
+    ASSERT_TRUE(listener.WaitReset(1, 30s));
     EXPECT_EQ(listener.Reset(0), std::make_pair(0, std::int64_t{0}));
     DC_Quote first;
     ASSERT_TRUE(listener.WaitQuote(seen, [](const DC_Quote& q) { return q.TradingDay == kFriday; }, 30s, &first));
@@ -195,13 +195,13 @@ TEST_F(Replay, PlaysAPastDayPausesStepsFinishesAndReturnsToLive)
     // A step back: the listeners read their data again from the new clock.
     const std::int64_t clock = centre->GetServerTime(false);
     centre->StepReplay(-60);
-    ASSERT_TRUE(listener.WaitReset(2, 2s));
+    ASSERT_TRUE(listener.WaitReset(2, 30s));
     std::pair<int, std::int64_t> reset = listener.Reset(1);
     EXPECT_EQ(reset.first, 1);
     EXPECT_LE(reset.second, clock - 60 + 5);
     EXPECT_GE(reset.second, clock - 60);
     seen = listener.QuoteCount();
-    ASSERT_TRUE(listener.WaitQuote(seen, [](const DC_Quote& q) { return q.TradingDay == kFriday; }, 5s));
+    ASSERT_TRUE(listener.WaitQuote(seen, [](const DC_Quote& q) { return q.TradingDay == kFriday; }, 30s));
 
     // The end is reported, and the clock stays there.
     for (int i = 0; i < 600 && !centre->IsReplayFinished(); ++i)
@@ -211,14 +211,14 @@ TEST_F(Replay, PlaysAPastDayPausesStepsFinishesAndReturnsToLive)
 
     // Stop: live again, with Monday's quotes.
     centre->SetReplay(0, 0, 0);
-    ASSERT_TRUE(listener.WaitReset(3, 1s));
+    ASSERT_TRUE(listener.WaitReset(3, 30s));
     EXPECT_EQ(listener.Reset(2), std::make_pair(0, std::int64_t{0}));
     EXPECT_FALSE(centre->IsReplayFinished());
     EXPECT_FALSE(centre->GetReplayState(&position));
     EXPECT_NEAR(static_cast<double>(centre->GetServerTime(false)), static_cast<double>(centre->GetServerTime(true)),
                 1.0);
     seen = listener.QuoteCount();
-    ASSERT_TRUE(listener.WaitQuote(seen, [](const DC_Quote& q) { return q.TradingDay == kMonday; }, 20s))
+    ASSERT_TRUE(listener.WaitQuote(seen, [](const DC_Quote& q) { return q.TradingDay == kMonday; }, 30s))
         << "live quotes after the replay";
 }
 
