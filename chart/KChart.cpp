@@ -365,14 +365,7 @@ void CKChart::Paint(CDC* dc, bool)
         FillRectAlpha(dc, RubberBand, RGB(64, 100, 255), RGB(255, 255, 255), 1, 80);
     DrawRegion(dc);
     CShapeChart::Paint(dc, false);
-    CRect title = CaptionRect;
-    title.bottom = title.top + GetChartStyleObjects().CaptionHeight;
-    if (IsMainPane && TimeAxis && TimeAxis->PeriodKind != 0) {
-        DrawCandleTitles(dc, title);
-        title.OffsetRect(0, GetChartStyleObjects().CaptionHeight);
-    }
     dc->SetBkMode(TRANSPARENT);
-    DrawTitles(dc, &title);
     if (IsMainPane)
         DrawLastPriceTag(dc);
     DrawEventIcons(dc);
@@ -381,6 +374,27 @@ void CKChart::Paint(CDC* dc, bool)
         if (TimeAxis && TimeAxis->PeriodKind == 3)
             DrawCountdown(dc);
     }
+}
+
+// The handles of the hovered shape and the title rows, which show the values
+// of the bar under the cursor, belong to the cursor layer.
+void CKChart::PaintCursorParts(CDC* dc)
+{
+    DrawHoverHandles(dc);
+    CRect title = CaptionRect;
+    title.bottom = title.top + GetChartStyleObjects().CaptionHeight;
+    CRect rows = title;
+    if (IsMainPane && TimeAxis && TimeAxis->PeriodKind != 0) {
+        rows.bottom += GetChartStyleObjects().CaptionHeight;
+        if (Browser)
+            Browser->NoteOverlay(rows);
+        DrawCandleTitles(dc, title);
+        title.OffsetRect(0, GetChartStyleObjects().CaptionHeight);
+    } else if (Browser) {
+        Browser->NoteOverlay(rows);
+    }
+    dc->SetBkMode(TRANSPARENT);
+    DrawTitles(dc, &title);
 }
 
 bool CKChart::OnClick(CPoint point, bool left)

@@ -25,6 +25,7 @@ public:
     ~CKChart() override;
 
     void Paint(CDC* dc, bool recompute) override;
+    void PaintCursorParts(CDC* dc) override;
     void RecalcSeriesAxes() override;
     bool OnClick(CPoint point, bool left) override;
     bool OnDragMove(CPoint press, CPoint point, bool left) override;

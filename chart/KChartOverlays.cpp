@@ -164,6 +164,8 @@ void CKChart::DrawTradeMarks(CDC* dc)
     int first = static_cast<int>(TimeAxis->GetMin() + 0.001);
     int last = std::min(static_cast<int>(TimeAxis->GetMax() + 0.0001), count - 1);
     std::int64_t now = Browser->Now();
+    // Labels follow the cursor over the whole plot and its price axis.
+    Browser->NoteOverlay(CRect(PlotRect.left, PlotRect.top, Rect.right, PlotRect.bottom));
     int assigned = 0;
     std::vector<TradeMark> marks = AssignTradeMarks(*TimeAxis, Browser->Marks, first, last, now, assigned);
     if (assigned > 500)
@@ -228,6 +230,7 @@ void CKChart::DrawCursorInfo(CDC* dc)
     CRect box(MainAxis->left, 26, MainAxis->right, 26 + 18 * A);
     if (box.bottom > MainAxis->bottom)
         box.bottom = MainAxis->bottom;
+    Browser->NoteOverlay(box);
     FillRectAlpha(dc, box, style.BackColour, style.AxisColour, 1, 220);
     dc->IntersectClipRect(&box);
     dc->SetBkMode(TRANSPARENT);

@@ -161,6 +161,31 @@ void LinePixels(int x0, int y0, int x1, int y1, QPolygon& out)
     }
 }
 
+// A solid 1-pixel copy-pen path made only of horizontal and vertical
+// segments is filled as rectangles with the same pixels, the end pixel of
+// each segment left out; false (nothing drawn) when a segment is slanted.
+bool StraightSegments(QPainter* p, const QPolygon& pts, int segments, const QColor& color)
+{
+    const int n = static_cast<int>(pts.size());
+    for (int i = 0; i < segments; ++i) {
+        const QPoint a = pts[i], b = pts[(i + 1) % n];
+        if (a.x() != b.x() && a.y() != b.y())
+            return false;
+    }
+    for (int i = 0; i < segments; ++i) {
+        const QPoint a = pts[i], b = pts[(i + 1) % n];
+        if (a == b)
+            continue;
+        QRect r;
+        if (a.y() == b.y())
+            r = a.x() < b.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1) : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1);
+        else
+            r = a.y() < b.y() ? QRect(a.x(), a.y(), 1, b.y() - a.y()) : QRect(a.x(), b.y() + 1, 1, a.y() - b.y());
+        p->fillRect(r, color);
+    }
+    return true;
+}
+
 // Strokes a path of segments with the selected pen; thin pens step pixel by
 // pixel so that the end pixel rule and the dash patterns are exact.
 void StrokeSegments(DcData* d, QPainter* p, const QPolygon& pts, bool closed)
@@ -172,6 +197,9 @@ void StrokeSegments(DcData* d, QPainter* p, const QPolygon& pts, bool closed)
     p->setCompositionMode(Rop2Mode(d->st.rop2));
     int n = static_cast<int>(pts.size());
     int segments = closed ? n : n - 1;
+    if (pen.penWidth <= 1 && PenPattern(pen.penStyle).empty() && d->st.rop2 == R2_COPYPEN &&
+        StraightSegments(p, pts, segments, color))
+        return;
     if (pen.penWidth <= 1) {
         QPolygon pixels;
         for (int i = 0; i < segments; ++i) {
