@@ -251,11 +251,13 @@ void CShapeChart::DrawHoverHandles(CDC* dc)
             continue;
         if (Browser) {
             if (shape->Type == 20 || shape->Type == 21) {
-                Browser->NoteOverlay(shape->BoundingBox);
+                CRect box = shape->BoundingBox;
+                box.InflateRect(2, 2);
+                Browser->NoteOverlay(box);
             } else {
                 for (const ChartDot& dot : shape->Points) {
                     const CPoint p = shape->PointToPixel(dot);
-                    Browser->NoteOverlay(CRect(p.x - 8, p.y - 8, p.x + 8, p.y + 8));
+                    Browser->NoteOverlay(CRect(p.x - 11, p.y - 11, p.x + 11, p.y + 11));
                 }
             }
         }

@@ -151,6 +151,7 @@ void CSplitChartBrowser::Destroy()
 
 void CSplitChartBrowser::SetMaxButton(bool show, bool maximized)
 {
+    LayerChanged();
     MaxButtonShown = show;
     MaxButtonMaximized = maximized;
 }
@@ -189,6 +190,12 @@ void CSplitChartBrowser::SetActivePane(int index)
     Redraw();
 }
 
+void CSplitChartBrowser::LayerChanged()
+{
+    if (Window)
+        Window->LayerStale = true;
+}
+
 void CSplitChartBrowser::Redraw()
 {
     Dirty = true;
@@ -217,6 +224,7 @@ void CSplitChartBrowser::ResetRatios(bool threePaneRule)
 
 void CSplitChartBrowser::AddPane()
 {
+    LayerChanged();
     if (Panes.empty() || GetPaneCount() >= CHART_MAX_PANES)
         return;
     CKChart* pane = IsKLine() ? new CKChart : new CDynaChart;
@@ -231,6 +239,7 @@ void CSplitChartBrowser::AddPane()
 
 void CSplitChartBrowser::RemovePane(int index)
 {
+    LayerChanged();
     int count = GetPaneCount();
     if (index < 1 || index >= count || count <= 1)
         return;
@@ -375,6 +384,7 @@ void CSplitChartBrowser::GetPaneRatios(double* out, int n)
 
 void CSplitChartBrowser::SetPaneRatios(const double* in, int n)
 {
+    LayerChanged();
     for (int i = 0; in && i < std::min(n, GetPaneCount()); ++i)
         Panes[static_cast<size_t>(i)]->Ratio = in[i];
     LayoutPanes();
@@ -395,7 +405,9 @@ void CSplitChartBrowser::SetInverted(bool on)
 
 int CSplitChartBrowser::SetChartStyle(const ChartStyle* style)
 {
-    return ReplaceChartStyle(style);
+    const int result = ReplaceChartStyle(style);
+    Redraw();
+    return result;
 }
 
 HWND CSplitChartBrowser::GetHwnd()
@@ -405,12 +417,14 @@ HWND CSplitChartBrowser::GetHwnd()
 
 void CSplitChartBrowser::SetTitleValues(int a, int b)
 {
+    LayerChanged();
     TitleValues[0] = a;
     TitleValues[1] = b;
 }
 
 void CSplitChartBrowser::SetLayout(int axisAlign, int, int wheelMode)
 {
+    LayerChanged();
     AxisAlign = axisAlign;
     WheelMode = wheelMode;
     LayoutPanes();
@@ -813,13 +827,19 @@ std::uint64_t CSplitChartBrowser::LayerStamp() const
     if (TimeAxis) {
         const int view[] = {TimeAxis->FirstVisible(), TimeAxis->LastVisible()};
         mix(view, sizeof(view));
-        if (BarCount() > 0) {
-            const DC_KData& bar = TimeAxis->Bar(BarCount() - 1);
+        // The last bar of the list and the last one with data (an intraday
+        // day has empty minutes after it) are the ones a quote changes.
+        for (int index : {BarCount() - 1, TimeAxis->LastDataBar()}) {
+            if (index < 0 || index >= BarCount())
+                continue;
+            const DC_KData& bar = TimeAxis->Bar(index);
             const double values[] = {static_cast<double>(bar.Time), bar.Open, bar.High, bar.Low, bar.Close,
                                      static_cast<double>(bar.Volume), static_cast<double>(bar.OpenInterest)};
             mix(values, sizeof(values));
         }
     }
+    // The style is process-wide and its fields are set in place.
+    mix(&GetChartStyle(), sizeof(ChartStyle));
     return hash;
 }
 

@@ -104,6 +104,9 @@ public:
     // change that reached the chart without an invalidation still shows.
     std::uint64_t LayerStamp() const;
     void NoteOverlay(const CRect& rect);
+    // Something the layer shows changed without a repaint being asked for:
+    // the next paint, a cursor move's included, paints the layer again.
+    void LayerChanged();
     virtual bool DragMove(CPoint press, CPoint point, bool left);
     virtual bool Click(CPoint point, bool left);
     virtual bool DragEnd(CPoint press, CPoint point, bool left);
