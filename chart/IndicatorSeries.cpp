@@ -169,6 +169,8 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
 {
     int s = Spacing();
     HandleSpacer handles(s > 20);
+    CBrush frame;
+    COLORREF frameColour = 0;
     for (int i = first; i <= last; ++i) {
         if (IsEmpty(i))
             continue;
@@ -190,7 +192,12 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
         if (item.Flag) {
             dc->FillSolidRect(&r, colour);
         } else {
-            CBrush frame(colour);
+            // Hollow columns come in one or two colours: a brush each, not one per column.
+            if (!frame.GetSafeHandle() || frameColour != colour) {
+                frame.DeleteObject();
+                frame.CreateSolidBrush(colour);
+                frameColour = colour;
+            }
             dc->FrameRect(&r, &frame);
         }
         if (Selected)

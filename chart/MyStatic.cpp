@@ -9,6 +9,7 @@
 #include "platform/ui/Gdiplus.h"
 #include "platform/ui/Input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -185,6 +186,9 @@ void CMyStatic::UpdateCursorLayer()
     rects.insert(rects.end(), Browser->OverlayRects.begin(), Browser->OverlayRects.end());
     CursorOnly = true;
     for (const CRect& r : rects) {
+        // Most places (the title rows, the info box) are the same before and after.
+        if (std::find(CursorRects.begin(), CursorRects.end(), r) != CursorRects.end())
+            continue;
         CursorRects.push_back(r);
         CWnd::InvalidateRect(&r, FALSE);
     }

@@ -234,6 +234,7 @@ void CSplitChartBrowser::PaintLayer(CDC* dc)
     }
     PaintActiveFrame(dc, false);
     PaintMainFrame(dc, false);
+    TimeAxis->DrawThumb(dc);
 }
 
 void CSplitChartBrowser::PaintOverlay(CDC* dc)
@@ -260,7 +261,6 @@ void CSplitChartBrowser::PaintOverlay(CDC* dc)
     if (!Panes.empty()) {
         CKChart* main = Panes[0];
         PaintMainFrame(dc, true);
-        NoteOverlay(*TimeAxis);
         TimeAxis->DrawCursorLabel(dc);
         main->DrawCursorInfo(dc);
         main->DrawTradeMarks(dc);

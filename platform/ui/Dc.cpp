@@ -61,19 +61,34 @@ QPainter* DcData::Painter()
         leased = true;
     }
     QPainter* p = surface->painter.get();
-    p->resetTransform();
+    // Each state is set only when it differs: drawing a few thousand
+    // primitives in a row spends most of its time otherwise in the painter's
+    // state changes.
     QRegion clip;
-    if (EffectiveClip(clip))
-        p->setClipRegion(clip);
-    else
-        p->setClipping(false);
-    p->setTransform(QTransform::fromTranslate(Offset().x(), Offset().y()));
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->setOpacity(1.0);
-    p->setPen(Qt::NoPen);
-    p->setBrush(Qt::NoBrush);
+    const bool clipped = EffectiveClip(clip);
+    if (!surface->clipKnown || surface->clipOn != clipped || (clipped && surface->clip != clip)) {
+        p->resetTransform();
+        if (clipped)
+            p->setClipRegion(clip);
+        else
+            p->setClipping(false);
+        surface->clipKnown = true;
+        surface->clipOn = clipped;
+        surface->clip = clipped ? clip : QRegion();
+    }
+    const QTransform origin = QTransform::fromTranslate(Offset().x(), Offset().y());
+    if (p->transform() != origin)
+        p->setTransform(origin);
+    if (p->renderHints() & (QPainter::Antialiasing | QPainter::SmoothPixmapTransform))
+        p->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+    if (p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (p->opacity() != 1.0)
+        p->setOpacity(1.0);
+    if (p->pen().style() != Qt::NoPen)
+        p->setPen(Qt::NoPen);
+    if (p->brush().style() != Qt::NoBrush)
+        p->setBrush(Qt::NoBrush);
     return p;
 }
 
@@ -1048,8 +1063,10 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
         else if (format & DT_BOTTOM)
             y = rect->bottom - lineHeight;
     }
-    if (!(format & DT_NOCLIP))
+    if (!(format & DT_NOCLIP)) {
         p->setClipRect(QRect(rect->left, rect->top, width, rect->bottom - rect->top), Qt::IntersectClip);
+        d->surface->clipKnown = false;
+    }
     p->setFont(font);
     for (const QString& line : lines) {
         int w = fm.horizontalAdvance(line);
