@@ -383,15 +383,16 @@ void CKChart::PaintCursorParts(CDC* dc)
     DrawHoverHandles(dc);
     CRect title = CaptionRect;
     title.bottom = title.top + GetChartStyleObjects().CaptionHeight;
-    CRect rows = title;
+    // The main pane has two title rows: the candles' (or the intraday
+    // values') and the indicators'.
+    if (Browser) {
+        CRect rows = title;
+        rows.bottom += IsMainPane ? GetChartStyleObjects().CaptionHeight : 0;
+        Browser->NoteOverlay(rows);
+    }
     if (IsMainPane && TimeAxis && TimeAxis->PeriodKind != 0) {
-        rows.bottom += GetChartStyleObjects().CaptionHeight;
-        if (Browser)
-            Browser->NoteOverlay(rows);
         DrawCandleTitles(dc, title);
         title.OffsetRect(0, GetChartStyleObjects().CaptionHeight);
-    } else if (Browser) {
-        Browser->NoteOverlay(rows);
     }
     dc->SetBkMode(TRANSPARENT);
     DrawTitles(dc, &title);

@@ -177,10 +177,25 @@ TEST_F(CursorLayerTest, ChangesOfTheLayerShowAtTheNextCursorMove)
     }
 }
 
-TEST_F(ChartFixture, IntradayQuoteWithoutARepaintShowsAtTheNextCursorMove)
+TEST_F(ChartFixture, IntradayCursorMovesAndAQuoteWithoutARepaint)
 {
     CreateIntraday(120, 50000);
+    int group = chart.AddIndicatorGroup("AVG", "", 0);
+    std::vector<SeriesItem> values(bars.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i].Value = i < 120 ? bars[i].Close : CHART_EMPTY_ITEM;
+    SeriesGroup data;
+    data.Lines.push_back(Line("AVG", 1, values));
+    chart.SetIndicatorData(group, &data, 0, true);
     chart.ShowCrosshair(true);
+    GrabWindow(chart.GetHwnd());
+    for (int x : {150, 260, 90}) {
+        chart.MouseMove(CPoint(x, 150));
+        EXPECT_TRUE(Window()->CursorOnly) << x;
+        const UiImage shown = GrabWindow(chart.GetHwnd());
+        Window()->Invalidate(FALSE);
+        EXPECT_EQ(DifferentPixels(shown, GrabWindow(chart.GetHwnd())), 0) << "the titles follow the cursor to " << x;
+    }
     chart.MouseMove(CPoint(200, 150));
     const UiImage before = GrabWindow(chart.GetHwnd());
     bars[119].Close = bars[119].High = 50400;
