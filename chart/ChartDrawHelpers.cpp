@@ -58,6 +58,28 @@ void FillStraightLine(CDC* dc, POINT from, POINT to, COLORREF colour, int alpha)
 
 } // namespace
 
+void FillBoxAlpha(CDC* dc, const CRect& box, COLORREF fill, COLORREF border, int alpha)
+{
+    if (box.IsRectEmpty())
+        return;
+    Gdiplus::Graphics g(dc->GetSafeHdc());
+    g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+    Gdiplus::SolidBrush inside(ToColor(fill, alpha)), edge(ToColor(border, alpha));
+    constexpr int piece = 64;
+    auto band = [&](Gdiplus::SolidBrush& brush, int x, int y, int w, int h) {
+        for (int top = y; top < y + h; top += piece)
+            g.FillRectangle(&brush, x, top, w, std::min(piece, y + h - top));
+    };
+    const int x = box.left, y = box.top, w = box.Width(), h = box.Height();
+    band(inside, x, y, w, h);
+    // The outline of a w x h rectangle drawn with a 1-pixel pen covers
+    // w + 1 x h + 1 pixels, each once.
+    band(edge, x, y, w + 1, 1);
+    band(edge, x, y + h, w + 1, 1);
+    band(edge, x, y + 1, 1, h - 1);
+    band(edge, x + w, y + 1, 1, h - 1);
+}
+
 void DrawLineAlpha(CDC* dc, POINT from, POINT to, COLORREF colour, int width, int alpha)
 {
     if (width == 1 && (from.x == to.x) != (from.y == to.y)) {

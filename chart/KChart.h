@@ -66,6 +66,8 @@ public:
     CIndicatorSeries* ColourSeries = nullptr;
     // The tip of the event icon under the cursor, made on first use.
     std::unique_ptr<CTipButton> Tip;
+    // The label and value fonts of the cursor's info box, made on first use.
+    std::unique_ptr<std::pair<CFont, CFont>> InfoFonts;
 
 protected:
     void DrawCandleTitles(CDC* dc, CRect& rect);

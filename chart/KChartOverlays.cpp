@@ -231,13 +231,17 @@ void CKChart::DrawCursorInfo(CDC* dc)
     if (box.bottom > MainAxis->bottom)
         box.bottom = MainAxis->bottom;
     Browser->NoteOverlay(box);
-    FillRectAlpha(dc, box, style.BackColour, style.AxisColour, 1, 220);
+    FillBoxAlpha(dc, box, style.BackColour, style.AxisColour, 220);
     dc->IntersectClipRect(&box);
     dc->SetBkMode(TRANSPARENT);
 
-    CFont labelFont, valueFont;
-    labelFont.CreatePointFont(90, "SimSun");
-    valueFont.CreatePointFont(105, "Arial");
+    if (!InfoFonts) {
+        InfoFonts = std::make_unique<std::pair<CFont, CFont>>();
+        InfoFonts->first.CreatePointFont(90, "SimSun");
+        InfoFonts->second.CreatePointFont(105, "Arial");
+    }
+    CFont& labelFont = InfoFonts->first;
+    CFont& valueFont = InfoFonts->second;
     auto label = [&](const char* text, int top, UINT align) {
         dc->SelectObject(&labelFont);
         dc->SetTextColor(style.HighlightTextColour);

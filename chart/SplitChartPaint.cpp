@@ -143,7 +143,7 @@ void CSplitChartBrowser::PaintTip(CDC* dc)
     if (Rect.right - box.left < width + 10)
         box.OffsetRect(-width, 0);
     NoteOverlay(box);
-    FillRectAlpha(dc, box, style.BackColour, style.AxisColour, 1, 170);
+    FillBoxAlpha(dc, box, style.BackColour, style.AxisColour, 170);
     dc->SetBkMode(TRANSPARENT);
     for (size_t i = 0; i < lines.size(); ++i) {
         CRect row(box.left, box.top + static_cast<int>(i) * lineHeight, box.right,
