@@ -215,11 +215,12 @@ void CCandleSeries::Draw(CDC* dc)
     // Pens and brushes made once per paint for the two plain colours.
     CPen upPen(PS_SOLID, 1, up), downPen(PS_SOLID, 1, down);
     CBrush upBrush(upFill), downBrush(down);
+    const int half = Spacing() / 2;  // BarX without working the spacing out again per bar
     for (int i = first; i <= last; ++i) {
         const DC_KData& bar = Bars.GetItem(i);
         if (IsEmptyBar(bar))
             continue;
-        int x = BarX(i), yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
+        int x = TimeAxis->ValueToPixel(i) + half, yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
         TrySnap(dc, i, x, bar, snapped);
         if (closeLine) {
             points.push_back({x, yc});
