@@ -840,6 +840,11 @@ std::uint64_t CSplitChartBrowser::LayerStamp() const
     }
     // The style is process-wide and its fields are set in place.
     mix(&GetChartStyle(), sizeof(ChartStyle));
+    // A minute chart counts down the seconds left of its last bar.
+    if (TimeAxis && TimeAxis->PeriodKind == 3) {
+        const std::int64_t now = Now();
+        mix(&now, sizeof(now));
+    }
     return hash;
 }
 
