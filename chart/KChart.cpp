@@ -279,7 +279,7 @@ void CKChart::DrawSeries(CDC* dc)
     dc->RestoreDC(saved);
 }
 
-void CKChart::DrawCandleTitles(CDC* dc, CRect& rect)
+int CKChart::DrawCandleTitles(CDC* dc, CRect& rect)
 {
     int saved = dc->SaveDC();
     dc->IntersectClipRect(&rect);
@@ -292,6 +292,7 @@ void CKChart::DrawCandleTitles(CDC* dc, CRect& rect)
         dc->SetBkMode(TRANSPARENT);
         CRect r(x, rect.top, rect.right, rect.bottom);
         dc->DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        x = rect.right;
     } else {
         for (const auto& entry : CandlesInMapOrder()) {
             if (rect.right - x < 1)
@@ -301,9 +302,10 @@ void CKChart::DrawCandleTitles(CDC* dc, CRect& rect)
         }
     }
     dc->RestoreDC(saved);
+    return std::min<int>(x, rect.right);
 }
 
-void CKChart::DrawTitles(CDC* dc, RECT* rect)
+int CKChart::DrawTitles(CDC* dc, RECT* rect)
 {
     int saved = dc->SaveDC();
     dc->IntersectClipRect(rect);
@@ -329,8 +331,10 @@ void CKChart::DrawTitles(CDC* dc, RECT* rect)
         dc->SetTextColor(profit > loss ? style.RiseTextColour : style.FallTextColour);
         CRect r(x, rect->top, rect->right, rect->bottom);
         dc->DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        x = rect->right;
     }
     dc->RestoreDC(saved);
+    return std::min<int>(x, rect->right);
 }
 
 void CKChart::DrawEventIcons(CDC* dc)
@@ -385,17 +389,20 @@ void CKChart::PaintCursorParts(CDC* dc)
     title.bottom = title.top + GetChartStyleObjects().CaptionHeight;
     // The main pane has two title rows: the candles' (or the intraday
     // values') and the indicators'.
-    if (Browser) {
-        CRect rows = title;
-        rows.bottom += IsMainPane ? GetChartStyleObjects().CaptionHeight : 0;
-        Browser->NoteOverlay(rows);
-    }
+    CRect rows = title;
+    rows.bottom += IsMainPane ? GetChartStyleObjects().CaptionHeight : 0;
+    int end = title.left;
     if (IsMainPane && TimeAxis && TimeAxis->PeriodKind != 0) {
-        DrawCandleTitles(dc, title);
+        end = DrawCandleTitles(dc, title);
         title.OffsetRect(0, GetChartStyleObjects().CaptionHeight);
     }
     dc->SetBkMode(TRANSPARENT);
-    DrawTitles(dc, &title);
+    end = std::max(end, DrawTitles(dc, &title));
+    if (Browser) {
+        // Up to where the titles reach, with room for the last glyph's overhang.
+        rows.right = std::min<int>(rows.right, end + 16);
+        Browser->NoteOverlay(rows);
+    }
 }
 
 bool CKChart::OnClick(CPoint point, bool left)

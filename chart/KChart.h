@@ -37,7 +37,8 @@ public:
     void DrawCursorInfo(CDC* dc) override;
     virtual void CalcValueRange();
     virtual void DrawSeries(CDC* dc);
-    virtual void DrawTitles(CDC* dc, RECT* rect);
+    // The titles of the indicator groups; returns where they end on the right.
+    virtual int DrawTitles(CDC* dc, RECT* rect);
 
     void AddCandleSeries(int id, CCandleSeries* series);
     void AddIndicatorGroup(int id, CIndicatorGroup* group);
@@ -70,7 +71,8 @@ public:
     std::unique_ptr<std::pair<CFont, CFont>> InfoFonts;
 
 protected:
-    void DrawCandleTitles(CDC* dc, CRect& rect);
+    // Returns where the titles end on the right.
+    int DrawCandleTitles(CDC* dc, CRect& rect);
     void DrawEventIcons(CDC* dc);
     // Overlays of the main pane (KChartOverlays.cpp).
     void DrawLastPriceTag(CDC* dc);
