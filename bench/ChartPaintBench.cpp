@@ -3,7 +3,8 @@
 // drawings and the axes, offscreen. The baseline is a bare painter loop that
 // draws the same 2,000 candles (one rectangle and one line each) on an image
 // of the same size in the same run. Also a crosshair move (no data change)
-// against the full repaint.
+// against the full repaint. The three are measured in interleaved rounds and
+// their medians compared.
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -31,7 +32,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kBars = 2000;
-constexpr int kFrames = 30;
+constexpr int kFrames = 10;
+constexpr int kMoves = 40;
+constexpr int kRounds = 7;
 
 class BarsMarket : public FakeMarket {
 public:
@@ -74,6 +77,12 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
         UiPumpMessages(0);
     }
     return true;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double UsPer(Clock::time_point start, int n)
@@ -173,19 +182,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const double bare = BarePainter(market.bars);
-
     auto full = [&] {
         chart->Redraw();
         widget->repaint();
     };
-    full();
-    auto start = Clock::now();
-    for (int i = 0; i < kFrames; ++i)
-        full();
-    const double repaint = UsPer(start, kFrames);
-
-    chart->ShowCrosshair(true);
     const QRect area = widget->rect();
     auto move = [&](int i) {
         const QPointF at(area.width() / 4 + (i % 200) * 3, area.height() / 3);
@@ -194,14 +194,31 @@ int main(int argc, char** argv)
         QApplication::sendEvent(widget, &event);
         QCoreApplication::processEvents();
     };
-    move(0);
-    start = Clock::now();
-    for (int i = 1; i <= kFrames * 4; ++i)
-        move(i);
-    const double crosshair = UsPer(start, kFrames * 4);
+    // Rounds of the three measures one after another, so that a change of
+    // the machine's load during the run falls on all three alike; the medians
+    // of the rounds are compared.
+    std::vector<double> bares, repaints, moves;
+    int step = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        bares.push_back(BarePainter(market.bars));
+        chart->ShowCrosshair(false);
+        full();
+        auto start = Clock::now();
+        for (int i = 0; i < kFrames; ++i)
+            full();
+        repaints.push_back(UsPer(start, kFrames));
+        chart->ShowCrosshair(true);
+        move(step++);
+        start = Clock::now();
+        for (int i = 0; i < kMoves; ++i)
+            move(step++);
+        moves.push_back(UsPer(start, kMoves));
+    }
+    const double bare = Median(bares), repaint = Median(repaints), crosshair = Median(moves);
 
     std::printf("chart repaint, %dx%d, bars %d..%d visible, MA + VOL + MACD, 20 drawings\n", kWidth, kHeight, first,
                 last);
+    std::printf("  medians of %d rounds\n", kRounds);
     std::printf("  bare painter, %d candles:  %8.0f us per frame\n", kBars, bare);
     std::printf("  chart full repaint:         %8.0f us per frame\n", repaint);
     std::printf("  crosshair move:             %8.0f us per move\n", crosshair);

@@ -302,6 +302,7 @@ void CAxis::DrawCursorLabel(CDC* dc)
         box.right = right + width;
     }
     const ChartStyle& style = GetChartStyle();
+    browser->NoteOverlay(box);
     dc->FillSolidRect(&box, style.BackColour);
     CPen pen(PS_SOLID, 1, style.BoxBorderColour);
     CPen* oldPen = dc->SelectObject(&pen);

@@ -212,11 +212,15 @@ void CCandleSeries::Draw(CDC* dc)
     std::vector<POINT> points;
     HandleSpacer handles(hw > 10);
     bool snapped = false;
+    // Pens and brushes made once per paint for the two plain colours.
+    CPen upPen(PS_SOLID, 1, up), downPen(PS_SOLID, 1, down);
+    CBrush upBrush(upFill), downBrush(down);
+    const int half = Spacing() / 2;  // BarX without working the spacing out again per bar
     for (int i = first; i <= last; ++i) {
         const DC_KData& bar = Bars.GetItem(i);
         if (IsEmptyBar(bar))
             continue;
-        int x = BarX(i), yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
+        int x = TimeAxis->ValueToPixel(i) + half, yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
         TrySnap(dc, i, x, bar, snapped);
         if (closeLine) {
             points.push_back({x, yc});
@@ -231,8 +235,15 @@ void CCandleSeries::Draw(CDC* dc)
             bool has = i < colouring->Items.Count() && !IsEmptyValue(item.Value);
             pen = fill = has ? ColourWord(item.Colour) : RGB(128, 128, 128);
         }
-        CPen p(PS_SOLID, 1, pen);
-        CPen* oldPen = dc->SelectObject(&p);
+        CPen own;
+        CPen* chosen = &upPen;
+        if (colouring) {
+            own.CreatePen(PS_SOLID, 1, pen);
+            chosen = &own;
+        } else if (!rising) {
+            chosen = &downPen;
+        }
+        CPen* oldPen = dc->SelectObject(chosen);
         if (ChartKind == 1) {
             dc->MoveTo(x, yh);
             dc->LineTo(x, yl == yh ? yl + 1 : yl);
@@ -253,8 +264,13 @@ void CCandleSeries::Draw(CDC* dc)
         if (ppb > 1.0 && bodyBottom - bodyTop < 2) {
             dc->FillSolidRect(x - hw, bodyTop, 2 * hw + 1, 1, pen);
         } else if (ppb > 1.0) {
-            CBrush b(fill);
-            CBrush* oldBrush = dc->SelectObject(&b);
+            CBrush ownBrush;
+            CBrush* b = rising ? &upBrush : &downBrush;
+            if (colouring) {
+                ownBrush.CreateSolidBrush(fill);
+                b = &ownBrush;
+            }
+            CBrush* oldBrush = dc->SelectObject(b);
             dc->Rectangle(x - hw, bodyTop, x + hw + 1, bodyBottom);
             dc->SelectObject(oldBrush);
         }

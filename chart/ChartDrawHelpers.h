@@ -8,6 +8,10 @@
 #include <vector>
 
 void DrawChartDropArrow(CDC* dc, int x, int y);
+// A box filled and outlined with one alpha, as FillRectAlpha with a 1-pixel
+// border draws it, in pieces of a few dozen rows: the painter hands taller
+// blends to worker threads, which costs more than the blend of a small box.
+void FillBoxAlpha(CDC* dc, const CRect& box, COLORREF fill, COLORREF border, int alpha);
 void DrawLineAlpha(CDC* dc, POINT from, POINT to, COLORREF colour, int width, int alpha);
 // Fewer than two points draw nothing; two points a 1-pixel line; more a
 // cardinal spline, anti-aliased only when the tension is above 0.

@@ -369,7 +369,7 @@ int CDynaChart::ShownMinute() const
     return LastIndex;
 }
 
-void CDynaChart::DrawInfoLine(CDC* dc, const CRect& rect)
+int CDynaChart::DrawInfoLine(CDC* dc, const CRect& rect)
 {
     const ChartStyle& style = GetChartStyle();
     const ChartStyleObjects& objects = GetChartStyleObjects();
@@ -387,7 +387,7 @@ void CDynaChart::DrawInfoLine(CDC* dc, const CRect& rect)
     put(PaneName, style.HighlightTextColour, const_cast<CFont*>(&objects.TitleFontObj), 20);
     if (!TimeAxis || TimeAxis->BarCount() == 0 || LastIndex < 0 || Minutes.empty()) {
         put("分时走势: 无数据", style.CaptionTextColour, caption, 10);
-        return;
+        return x;
     }
     int i = ShownMinute();
     if (i < 0) {
@@ -396,7 +396,7 @@ void CDynaChart::DrawInfoLine(CDC* dc, const CRect& rect)
         put("均价: ", style.IntradayLineColour2, caption, 10);
         put("成交量: ", style.UpColour, caption, 10);
         put("持仓量:", style.Colour20, caption, 10);
-        return;
+        return x;
     }
     const DC_KData& m = Minutes[static_cast<size_t>(i)];
     const DC_KData* prev = i > 0 ? &Minutes[static_cast<size_t>(i - 1)] : nullptr;
@@ -421,16 +421,15 @@ void CDynaChart::DrawInfoLine(CDC* dc, const CRect& rect)
         prev && m.Volume < prev->Volume ? style.DownColour : style.UpColour, caption, 10);
     text.Format("持仓量:%d", m.OpenInterest);
     put(text + arrow(prev && m.OpenInterest > prev->OpenInterest), style.Colour20, caption, 10);
+    return x;
 }
 
-void CDynaChart::DrawTitles(CDC* dc, RECT* rect)
+int CDynaChart::DrawTitles(CDC* dc, RECT* rect)
 {
-    if (!IsMainPane) {
-        CKChart::DrawTitles(dc, rect);
-        return;
-    }
+    if (!IsMainPane)
+        return CKChart::DrawTitles(dc, rect);
     CRect line(rect);
-    DrawInfoLine(dc, line);
+    const int info = DrawInfoLine(dc, line);
     line.OffsetRect(0, GetChartStyleObjects().CaptionHeight);
     int saved = dc->SaveDC();
     dc->IntersectClipRect(&line);
@@ -442,4 +441,5 @@ void CDynaChart::DrawTitles(CDC* dc, RECT* rect)
         x += group->DrawTitle(dc, area) + 6;
     }
     dc->RestoreDC(saved);
+    return std::min<int>(std::max(info, x), line.right);
 }

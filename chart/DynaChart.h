@@ -27,7 +27,7 @@ public:
     void CreateAxes() override;
     void CalcValueRange() override;
     void DrawSeries(CDC* dc) override;
-    void DrawTitles(CDC* dc, RECT* rect) override;
+    int DrawTitles(CDC* dc, RECT* rect) override;
 
     void SetContract(const DC_Contract* contract);
     void SetReference(double price, int seriesId);
@@ -59,6 +59,7 @@ public:
 private:
     void DrawIntradayLines(CDC* dc);
     void DrawNameTagAt(CDC* dc, int x, int y, const CString& text, COLORREF colour);
-    void DrawInfoLine(CDC* dc, const CRect& rect);
+    // Returns where the line ends on the right.
+    int DrawInfoLine(CDC* dc, const CRect& rect);
     int ShownMinute() const;
 };

@@ -147,9 +147,10 @@ void CIndicatorSeries::DrawPolyline(CDC* dc, int first, int last)
                 points.push_back({BarX(k), ValueY(Items.GetItem(k).Value)});
                 break;
             }
+    const int half = Spacing() / 2;  // BarX without working the spacing out again per bar
     for (int i = first; i <= last; ++i)
         if (!IsEmpty(i))
-            points.push_back({BarX(i), ValueY(Items.GetItem(i).Value)});
+            points.push_back({TimeAxis->ValueToPixel(i) + half, ValueY(Items.GetItem(i).Value)});
     if (IsEmpty(last) && !points.empty())
         for (int k = last + 1; k < Items.Count(); ++k)
             if (!IsEmpty(k)) {
@@ -169,11 +170,14 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
 {
     int s = Spacing();
     HandleSpacer handles(s > 20);
+    CBrush frame;
+    COLORREF frameColour = 0;
+    const int half = s / 2;  // BarX without working the spacing out again per bar
     for (int i = first; i <= last; ++i) {
         if (IsEmpty(i))
             continue;
         const SeriesItem& item = Items.GetItem(i);
-        int x = BarX(i), y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
+        int x = TimeAxis->ValueToPixel(i) + half, y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
         COLORREF colour = ColourOf(item.Colour);
         if (sticks) {
             int w = Selected && Width == 1 ? 3 : Width;
@@ -187,10 +191,16 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
         int l = s >= 3 ? x - static_cast<int>(0.4 * s) : SlotLeft(i);
         int w = s >= 3 ? static_cast<int>(0.8 * s) : s;
         CRect r(l, std::min(y0, y1), l + w, std::max(y0, y1));
-        if (item.Flag) {
+        // A frame at most two pixels wide or high covers its whole box.
+        if (item.Flag || r.Width() <= 2 || r.Height() <= 2) {
             dc->FillSolidRect(&r, colour);
         } else {
-            CBrush frame(colour);
+            // Hollow columns come in one or two colours: a brush each, not one per column.
+            if (!frame.GetSafeHandle() || frameColour != colour) {
+                frame.DeleteObject();
+                frame.CreateSolidBrush(colour);
+                frameColour = colour;
+            }
             dc->FrameRect(&r, &frame);
         }
         if (Selected)

@@ -279,7 +279,7 @@ void CKChart::DrawSeries(CDC* dc)
     dc->RestoreDC(saved);
 }
 
-void CKChart::DrawCandleTitles(CDC* dc, CRect& rect)
+int CKChart::DrawCandleTitles(CDC* dc, CRect& rect)
 {
     int saved = dc->SaveDC();
     dc->IntersectClipRect(&rect);
@@ -292,6 +292,7 @@ void CKChart::DrawCandleTitles(CDC* dc, CRect& rect)
         dc->SetBkMode(TRANSPARENT);
         CRect r(x, rect.top, rect.right, rect.bottom);
         dc->DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        x = rect.right;
     } else {
         for (const auto& entry : CandlesInMapOrder()) {
             if (rect.right - x < 1)
@@ -301,9 +302,10 @@ void CKChart::DrawCandleTitles(CDC* dc, CRect& rect)
         }
     }
     dc->RestoreDC(saved);
+    return std::min<int>(x, rect.right);
 }
 
-void CKChart::DrawTitles(CDC* dc, RECT* rect)
+int CKChart::DrawTitles(CDC* dc, RECT* rect)
 {
     int saved = dc->SaveDC();
     dc->IntersectClipRect(rect);
@@ -329,8 +331,10 @@ void CKChart::DrawTitles(CDC* dc, RECT* rect)
         dc->SetTextColor(profit > loss ? style.RiseTextColour : style.FallTextColour);
         CRect r(x, rect->top, rect->right, rect->bottom);
         dc->DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        x = rect->right;
     }
     dc->RestoreDC(saved);
+    return std::min<int>(x, rect->right);
 }
 
 void CKChart::DrawEventIcons(CDC* dc)
@@ -365,14 +369,7 @@ void CKChart::Paint(CDC* dc, bool)
         FillRectAlpha(dc, RubberBand, RGB(64, 100, 255), RGB(255, 255, 255), 1, 80);
     DrawRegion(dc);
     CShapeChart::Paint(dc, false);
-    CRect title = CaptionRect;
-    title.bottom = title.top + GetChartStyleObjects().CaptionHeight;
-    if (IsMainPane && TimeAxis && TimeAxis->PeriodKind != 0) {
-        DrawCandleTitles(dc, title);
-        title.OffsetRect(0, GetChartStyleObjects().CaptionHeight);
-    }
     dc->SetBkMode(TRANSPARENT);
-    DrawTitles(dc, &title);
     if (IsMainPane)
         DrawLastPriceTag(dc);
     DrawEventIcons(dc);
@@ -380,6 +377,31 @@ void CKChart::Paint(CDC* dc, bool)
         DrawPositionLine(dc);
         if (TimeAxis && TimeAxis->PeriodKind == 3)
             DrawCountdown(dc);
+    }
+}
+
+// The handles of the hovered shape and the title rows, which show the values
+// of the bar under the cursor, belong to the cursor layer.
+void CKChart::PaintCursorParts(CDC* dc)
+{
+    DrawHoverHandles(dc);
+    CRect title = CaptionRect;
+    title.bottom = title.top + GetChartStyleObjects().CaptionHeight;
+    // The main pane has two title rows: the candles' (or the intraday
+    // values') and the indicators'.
+    CRect rows = title;
+    rows.bottom += IsMainPane ? GetChartStyleObjects().CaptionHeight : 0;
+    int end = title.left;
+    if (IsMainPane && TimeAxis && TimeAxis->PeriodKind != 0) {
+        end = DrawCandleTitles(dc, title);
+        title.OffsetRect(0, GetChartStyleObjects().CaptionHeight);
+    }
+    dc->SetBkMode(TRANSPARENT);
+    end = std::max(end, DrawTitles(dc, &title));
+    if (Browser) {
+        // Up to where the titles reach, with room for the last glyph's overhang.
+        rows.right = std::min<int>(rows.right, end + 16);
+        Browser->NoteOverlay(rows);
     }
 }
 

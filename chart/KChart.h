@@ -25,6 +25,7 @@ public:
     ~CKChart() override;
 
     void Paint(CDC* dc, bool recompute) override;
+    void PaintCursorParts(CDC* dc) override;
     void RecalcSeriesAxes() override;
     bool OnClick(CPoint point, bool left) override;
     bool OnDragMove(CPoint press, CPoint point, bool left) override;
@@ -36,7 +37,8 @@ public:
     void DrawCursorInfo(CDC* dc) override;
     virtual void CalcValueRange();
     virtual void DrawSeries(CDC* dc);
-    virtual void DrawTitles(CDC* dc, RECT* rect);
+    // The titles of the indicator groups; returns where they end on the right.
+    virtual int DrawTitles(CDC* dc, RECT* rect);
 
     void AddCandleSeries(int id, CCandleSeries* series);
     void AddIndicatorGroup(int id, CIndicatorGroup* group);
@@ -65,9 +67,12 @@ public:
     CIndicatorSeries* ColourSeries = nullptr;
     // The tip of the event icon under the cursor, made on first use.
     std::unique_ptr<CTipButton> Tip;
+    // The label and value fonts of the cursor's info box, made on first use.
+    std::unique_ptr<std::pair<CFont, CFont>> InfoFonts;
 
 protected:
-    void DrawCandleTitles(CDC* dc, CRect& rect);
+    // Returns where the titles end on the right.
+    int DrawCandleTitles(CDC* dc, CRect& rect);
     void DrawEventIcons(CDC* dc);
     // Overlays of the main pane (KChartOverlays.cpp).
     void DrawLastPriceTag(CDC* dc);

@@ -164,6 +164,8 @@ void CKChart::DrawTradeMarks(CDC* dc)
     int first = static_cast<int>(TimeAxis->GetMin() + 0.001);
     int last = std::min(static_cast<int>(TimeAxis->GetMax() + 0.0001), count - 1);
     std::int64_t now = Browser->Now();
+    // Labels follow the cursor over the whole plot and its price axis.
+    Browser->NoteOverlay(CRect(PlotRect.left, PlotRect.top, Rect.right, PlotRect.bottom));
     int assigned = 0;
     std::vector<TradeMark> marks = AssignTradeMarks(*TimeAxis, Browser->Marks, first, last, now, assigned);
     if (assigned > 500)
@@ -228,13 +230,18 @@ void CKChart::DrawCursorInfo(CDC* dc)
     CRect box(MainAxis->left, 26, MainAxis->right, 26 + 18 * A);
     if (box.bottom > MainAxis->bottom)
         box.bottom = MainAxis->bottom;
-    FillRectAlpha(dc, box, style.BackColour, style.AxisColour, 1, 220);
+    Browser->NoteOverlay(box);
+    FillBoxAlpha(dc, box, style.BackColour, style.AxisColour, 220);
     dc->IntersectClipRect(&box);
     dc->SetBkMode(TRANSPARENT);
 
-    CFont labelFont, valueFont;
-    labelFont.CreatePointFont(90, "SimSun");
-    valueFont.CreatePointFont(105, "Arial");
+    if (!InfoFonts) {
+        InfoFonts = std::make_unique<std::pair<CFont, CFont>>();
+        InfoFonts->first.CreatePointFont(90, "SimSun");
+        InfoFonts->second.CreatePointFont(105, "Arial");
+    }
+    CFont& labelFont = InfoFonts->first;
+    CFont& valueFont = InfoFonts->second;
     auto label = [&](const char* text, int top, UINT align) {
         dc->SelectObject(&labelFont);
         dc->SetTextColor(style.HighlightTextColour);

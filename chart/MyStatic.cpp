@@ -9,6 +9,7 @@
 #include "platform/ui/Gdiplus.h"
 #include "platform/ui/Input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -43,48 +44,154 @@ void CMyStatic::ResetState()
 void CMyStatic::OnDestroy()
 {
     CWnd::OnDestroy();
-    BackDC.DeleteDC();
-    BackBitmap.DeleteObject();
-    BackWidth = BackHeight = 0;
+    ReleaseLayer();
+    if (Measure)
+        ::ReleaseDC(nullptr, Measure);
+    Measure = nullptr;
 }
 
 void CMyStatic::OnSize(UINT type, int cx, int cy)
 {
     if (Browser)
         Browser->Rect = CRect(0, 0, cx, cy);
+    LayerStale = true;
     CWnd::OnSize(type, cx, cy);
+}
+
+void CMyStatic::Invalidate(BOOL erase)
+{
+    LayerStale = true;
+    CursorOnly = false;
+    CursorRects.clear();
+    CWnd::Invalidate(erase);
+}
+
+void CMyStatic::InvalidateRect(const RECT* rect, BOOL erase)
+{
+    LayerStale = true;
+    CursorOnly = false;
+    CursorRects.clear();
+    CWnd::InvalidateRect(rect, erase);
+}
+
+CDC* CMyStatic::MeasureDC()
+{
+    if (!Measure)
+        Measure = ::GetDC(nullptr);
+    return CDC::FromHandle(Measure);
+}
+
+void CMyStatic::ReleaseLayer()
+{
+    if (LayerDC.GetSafeHdc() && LayerOldBitmap)
+        LayerDC.SelectObject(LayerOldBitmap);
+    LayerOldBitmap = nullptr;
+    LayerDC.DeleteDC();
+    LayerBitmap.DeleteObject();
+    if (CursorDC.GetSafeHdc() && CursorOldBitmap)
+        CursorDC.SelectObject(CursorOldBitmap);
+    CursorOldBitmap = nullptr;
+    CursorDC.DeleteDC();
+    CursorBitmap.DeleteObject();
+    LayerWidth = LayerHeight = 0;
+    LayerStale = true;
+}
+
+bool CMyStatic::LayerCurrent() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return Browser && !LayerStale && LayerDC.GetSafeHdc() && client.Width() == LayerWidth &&
+           client.Height() == LayerHeight && Browser->LayerStamp() == LayerStampShown;
+}
+
+bool CMyStatic::EnsureLayer(CDC* like, const CRect& client)
+{
+    if (client.IsRectEmpty() || !Browser)
+        return false;
+    if (client.Width() != LayerWidth || client.Height() != LayerHeight || !LayerDC.GetSafeHdc()) {
+        ReleaseLayer();
+        if (!LayerBitmap.CreateCompatibleBitmap(like, client.Width(), client.Height()) ||
+            !LayerDC.CreateCompatibleDC(like))
+            return false;
+        LayerOldBitmap = LayerDC.SelectObject(&LayerBitmap);
+        if (!CursorBitmap.CreateCompatibleBitmap(like, client.Width(), client.Height()) ||
+            !CursorDC.CreateCompatibleDC(like))
+            return false;
+        CursorOldBitmap = CursorDC.SelectObject(&CursorBitmap);
+        LayerWidth = client.Width();
+        LayerHeight = client.Height();
+    }
+    if (!LayerCurrent()) {
+        GetChartStyle();
+        Browser->PaintLayer(&LayerDC);
+        LayerStampShown = Browser->LayerStamp();
+        LayerStale = false;
+    }
+    return true;
 }
 
 void CMyStatic::PaintInto(CDC* dc)
 {
     CRect client;
     GetClientRect(&client);
-    if (client.IsRectEmpty() || !Browser)
+    if (!EnsureLayer(dc, client))
         return;
-    if (client.Width() > BackWidth || client.Height() > BackHeight || !BackDC.GetSafeHdc()) {
-        BackDC.DeleteDC();
-        BackBitmap.DeleteObject();
-        BackBitmap.CreateCompatibleBitmap(dc, std::max<int>(client.Width(), BackWidth),
-                                          std::max<int>(client.Height(), BackHeight));
-        BackWidth = std::max<int>(client.Width(), BackWidth);
-        BackHeight = std::max<int>(client.Height(), BackHeight);
-        BackDC.CreateCompatibleDC(dc);
-    }
-    CBitmap* old = BackDC.SelectObject(&BackBitmap);
-    GetChartStyle();
-    Browser->PaintAll(&BackDC);
+    dc->BitBlt(0, 0, client.Width(), client.Height(), &LayerDC, 0, 0, SRCCOPY);
+    Browser->PaintOverlay(dc);
     if (LoadingOn && !FirstTick)
-        DrawLoading(&BackDC);
-    dc->BitBlt(0, 0, client.Width(), client.Height(), &BackDC, 0, 0, SRCCOPY);
-    ClientWidth = client.Width();
-    ClientHeight = client.Height();
-    BackDC.SelectObject(old);
+        DrawLoading(dc);
 }
 
 void CMyStatic::OnPaint()
 {
     CPaintDC dc(this);
+    if (CursorOnly && LayerCurrent()) {
+        for (const CRect& r : CursorRects)
+            CursorDC.BitBlt(r.left, r.top, r.Width(), r.Height(), &LayerDC, r.left, r.top, SRCCOPY);
+        Browser->PaintOverlay(&CursorDC);
+        for (const CRect& r : CursorRects) {
+            // One rectangle at a time keeps each copy a plain one.
+            int saved = dc.SaveDC();
+            dc.IntersectClipRect(&r);
+            dc.BitBlt(r.left, r.top, r.Width(), r.Height(), &CursorDC, r.left, r.top, SRCCOPY);
+            dc.RestoreDC(saved);
+        }
+        CursorOnly = false;
+        CursorRects.clear();
+        return;
+    }
+    // The data changed under a cursor-only paint: this paint reaches only
+    // the cursor's places, the next one the whole window.
+    const bool partial = CursorOnly;
     PaintInto(&dc);
+    CursorOnly = false;
+    CursorRects.clear();
+    if (partial)
+        CWnd::Invalidate(FALSE);
+}
+
+void CMyStatic::UpdateCursorLayer()
+{
+    if (!GetSafeHwnd() || !Browser)
+        return;
+    if (LoadingOn || !LayerCurrent() || Browser->CursorDrivesLayer()) {
+        Invalidate(FALSE);
+        return;
+    }
+    // Where the cursor layer was, and where it will be: measured on a
+    // context without pixels, then painted by the next paint message.
+    std::vector<CRect> rects = Browser->OverlayRects;
+    Browser->PaintOverlay(MeasureDC());
+    rects.insert(rects.end(), Browser->OverlayRects.begin(), Browser->OverlayRects.end());
+    CursorOnly = true;
+    for (const CRect& r : rects) {
+        // Most places (the title rows, the info box) are the same before and after.
+        if (std::find(CursorRects.begin(), CursorRects.end(), r) != CursorRects.end())
+            continue;
+        CursorRects.push_back(r);
+        CWnd::InvalidateRect(&r, FALSE);
+    }
 }
 
 void CMyStatic::PaintNow()
@@ -152,7 +259,7 @@ void CMyStatic::OnTimer(UINT_PTR id)
     if (id == CHART_TIP_TIMER && Browser) {
         KillTimer(CHART_TIP_TIMER);
         Browser->ShownTip = Browser->HoveredTip;
-        Invalidate(FALSE);
+        UpdateCursorLayer();
         return;
     }
     CWnd::OnTimer(id);
@@ -344,7 +451,6 @@ void CMyStatic::OnMouseLeave()
             ReleaseDrag();
         } else {
             Browser->MouseMove(position);
-            Invalidate(FALSE);
         }
     }
     CWnd::OnMouseLeave();

@@ -6,8 +6,10 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Wnd.h"
 
+#include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 class CSplitChartBrowser;
 class CShape;
@@ -19,7 +21,16 @@ public:
 
     void SetLoading(bool on);
     void PaintNow();
+    // The whole picture (layer and cursor layer) into dc.
     void PaintInto(CDC* dc);
+    // Every invalidation repaints the cached layer as well; only
+    // UpdateCursorLayer repaints the cursor layer alone, where it was and
+    // where it goes.
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    void UpdateCursorLayer();
+    // Whether the cached layer shows the current state.
+    bool LayerCurrent() const;
     void ShowRegionMenu(CPoint point);
     // The region pop-up ("RegionMenu") of menu 8021, without its replay item
     // when the browser's replay menu is off; null when the menu is missing.
@@ -44,12 +55,23 @@ public:
     bool TimerRunning = false;
     int AnimationStep = 0;
     bool LoadingOn = false;
-    CBitmap BackBitmap;
-    int BackWidth = 0;
-    int BackHeight = 0;
-    int ClientWidth = 0;
-    int ClientHeight = 0;
-    CDC BackDC;
+    // The cached layer: painted when LayerStale or its stamp differs.
+    CBitmap LayerBitmap;
+    CDC LayerDC;
+    CBitmap* LayerOldBitmap = nullptr;
+    // The cursor layer is drawn here, without the paint's clip, over the
+    // layer's pixels, then copied to the window piece by piece.
+    CBitmap CursorBitmap;
+    CDC CursorDC;
+    CBitmap* CursorOldBitmap = nullptr;
+    int LayerWidth = 0;
+    int LayerHeight = 0;
+    bool LayerStale = true;
+    std::uint64_t LayerStampShown = 0;
+    // Where the next paint restores the layer and draws the cursor layer;
+    // empty when the next paint is a whole one.
+    std::vector<CRect> CursorRects;
+    bool CursorOnly = false;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -75,5 +97,11 @@ protected:
 private:
     CPoint ClampToDragClip(CPoint point) const;
     void DrawLoading(CDC* dc);
+    // Makes the layer the size of the client area and paints it if stale.
+    bool EnsureLayer(CDC* like, const CRect& client);
+    void ReleaseLayer();
+    // A context without pixels: the cursor layer measured, not drawn.
+    CDC* MeasureDC();
+    HDC Measure = nullptr;
     void ButtonUp(CPoint point, bool left);
 };

@@ -87,6 +87,7 @@ void CQutoChartBrowser::Destroy()
 
 int CQutoChartBrowser::AddCandleSeries(const DC_Contract* contract, const int* period, int pane, double scale)
 {
+    LayerChanged();
     if (!contract)
         return 0;
     if (!IsKLine()) {
@@ -119,6 +120,7 @@ int CQutoChartBrowser::AddCandleSeries(const DC_Contract* contract, const int* p
 
 bool CQutoChartBrowser::RemoveCandleSeries(const DC_Contract* contract)
 {
+    LayerChanged();
     if (!contract)
         return false;
     if (!IsKLine()) {
@@ -148,6 +150,7 @@ CIndicatorGroup* CQutoChartBrowser::FindGroup(int id) const
 
 int CQutoChartBrowser::AddIndicatorGroup(const char* name, const char* text, int pane)
 {
+    LayerChanged();
     auto* group = new CIndicatorGroup;
     group->TimeAxis = TimeAxis;
     group->Name = name ? name : "";
@@ -161,6 +164,7 @@ int CQutoChartBrowser::AddIndicatorGroup(const char* name, const char* text, int
 
 void CQutoChartBrowser::SetIndicatorData(int groupId, const SeriesGroup* data, int, bool redraw)
 {
+    LayerChanged();
     CIndicatorGroup* group = FindGroup(groupId);
     if (!group)
         return;
@@ -179,6 +183,7 @@ void CQutoChartBrowser::SetGroupTitle(int groupId, const char* text)
 
 void CQutoChartBrowser::RemoveObject(int id)
 {
+    LayerChanged();
     if (CIndicatorGroup* group = FindGroup(id)) {
         IndicatorGroups.erase(id);
         for (CKChart* pane : Panes)
@@ -201,6 +206,7 @@ void CQutoChartBrowser::RemoveObject(int id)
 
 void CQutoChartBrowser::RemovePane(int index)
 {
+    LayerChanged();
     if (index < 1 || index >= GetPaneCount())
         return;
     CKChart* pane = Panes[static_cast<size_t>(index)];
@@ -241,11 +247,13 @@ void CQutoChartBrowser::SetTradeSeries(std::unordered_map<int, CTradePointSeries
 
 void CQutoChartBrowser::SetTradePoints(int groupId, const TradePointGroup* trades)
 {
+    LayerChanged();
     SetTradeSeries(TradePointSeries, false, groupId, trades);
 }
 
 void CQutoChartBrowser::SetGroupTradePoints(int groupId, const TradePointGroup* trades)
 {
+    LayerChanged();
     if (!trades || trades->Count == 0)
         return;
     SetTradeSeries(GroupTradePointSeries, true, groupId, trades);
@@ -254,6 +262,7 @@ void CQutoChartBrowser::SetGroupTradePoints(int groupId, const TradePointGroup* 
 void CQutoChartBrowser::SetSeriesBars(const DC_KData* bars, int count, int extra, int seriesId, double basePrice,
                                       bool redraw)
 {
+    LayerChanged();
     if (Destroying || !TimeAxis)
         return;
     bool hadBars = TimeAxis->BarCount() > 0;
@@ -275,6 +284,7 @@ void CQutoChartBrowser::SetSeriesBars(const DC_KData* bars, int count, int extra
 
 void CQutoChartBrowser::SetVisibleRange(int first, int last)
 {
+    LayerChanged();
     if (!TimeAxis || !TimeAxis->Data)
         return;
     last = std::min(last, static_cast<int>(TimeAxis->GetTotal()));
@@ -380,6 +390,7 @@ void CQutoChartBrowser::CopyBars(int from, int to, DC_BarRequest* out)
 
 void CQutoChartBrowser::ScrollToTime(int time)
 {
+    LayerChanged();
     int count = BarCount();
     if (count <= 4)
         return;
@@ -434,6 +445,7 @@ void CQutoChartBrowser::SetSeriesStyle(int value, int groupId)
 
 void CQutoChartBrowser::SetSeriesDefault(int style)
 {
+    LayerChanged();
     CandleStyle = style;
     for (auto& [id, series] : CandleSeries)
         series->ChartKind = style;
@@ -441,6 +453,7 @@ void CQutoChartBrowser::SetSeriesDefault(int style)
 
 void CQutoChartBrowser::SetSeriesParam(int tag)
 {
+    LayerChanged();
     if (MainSeries)
         MainSeries->Contract.KeyTag = tag;
     if (!Panes.empty())
@@ -449,6 +462,7 @@ void CQutoChartBrowser::SetSeriesParam(int tag)
 
 void CQutoChartBrowser::SetSeriesName(const char* name)
 {
+    LayerChanged();
     if (MainSeries)
         MainSeries->Name = name ? name : "";
 }
@@ -504,18 +518,21 @@ int CQutoChartBrowser::GetDrawState()
 int CQutoChartBrowser::AddButton(int image, int row, int barIndex, int kind, const char* text, const char* tip,
                                  int id)
 {
+    LayerChanged();
     CKChart* pane = Pane0();
     return pane ? pane->AddEventIcon(image, row, barIndex, kind, text, tip, id) : -1;
 }
 
 void CQutoChartBrowser::ClearButtons()
 {
+    LayerChanged();
     if (CKChart* pane = Pane0())
         pane->EventIcons.clear();
 }
 
 void CQutoChartBrowser::AddTradePoint(TradePoint point)
 {
+    LayerChanged();
     if (CKChart* pane = Pane0())
         pane->AddTradePoint(point);
 }
@@ -532,6 +549,7 @@ void CQutoChartBrowser::SetMarks(const std::vector<FillRecord>* fills, bool repl
 
 IKShape* CQutoChartBrowser::AddShape(const ShapeInfo* info)
 {
+    LayerChanged();
     CKChart* pane = Pane0();
     return pane ? pane->AddShape(info) : nullptr;
 }
@@ -544,12 +562,14 @@ int CQutoChartBrowser::GetShapes(IKShape** out, int max)
 
 void CQutoChartBrowser::DeleteShape(IKShape* shape)
 {
+    LayerChanged();
     if (CKChart* pane = Pane0())
         pane->DeleteShape(shape);
 }
 
 void CQutoChartBrowser::EditShapeStyle(IKShape* shape)
 {
+    LayerChanged();
     if (CKChart* pane = Pane0())
         pane->EditShapeStyle(shape);
 }
@@ -607,6 +627,7 @@ void CQutoChartBrowser::SaveShapes(const char* path)
 
 void CQutoChartBrowser::LoadShapes(const char* path)
 {
+    LayerChanged();
     if (!Window || !path)
         return;
     Window->ClearShapes();

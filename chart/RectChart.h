@@ -20,6 +20,8 @@ public:
     virtual void DrawTradeMarks(CDC*) {}
     virtual void Layout() {}
     virtual void PaintPane(CDC* dc, bool recompute) { Paint(dc, recompute); }
+    // What of the pane follows the cursor, drawn over the painted pane.
+    virtual void PaintCursorParts(CDC*) {}
     virtual void DrawCursorInfo(CDC*) {}
     virtual bool OnDragMove(CPoint, CPoint, bool) { return false; }
     virtual bool OnClick(CPoint, bool) { return false; }

@@ -196,10 +196,10 @@ bool CShapeChart::OnMouseMove(CPoint point)
         Invalidate(true);
         return true;
     }
+    // The handles of a hovered shape are part of the cursor layer, which the
+    // browser repaints after every move.
     for (CShape* shape : Shapes)
         shape->Hovered = shape->HitTest(point) != -1 ? 1 : 0;
-    if (!Shapes.empty())
-        Invalidate(true);
     return false;
 }
 
@@ -242,6 +242,30 @@ int CShapeChart::HitTest(ChartHitInfo* info, CPoint point)
     return 0;
 }
 
+void CShapeChart::DrawHoverHandles(CDC* dc)
+{
+    int saved = dc->SaveDC();
+    dc->IntersectClipRect(&PlotRect);
+    for (CShape* shape : Shapes) {
+        if (!shape->Hovered || shape->Dragging)
+            continue;
+        if (Browser) {
+            if (shape->Type == 20 || shape->Type == 21) {
+                CRect box = shape->BoundingBox;
+                box.InflateRect(2, 2);
+                Browser->NoteOverlay(box);
+            } else {
+                for (const ChartDot& dot : shape->Points) {
+                    const CPoint p = shape->PointToPixel(dot);
+                    Browser->NoteOverlay(CRect(p.x - 11, p.y - 11, p.x + 11, p.y + 11));
+                }
+            }
+        }
+        shape->DrawHandles(dc);
+    }
+    dc->RestoreDC(saved);
+}
+
 void CShapeChart::DrawShapes(CDC* dc)
 {
     COLORREF dragColour = 0xFFFFFF - GetChartStyle().BackColour;
@@ -257,7 +281,7 @@ void CShapeChart::DrawShapes(CDC* dc)
         } else {
             shape->Draw(dc);
         }
-        if (shape->Dragging || shape->Hovered)
+        if (shape->Dragging)
             shape->DrawHandles(dc);
     }
     if (Pen)

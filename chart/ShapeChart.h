@@ -31,6 +31,8 @@ public:
     virtual void SetDrawTool(int type);
     virtual int HitTest(ChartHitInfo* info, CPoint point);
     virtual void DrawShapes(CDC* dc);
+    // The handles of the shape under the cursor, over the painted pane.
+    void DrawHoverHandles(CDC* dc);
 
     // Whether the price line snaps the cursor: the snapping option is on and
     // a tool is placing points or a shape's point is being moved.

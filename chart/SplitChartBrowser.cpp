@@ -151,6 +151,7 @@ void CSplitChartBrowser::Destroy()
 
 void CSplitChartBrowser::SetMaxButton(bool show, bool maximized)
 {
+    LayerChanged();
     MaxButtonShown = show;
     MaxButtonMaximized = maximized;
 }
@@ -189,6 +190,12 @@ void CSplitChartBrowser::SetActivePane(int index)
     Redraw();
 }
 
+void CSplitChartBrowser::LayerChanged()
+{
+    if (Window)
+        Window->LayerStale = true;
+}
+
 void CSplitChartBrowser::Redraw()
 {
     Dirty = true;
@@ -217,6 +224,7 @@ void CSplitChartBrowser::ResetRatios(bool threePaneRule)
 
 void CSplitChartBrowser::AddPane()
 {
+    LayerChanged();
     if (Panes.empty() || GetPaneCount() >= CHART_MAX_PANES)
         return;
     CKChart* pane = IsKLine() ? new CKChart : new CDynaChart;
@@ -231,6 +239,7 @@ void CSplitChartBrowser::AddPane()
 
 void CSplitChartBrowser::RemovePane(int index)
 {
+    LayerChanged();
     int count = GetPaneCount();
     if (index < 1 || index >= count || count <= 1)
         return;
@@ -375,6 +384,7 @@ void CSplitChartBrowser::GetPaneRatios(double* out, int n)
 
 void CSplitChartBrowser::SetPaneRatios(const double* in, int n)
 {
+    LayerChanged();
     for (int i = 0; in && i < std::min(n, GetPaneCount()); ++i)
         Panes[static_cast<size_t>(i)]->Ratio = in[i];
     LayoutPanes();
@@ -395,7 +405,9 @@ void CSplitChartBrowser::SetInverted(bool on)
 
 int CSplitChartBrowser::SetChartStyle(const ChartStyle* style)
 {
-    return ReplaceChartStyle(style);
+    const int result = ReplaceChartStyle(style);
+    Redraw();
+    return result;
 }
 
 HWND CSplitChartBrowser::GetHwnd()
@@ -405,12 +417,14 @@ HWND CSplitChartBrowser::GetHwnd()
 
 void CSplitChartBrowser::SetTitleValues(int a, int b)
 {
+    LayerChanged();
     TitleValues[0] = a;
     TitleValues[1] = b;
 }
 
 void CSplitChartBrowser::SetLayout(int axisAlign, int, int wheelMode)
 {
+    LayerChanged();
     AxisAlign = axisAlign;
     WheelMode = wheelMode;
     LayoutPanes();
@@ -453,223 +467,6 @@ void CSplitChartBrowser::UpdateHoveredTip()
     } else if (HoveredTip != ShownTip) {
         Window->SetTimer(CHART_TIP_TIMER, 100);
     }
-}
-
-void CSplitChartBrowser::PaintMaxButton(CDC* dc)
-{
-    if (!MaxButtonShown)
-        return;
-    if (!UnlinkedIcon)
-        UnlinkedIcon = LoadPngResource(IDP_CHART_UNLINKED);
-    if (!LinkedIcon)
-        LinkedIcon = LoadPngResource(IDP_CHART_LINKED);
-    int x = AxisAlign == 1 || !IsKLine() ? (Panes.empty() ? 0 : Panes[0]->PlotRect.left) : 0;
-    CRect button(x, 0, x + 20, 24);
-    if (button.PtInRect(CPoint(MouseX, MouseY)))
-        dc->FillSolidRect(&button, RGB(0x32, 0x50, 0x78));
-    Gdiplus::Image* image = MaxButtonMaximized ? LinkedIcon : UnlinkedIcon;
-    if (image) {
-        DrawImageCentered(dc, image, button.left, button.top, button.right, button.bottom);
-    } else {
-        // Without the pictures a linked chain is drawn as two joined links, a broken one apart.
-        COLORREF c = RGB(200, 200, 200);
-        int gap = MaxButtonMaximized ? 0 : 3;
-        CBrush frame(c);
-        CRect a(x + 3, 9, x + 10 - gap / 2, 15), b(x + 10 + gap / 2, 9, x + 17, 15);
-        dc->FrameRect(&a, &frame);
-        dc->FrameRect(&b, &frame);
-    }
-    MaxButtonRect = button;
-}
-
-void CSplitChartBrowser::PaintCrosshair(CDC* dc)
-{
-    CPoint p(MouseX, MouseY);
-    if (!CrosshairShown || SplitterDrag != -1 || (Window && Window->Dragging) || !PointInChart(p))
-        return;
-    int pane = PaneAt(p);
-    if (pane < 0 || !Panes[static_cast<size_t>(pane)]->PlotRect.PtInRect(p) || Panes.empty())
-        return;
-    const CRect& main = Panes[0]->Rect;
-    int x1, x2;
-    if (!IsKLine()) {
-        x1 = main.right - AxisLabelWidth;
-        x2 = Rect.left;
-    } else if (AxisAlign == 2) {
-        x1 = main.right - AxisLabelWidth;
-        x2 = Rect.left + 16;
-    } else {
-        x1 = main.right;
-        x2 = Rect.left + AxisLabelWidth;
-    }
-    DrawLineAlpha(dc, {x1, MouseY}, {x2, MouseY}, RGB(255, 255, 255), 1, 160);
-    DrawLineAlpha(dc, {MouseX, Rect.bottom}, {MouseX, Rect.top + GetChartStyleObjects().CaptionHeight},
-                  RGB(255, 255, 255), 1, 160);
-    LastCrosshairX = MouseX;
-    LastCrosshairY = MouseY;
-}
-
-void CSplitChartBrowser::PaintSideArrow(CDC* dc)
-{
-    SideArrowRect.SetRectEmpty();
-    if (!SideArrowShown || !Rect.PtInRect(CPoint(MouseX, MouseY)))
-        return;
-    int cy = (Rect.top + Rect.bottom) / 2;
-    SideArrowRect = CRect(Rect.right - 20, cy - 30, Rect.right, cy + 30);
-    bool hover = SideArrowRect.PtInRect(CPoint(MouseX, MouseY));
-    FillDiscAlpha(dc, SideArrowRect.left + 30, cy, hover ? 0x6E5A2D : 0x53392D, hover ? 250 : 130);
-    int l = SideArrowRect.left;
-    DrawLineAlpha(dc, {l + 17, cy - 8}, {l + 8, cy}, 0xE6DCC8, 2, 255);
-    DrawLineAlpha(dc, {l + 17, cy + 8}, {l + 8, cy}, 0xE6DCC8, 2, 255);
-}
-
-void CSplitChartBrowser::PaintSwitchBox(CDC* dc)
-{
-    if (!SwitchBoxShown)
-        return;
-    SwitchBoxRect = CRect(Rect.right - 18, Rect.top - 2, Rect.right, Rect.top + 18);
-    COLORREF c = SwitchBoxRect.PtInRect(CPoint(MouseX, MouseY)) ? 0x00F0F0 : 0xD2B4A0;
-    int l = SwitchBoxRect.left, t = SwitchBoxRect.top;
-    DrawArrowLine(dc, {l + 3, t + 7}, {l + 15, t + 7}, c, 1, 4);
-    DrawArrowLine(dc, {l + 15, t + 13}, {l + 3, t + 13}, c, 1, 4);
-}
-
-void CSplitChartBrowser::PaintTip(CDC* dc)
-{
-    if (ShownTip < 0 || ShownTip != HoveredTip || ShownTip >= static_cast<int>(Tips.size()))
-        return;
-    std::string text(Tips[static_cast<size_t>(ShownTip)].Text);
-    while (!text.empty() && text.front() == '#')
-        text.erase(0, 1);
-    while (!text.empty() && text.back() == '#')
-        text.pop_back();
-    std::vector<CString> lines;
-    std::stringstream stream(text);
-    for (std::string line; std::getline(stream, line, '#');) {
-        CString trimmed(line.c_str());
-        trimmed.Trim();
-        if (!trimmed.IsEmpty())
-            lines.push_back(trimmed);
-    }
-    if (lines.empty())
-        return;
-    const ChartStyle& style = GetChartStyle();
-    CFont* old = dc->SelectObject(&GetChartStyleObjects().CaptionFontObj);
-    int width = 0, lineHeight = 22;
-    for (const CString& line : lines) {
-        CSize size = dc->GetTextExtent(line);
-        width = std::max<int>(width, size.cx + 20);
-        lineHeight = std::max<int>(lineHeight, size.cy + 4);
-    }
-    int height = lineHeight * static_cast<int>(lines.size());
-    CRect box(MouseX, MouseY, MouseX + width, MouseY + height);
-    if (MouseY - Rect.top < 50)
-        box.OffsetRect(0, 20);
-    if (Rect.bottom - box.top < height + 10)
-        box.OffsetRect(0, -height);
-    if (Rect.right - box.left < width + 10)
-        box.OffsetRect(-width, 0);
-    FillRectAlpha(dc, box, style.BackColour, style.AxisColour, 1, 170);
-    dc->SetBkMode(TRANSPARENT);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        CRect row(box.left, box.top + static_cast<int>(i) * lineHeight, box.right,
-                  box.top + static_cast<int>(i + 1) * lineHeight);
-        if (i == 0 && lines.size() >= 2) {
-            FillRectAlpha(dc, row, style.AxisColour, 1, 0, 170);
-            dc->SetTextColor(RGB(255, 255, 255));
-            dc->DrawText(lines[i], &row, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            continue;
-        }
-        row.left += 5;
-        dc->SetTextColor(style.HighlightTextColour);
-        dc->DrawText(lines[i], &row, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    }
-    dc->SelectObject(old);
-}
-
-void CSplitChartBrowser::PaintAll(CDC* dc)
-{
-    const ChartStyle& style = GetChartStyle();
-    MaxButtonRect.SetRectEmpty();
-    dc->FillSolidRect(&Rect, RGB(0, 0, 0));
-    PaintMaxButton(dc);
-    if (!TimeAxis || !TimeAxis->HasContract()) {
-        dc->FillSolidRect(&Rect, RGB(0, 0, 0));
-        PaintSideArrow(dc);
-        PaintSwitchBox(dc);
-        return;
-    }
-    if (Dirty) {
-        Tips.clear();
-        HoveredTip = -1;
-    }
-    int axisWidth = Panes.empty() || !Panes[0]->MainAxis ? 0 : Panes[0]->MainAxis->Width();
-    for (size_t k = 0; k < Panes.size(); ++k) {
-        CKChart* pane = Panes[k];
-        pane->PaintPane(dc, Dirty);
-        if (k == 0)
-            continue;
-        pane->CloseRect = CRect(pane->Rect.right - 16, pane->Rect.top + 8, pane->Rect.right - 8, pane->Rect.top + 16);
-        if (AxisAlign != 1)
-            pane->CloseRect.OffsetRect(-axisWidth, 0);
-        CPen pen(PS_SOLID, 1, style.AxisTextColour);
-        CPen* old = dc->SelectObject(&pen);
-        const CRect& c = pane->CloseRect;
-        dc->MoveTo(c.left, c.top);
-        dc->LineTo(c.right, c.bottom);
-        dc->MoveTo(c.right, c.top);
-        dc->LineTo(c.left, c.bottom);
-        dc->SelectObject(old);
-    }
-    Dirty = false;
-    CPen separator(PS_SOLID, 1, style.AxisColour);
-    CPen* oldPen = dc->SelectObject(&separator);
-    for (size_t k = 1; k < Panes.size(); ++k) {
-        dc->MoveTo(TimeAxis->left, Panes[k]->Rect.top);
-        dc->LineTo(TimeAxis->right, Panes[k]->Rect.top);
-    }
-    dc->SelectObject(oldPen);
-    if (SplitterDrag != -1) {
-        CPen dotted(PS_DOT, 1, RGB(255, 255, 255));
-        CPen* old = dc->SelectObject(&dotted);
-        int rop = dc->SetROP2(R2_XORPEN);
-        dc->MoveTo(Rect.left, MouseY);
-        dc->LineTo(Rect.right, MouseY);
-        dc->SetROP2(rop);
-        dc->SelectObject(old);
-    }
-    PaintCrosshair(dc);
-    for (CKChart* pane : Panes) {
-        if (pane->MainAxis)
-            pane->MainAxis->DrawCursorLabel(dc);
-        if (pane->TwoAxes && pane->SecondAxis)
-            pane->SecondAxis->DrawCursorLabel(dc);
-    }
-    if (ActivePane >= 1 && ActivePane < GetPaneCount()) {
-        const CRect& r = Panes[static_cast<size_t>(ActivePane)]->Rect;
-        CBrush frame(style.AxisColour);
-        for (int i = 0; i < 3; ++i) {
-            CRect f(TimeAxis->left + 1 + i, r.top + i, TimeAxis->right - 1 - i, r.bottom - i);
-            dc->FrameRect(&f, &frame);
-        }
-    }
-    UpdateHoveredTip();
-    PaintTip(dc);
-    PaintSideArrow(dc);
-    if (!Panes.empty()) {
-        CKChart* main = Panes[0];
-        CRect frame(main->PlotRect.left - (AxisAlign == 2 ? 1 : 0), GetChartStyleObjects().CaptionHeight,
-                    main->PlotRect.right, TimeAxis->top);
-        CPen pen(PS_SOLID, 1, style.BoxBorderColour);
-        CPen* old = dc->SelectObject(&pen);
-        dc->SelectStockObject(NULL_BRUSH);
-        dc->Rectangle(&frame);
-        dc->SelectObject(old);
-        TimeAxis->DrawCursorLabel(dc);
-        main->DrawCursorInfo(dc);
-        main->DrawTradeMarks(dc);
-    }
-    PaintSwitchBox(dc);
 }
 
 int CSplitChartBrowser::ComputeCursorKind(CPoint point)
@@ -986,6 +783,8 @@ bool CSplitChartBrowser::DoubleClick(CPoint point, bool left)
 
 bool CSplitChartBrowser::MouseMove(CPoint point)
 {
+    // The maximise button's hover colour is part of the layer.
+    const bool buttonHover = MaxButtonShown && MaxButtonRect.PtInRect(CPoint(MouseX, MouseY));
     MouseX = point.x;
     MouseY = point.y;
     if (BarCount() > 0)
@@ -996,9 +795,57 @@ bool CSplitChartBrowser::MouseMove(CPoint point)
     if (pane >= 0)
         Panes[static_cast<size_t>(pane)]->OnMouseMove(point);
     UpdateHoveredTip();
-    if (Window && Window->GetSafeHwnd())
+    if (!Window || !Window->GetSafeHwnd())
+        return false;
+    if (buttonHover != (MaxButtonShown && MaxButtonRect.PtInRect(point)))
         Window->Invalidate(FALSE);
+    else
+        Window->UpdateCursorLayer();
     return false;
+}
+
+bool CSplitChartBrowser::CursorDrivesLayer() const
+{
+    if (SplitterDrag != -1 || AxisDragActive || (Window && (Window->Dragging || Window->ButtonDown)))
+        return true;
+    for (const CKChart* pane : Panes)
+        if (pane->ToolType != 0 || pane->Pen || pane->SelectedShape || pane->DragSeries || pane->SnapActive())
+            return true;
+    return false;
+}
+
+std::uint64_t CSplitChartBrowser::LayerStamp() const
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    const int shape[] = {Rect.Width(), Rect.Height(), static_cast<int>(Panes.size()), ActivePane, BarCount()};
+    mix(shape, sizeof(shape));
+    if (TimeAxis) {
+        const int view[] = {TimeAxis->FirstVisible(), TimeAxis->LastVisible()};
+        mix(view, sizeof(view));
+        // The last bar of the list and the last one with data (an intraday
+        // day has empty minutes after it) are the ones a quote changes.
+        for (int index : {BarCount() - 1, TimeAxis->LastDataBar()}) {
+            if (index < 0 || index >= BarCount())
+                continue;
+            const DC_KData& bar = TimeAxis->Bar(index);
+            const double values[] = {static_cast<double>(bar.Time), bar.Open, bar.High, bar.Low, bar.Close,
+                                     static_cast<double>(bar.Volume), static_cast<double>(bar.OpenInterest)};
+            mix(values, sizeof(values));
+        }
+    }
+    // The style is process-wide and its fields are set in place.
+    mix(&GetChartStyle(), sizeof(ChartStyle));
+    // A minute chart counts down the seconds left of its last bar.
+    if (TimeAxis && TimeAxis->PeriodKind == 3) {
+        const std::int64_t now = Now();
+        mix(&now, sizeof(now));
+    }
+    return hash;
 }
 
 void CSplitChartBrowser::ShowCrosshair(bool show)

@@ -91,8 +91,22 @@ public:
     void SetTitleValues(int a, int b) override;
     void SetLayout(int axisAlign, int newPrice, int wheelMode) override;
 
-    // Called by the chart window.
+    // Called by the chart window. PaintAll is PaintLayer and PaintOverlay:
+    // the layer is what only a change of data, view, size, indicators,
+    // drawings or style alters; the overlay follows the cursor and records
+    // in OverlayRects where it drew.
     virtual void PaintAll(CDC* dc);
+    void PaintLayer(CDC* dc);
+    void PaintOverlay(CDC* dc);
+    // Whether a cursor move can change the layer (a drawing tool, a drag).
+    bool CursorDrivesLayer() const;
+    // Changes with what the layer shows of the data and the view, so that a
+    // change that reached the chart without an invalidation still shows.
+    std::uint64_t LayerStamp() const;
+    void NoteOverlay(const CRect& rect);
+    // Something the layer shows changed without a repaint being asked for:
+    // the next paint, a cursor move's included, paints the layer again.
+    void LayerChanged();
     virtual bool DragMove(CPoint press, CPoint point, bool left);
     virtual bool Click(CPoint point, bool left);
     virtual bool DragEnd(CPoint press, CPoint point, bool left);
@@ -165,6 +179,7 @@ public:
     int LastCrosshairX = 0;
     int LastCrosshairY = 0;
     std::vector<CursorTip> Tips;
+    std::vector<CRect> OverlayRects;
     int HoveredTip = -1;
     int ShownTip = -1;
     int CrosshairBar = -1;
@@ -179,6 +194,11 @@ public:
     int PeriodCount = 1;
 
 protected:
+    bool HasChartData() const;
+    void PlaceMaxButton();
+    void PaintActiveFrame(CDC* dc, bool cursorLayer);
+    void PaintMainFrame(CDC* dc, bool cursorLayer);
+    void NoteFrameEdges(const CRect& frame, int thickness);
     void PaintMaxButton(CDC* dc);
     void PaintCrosshair(CDC* dc);
     void PaintSideArrow(CDC* dc);

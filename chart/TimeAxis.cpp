@@ -163,6 +163,28 @@ CString CTimeAxis::FormatBarLabel(std::int64_t current, std::int64_t previous, b
     return text;
 }
 
+std::uint64_t CTimeAxis::LabelsKey() const
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    const double view[] = {Min, Max};
+    const int band[] = {left, top, right, bottom, PeriodKind, PeriodCount, BarCount()};
+    mix(view, sizeof(view));
+    mix(band, sizeof(band));
+    mix(&GetChartStyle().SmallFont, sizeof(LOGFONT));
+    const int first = std::max(0, static_cast<int>(Min)), last = std::min(static_cast<int>(Max), BarCount() - 1);
+    for (int i = first; i <= last; ++i) {
+        const DC_KData& bar = Bar(i);
+        mix(&bar.Time, sizeof(bar.Time));
+        mix(&bar.TradingDay, sizeof(bar.TradingDay));
+    }
+    return hash;
+}
+
 std::vector<TimeLabel> CTimeAxis::BuildLabels(CDC* dc, std::vector<int>* separators) const
 {
     std::vector<TimeLabel> labels;
@@ -227,8 +249,14 @@ void CTimeAxis::Draw(CDC* dc)
         return;
     UpdateVisibleRange();
     CFont* oldFont = dc->SelectObject(&GetChartStyleObjects().SmallFontObj);
-    std::vector<int> separators;
-    std::vector<TimeLabel> labels = BuildLabels(dc, &separators);
+    const std::uint64_t key = LabelsKey();
+    if (key != CachedLabelsKey || CachedLabels.empty()) {
+        CachedSeparators.clear();
+        CachedLabels = BuildLabels(dc, &CachedSeparators);
+        CachedLabelsKey = key;
+    }
+    const std::vector<int>& separators = CachedSeparators;
+    std::vector<TimeLabel> labels = CachedLabels;
     if (style.TimeGrid && Pane)
         for (int x : separators)
             DrawDottedLineW(dc, x, Pane->PlotRect.top, x, top, style.AxisColour, 1);
@@ -266,6 +294,8 @@ void CTimeAxis::DrawDateBox(CDC* dc, const CString& text, int x)
     CRect box(x, top, x + width, bottom - 1);
     if (box.right > right)
         box.OffsetRect(right - box.right, 0);
+    if (Pane && Pane->Browser)
+        Pane->Browser->NoteOverlay(box);
     FillRectAlpha(dc, box, style.BackColour, style.BoxBorderColour, 1, 200);
     dc->SetTextColor(style.HighlightTextColour);
     dc->SetBkMode(TRANSPARENT);
@@ -297,11 +327,18 @@ void CTimeAxis::DrawThumbAndDragBoxes(CDC* dc)
     dc->DrawText(text, &dateBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-void CTimeAxis::DrawCursorLabel(CDC* dc)
+void CTimeAxis::DrawThumb(CDC* dc)
 {
     CFont* old = dc->SelectObject(&GetChartStyleObjects().SmallFontObj);
     dc->SetBkMode(TRANSPARENT);
     DrawThumbAndDragBoxes(dc);
+    dc->SelectObject(old);
+}
+
+void CTimeAxis::DrawCursorLabel(CDC* dc)
+{
+    CFont* old = dc->SelectObject(&GetChartStyleObjects().SmallFontObj);
+    dc->SetBkMode(TRANSPARENT);
     int x = 0;
     if (CrosshairOutsideBand(x)) {
         int index = static_cast<int>(PixelToValue(x, false));

@@ -7,6 +7,7 @@
 #include "chart/SeriesData.h"
 #include "include/DC_Records.h"
 
+#include <cstdint>
 #include <vector>
 
 struct TimeLabel {
@@ -27,6 +28,9 @@ public:
     int ValueToPixel(double index) const override;
     double PixelToValue(int x, bool snap) const override;
     void DrawCursorLabel(CDC* dc) override;
+    // The scroll thumb (and the range boxes while it is dragged), over the
+    // painted panes.
+    void DrawThumb(CDC* dc);
 
     virtual void SetData(const CSeriesData<DC_KData>* data) { Data = data; }
     virtual int GetRightMargin() const { return 5; }
@@ -36,6 +40,9 @@ public:
     // The labels of the visible bars and, when asked, the x of each new
     // trading day (the day separators), measured in dc's current font.
     std::vector<TimeLabel> BuildLabels(CDC* dc, std::vector<int>* separators) const;
+    // What the labels depend on: the view, the band, the visible bars'
+    // times and the label font.
+    std::uint64_t LabelsKey() const;
     int BarCount() const { return Data ? Data->Count() : 0; }
     // The last bar that holds data (-1 without any): the last bar here; the
     // intraday axis's slots run on to the end of the day.
@@ -58,6 +65,11 @@ public:
     DC_Contract Contract;
     CString MonthText;
     bool Dragging = false;
+    // The labels last built, kept while LabelsKey stays the same: building
+    // them converts the date of every visible bar.
+    std::uint64_t CachedLabelsKey = 0;
+    std::vector<TimeLabel> CachedLabels;
+    std::vector<int> CachedSeparators;
     CRect ThumbRect;
     int LastCount = 0;
     int SlotCount = 0;

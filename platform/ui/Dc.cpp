@@ -61,19 +61,34 @@ QPainter* DcData::Painter()
         leased = true;
     }
     QPainter* p = surface->painter.get();
-    p->resetTransform();
+    // Each state is set only when it differs: drawing a few thousand
+    // primitives in a row spends most of its time otherwise in the painter's
+    // state changes.
     QRegion clip;
-    if (EffectiveClip(clip))
-        p->setClipRegion(clip);
-    else
-        p->setClipping(false);
-    p->setTransform(QTransform::fromTranslate(Offset().x(), Offset().y()));
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->setOpacity(1.0);
-    p->setPen(Qt::NoPen);
-    p->setBrush(Qt::NoBrush);
+    const bool clipped = EffectiveClip(clip);
+    if (!surface->clipKnown || surface->clipOn != clipped || (clipped && surface->clip != clip)) {
+        p->resetTransform();
+        if (clipped)
+            p->setClipRegion(clip);
+        else
+            p->setClipping(false);
+        surface->clipKnown = true;
+        surface->clipOn = clipped;
+        surface->clip = clipped ? clip : QRegion();
+    }
+    const QTransform origin = QTransform::fromTranslate(Offset().x(), Offset().y());
+    if (p->transform() != origin)
+        p->setTransform(origin);
+    if (p->renderHints() & (QPainter::Antialiasing | QPainter::SmoothPixmapTransform))
+        p->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+    if (p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (p->opacity() != 1.0)
+        p->setOpacity(1.0);
+    if (p->pen().style() != Qt::NoPen)
+        p->setPen(Qt::NoPen);
+    if (p->brush().style() != Qt::NoBrush)
+        p->setBrush(Qt::NoBrush);
     return p;
 }
 
@@ -161,6 +176,31 @@ void LinePixels(int x0, int y0, int x1, int y1, QPolygon& out)
     }
 }
 
+// A solid 1-pixel copy-pen path made only of horizontal and vertical
+// segments is filled as rectangles with the same pixels, the end pixel of
+// each segment left out; false (nothing drawn) when a segment is slanted.
+bool StraightSegments(QPainter* p, const QPolygon& pts, int segments, const QColor& color)
+{
+    const int n = static_cast<int>(pts.size());
+    for (int i = 0; i < segments; ++i) {
+        const QPoint a = pts[i], b = pts[(i + 1) % n];
+        if (a.x() != b.x() && a.y() != b.y())
+            return false;
+    }
+    for (int i = 0; i < segments; ++i) {
+        const QPoint a = pts[i], b = pts[(i + 1) % n];
+        if (a == b)
+            continue;
+        QRect r;
+        if (a.y() == b.y())
+            r = a.x() < b.x() ? QRect(a.x(), a.y(), b.x() - a.x(), 1) : QRect(b.x() + 1, a.y(), a.x() - b.x(), 1);
+        else
+            r = a.y() < b.y() ? QRect(a.x(), a.y(), 1, b.y() - a.y()) : QRect(a.x(), b.y() + 1, 1, a.y() - b.y());
+        p->fillRect(r, color);
+    }
+    return true;
+}
+
 // Strokes a path of segments with the selected pen; thin pens step pixel by
 // pixel so that the end pixel rule and the dash patterns are exact.
 void StrokeSegments(DcData* d, QPainter* p, const QPolygon& pts, bool closed)
@@ -172,6 +212,9 @@ void StrokeSegments(DcData* d, QPainter* p, const QPolygon& pts, bool closed)
     p->setCompositionMode(Rop2Mode(d->st.rop2));
     int n = static_cast<int>(pts.size());
     int segments = closed ? n : n - 1;
+    if (pen.penWidth <= 1 && PenPattern(pen.penStyle).empty() && d->st.rop2 == R2_COPYPEN &&
+        StraightSegments(p, pts, segments, color))
+        return;
     if (pen.penWidth <= 1) {
         QPolygon pixels;
         for (int i = 0; i < segments; ++i) {
@@ -1020,8 +1063,10 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
         else if (format & DT_BOTTOM)
             y = rect->bottom - lineHeight;
     }
-    if (!(format & DT_NOCLIP))
+    if (!(format & DT_NOCLIP)) {
         p->setClipRect(QRect(rect->left, rect->top, width, rect->bottom - rect->top), Qt::IntersectClip);
+        d->surface->clipKnown = false;
+    }
     p->setFont(font);
     for (const QString& line : lines) {
         int w = fm.horizontalAdvance(line);

@@ -17,6 +17,12 @@ struct Surface {
     QImage image;
     std::unique_ptr<QPainter> painter;
     int leases = 0;
+    // The clip a device context last set on the painter: setting a clip is
+    // costly and most drawing runs under an unchanged one. Whatever else
+    // changes the painter's clip clears clipKnown.
+    bool clipKnown = false;
+    bool clipOn = false;
+    QRegion clip;
 
     QPainter* Acquire();
     void Release();

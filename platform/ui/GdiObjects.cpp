@@ -13,8 +13,10 @@
 
 QPainter* Surface::Acquire()
 {
-    if (!painter)
+    if (!painter) {
         painter = std::make_unique<QPainter>(&image);
+        clipKnown = false;
+    }
     ++leases;
     return painter.get();
 }

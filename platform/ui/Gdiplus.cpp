@@ -8,9 +8,11 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace Gdiplus {
 
@@ -586,13 +588,19 @@ static QPainter* Begin(Graphics::State& s, SmoothingMode smoothing, bool shape)
         p = s.surface->painter.get();
         p->resetTransform();
         p->setClipping(false);
+        s.surface->clipKnown = false;
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         p->setOpacity(1.0);
     }
     if (!p)
         return nullptr;
-    if (s.clip)
+    if (s.clip) {
         p->setClipRect(s.transform.mapRect(*s.clip), Qt::IntersectClip);
+        if (s.dc && s.dc->surface)
+            s.dc->surface->clipKnown = false;
+        else if (s.surface)
+            s.surface->clipKnown = false;
+    }
     p->setTransform(s.transform, true);
     bool aa = smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality;
     p->setRenderHint(QPainter::Antialiasing, aa);
@@ -673,15 +681,38 @@ static bool DrawThinDashedLine(QPainter* p, const GdipData& pen, REAL x1, REAL y
     double period = 0;
     for (qreal r : runs)
         period += r;
+    // Whether each position of one period is drawn, worked out once.
+    std::vector<char> drawn;
+    const bool whole = period == std::floor(period) && period > 0 && period <= 4096;
+    if (whole) {
+        for (int position = 0; position < static_cast<int>(period); ++position) {
+            double acc = 0;
+            char value = 0;
+            for (int k = 0; k < runs.size(); ++k) {
+                acc += runs[k];
+                if (position < acc) {
+                    value = k % 2 == 0;
+                    break;
+                }
+            }
+            drawn.push_back(value);
+        }
+    }
     QPolygon on;
+    on.reserve(std::max(dx, dy) + 1);
     for (;;) {
-        double pos = std::fmod(static_cast<double>(index), period), acc = 0;
-        for (int k = 0; k < runs.size(); ++k) {
-            acc += runs[k];
-            if (pos < acc) {
-                if (k % 2 == 0)
-                    on << QPoint(ax, ay);
-                break;
+        if (whole) {
+            if (drawn[static_cast<size_t>(index % static_cast<int>(period))])
+                on << QPoint(ax, ay);
+        } else {
+            double pos = std::fmod(static_cast<double>(index), period), acc = 0;
+            for (int k = 0; k < runs.size(); ++k) {
+                acc += runs[k];
+                if (pos < acc) {
+                    if (k % 2 == 0)
+                        on << QPoint(ax, ay);
+                    break;
+                }
             }
         }
         if (ax == bx && ay == by)

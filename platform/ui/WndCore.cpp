@@ -608,9 +608,14 @@ bool WndCore::HandlePaint(QObject*, QEvent* event)
         PaintNow();
     if (!widget || !surface)
         return true;
-    QRect r = static_cast<QPaintEvent*>(event)->rect();
+    // Only the rectangles asked for (a cross-shaped update is two strips,
+    // not the box around them), each under its own rectangular clip: under a
+    // clip of many rectangles the painter blends row by row on worker threads.
     QPainter p(widget.data());
-    p.drawImage(r, surface->image, r);
+    for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
+        p.setClipRect(r);
+        p.drawImage(r, surface->image, r);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -42,6 +43,34 @@ TEST(DcRules, LineToLeavesOutItsEndPixel)
     EXPECT_EQ(c.At(8, 8), kInk);
     EXPECT_EQ(c.At(9, 9), kWhite);
     EXPECT_EQ(c.dc.GetCurrentPosition(), CPoint(9, 9));
+}
+
+TEST(DcRules, StraightLinesInEveryDirectionLeaveOutTheirEndPixel)
+{
+    struct Line {
+        POINT from, to;
+        POINT first, beforeEnd;
+    } lines[] = {
+        {{3, 4}, {12, 4}, {3, 4}, {11, 4}},    // right
+        {{12, 8}, {3, 8}, {12, 8}, {4, 8}},    // left
+        {{20, 2}, {20, 12}, {20, 2}, {20, 11}}, // down
+        {{25, 12}, {25, 2}, {25, 12}, {25, 3}}, // up
+    };
+    for (const Line& line : lines) {
+        Canvas c;
+        CPen pen(PS_SOLID, 1, kInk);
+        c.dc.SelectObject(&pen);
+        c.dc.MoveTo(line.from.x, line.from.y);
+        c.dc.LineTo(line.to.x, line.to.y);
+        EXPECT_EQ(c.At(line.first.x, line.first.y), kInk);
+        EXPECT_EQ(c.At(line.beforeEnd.x, line.beforeEnd.y), kInk);
+        EXPECT_EQ(c.At(line.to.x, line.to.y), kWhite) << line.to.x << "," << line.to.y;
+        int inked = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                inked += c.At(x, y) == kInk ? 1 : 0;
+        EXPECT_EQ(inked, std::abs(line.to.x - line.from.x) + std::abs(line.to.y - line.from.y));
+    }
 }
 
 TEST(DcRules, RectangleAndFillRectLeaveOutRightAndBottom)
