@@ -36,5 +36,11 @@ function(wq_test target)
     # the environment goes in front of the program (discovery included).
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
         "env;TZ=Asia/Shanghai;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    # A program whose tests wait minutes for the program's own timers sets
+    # WQ_TEST_TIMEOUT before calling; the others keep ctest's default.
+    if(WQ_TEST_TIMEOUT)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${WQ_TEST_TIMEOUT})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()
