@@ -41,8 +41,11 @@ struct SeriesLine {
     int OwnScale = 0;
     std::vector<SeriesItem> Values;
     int Decimals = 2;
+    // The bar of Values[0]. A formula's own lines hold only the items not yet
+    // handed over; the lines handed to their owner start at bar 0.
+    std::size_t First = 0;
 
-    // Copies everything but the values.
+    // Copies everything but the values and their first bar.
     void CopyAttributes(const SeriesLine& other);
 };
 
@@ -65,6 +68,8 @@ public:
     int Value2 = 0;
     std::vector<std::unique_ptr<SeriesLine>> Lines;
     std::vector<SeriesMark> Marks;
+    // Set by a hand-over: the first item that changed in any line.
+    std::size_t ChangedFrom = 0;
 
     SeriesLine* FindLine(const std::string& name) const;
 };
