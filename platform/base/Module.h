@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "platform/base/WinTypes.h"
+
 using HMODULE = void*;
 
 // Loads a shared library by file name from the folder of the program's own
 // libraries (where this library lies), else by the system's search; null when
 // it cannot be loaded (WhyModuleFailed tells why). A second load of the same
 // library gives the same handle.
-HMODULE LoadModule(const char* fileName);
+WQBASE_API HMODULE LoadModule(const char* fileName);
 // The address of an exported symbol, or null.
-void* ModuleSymbol(HMODULE module, const char* name);
+WQBASE_API void* ModuleSymbol(HMODULE module, const char* name);
 // The loader's last error text.
-std::string WhyModuleFailed();
+WQBASE_API std::string WhyModuleFailed();
