@@ -171,7 +171,7 @@ void CBaseFormula::GetResult(SeriesGroup* target)
         from.Values.clear();
         from.First = want;
     }
-    target->ChangedFrom = changed;
+    target->ChangedFrom = std::min(target->ChangedFrom, changed);
     for (std::size_t k = target->Marks.size(); k < Output.Marks.size(); ++k)
         target->Marks.push_back(Output.Marks[k]);
 }

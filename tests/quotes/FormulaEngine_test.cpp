@@ -169,13 +169,16 @@ TEST(FormulaEngine, GetResultHandsOverOnlyWhatWasComputedSinceTheLastHandOver)
     // Nothing computed since: nothing changes.
     target.Lines[0]->Values[1].Value = -1;
     target.Lines[0]->Values[3].Value = -1;
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, -1}));
+    EXPECT_EQ(target.ChangedFrom, quotes::SERIES_NOTHING_CHANGED);
 
     // Two more bars: the new items and the bar that was still forming (3)
     // are handed over, the rest stays as the target holds it.
     ma->SetBars(bars.data(), 6, 0);
     ma->Calc();
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5, 14, 12}));
     EXPECT_EQ(target.ChangedFrom, 3u);
@@ -183,10 +186,12 @@ TEST(FormulaEngine, GetResultHandsOverOnlyWhatWasComputedSinceTheLastHandOver)
 
     // Bars cut: the target is cut with them before any recomputation.
     ma->SetCount(5);
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5, 14}));
     EXPECT_EQ(target.ChangedFrom, 5u);
     ma->Calc();
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5, 14}));
     EXPECT_EQ(target.ChangedFrom, 4u);
@@ -195,6 +200,7 @@ TEST(FormulaEngine, GetResultHandsOverOnlyWhatWasComputedSinceTheLastHandOver)
     // target handed back.
     ma->SetBars(bars.data(), 2, 0);
     ma->Calc();
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, 12}));
     EXPECT_EQ(target.ChangedFrom, 0u);
