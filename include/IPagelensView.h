@@ -66,9 +66,10 @@ WQ_EXPORT IPagelensView* DLL_CreatePagelens();
 // Destroys a view made by DLL_CreatePagelens (closing it first when it is
 // still open); null is ignored. Safe from inside a notification of that view.
 WQ_EXPORT void DLL_DeletePagelens(IPagelensView* view);
-// Registers the "wqprotocol" scheme with the browser engine and sets the
-// process attributes the engine needs. The engine accepts both only before
-// the application object exists, so main() calls this first of all, before
-// UiInitialize; a later call does nothing.
+// Registers the "wqprotocol" scheme with the browser engine, which takes it
+// until its first page starts; called before the application object exists
+// it also sets the process attributes the engine prefers. The program loads
+// this library with its first view and calls this first (see
+// platform/web/PagelensLibrary.h); a later call does nothing.
 WQ_EXPORT void RegisterPagelensSchemes();
 }

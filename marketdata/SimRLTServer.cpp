@@ -222,9 +222,20 @@ void CSimRLTServer::Publish()
 
 void CSimRLTServer::ClockThread()
 {
+    // Passes start every kPassMs, however long each one works: the replay
+    // keeps its pace. One that ran past the next start is followed at once,
+    // and the schedule starts afresh from there instead of catching up.
+    DWORD due = GetTickCount();
     while (!m_stop.load()) {
         ClockPass();
-        if (m_stopEvent.Wait(kPassMs) == WAIT_OBJECT_0)
+        due += kPassMs;
+        const DWORD now = GetTickCount();
+        int wait = static_cast<int>(due - now);
+        if (wait < 0) {
+            due = now;
+            wait = 0;
+        }
+        if (m_stopEvent.Wait(static_cast<DWORD>(wait)) == WAIT_OBJECT_0)
             break;
     }
 }

@@ -23,6 +23,7 @@
 #include "marketdata/UserFileStore.h"
 #include "marketdata/WebRequests.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Process.h"
 
 namespace {
 
@@ -414,6 +415,10 @@ int CTickvault::SetReplay(std::int64_t start, int speed, std::int64_t endMark)
         BroadcastDataReset(0, 0);
         m_replayStart = start;
     }
+    // What the replay held (its recorded days, the stores' replayed data) is
+    // freed by now: the pages go back to the system, not only to the heap.
+    if (newStart)
+        ReturnFreeMemory();
     return DC_OK;
 }
 

@@ -574,6 +574,7 @@ void CCChartCtrl::HandIndicator(CFormulaItem* item, bool redraw)
     if (!target)
         target = std::make_unique<SeriesGroup>();
     ConvertSeriesGroup(item->Series, *target);
+    item->Series.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;
     m_chart->SetIndicatorData(item->GroupId, target.get(), redraw ? 1 : 0, true);
 }
 

@@ -5,6 +5,8 @@
 #include "include/IChartBrowser.h"
 #include "quotes/FormulaSeries.h"
 
-// Replaces target's lines with copies of source's. The parameter text goes
-// into the name the chart shows next to the indicator.
+// Brings target's lines to source's. The items before source.ChangedFrom are
+// kept when target holds the same lines (names and kinds) already; otherwise
+// every line is copied afresh. The parameter text goes into the name the
+// chart shows next to the indicator.
 void ConvertSeriesGroup(const quotes::SeriesGroup& source, SeriesGroup& target);

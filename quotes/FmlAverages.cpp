@@ -15,7 +15,7 @@ void CFmlMA::CalcAt(int i)
         const int n = Params.IntAt(k);
         if (n <= 0)
             continue;
-        SetLineValue("MA" + std::to_string(n), k, MovingAverage(kFirstPeriodLine + k, n, kClose, i));
+        SetLineValue(k, [n] { return "MA" + std::to_string(n); }, k, MovingAverage(kFirstPeriodLine + k, n, kClose, i));
     }
 }
 
@@ -25,7 +25,7 @@ void CFmlEMA::CalcAt(int i)
         const int n = Params.IntAt(k);
         if (n <= 0)
             continue;
-        SetLineValue("EMA" + std::to_string(n), k, ExpAverage(kFirstPeriodLine + k, n, Close, i));
+        SetLineValue(k, [n] { return "EMA" + std::to_string(n); }, k, ExpAverage(kFirstPeriodLine + k, n, Close, i));
     }
 }
 
@@ -40,9 +40,9 @@ void CFmlMACD::CalcAt(int i)
     const double diff = ExpAverage(kShort, shortPeriod, Close, i) - ExpAverage(kLong, longPeriod, Close, i);
     const double dea = ExpAverage(kDea, signalPeriod, diff, i);
     const double bar = (diff - dea) * 2;
-    SetLineValue("DIFF", 0, diff);
-    SetLineValue("DEA", 1, dea);
-    SetLineStick("MACD", bar > 0 ? quotes::SERIES_RISING_COLOUR : quotes::SERIES_FALLING_COLOUR, 0, bar);
+    SetLineValue(0, "DIFF", 0, diff);
+    SetLineValue(1, "DEA", 1, dea);
+    SetLineStick(2, "MACD", bar > 0 ? quotes::SERIES_RISING_COLOUR : quotes::SERIES_FALLING_COLOUR, 0, bar);
 }
 
 void CFmlDMA::CalcAt(int i)
@@ -52,6 +52,6 @@ void CFmlDMA::CalcAt(int i)
     const double ddd = MovingAverage(kShortSum, Params.IntAt(0), kClose, i) -
                        MovingAverage(kLongSum, Params.IntAt(1), kClose, i);
     Work(kDdd)[i] = ddd;
-    SetLineValue("DDD", 0, ddd);
-    SetLineValue("AMA", 1, MovingAverage(kDddSum, Params.IntAt(2), kDdd, i));
+    SetLineValue(0, "DDD", 0, ddd);
+    SetLineValue(1, "AMA", 1, MovingAverage(kDddSum, Params.IntAt(2), kDdd, i));
 }

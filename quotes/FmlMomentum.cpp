@@ -17,7 +17,7 @@ void CFmlRSI::CalcAt(int i)
     Work(kUp)[i] = std::max(Close - PrevClose, 0.0);
     Work(kMove)[i] = std::fabs(Close - PrevClose);
     // No move in the window: neither side leads, 50.
-    SetLineValue("RSI1", 0, Divide(WeightedAverage(kUp, n, i) * 100, WeightedAverage(kMove, n, i), 50.0));
+    SetLineValue(0, "RSI1", 0, Divide(WeightedAverage(kUp, n, i) * 100, WeightedAverage(kMove, n, i), 50.0));
 }
 
 void CFmlROC::CalcAt(int i)
@@ -28,8 +28,8 @@ void CFmlROC::CalcAt(int i)
     // A base price of 0 has no rate of change: 0.
     const double roc = Divide((Close - before) * 100, before, 0.0);
     Work(kRoc)[i] = roc;
-    SetLineValue("ROC", 0, roc);
-    SetLineValue("ROCMA", 1, MovingAverage(kRocSum, Params.IntAt(1), kRoc, i));
+    SetLineValue(0, "ROC", 0, roc);
+    SetLineValue(1, "ROCMA", 1, MovingAverage(kRocSum, Params.IntAt(1), kRoc, i));
 }
 
 void CFmlMTM::CalcAt(int i)
@@ -38,8 +38,8 @@ void CFmlMTM::CalcAt(int i)
     Work(kClose)[i] = Close;
     const double mtm = Close - Ref(kClose, Params.IntAt(0), i);
     Work(kMtm)[i] = mtm;
-    SetLineValue("MTM", 0, mtm);
-    SetLineValue("MTMMA", 1, MovingAverage(kMtmSum, Params.IntAt(1), kMtm, i));
+    SetLineValue(0, "MTM", 0, mtm);
+    SetLineValue(1, "MTMMA", 1, MovingAverage(kMtmSum, Params.IntAt(1), kMtm, i));
 }
 
 void CFmlPSY::CalcAt(int i)
@@ -51,5 +51,5 @@ void CFmlPSY::CalcAt(int i)
         if (BarAt(j).Close > BarAt(j - 1).Close)
             ++rising;
     // The divisor is the full period even while fewer bars exist.
-    SetLineValue("PSY", 0, static_cast<double>(rising) / n * 100);
+    SetLineValue(0, "PSY", 0, static_cast<double>(rising) / n * 100);
 }

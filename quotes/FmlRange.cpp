@@ -27,10 +27,10 @@ void CFmlDMI::CalcAt(int i)
     Work(kDx)[i] = mdi + pdi != 0 ? std::fabs(mdi - pdi) / (mdi + pdi) * 100 : 0.0;
     const double adx = MovingAverage(kDxSum, m, kDx, i);
     Work(kAdx)[i] = adx;
-    SetLineValue("PDI", 0, pdi);
-    SetLineValue("MDI", 1, mdi);
-    SetLineValue("ADX", 2, adx);
-    SetLineValue("ADXR", 3, (adx + Ref(kAdx, m, i)) * 0.5);
+    SetLineValue(0, "PDI", 0, pdi);
+    SetLineValue(1, "MDI", 1, mdi);
+    SetLineValue(2, "ADX", 2, adx);
+    SetLineValue(3, "ADXR", 3, (adx + Ref(kAdx, m, i)) * 0.5);
 }
 
 void CFmlWR::CalcAt(int i)
@@ -39,7 +39,7 @@ void CFmlWR::CalcAt(int i)
     const double high = HighestHigh(n, i);
     const double low = LowestLow(n, i);
     // Runs from -100 (close at the window's low) to 0 (close at its high).
-    SetLineValue("W&R", 0, high == low ? 0.0 : (high - Close) * -100 / (high - low));
+    SetLineValue(0, "W&R", 0, high == low ? 0.0 : (high - Close) * -100 / (high - low));
 }
 
 void CFmlASI::CalcAt(int i)
@@ -62,7 +62,7 @@ void CFmlASI::CalcAt(int i)
     const double si = r == 0 ? 0.0 : x * 16 / r * std::max(a, b);
     std::vector<double>& asi = Work(kAsi);
     asi[i] = i == 0 ? si : asi[i - 1] + si;
-    SetLineValue("ASI", 0, asi[i]);
+    SetLineValue(0, "ASI", 0, asi[i]);
 }
 
 void CFmlKDJ::CalcAt(int i)
@@ -76,9 +76,9 @@ void CFmlKDJ::CalcAt(int i)
     Work(kK)[i] = k;
     const double d = WeightedAverage(kK, Params.IntAt(2), i);
     Work(kD)[i] = d;
-    SetLineValue("K", 0, k);
-    SetLineValue("D", 1, d);
-    SetLineValue("J", 2, 3 * k - 2 * d);
+    SetLineValue(0, "K", 0, k);
+    SetLineValue(1, "D", 1, d);
+    SetLineValue(2, "J", 2, 3 * k - 2 * d);
 }
 
 void CFmlCCI::CalcAt(int i)
@@ -94,7 +94,7 @@ void CFmlCCI::CalcAt(int i)
     // All typical prices of the window equal their average: no deviation, 0.
     // The average is a kept sum over n, so "equal" allows its rounding.
     const bool flat = deviation <= 1e-9 * std::fabs(average);
-    SetLineValue("CCI", 0, flat ? 0.0 : (tp[i] - average) / (deviation / n * 0.015));
+    SetLineValue(0, "CCI", 0, flat ? 0.0 : (tp[i] - average) / (deviation / n * 0.015));
 }
 
 void CFmlATR::CalcAt(int i)
@@ -102,6 +102,6 @@ void CFmlATR::CalcAt(int i)
     enum { kTr = 0, kTrSum = 1 };
     const double tr = std::max({High - Low, std::fabs(PrevClose - High), std::fabs(PrevClose - Low)});
     Work(kTr)[i] = tr;
-    SetLineValue("TR", 0, tr);
-    SetLineValue("ATR", kAtrColour, MovingAverage(kTrSum, Params.IntAt(0), kTr, i));
+    SetLineValue(0, "TR", 0, tr);
+    SetLineValue(1, "ATR", kAtrColour, MovingAverage(kTrSum, Params.IntAt(0), kTr, i));
 }

@@ -20,13 +20,13 @@ void CFmlVol::CalcAt(int i)
     if (AltVolume == 0) {
         // Rising is judged on the stored single-precision prices.
         const bool rising = BarAt(i).Close > BarAt(i).Open;
-        SetLineBar(kVolumeLine, rising, volume,
+        SetLineBar(0, kVolumeLine, rising, volume,
                    rising ? quotes::SERIES_RISING_COLOUR : quotes::SERIES_FALLING_COLOUR, 0);
     } else {
-        SetLineStick(kVolumeLine, kStickColour, 0, volume);
+        SetLineStick(0, kVolumeLine, kStickColour, 0, volume);
     }
-    SetLineValue(kInterestLine, kInterestColour, BarAt(i).OpenInterest);
-    FindOrAddLine(kInterestLine, quotes::SERIES_KIND_VALUE)->OwnScale = 1;
+    SetLineValue(1, kInterestLine, kInterestColour, BarAt(i).OpenInterest);
+    LineAt(1, quotes::SERIES_KIND_VALUE, kInterestLine).OwnScale = 1;
 }
 
 void CFmlVR::CalcAt(int i)
@@ -39,7 +39,7 @@ void CFmlVR::CalcAt(int i)
     const int n = Params.IntAt(0);
     const double up = RollingSum(kUpSum, n, kUp, i);
     const double down = RollingSum(kDownSum, n, kDown, i);
-    SetLineValue("VR", 0, BalanceRatio(up, down, kVr, i));
+    SetLineValue(0, "VR", 0, BalanceRatio(up, down, kVr, i));
 }
 
 void CFmlCR::CalcAt(int i)
@@ -54,13 +54,13 @@ void CFmlCR::CalcAt(int i)
     // The rises and falls are measured from a third of a price sum and are not
     // exact: their sums are added afresh, so that a flat window sums to 0.
     const double cr = BalanceRatio(WindowSum(kUp, n1, i), WindowSum(kDown, n1, i), kCr, i);
-    SetLineValue("CR", 0, cr);
+    SetLineValue(0, "CR", 0, cr);
     for (int k = 1; k <= 3; ++k) {
         const int n = Params.IntAt(k);
         std::vector<double>& average = Work(kAverage + k);
         average[i] = MovingAverage(kAverageSum + k, n, kCr, i);
         // Each average is shown shifted back by n / 2.5 + 1 bars.
         const int shown = std::clamp(static_cast<int>(i - n / 2.5 - 1), 0, i);
-        SetLineValue("MA" + std::to_string(k), k, average[shown]);
+        SetLineValue(k, [k] { return "MA" + std::to_string(k); }, k, average[shown]);
     }
 }

@@ -1,6 +1,7 @@
 #include "quotes/Formula.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 using quotes::SeriesGroup;
@@ -24,23 +25,9 @@ int WindowOf(int n)
     return n < 1 ? 1 : n;
 }
 
-// Copies the items the target lacks and every item recomputed since the
-// last hand-over (from dirty on). When one refresh closes a bar and opens the
-// next, the closed bar was recomputed too: copying only the new items would
-// leave the value of the still-forming bar in the target for good.
-void CopyValues(const SeriesLine& from, SeriesLine& to, std::size_t dirty)
+FormulaBar ToFormulaBar(const DC_KData& bar)
 {
-    const std::size_t have = to.Values.size();
-    const std::size_t want = from.Values.size();
-    if (want == 0)
-        return;
-    std::size_t start = std::min(have, dirty);
-    if (have == want)
-        start = std::min(start, want - 1);
-    to.Values.resize(want);
-    if (start < want)
-        std::copy(from.Values.begin() + static_cast<std::ptrdiff_t>(start), from.Values.end(),
-                  to.Values.begin() + static_cast<std::ptrdiff_t>(start));
+    return {bar.Open, bar.High, bar.Low, bar.Close, bar.Volume, bar.OpenInterest};
 }
 
 }  // namespace
@@ -67,15 +54,17 @@ void CBaseFormula::SetBars(const DC_KData* bars, unsigned count, int)
         return;
     CScopeLock guard(m_lock);
     const std::size_t held = m_bars.size();
+    std::size_t from = 0;
     if (count >= held) {
         // The last held bar may still have been forming: it is refreshed too.
-        const std::size_t from = held > 0 ? held - 1 : 0;
-        m_bars.resize(count);
-        std::copy(bars + from, bars + count, m_bars.begin() + static_cast<std::ptrdiff_t>(from));
+        from = held > 0 ? held - 1 : 0;
+        m_bars.resize(from);
     } else {
-        m_bars.assign(bars, bars + count);
+        m_bars.clear();
         LastIndex = 0;
     }
+    m_bars.reserve(count);
+    std::transform(bars + from, bars + count, std::back_inserter(m_bars), ToFormulaBar);
 }
 
 void CBaseFormula::SetCount(unsigned count)
@@ -85,10 +74,13 @@ void CBaseFormula::SetCount(unsigned count)
         return;
     m_bars.resize(count);
     LastIndex = static_cast<int>(count) - 1;
-    for (auto& [key, line] : m_work)
-        if (line->size() > count)
-            line->resize(count);
-    WorkCount = std::min(WorkCount, static_cast<int>(count));
+    for (auto& line : m_work)
+        if (line.size() > count)
+            line.resize(count);
+    for (auto& line : Output.Lines) {
+        line->First = std::min<std::size_t>(line->First, count);
+        line->Values.resize(std::min(line->Values.size(), count - line->First));
+    }
 }
 
 bool CBaseFormula::Calc()
@@ -101,9 +93,10 @@ bool CBaseFormula::Calc()
         LastIndex = count - 1;
     // After the bars were cut to none, the next start is the first bar.
     const int start = std::max(LastIndex, 0);
-    DirtyFrom = std::min(DirtyFrom, start);
+    m_calcStart = static_cast<std::size_t>(start);
+    for (auto& line : Output.Lines)
+        CoverOutput(*line, m_calcStart);
     for (int i = start; i < count; ++i) {
-        ResizeWorkLines(i + 1);
         CurIndex = i;
         LoadCurrentBar(i);
         CalcAt(i);
@@ -116,6 +109,35 @@ bool CBaseFormula::Calc()
 
 void CBaseFormula::CalcAt(int) {}
 
+void CBaseFormula::CoverOutput(SeriesLine& line, std::size_t first) const
+{
+    if (line.Values.empty()) {
+        line.First = first;
+    } else if (first < line.First) {
+        line.Values.insert(line.Values.begin(), line.First - first, SeriesItem());
+        line.First = first;
+    }
+    line.Values.resize(m_bars.size() > line.First ? m_bars.size() - line.First : 0);
+}
+
+SeriesLine& CBaseFormula::AddLine(int slot, int kind, std::string name)
+{
+    SeriesLine* line = Output.FindLine(name);
+    if (!line) {
+        auto added = std::make_unique<SeriesLine>();
+        added->Name = std::move(name);
+        added->Kind = kind;
+        line = added.get();
+        Output.Lines.push_back(std::move(added));
+        CoverOutput(*line, m_calcStart);
+    }
+    const auto at = static_cast<std::size_t>(slot);
+    if (m_slots.size() <= at)
+        m_slots.resize(at + 1, nullptr);
+    m_slots[at] = line;
+    return *line;
+}
+
 void CBaseFormula::GetResult(SeriesGroup* target)
 {
     if (!target)
@@ -125,20 +147,39 @@ void CBaseFormula::GetResult(SeriesGroup* target)
     target->Value2 = Output.Value2;
     while (target->Lines.size() < Output.Lines.size())
         target->Lines.push_back(std::make_unique<SeriesLine>());
+    std::size_t changed = std::numeric_limits<std::size_t>::max();
     for (std::size_t k = 0; k < Output.Lines.size(); ++k) {
+        SeriesLine& from = *Output.Lines[k];
         SeriesLine& to = *target->Lines[k];
-        to.CopyAttributes(*Output.Lines[k]);
-        CopyValues(*Output.Lines[k], to, static_cast<std::size_t>(DirtyFrom));
+        to.CopyAttributes(from);
+        const std::size_t want = from.First + from.Values.size();
+        const std::size_t had = to.Values.size();
+        if (!from.Values.empty())
+            changed = std::min(changed, from.First);
+        if (had != want)
+            changed = std::min(changed, std::min(had, want));
+        if (from.First == 0 && !from.Values.empty()) {
+            // A whole computation: the target takes the storage, and the
+            // formula keeps the target's old storage for its next items.
+            to.Values.swap(from.Values);
+        } else {
+            to.Values.resize(want);
+            std::copy(from.Values.begin(), from.Values.end(),
+                      to.Values.begin() + static_cast<std::ptrdiff_t>(from.First));
+        }
+        to.First = 0;
+        from.Values.clear();
+        from.First = want;
     }
-    DirtyFrom = std::numeric_limits<int>::max();
+    target->ChangedFrom = std::min(target->ChangedFrom, changed);
     for (std::size_t k = target->Marks.size(); k < Output.Marks.size(); ++k)
         target->Marks.push_back(Output.Marks[k]);
 }
 
 void CBaseFormula::LoadCurrentBar(int index)
 {
-    const DC_KData& bar = BarAt(index);
-    const DC_KData& prev = BarAt(index > 0 ? index - 1 : 0);
+    const FormulaBar& bar = BarAt(index);
+    const FormulaBar& prev = BarAt(index > 0 ? index - 1 : 0);
     High = bar.High;
     Low = bar.Low;
     Close = bar.Close;
@@ -150,25 +191,11 @@ void CBaseFormula::LoadCurrentBar(int index)
     PrevOpen = prev.Open;
 }
 
-void CBaseFormula::ResizeWorkLines(int length)
+std::vector<double>& CBaseFormula::GrowWork(std::vector<double>& line)
 {
-    for (auto& [key, line] : m_work) {
-        const double fill = line->empty() ? 0.0 : line->back();
-        line->resize(static_cast<std::size_t>(length), fill);
-    }
-    WorkCount = length;
-}
-
-std::vector<double>& CBaseFormula::Work(int key)
-{
-    auto& line = m_work[key];
-    if (!line) {
-        line = std::make_unique<std::vector<double>>();
-        // The line grows by a bar at a time up to the bars held: one allocation.
-        line->reserve(m_bars.size());
-        line->resize(static_cast<std::size_t>(CurIndex + 1), 0.0);
-    }
-    return *line;
+    // Sized to every bar held at once; the calculation fills it bar by bar.
+    line.resize(m_bars.size(), 0.0);
+    return line;
 }
 
 double CBaseFormula::RollingSum(int sumKey, int n, int sourceKey, int i)
@@ -256,41 +283,3 @@ double CBaseFormula::Ref(int key, int k, int i)
     return Work(key)[at];
 }
 
-SeriesLine* CBaseFormula::FindOrAddLine(const std::string& name, int kind)
-{
-    SeriesLine* line = Output.FindLine(name);
-    if (!line) {
-        auto added = std::make_unique<SeriesLine>();
-        added->Name = name;
-        added->Kind = kind;
-        line = added.get();
-        Output.Lines.push_back(std::move(added));
-    }
-    line->Values.resize(m_bars.size());
-    return line;
-}
-
-void CBaseFormula::SetLineValue(const std::string& name, int colour, double value)
-{
-    SeriesLine* line = FindOrAddLine(name, quotes::SERIES_KIND_VALUE);
-    line->Colour = colour;
-    line->ExplicitColour = colour > 100 ? 1 : 0;
-    line->Values[CurIndex].Value = value;
-}
-
-void CBaseFormula::SetLineBar(const std::string& name, bool flag, double value, int colour, double value2)
-{
-    SeriesItem& item = FindOrAddLine(name, quotes::SERIES_KIND_BAR)->Values[CurIndex];
-    item.Value = value;
-    item.Value2 = value2;
-    item.Flag = flag ? 0 : 1;
-    item.Colour = colour;
-}
-
-void CBaseFormula::SetLineStick(const std::string& name, int colour, double value2, double value)
-{
-    SeriesItem& item = FindOrAddLine(name, quotes::SERIES_KIND_STICK)->Values[CurIndex];
-    item.Value = value;
-    item.Value2 = value2;
-    item.Colour = colour;
-}

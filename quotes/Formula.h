@@ -3,11 +3,14 @@
 // bar by bar and keeps the intermediate series that the indicators need.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "include/DC_Records.h"
@@ -41,6 +44,16 @@ public:
     quotes::SeriesGroup Output;
 };
 
+// One bar as the formulas read it.
+struct FormulaBar {
+    float Open = 0;
+    float High = 0;
+    float Low = 0;
+    float Close = 0;
+    int Volume = 0;
+    int OpenInterest = 0;
+};
+
 class CBaseFormula : public CFormula {
 public:
     CBaseFormula();
@@ -48,6 +61,9 @@ public:
 
     void SetCount(unsigned count) override;
     void SetBars(const DC_KData* bars, unsigned count, int unused) override;
+    // Hands over the items computed since the last hand-over (one target per
+    // formula: Output keeps only those items, from each line's First on).
+    // A whole computation is handed over without a copy.
     void GetResult(quotes::SeriesGroup* target) override;
     bool Calc() override;
     // Computes bar index from the current-bar fields; the base does nothing.
@@ -57,8 +73,12 @@ public:
     int LastCalcIndex() const;
 
 protected:
-    // An intermediate series, created on first use at the current length.
-    std::vector<double>& Work(int key);
+    // An intermediate series, as long as the bars held from its first use on.
+    std::vector<double>& Work(int key)
+    {
+        std::vector<double>& line = m_work.at(static_cast<std::size_t>(key));
+        return line.size() == m_bars.size() ? line : GrowWork(line);
+    }
     // Sum of source over the last n bars up to i, kept in the sum line.
     double RollingSum(int sumKey, int n, int sourceKey, int i);
     // Simple average of source over the last n bars, over fewer while fewer exist.
@@ -80,28 +100,75 @@ protected:
     double LowestLow(int n, int i) const;
     // Line key at bar i - k (bar 0 when that is before the first bar).
     double Ref(int key, int k, int i);
-    const DC_KData& BarAt(int index) const { return m_bars[static_cast<std::size_t>(index)]; }
+    const FormulaBar& BarAt(int index) const { return m_bars[static_cast<std::size_t>(index)]; }
 
-    quotes::SeriesLine* FindOrAddLine(const std::string& name, int kind);
-    void SetLineValue(const std::string& name, int colour, double value);
-    void SetLineBar(const std::string& name, bool flag, double value, int colour, double value2);
-    void SetLineStick(const std::string& name, int colour, double value2, double value);
+    // The output line of slot (each line a formula draws has its own slot),
+    // added to Output on its first use under the name that name gives: a
+    // text, or a callable that makes it (called once). Slots of the same
+    // name share one line.
+    template <class Name>
+    quotes::SeriesLine& LineAt(int slot, int kind, Name&& name)
+    {
+        const auto at = static_cast<std::size_t>(slot);
+        if (at < m_slots.size() && m_slots[at])
+            return *m_slots[at];
+        if constexpr (std::is_invocable_v<Name>)
+            return AddLine(slot, kind, std::string(name()));
+        else
+            return AddLine(slot, kind, std::string(name));
+    }
+    // The item of the current bar in line.
+    quotes::SeriesItem& ItemOf(quotes::SeriesLine& line)
+    {
+        return line.Values[static_cast<std::size_t>(CurIndex) - line.First];
+    }
+    template <class Name>
+    void SetLineValue(int slot, Name&& name, int colour, double value)
+    {
+        quotes::SeriesLine& line = LineAt(slot, quotes::SERIES_KIND_VALUE, std::forward<Name>(name));
+        line.Colour = colour;
+        line.ExplicitColour = colour > 100 ? 1 : 0;
+        ItemOf(line).Value = value;
+    }
+    template <class Name>
+    void SetLineBar(int slot, Name&& name, bool flag, double value, int colour, double value2)
+    {
+        quotes::SeriesItem& item = ItemOf(LineAt(slot, quotes::SERIES_KIND_BAR, std::forward<Name>(name)));
+        item.Value = value;
+        item.Value2 = value2;
+        item.Flag = flag ? 0 : 1;
+        item.Colour = colour;
+    }
+    template <class Name>
+    void SetLineStick(int slot, Name&& name, int colour, double value2, double value)
+    {
+        quotes::SeriesItem& item = ItemOf(LineAt(slot, quotes::SERIES_KIND_STICK, std::forward<Name>(name)));
+        item.Value = value;
+        item.Value2 = value2;
+        item.Colour = colour;
+    }
 
     int CurIndex = 0;
     int LastIndex = 0;
-    // The first bar computed since the last GetResult: every item from there
-    // on may have changed, not only the last one handed over.
-    int DirtyFrom = 0;
-    int WorkCount = 0;
     double High = 0, Low = 0, Close = 0, Open = 0;
     std::int64_t Volume = 0;
     double PrevHigh = 0, PrevLow = 0, PrevClose = 0, PrevOpen = 0;
 
 private:
     void LoadCurrentBar(int index);
-    void ResizeWorkLines(int length);
+    std::vector<double>& GrowWork(std::vector<double>& line);
+    quotes::SeriesLine& AddLine(int slot, int kind, std::string name);
+    // Makes every output line hold the items from bar first to the last bar.
+    void CoverOutput(quotes::SeriesLine& line, std::size_t first) const;
 
     mutable CRITICAL_SECTION m_lock;
-    std::vector<DC_KData> m_bars;
-    std::map<int, std::unique_ptr<std::vector<double>>> m_work;
+    std::vector<FormulaBar> m_bars;
+    // Intermediate series by key (below kWorkKeys); one not used yet is
+    // empty. A fixed array: a reference to one stays valid while another grows.
+    static constexpr std::size_t kWorkKeys = 32;
+    std::array<std::vector<double>, kWorkKeys> m_work;
+    // Output lines by slot; not owned.
+    std::vector<quotes::SeriesLine*> m_slots;
+    // The first bar of the calculation under way.
+    std::size_t m_calcStart = 0;
 };

@@ -39,6 +39,7 @@ SeriesGroup& SeriesGroup::operator=(const SeriesGroup& other)
     for (const auto& line : other.Lines)
         Lines.push_back(std::make_unique<SeriesLine>(*line));
     Marks = other.Marks;
+    ChangedFrom = other.ChangedFrom;
     return *this;
 }
 

@@ -14,6 +14,8 @@ namespace quotes {
 constexpr double SERIES_EMPTY_VALUE = 1.1754943508222875e-38;
 bool IsEmptySeriesValue(double value);
 
+constexpr std::size_t SERIES_NOTHING_CHANGED = static_cast<std::size_t>(-1);
+
 // Line colours above 100 are colours; these three stand for the chart style's.
 constexpr int SERIES_RISING_COLOUR = 93001;
 constexpr int SERIES_FALLING_COLOUR = 93002;
@@ -41,8 +43,11 @@ struct SeriesLine {
     int OwnScale = 0;
     std::vector<SeriesItem> Values;
     int Decimals = 2;
+    // The bar of Values[0]. A formula's own lines hold only the items not yet
+    // handed over; the lines handed to their owner start at bar 0.
+    std::size_t First = 0;
 
-    // Copies everything but the values.
+    // Copies everything but the values and their first bar.
     void CopyAttributes(const SeriesLine& other);
 };
 
@@ -65,6 +70,10 @@ public:
     int Value2 = 0;
     std::vector<std::unique_ptr<SeriesLine>> Lines;
     std::vector<SeriesMark> Marks;
+    // The first item that changed in any line since the reader last took
+    // the values: each hand-over lowers it; the reader sets it to
+    // SERIES_NOTHING_CHANGED once it took them.
+    std::size_t ChangedFrom = 0;
 
     SeriesLine* FindLine(const std::string& name) const;
 };

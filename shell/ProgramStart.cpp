@@ -1,6 +1,5 @@
 #include "shell/ProgramStart.h"
 
-#include "include/IPagelensView.h"
 #include "platform/ui/UiApp.h"
 #include "quotes/WndChartContainer.h"
 #include "replay/OrderMarketView.h"
@@ -14,9 +13,8 @@ void PrepareProgram(int& argc, char** argv)
     if (prepared)
         return;
     prepared = true;
-    // The browser engine takes its page-command scheme only before the
-    // user interface exists.
-    RegisterPagelensSchemes();
+    // The browser library is not loaded here: it comes with the first web
+    // view (platform/web/PagelensLibrary.h), and the engine with it.
     UiInitialize(argc, argv);
     // The shell's services come first: the windows below ask for them.
     InstallShellReplayServices();

@@ -1,9 +1,11 @@
 #include "shell/WndPagelens.h"
 
 #include "common/CodePages.h"
+#include "common/Log.h"
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/MemDC.h"
 #include "platform/base/CodePage.h"
+#include "platform/web/PagelensLibrary.h"
 #include "shell/WndTabBar.h"
 
 #include <cstring>
@@ -50,7 +52,7 @@ void CWndPagelens::ReleaseView()
     m_pView = nullptr;
     --g_liveViews;
     view->CloseView();
-    DLL_DeletePagelens(view);
+    pagelens::DeleteView(view);
 }
 
 int CWndPagelens::OnCreate(LPCREATESTRUCT cs)
@@ -58,8 +60,10 @@ int CWndPagelens::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     ModifyStyle(WS_VSCROLL, WS_CLIPCHILDREN);
-    // The browser engine is heavy: a hidden window waits for its first page.
-    if (cs->style & WS_VISIBLE)
+    // The browser engine is heavy: a hidden window waits for its first page,
+    // and so does a visible one inside a hidden page.
+    CWnd* parent = GetParent();
+    if ((cs->style & WS_VISIBLE) && (!(cs->style & WS_CHILD) || !parent || parent->IsWindowVisible()))
         CreateBrowserView();
     m_bLoading = true;
     SetTimer(kAnimateTimer, kAnimateMs);
@@ -73,7 +77,15 @@ void CWndPagelens::CreateBrowserView()
 {
     if (m_pView)
         return;
-    m_pView = DLL_CreatePagelens();
+    m_pView = pagelens::CreateView();
+    if (!m_pView) {
+        // Without the browser library the window stays empty; the program goes on.
+        static bool told = false;
+        if (!told)
+            WriteLog(CString("browser view unavailable: ") + pagelens::LoadFailure().c_str());
+        told = true;
+        return;
+    }
     CRect rc;
     GetClientRect(&rc);
     m_pView->CreateView(GetSafeHwnd(), rc, m_bNoSink ? nullptr : static_cast<IBrowserNotify*>(this));
@@ -153,6 +165,11 @@ void CWndPagelens::OnSetFocus(CWnd* oldWnd)
 
 LRESULT CWndPagelens::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == UM_PAGELENS_SHOWN) {
+        if (!m_pView && WaitingForBrowser().count(this) && IsWindowVisible())
+            LoadPendingAddress();
+        return 0;
+    }
     if (message == UM_PAGELENS_FOCUS) {
         if (m_pView)
             m_pView->SetViewFocus();
@@ -225,6 +242,8 @@ void CWndPagelens::OnPaint()
     CPaintDC paint(this);
     Quenvi::CMemDC dc(&paint);
     Draw(&dc);
+    if (!m_pView && WaitingForBrowser().count(this))
+        PostMessage(UM_PAGELENS_SHOWN);
 }
 
 void CWndPagelens::Draw(CDC* dc)

@@ -15,6 +15,9 @@ class CWndTabBar;
 // Posted by the window to itself when it gets the focus: the view takes it
 // once the focus change has settled.
 constexpr UINT UM_PAGELENS_FOCUS = 3213;
+// Posted by a window that waits for the engine when it is first painted: shown
+// after all (its parent page came to the front), it starts the engine itself.
+constexpr UINT UM_PAGELENS_SHOWN = 3214;
 
 class CWndPagelens : public CWnd, public IBrowserNotify {
 public:

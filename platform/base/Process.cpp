@@ -3,6 +3,7 @@
 #include "platform/base/FileSystem.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -123,4 +124,9 @@ CString GetCommandLineA()
         if (c == '\0')
             c = ' ';
     return CString(raw.c_str());
+}
+
+void ReturnFreeMemory()
+{
+    malloc_trim(0);
 }

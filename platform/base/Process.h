@@ -30,3 +30,7 @@ WQBASE_API bool StartThisProgramAgain(const char* extraArgument = nullptr);
 // The whole command line of this process: the program path and every
 // argument, separated by blanks.
 WQBASE_API CString GetCommandLineA();
+// Gives the pages of freed memory back to the system, which the allocator
+// would otherwise keep for later requests: after a large working set (a
+// closed replay) was freed.
+WQBASE_API void ReturnFreeMemory();

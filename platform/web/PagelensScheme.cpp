@@ -40,16 +40,21 @@ void pagelens::InstallCommandSchemeHandler()
 
 void RegisterPagelensSchemes()
 {
-    if (QCoreApplication::instance())
+    static bool registered = false;
+    if (registered)
         return;
+    registered = true;
     const QByteArray name(pagelens::kCommandScheme);
     if (!QWebEngineUrlScheme::schemeByName(name).name().isEmpty())
         return;
     // Path syntax keeps a command address exactly as the page wrote it: the
     // engine neither lower-cases a "host" nor adds a '/' before the query.
+    // The engine takes it until its first profile starts.
     QWebEngineUrlScheme scheme(name);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
-    // The engine and the widgets must share one graphics context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Before the application object exists, the engine and the widgets share
+    // one graphics context; a library loaded later renders on its own.
+    if (!QCoreApplication::instance())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

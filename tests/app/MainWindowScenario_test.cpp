@@ -24,14 +24,16 @@ TEST_F(MainWindowScenario, TheMainWindowIsCreatedOnceAndNotReplacedWhenItsWebVie
     ASSERT_FALSE(first.isNull());
     const WId firstId = widget->winId();
 
-    // The status bar's hidden web view loads the relogin address on its
-    // first tick; the user centre's and the ranking's pages load as well.
+    // No web page shows on the quote page: the engine waits. The status
+    // bar's hidden web view loads the relogin address once a page that shows
+    // the web (the user centre) starts the engine.
     CWndPagelens& relogin = MainView().m_stateBar.m_webView;
+    EXPECT_EQ(relogin.GetView(), nullptr);
+    ClickPageTab(2);
     ASSERT_TRUE(WaitUntil([&] {
         QWidget* holder = uitest::WidgetOf(&relogin);
         return holder && holder->findChild<QWebEngineView*>() && !relogin.m_bLoading && !relogin.m_strUrl.IsEmpty();
     })) << "the relogin page never loaded";
-    ClickPageTab(2);
     ClickPageTab(0);
     Settle();
     EXPECT_FALSE(first.isNull()) << "the main window's native window was destroyed";

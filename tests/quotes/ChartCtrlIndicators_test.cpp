@@ -139,6 +139,39 @@ TEST(ChartSeriesConvert, CopiesKindsValuesAndColours)
     EXPECT_EQ(out.Values[1].Value2, -0.5);
 }
 
+TEST(ChartSeriesConvert, ConvertsOnlyTheItemsChangedSinceTheLastTime)
+{
+    quotes::SeriesGroup source;
+    auto line = std::make_unique<quotes::SeriesLine>();
+    line->Name = "MA5";
+    line->Values = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}};
+    source.Lines.push_back(std::move(line));
+    SeriesGroup target;
+    ConvertSeriesGroup(source, target);
+    ASSERT_EQ(target.Lines.size(), 1u);
+    target.Lines[0]->Values[0].Value = -1;  // marks what a conversion rewrites
+
+    // Bar 2 changed and bar 3 came: bars 0 and 1 stay as converted.
+    source.Lines[0]->Values[1].Value = 20;
+    source.Lines[0]->Values[2].Value = 30;
+    source.Lines[0]->Values.push_back({40, 0, 0, 0});
+    source.ChangedFrom = 2;
+    ConvertSeriesGroup(source, target);
+    std::vector<double> got;
+    for (const SeriesItem& item : target.Lines[0]->Values)
+        got.push_back(item.Value);
+    EXPECT_EQ(got, (std::vector<double>{-1, 2, 30, 40}));
+
+    // Other lines: everything is converted afresh.
+    source.Lines[0]->Name = "MA10";
+    ConvertSeriesGroup(source, target);
+    got.clear();
+    for (const SeriesItem& item : target.Lines[0]->Values)
+        got.push_back(item.Value);
+    EXPECT_EQ(got, (std::vector<double>{1, 20, 30, 40}));
+    EXPECT_EQ(target.Lines[0]->Name, "MA10");
+}
+
 TEST(ChartParamText, PrintsEachTypeItsOwnWay)
 {
     FormulaParamList params;

@@ -145,7 +145,7 @@ TEST(FormulaEngine, AbortStopsAfterTheCurrentBarAndKeepsTheStart)
     EXPECT_NEAR(ma.Output.FindLine("MA3")->Values[5].Value, 13.166666666667, 1e-9);
 }
 
-TEST(FormulaEngine, GetResultCopiesOnlyTheLastAndTheNewItems)
+TEST(FormulaEngine, GetResultHandsOverOnlyWhatWasComputedSinceTheLastHandOver)
 {
     auto bars = fixture::SixBars();
     auto ma = fixture::Make("MA", {1});
@@ -154,33 +154,56 @@ TEST(FormulaEngine, GetResultCopiesOnlyTheLastAndTheNewItems)
     ma->SetBars(bars.data(), 4, 0);
     ma->Calc();
 
+    // A whole computation changes hands without a copy.
+    const quotes::SeriesItem* computed = ma->Output.Lines[0]->Values.data();
     quotes::SeriesGroup target;
     ma->GetResult(&target);
     EXPECT_EQ(target.Value1, 7);
     ASSERT_EQ(target.Lines.size(), 1u);
     EXPECT_EQ(target.Lines[0]->Name, "MA1");
+    EXPECT_EQ(target.Lines[0]->Values.data(), computed);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, 12, 11, 13.5}));
+    EXPECT_EQ(target.ChangedFrom, 0u);
     ASSERT_EQ(target.Marks.size(), 1u);
 
-    // Same length: only the last item is copied.
+    // Nothing computed since: nothing changes.
     target.Lines[0]->Values[1].Value = -1;
     target.Lines[0]->Values[3].Value = -1;
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
-    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5}));
+    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, -1}));
+    EXPECT_EQ(target.ChangedFrom, quotes::SERIES_NOTHING_CHANGED);
 
-    // Fewer items in the target: the new items are copied, and so is every
-    // item recomputed since the last hand-over (bar 3, still forming then).
-    target.Lines[0]->Values[3].Value = -3;
+    // Two more bars: the new items and the bar that was still forming (3)
+    // are handed over, the rest stays as the target holds it.
     ma->SetBars(bars.data(), 6, 0);
     ma->Calc();
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5, 14, 12}));
+    EXPECT_EQ(target.ChangedFrom, 3u);
     EXPECT_EQ(target.Marks.size(), 1u);
 
-    // More items in the target: it is cut to the source's length.
-    target.Lines[0]->Values.resize(9);
+    // Bars cut: the target is cut with them before any recomputation.
+    ma->SetCount(5);
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
-    EXPECT_EQ(target.Lines[0]->Values.size(), 6u);
+    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5, 14}));
+    EXPECT_EQ(target.ChangedFrom, 5u);
+    ma->Calc();
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
+    ma->GetResult(&target);
+    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, 13.5, 14}));
+    EXPECT_EQ(target.ChangedFrom, 4u);
+
+    // A recomputation from the first bar is whole again, in the storage the
+    // target handed back.
+    ma->SetBars(bars.data(), 2, 0);
+    ma->Calc();
+    target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
+    ma->GetResult(&target);
+    EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, 12}));
+    EXPECT_EQ(target.ChangedFrom, 0u);
 }
 
 TEST(FormulaEngine, FactoryMakesEachIndicatorWithTheNextSerial)

@@ -318,8 +318,11 @@ TEST_F(OrderMarketWqsim, ReplayLinkOfTheMarketPageLoadsTheBill)
     page->MoveWindow(0, 0, 900, 600);
     page->ShowWindow(SW_SHOW);
 
-    QWebEngineView* engine = uitest::WidgetOf(page->m_pWebView)->findChild<QWebEngineView*>();
-    ASSERT_NE(engine, nullptr);
+    // The page was made hidden: its view starts once the page is shown.
+    QWebEngineView* engine = nullptr;
+    ASSERT_TRUE(uitest::PumpUntil(
+        [&] { return (engine = uitest::WidgetOf(page->m_pWebView)->findChild<QWebEngineView*>()) != nullptr; },
+        kLoadMs));
     ASSERT_TRUE(uitest::PumpUntil([&] { return engine->url().path() == "/kvo/nuvora/nuvora.html"; }, kLoadMs));
     // The list arrives by script after the page loaded; click the first
     // replay link once it is there.

@@ -234,7 +234,10 @@ TEST_F(WebViews, RankingPageOpensItsTabOnceFromTheFactory)
     EXPECT_FALSE(page->IsWindowVisible());
     EXPECT_EQ(GetMainViewLinks().CreatePage(7, &host, 1001), nullptr);
 
+    // The main view shows a page before telling it so; a page's web view
+    // starts the engine only once it can be seen.
     const int before = Requests("/kvo/nuvora/nuvora.html");
+    page->ShowWindow(SW_SHOW);
     page->OnPageShow();
     page->OnPageShow();
     ASSERT_EQ(page->m_views.size(), 1u);
@@ -257,8 +260,10 @@ TEST_F(WebViews, WebDialogOpensOnceAndKeepsItsKeysForThePage)
     CString title;
     dialog.GetWindowText(title);
     EXPECT_EQ(title, CString("在线客服"));
-    QWebEngineView* engine = EngineOf(&dialog.m_view);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return engine->url().path() == "/a.html"; }, kLoadMs));
+    // The view was made before the dialog showed: it starts once it is seen.
+    QWebEngineView* engine = nullptr;
+    ASSERT_TRUE(uitest::PumpUntil(
+        [&] { return (engine = EngineOf(&dialog.m_view)) && engine->url().path() == "/a.html"; }, kLoadMs));
 
     // Enter and Escape belong to the page, not to the dialog.
     MSG key{};
@@ -325,4 +330,24 @@ TEST_F(WebViews, AHiddenWindowsPageWaitsForTheFirstVisiblePage)
     ASSERT_TRUE(uitest::PumpUntil([&] { return EngineOf(&hidden)->url().path() == "/titled.html"; }, kLoadMs));
     shown.DestroyWindow();
     hidden.DestroyWindow();
+}
+
+// A visible web window inside a page that is still hidden (a main-view page
+// made at start-up) does not start the engine either; showing the page does.
+TEST_F(WebViews, AViewInsideAHiddenPageStartsTheEngineWhenThePageShows)
+{
+    CWnd page;
+    ASSERT_TRUE(page.CreateEx(0, nullptr, "", WS_CHILD, CRect(0, 0, 400, 600), &host, 103));
+    CWndPagelens inner;
+    ASSERT_TRUE(inner.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 600), &page, 104));
+    inner.Navigate(Url("/a.html"));
+    uitest::Pump(200);
+    EXPECT_EQ(inner.GetView(), nullptr) << "no page can be seen yet";
+
+    page.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return inner.GetView() != nullptr; }, kLoadMs));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return EngineOf(&inner) && EngineOf(&inner)->url().path() == "/a.html"; },
+                                  kLoadMs));
+    inner.DestroyWindow();
+    page.DestroyWindow();
 }

@@ -1,0 +1,98 @@
+#include "bench/ProgramSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ui/UiApp.h"
+#include "platform/ui/WndCore.h"
+#include "shell/DlgLogin.h"
+#include "shell/MainFrame.h"
+#include "shell/ProgramExit.h"
+#include "shell/ProgramStart.h"
+#include "shell/Updater.h"
+#include "shell/WQClientApp.h"
+#include "tests/marketdata/WqsimServices.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace fs = std::filesystem;
+
+ProgramSession::ProgramSession(const char* marketClock) : m_clock(marketClock)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("TZ", "Asia/Shanghai", 0);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+}
+
+ProgramSession::~ProgramSession() = default;
+
+bool ProgramSession::LogIn()
+{
+    fs::copy(WQ_ASSETS_DIR, m_dir.path(), fs::copy_options::recursive);
+    setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
+    if (!m_sim.Start({"--seed", "11", "--clock", m_clock}, 30000)) {
+        std::fprintf(stderr, "wqsim did not start: %s\n", WqsimBinary().c_str());
+        return false;
+    }
+    WriteServices(m_sim, m_dir.path(), 10000);
+    ProgramExitHooks& hooks = GetProgramExitHooks();
+    hooks.Exit = [](int) {};
+    hooks.Restart = [] { return true; };
+
+    static int argc = 1;
+    static char name[] = "WQClient";
+    static char* argv[] = {name, nullptr};
+    PrepareProgram(argc, argv);
+    m_app = std::make_unique<CWQClientApp>();
+    bool typed = false;
+    uitest::RunSoon([&] {
+        CDlgLogin* dlg = nullptr;
+        if (!uitest::PumpUntil([&] { return (dlg = uitest::FindVisible<CDlgLogin>()) != nullptr; }, 30000))
+            return;
+        // A login that never ends must not hang the benchmark.
+        uitest::RunSoon([] {
+            if (CDlgLogin* still = uitest::FindVisible<CDlgLogin>())
+                still->EndDialog(IDCANCEL);
+        }, 60000);
+        dlg->m_editName.SetWindowText("demo");
+        dlg->m_editPassword.SetWindowText("demo");
+        typed = true;
+        dlg->OnLogin();
+    });
+    const BOOL ok = m_app->InitInstance();
+    m_frame = m_app->m_pMainWnd;
+    if (!ok || !m_frame || !typed ||
+        !uitest::PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 30000)) {
+        std::fprintf(stderr, "the main frame did not come up\n");
+        return false;
+    }
+    return true;
+}
+
+void ProgramSession::Close()
+{
+    if (!m_app)
+        return;
+    AfxSetMainWnd(nullptr);
+    m_app->m_pMainWnd = nullptr;
+    if (m_frame) {
+        m_frame->ShowWindow(SW_HIDE);
+        delete m_frame;
+        m_frame = nullptr;
+    }
+    uitest::Pump(100);
+    m_app->ExitInstance();
+    ReleaseSingleInstance();
+    m_app.reset();
+}
+
+std::size_t ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+    return 0;
+}

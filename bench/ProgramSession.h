@@ -1,0 +1,40 @@
+// WQClient assembled in a benchmark's process as main() assembles it,
+// offscreen against wqsim, logged in as the demo user up to the main frame:
+// what the benchmarks of the running program start from.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tests/common/TestProgramDir.h"
+#include "tests/sim/WqsimFixture.h"
+
+class CMainFrame;
+class CWQClientApp;
+
+class ProgramSession {
+public:
+    // wqsim's market clock: a trading morning.
+    explicit ProgramSession(const char* marketClock = "2026-12-14 10:00:00");
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    // Starts the program, logs in and waits for the main frame; false (with
+    // the reason on stderr) when any step fails.
+    bool LogIn();
+    CMainFrame* Frame() const { return m_frame; }
+    // Ends the program's windows and services; the process should then leave
+    // with std::_Exit, as the program's own end does not return either.
+    void Close();
+
+private:
+    TestProgramDir m_dir;
+    WqsimProcess m_sim;
+    std::string m_clock;
+    std::unique_ptr<CWQClientApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+// Resident memory of this process in bytes (VmRSS), 0 when unknown.
+std::size_t ResidentBytes();
