@@ -121,10 +121,11 @@ protected:
         QTest::mouseClick(uitest::WidgetOf(ChartWindow(chart)), Qt::RightButton, {}, QPoint(inPane.x, inPane.y));
         ASSERT_TRUE(WaitUntil([&] { return Find(chart, wanted) && !Find(chart, shown); })) << wanted;
     }
-    // The line's values from the bar on, with the ones that are no number.
+    // The line's values from the bar on, as the chart holds them, with the
+    // ones that are no number.
     static int BadValuesFrom(const CFormulaItem& item, const char* line, std::size_t from, std::size_t* count)
     {
-        const quotes::SeriesLine* values = item.Formula->Output.FindLine(line);
+        const quotes::SeriesLine* values = item.Series.FindLine(line);
         *count = values ? values->Values.size() : 0;
         int bad = 0;
         for (std::size_t i = from; i < *count; ++i) {
@@ -161,9 +162,13 @@ TEST_F(ChartFlatStretchScenario, DmiAndCrShowNumbersAfterThirtyDaysOfOnePrice)
 
     LoadInPaneOf(kline, "VOL", "DMI");
     LoadInPaneOf(kline, "MACD", "CR");
+    // Computed, and handed to the chart for every bar it holds.
     for (const char* name : {"DMI", "CR"})
-        ASSERT_TRUE(WaitUntil([&] { return Find(kline, name)->Formula && Find(kline, name)->Formula->Calculated; }))
-            << name;
+        ASSERT_TRUE(WaitUntil([&] {
+            const CFormulaItem* item = Find(kline, name);
+            return item->Formula && item->Formula->Calculated && !item->Series.Lines.empty() &&
+                   item->Series.Lines.front()->Values.size() == static_cast<std::size_t>(kline.HeldBarCount());
+        })) << name;
 
     // Thirty flat days and today's bar end the series; the averages of 14 and
     // 20 bars run wholly inside the stretch and out of it again.
