@@ -348,6 +348,8 @@ TEST_F(WebViews, AViewInsideAHiddenPageStartsTheEngineWhenThePageShows)
     ASSERT_TRUE(uitest::PumpUntil([&] { return inner.GetView() != nullptr; }, kLoadMs));
     ASSERT_TRUE(uitest::PumpUntil([&] { return EngineOf(&inner) && EngineOf(&inner)->url().path() == "/a.html"; },
                                   kLoadMs));
+    // The engine is not ended in the middle of its first load.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !inner.m_bLoading; }, kLoadMs));
     inner.DestroyWindow();
     page.DestroyWindow();
 }
