@@ -4,6 +4,7 @@
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/MemDC.h"
 #include "platform/base/CodePage.h"
+#include "platform/ui/EmbeddedViews.h"
 #include "shell/WndTabBar.h"
 
 #include <cstring>
@@ -58,6 +59,9 @@ int CWndPagelens::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     ModifyStyle(WS_VSCROLL, WS_CLIPCHILDREN);
+    // The page comes later; its top-level window is made for it now, or the
+    // first page would replace that window by a new one.
+    PrepareForEmbeddedViews(GetSafeHwnd());
     // The browser engine is heavy: a hidden window waits for its first page.
     if (cs->style & WS_VISIBLE)
         CreateBrowserView();

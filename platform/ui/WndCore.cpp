@@ -425,6 +425,9 @@ void WndCore::FollowOwnerState()
             owned->hide();
         } else if (!minimised && owned->property(hiddenWithOwner).toBool()) {
             owned->setProperty(hiddenWithOwner, QVariant());
+            // A window manager minimises owned windows along with their
+            // owner: they come back in their normal state, not as icons.
+            owned->setWindowState(owned->windowState() & ~Qt::WindowMinimized);
             owned->show();
         }
     }
