@@ -121,6 +121,12 @@ XWindow TransientFor(XWindow window)
     return value.empty() ? 0 : value.front();
 }
 
+XWindow ActiveWindow()
+{
+    const std::vector<std::uint32_t> value = Property32(X().root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return value.empty() ? 0 : value.front();
+}
+
 int WmState(XWindow window)
 {
     const std::vector<std::uint32_t> value = Property32(window, "WM_STATE", Atom("WM_STATE"));

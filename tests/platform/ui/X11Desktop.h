@@ -32,6 +32,8 @@ std::vector<XWindow> Stacking();
 // True when both are managed and upper lies above lower.
 bool IsAbove(XWindow upper, XWindow lower);
 XWindow TransientFor(XWindow window);
+// The window the manager holds active (_NET_ACTIVE_WINDOW), 0 for none.
+XWindow ActiveWindow();
 int WmState(XWindow window);
 // Whether _NET_WM_STATE holds the atom (e.g. "_NET_WM_STATE_SKIP_TASKBAR").
 bool HasNetState(XWindow window, const char* state);
