@@ -133,12 +133,6 @@ int WmState(XWindow window)
     return value.empty() ? kNoState : static_cast<int>(value.front());
 }
 
-bool HasNetState(XWindow window, const char* state)
-{
-    const std::vector<std::uint32_t> states = Property32(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
-    return std::find(states.begin(), states.end(), Atom(state)) != states.end();
-}
-
 std::string Title(XWindow window)
 {
     std::string title = Property(window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"));

@@ -35,8 +35,6 @@ XWindow TransientFor(XWindow window);
 // The window the manager holds active (_NET_ACTIVE_WINDOW), 0 for none.
 XWindow ActiveWindow();
 int WmState(XWindow window);
-// Whether _NET_WM_STATE holds the atom (e.g. "_NET_WM_STATE_SKIP_TASKBAR").
-bool HasNetState(XWindow window, const char* state);
 // _NET_WM_NAME, else WM_NAME.
 std::string Title(XWindow window);
 // The process that owns the window (_NET_WM_PID), 0 when unknown.
