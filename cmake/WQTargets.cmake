@@ -44,3 +44,20 @@ function(wq_test target)
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
+
+# Chosen tests of a test program run once more on a private X server with a
+# window manager (scripts/xvfb-wm), where native windows, stacking and
+# transient-for are real; registered when Xvfb and openbox are installed
+# (scripts/setup installs them). ctest -L realwm runs only these.
+function(wq_realwm_test name target filter)
+    find_program(WQ_XVFB Xvfb)
+    find_program(WQ_OPENBOX openbox)
+    if(NOT WQ_XVFB OR NOT WQ_OPENBOX)
+        message(STATUS "${name}: Xvfb or openbox missing, not registered")
+        return()
+    endif()
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-wm $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES LABELS realwm
+        ENVIRONMENT "TZ=Asia/Shanghai;QTWEBENGINE_DISABLE_SANDBOX=1")
+endfunction()

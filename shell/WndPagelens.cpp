@@ -6,6 +6,7 @@
 #include "common/draw/MemDC.h"
 #include "platform/base/CodePage.h"
 #include "platform/web/PagelensLibrary.h"
+#include "platform/ui/EmbeddedViews.h"
 #include "shell/WndTabBar.h"
 
 #include <cstring>
@@ -60,6 +61,9 @@ int CWndPagelens::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     ModifyStyle(WS_VSCROLL, WS_CLIPCHILDREN);
+    // The page comes later; its top-level window is made for it now, or the
+    // first page would replace that window by a new one.
+    PrepareForEmbeddedViews(GetSafeHwnd());
     // The browser engine is heavy: a hidden window waits for its first page,
     // and so does a visible one inside a hidden page.
     CWnd* parent = GetParent();

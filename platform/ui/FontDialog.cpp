@@ -7,6 +7,7 @@
 #include "platform/ui/WndCore.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 
 #include <cstring>
 
@@ -20,11 +21,20 @@ INT_PTR CFontDialog::DoModal()
 {
     CWnd* parent = m_parent ? m_parent : AfxGetMainWnd();
     bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, QFontFromLogFont(m_font), WidgetOf(parent ? parent->m_hWnd : nullptr));
+    // The dialog lists the installed families: a face that the font
+    // substitutions stand in for ("Calibri") shows as the family drawn in its
+    // place, at its size in points, and keeps its own name when the user
+    // leaves the family as it is.
+    QFont start = QFontFromLogFont(m_font);
+    const QString shownFamily = QFontInfo(start).family();
+    if (start.pixelSize() > 0)
+        start.setPointSizeF(start.pixelSize() * 72.0 / 96.0);
+    start.setFamily(shownFamily);
+    QFont chosen = QFontDialog::getFont(&ok, start, WidgetOf(parent ? parent->m_hWnd : nullptr));
     if (!ok)
         return IDCANCEL;
     LOGFONT lf = m_font;
-    CString face = FromQ(chosen.family());
+    CString face = chosen.family() == shownFamily ? CString(m_font.lfFaceName) : FromQ(chosen.family());
     std::memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
     std::strncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
     int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()

@@ -208,7 +208,9 @@ HWND SetFocus(HWND wnd)
     if (!core || !core->widget)
         return previous;
     QWidget* top = core->widget->window();
-    if (top->isVisible() && QApplication::activeWindow() != top) {
+    // Activating a minimised window would bring it back (a window manager
+    // restores what it is asked to activate); the focus moves all the same.
+    if (top->isVisible() && !top->isMinimized() && QApplication::activeWindow() != top) {
         top->activateWindow();
         QApplication::setActiveWindow(top);
     }
@@ -239,6 +241,9 @@ BOOL SetForegroundWindow(HWND wnd)
     if (!core || !core->widget)
         return FALSE;
     QWidget* top = core->widget->window();
+    // A minimised window stays minimised, as in the system.
+    if (top->isMinimized())
+        return TRUE;
     if (!IsOffscreenPlatform())
         top->raise();
     top->activateWindow();

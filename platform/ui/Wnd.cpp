@@ -41,9 +41,12 @@ std::map<std::string, WndClassInfo>& Classes()
     return classes;
 }
 
-Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle)
+// An owned window is a dialog to the window system: only tool windows and
+// dialogs are transient for their owner under X (WM_TRANSIENT_FOR), which
+// keeps them above it and out of the task bar.
+Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned)
 {
-    Qt::WindowFlags flags = (exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+    Qt::WindowFlags flags = (exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : (owned ? Qt::Dialog : Qt::Window);
     if ((style & WS_CAPTION) != WS_CAPTION)
         flags |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST)
@@ -194,7 +197,7 @@ BOOL CWnd::CreateWindowObject(DWORD exStyle, const char* className, const char* 
     } else {
         // The owner is the top-level window of the parent, as in the system.
         QWidget* owner = parentWidget ? parentWidget->window() : nullptr;
-        widget->setParent(owner, TopLevelFlags(style, exStyle));
+        widget->setParent(owner, TopLevelFlags(style, exStyle, owner != nullptr));
     }
     auto* core = new WndCore(this, widget, native);
     m_core = core;
@@ -830,7 +833,7 @@ CWnd* CWnd::SetParent(CWnd* newParent)
             // A child given no parent becomes a top-level window of its own.
             m_core->owner = nullptr;
             QPoint screen = w->mapToGlobal(QPoint(0, 0));
-            w->setParent(nullptr, TopLevelFlags(m_core->style, m_core->exStyle));
+            w->setParent(nullptr, TopLevelFlags(m_core->style, m_core->exStyle, false));
             pos = screen;
         }
         w->move(pos);
@@ -840,7 +843,7 @@ CWnd* CWnd::SetParent(CWnd* newParent)
         m_core->owner = newParent ? newParent->GetTopLevelParent()->m_hWnd : nullptr;
         QWidget* ow = newParent ? W(newParent)->window() : nullptr;
         QPoint screen = w->isWindow() ? pos : w->mapToGlobal(QPoint(0, 0));
-        w->setParent(ow, TopLevelFlags(m_core->style, m_core->exStyle));
+        w->setParent(ow, TopLevelFlags(m_core->style, m_core->exStyle, ow != nullptr));
         pos = screen;
         w->move(pos);
     }

@@ -411,9 +411,13 @@ void WndCore::RaiseOwnedWindows()
     }
 }
 
-// Owned windows minimise with their owner and come back with it.
+// Owned windows minimise with their owner and come back with it. Under X
+// the window manager does it itself for windows transient for the owner;
+// hiding them as well races its own minimising, which then may not happen.
 void WndCore::FollowOwnerState()
 {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return;
     const char* hiddenWithOwner = "wqHiddenWithOwner";
     const bool minimised = widget->isMinimized();
     for (QObject* child : widget->children()) {

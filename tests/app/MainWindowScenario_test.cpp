@@ -1,15 +1,24 @@
-// The main window after login: created once, maximised on the work area,
-// and it stays the same window while the web views inside it start.
+// The main window after login: created once, and it stays the same window
+// while the web pages inside it start (the status bar's hidden session page,
+// the bill market) and the user centre shows. Under a window manager (scripts/xvfb-wm)
+// the server's view is checked as well: one main window is ever mapped.
 #include "tests/app/AppScenario.h"
 
+#include "replay/OrderMarketView.h"
 #include "shell/ChildView.h"
 #include "shell/MainFrame.h"
 #include "shell/WndPagelens.h"
+#include "tests/platform/ui/X11Desktop.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineView>
 #include <QWidget>
 #include <QWindow>
+
+#include <unistd.h>
+
+#include <map>
 
 namespace {
 
@@ -17,6 +26,20 @@ using MainWindowScenario = AppScenario;
 
 TEST_F(MainWindowScenario, TheMainWindowIsCreatedOnceAndNotReplacedWhenItsWebViewsStart)
 {
+    // Every window of this process that the window manager manages, from
+    // the login dialog on, with its last title.
+    std::map<xdesk::XWindow, std::string> managed;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (xdesk::XWindow w : xdesk::Stacking())
+            if (xdesk::Pid(w) == static_cast<std::uint32_t>(getpid()))
+                managed[w] = xdesk::Title(w);
+    });
+    if (xdesk::Running())
+        watch.start(10);
+    else
+        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
+
     LoginAsDemo();
     QWidget* widget = uitest::WidgetOf(MainFrame());
     ASSERT_NE(widget, nullptr);
@@ -26,7 +49,8 @@ TEST_F(MainWindowScenario, TheMainWindowIsCreatedOnceAndNotReplacedWhenItsWebVie
 
     // No web page shows on the quote page: the engine waits. The status
     // bar's hidden web view loads the relogin address once a page that shows
-    // the web (the user centre) starts the engine.
+    // the web starts the engine; the user centre's and the bill market's
+    // pages follow.
     CWndPagelens& relogin = MainView().m_stateBar.m_webView;
     EXPECT_EQ(relogin.GetView(), nullptr);
     ClickPageTab(2);
@@ -34,11 +58,31 @@ TEST_F(MainWindowScenario, TheMainWindowIsCreatedOnceAndNotReplacedWhenItsWebVie
         QWidget* holder = uitest::WidgetOf(&relogin);
         return holder && holder->findChild<QWebEngineView*>() && !relogin.m_bLoading && !relogin.m_strUrl.IsEmpty();
     })) << "the relogin page never loaded";
+    ClickPageTab(1);
+    ASSERT_TRUE(WaitUntil([&] { return MainView().m_pages[1].second->IsWindowVisible(); })) << "no user centre";
+    ClickPageTab(3);
+    auto* market = dynamic_cast<COrderMarketView*>(MainView().m_pages[3].second);
+    ASSERT_NE(market, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return market->m_pWebView && market->IsWindowVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return RunPageScript(market->m_pWebView, "document.readyState", 2000).toString() == "complete";
+    })) << "the bill market's web page did not load";
     ClickPageTab(0);
     Settle();
     EXPECT_FALSE(first.isNull()) << "the main window's native window was destroyed";
     EXPECT_EQ(widget->windowHandle(), first.data());
     EXPECT_EQ(widget->winId(), firstId) << "the main window was created again";
+
+    if (!xdesk::Running())
+        return;
+    watch.stop();
+    const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
+    ASSERT_EQ(managed.count(main), 1u) << "the window manager never managed the main window";
+    const std::string title = managed[main];
+    int mainWindows = 0;
+    for (const auto& [window, windowTitle] : managed)
+        mainWindows += windowTitle == title ? 1 : 0;
+    EXPECT_EQ(mainWindows, 1) << "more than one main window \"" << title << "\" was mapped";
 }
 
 } // namespace

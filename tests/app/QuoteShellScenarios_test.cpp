@@ -16,6 +16,7 @@
 #include "shell/AppResources.h"
 #include "shell/AppSettings.h"
 #include "shell/ChildView.h"
+#include "shell/CustomToolbar.h"
 #include "shell/DlgInput.h"
 #include "shell/DlgSaveLayout.h"
 #include "shell/DlgSetting.h"
@@ -25,9 +26,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFontDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -84,18 +90,41 @@ TEST_F(QuoteShellScenario, GridFontsFromTheSettingsReachEveryQuoteTableAtOnce)
     const int unitBefore = GetGridUnitWidth(false);
     const int lastWidthBefore = table.Columns[2].Width;
 
-    // 设置: the user picks a much larger Latin font and presses 确定.
+    // 设置: the user opens the font dialog of the Latin font, types a size
+    // of 30 points, presses OK there and 确定 in the settings.
     RunSoon([&] {
         ASSERT_TRUE(WaitUntil([&] { return FindVisible<CDlgSetting>() != nullptr; }));
         CDlgSetting* dlg = FindVisible<CDlgSetting>();
-        dlg->m_quote.m_latinFont.lfHeight = -40;  // what the font dialog hands back
+        RunSoon([&] {
+            QFontDialog* fonts = nullptr;
+            ASSERT_TRUE(WaitUntil([&] {
+                fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                return fonts && fonts->isVisible();
+            })) << "the font dialog did not open";
+            // Its edits hold the family, the style and the size.
+            QLineEdit* size = nullptr;
+            for (QLineEdit* edit : fonts->findChildren<QLineEdit*>()) {
+                bool number = false;
+                edit->text().toInt(&number);
+                if (number)
+                    size = edit;
+            }
+            ASSERT_NE(size, nullptr) << "no size box in the font dialog";
+            size->setFocus();
+            size->selectAll();
+            QTest::keyClicks(size, "30");
+            QAbstractButton* ok = fonts->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        ClickCenter(dlg->m_quote.GetDlgItem(IDC_QUOTE_LATIN_CHANGE));
         ClickCenter(dlg->GetDlgItem(IDC_SETTING_OK));
     });
     Click(&MainView(), MainView().m_rcEntries[CChildView::kSettings].CenterPoint());
     ASSERT_TRUE(WaitUntil([&] { return FindVisible<CDlgSetting>() == nullptr; }));
 
     GetGridStyle().LatinFont.GetLogFont(&shown);
-    EXPECT_EQ(shown.lfHeight, -40);
+    EXPECT_EQ(shown.lfHeight, -40) << "30 points at 96 dots per inch";
+    EXPECT_STREQ(shown.lfFaceName, "Calibri") << "only the size was changed";
     EXPECT_GT(GetGridUnitWidth(false), unitBefore);
     EXPECT_GT(table.Columns[2].Width, lastWidthBefore) << "the open table's columns follow the font";
     EXPECT_EQ(GetGridStyle().RowHeight, 2 * GetGridUnitWidth(false));
@@ -145,9 +174,21 @@ TEST_F(QuoteShellScenario, DeleteDropsAFavouriteOnlyInTheFavouritesList)
     Settle();
     EXPECT_TRUE(UserBlockStore::Instance().Contains(first, USER_BLOCK_NAME));
 
-    // In 自选 it is the user's list: Delete takes the contract out.
-    grid.SelectBlock(USER_BLOCK_NAME, true);
-    ASSERT_TRUE(WaitUntil([&] { return table.RowCount() > 0; }));
+    // In 自选 it is the user's list: the user clicks its tab in the block
+    // bar, and Delete takes the contract out.
+    auto* bar = dynamic_cast<CCustomToolbar*>(grid.BlockBar ? grid.BlockBar->Window() : nullptr);
+    ASSERT_NE(bar, nullptr) << "the grid has no block bar";
+    CRect barClient;
+    bar->GetClientRect(&barClient);
+    bar->Layout(barClient);
+    const int favourites = bar->FindItem(USER_BLOCK_NAME);
+    const auto tab = std::find_if(bar->m_items.begin(), bar->m_items.end(),
+                                  [&](const CCustomToolbar::Item& item) { return item.id == favourites; });
+    ASSERT_TRUE(tab != bar->m_items.end() && !tab->rect.IsRectEmpty()) << "no 自选 tab to click";
+    EXPECT_EQ(tab->text, CString("自选"));
+    Click(bar, tab->rect.CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return grid.BlockName == CString(USER_BLOCK_NAME) && table.RowCount() > 0; }))
+        << "the 自选 tab did not show the favourites";
     Click(&table, CPoint(100, GetGridStyle().RowHeight * 3 / 2));
     Key(&table, Qt::Key_Delete);
     ASSERT_TRUE(WaitUntil([&] { return !UserBlockStore::Instance().Contains(first, USER_BLOCK_NAME); }));

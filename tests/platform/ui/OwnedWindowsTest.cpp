@@ -2,9 +2,11 @@
 // comes to the front, minimised with it; a parentless dialog is owned by the
 // main window; a docked child set free becomes a window of its own.
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/UiApp.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/X11Desktop.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -44,6 +46,8 @@ protected:
 
 TEST_F(OwnedWindows, AnOwnedPopupIsTransientForItsOwnerAndComesBackAboveIt)
 {
+    if (xdesk::Running())
+        GTEST_SKIP() << "without a window manager only; the test below has it";
     CWnd owned;
     ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP, CRect(50, 50, 250, 150), &owner, 0));
     owned.ShowWindow(SW_SHOW);
@@ -62,6 +66,39 @@ TEST_F(OwnedWindows, AnOwnedPopupIsTransientForItsOwnerAndComesBackAboveIt)
     ASSERT_TRUE(uitest::PumpUntil([&] { return !Widget(&owned)->isVisible(); }));
     Widget(&owner)->showNormal();
     ASSERT_TRUE(uitest::PumpUntil([&] { return Widget(&owned)->isVisible(); }));
+    owned.DestroyWindow();
+}
+
+// The same under a real window manager (scripts/xvfb-wm): what the server
+// and the manager hold is checked, and the owner is clicked as the user does
+// it. Minimising with the owner is the manager's own work there; the
+// program's scenarios check it with the main window.
+TEST_F(OwnedWindows, UnderAWindowManagerAnOwnedWindowIsTransientForItsOwnerAndStaysAboveIt)
+{
+    if (!xdesk::Running()) {
+        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
+        GTEST_SKIP() << "needs an X display with a window manager";
+    }
+    CWnd owned;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP, CRect(50, 50, 250, 150), &owner, 0));
+    owned.ShowWindow(SW_SHOW);
+    const xdesk::XWindow top = xdesk::NativeOf(&owner);
+    xdesk::XWindow low = 0;
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        low = xdesk::NativeOf(&owned);
+        return low && xdesk::WmState(low) == xdesk::kNormal && xdesk::WmState(top) == xdesk::kNormal;
+    }, 10000)) << "the windows were not managed";
+    EXPECT_EQ(xdesk::TransientFor(low), top);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return xdesk::IsAbove(low, top); }, 10000));
+
+    // A click on the owner, where the owned window does not cover it.
+    ASSERT_TRUE(xdesk::ClickAt(500, 300));
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        return ::GetActiveWindow() == owner.m_hWnd && xdesk::ActiveWindow() == top;
+    }, 10000)) << "the click did not activate the owner";
+    EXPECT_TRUE(uitest::PumpUntil([&] { return xdesk::IsAbove(low, top); }, 10000))
+        << "the owned window went behind its owner";
+
     owned.DestroyWindow();
 }
 

@@ -1,0 +1,182 @@
+#include "tests/platform/ui/X11Desktop.h"
+
+#include "tests/platform/ui/UiTestSupport.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace xdesk {
+namespace {
+
+struct Connection {
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t root = 0;
+};
+
+Connection& X()
+{
+    static Connection x = [] {
+        Connection c;
+        if (QGuiApplication::platformName() != "xcb")
+            return c;
+        int screenNumber = 0;
+        xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
+        if (!conn || xcb_connection_has_error(conn))
+            return c;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
+        c.conn = conn;
+        c.root = it.data->root;
+        return c;
+    }();
+    return x;
+}
+
+xcb_atom_t Atom(const char* name)
+{
+    static std::map<std::string, xcb_atom_t> atoms;
+    auto found = atoms.find(name);
+    if (found != atoms.end())
+        return found->second;
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(X().conn, xcb_intern_atom(X().conn, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    atoms[name] = atom;
+    return atom;
+}
+
+// The raw value of a property; format is 8 or 32.
+std::string Property(XWindow window, xcb_atom_t property, xcb_atom_t type, int* format = nullptr)
+{
+    if (!X().conn || !window)
+        return std::string();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        X().conn, xcb_get_property(X().conn, 0, window, property, type, 0, 1 << 16), nullptr);
+    std::string value;
+    if (reply) {
+        value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                     static_cast<size_t>(xcb_get_property_value_length(reply)) * (reply->format / 8));
+        if (format)
+            *format = reply->format;
+        std::free(reply);
+    }
+    return value;
+}
+
+std::vector<std::uint32_t> Property32(XWindow window, const char* name, xcb_atom_t type)
+{
+    const std::string raw = Property(window, Atom(name), type);
+    std::vector<std::uint32_t> values(raw.size() / 4);
+    if (!values.empty())
+        std::memcpy(values.data(), raw.data(), values.size() * 4);
+    return values;
+}
+
+} // namespace
+
+bool Running()
+{
+    return X().conn && !Property32(X().root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty();
+}
+
+bool Expected()
+{
+    return std::getenv("WQ_REAL_WM") != nullptr;
+}
+
+XWindow NativeOf(const CWnd* wnd)
+{
+    QWidget* widget = uitest::WidgetOf(wnd);
+    if (!widget || !widget->window()->testAttribute(Qt::WA_WState_Created))
+        return 0;
+    return static_cast<XWindow>(widget->window()->winId());
+}
+
+std::vector<XWindow> Stacking()
+{
+    return Property32(X().root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+}
+
+bool IsAbove(XWindow upper, XWindow lower)
+{
+    const std::vector<XWindow> order = Stacking();
+    const auto up = std::find(order.begin(), order.end(), upper);
+    const auto low = std::find(order.begin(), order.end(), lower);
+    return up != order.end() && low != order.end() && up > low;
+}
+
+XWindow TransientFor(XWindow window)
+{
+    const std::vector<std::uint32_t> value = Property32(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
+    return value.empty() ? 0 : value.front();
+}
+
+XWindow ActiveWindow()
+{
+    const std::vector<std::uint32_t> value = Property32(X().root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return value.empty() ? 0 : value.front();
+}
+
+int WmState(XWindow window)
+{
+    const std::vector<std::uint32_t> value = Property32(window, "WM_STATE", Atom("WM_STATE"));
+    return value.empty() ? kNoState : static_cast<int>(value.front());
+}
+
+std::string Title(XWindow window)
+{
+    std::string title = Property(window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"));
+    return title.empty() ? Property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : title;
+}
+
+std::uint32_t Pid(XWindow window)
+{
+    const std::vector<std::uint32_t> value = Property32(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    return value.empty() ? 0 : value.front();
+}
+
+bool ClickAt(int x, int y)
+{
+    return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y),
+                                         "click", "1"}) == 0;
+}
+
+namespace {
+
+// A client message to the root window, which the window manager answers.
+bool SendToManager(XWindow window, const char* type, std::uint32_t value)
+{
+    if (!X().conn || !window)
+        return false;
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(type);
+    event.data.data32[0] = value;
+    xcb_send_event(X().conn, 0, X().root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(X().conn);
+    return true;
+}
+
+} // namespace
+
+bool Activate(XWindow window)
+{
+    // Source 2: a pager or task bar, which the manager always obeys.
+    return SendToManager(window, "_NET_ACTIVE_WINDOW", 2);
+}
+
+} // namespace xdesk

@@ -1,0 +1,49 @@
+// What the X server and its window manager say about the windows of this
+// process, for the checks that only a real display answers (the tests run
+// there under scripts/xvfb-wm). Every query reads the server afresh through
+// a connection of its own; off X they answer nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CWnd;
+
+namespace xdesk {
+
+using XWindow = std::uint32_t;
+
+// The ICCCM states of a managed window (WM_STATE); kNoState when unset.
+constexpr int kWithdrawn = 0;
+constexpr int kNormal = 1;
+constexpr int kIconic = 3;
+constexpr int kNoState = -1;
+
+// True on an X display with a window manager running.
+bool Running();
+// True when the tests were started to run on one (scripts/xvfb-wm): then a
+// check that finds none fails instead of being skipped.
+bool Expected();
+// The X window of a top-level window (0 before it has one).
+XWindow NativeOf(const CWnd* wnd);
+// The windows the manager manages, bottom first (_NET_CLIENT_LIST_STACKING).
+std::vector<XWindow> Stacking();
+// True when both are managed and upper lies above lower.
+bool IsAbove(XWindow upper, XWindow lower);
+XWindow TransientFor(XWindow window);
+// The window the manager holds active (_NET_ACTIVE_WINDOW), 0 for none.
+XWindow ActiveWindow();
+int WmState(XWindow window);
+// _NET_WM_NAME, else WM_NAME.
+std::string Title(XWindow window);
+// The process that owns the window (_NET_WM_PID), 0 when unknown.
+std::uint32_t Pid(XWindow window);
+// A left click at the screen point through the server, as the user's mouse
+// (xdotool); false when it could not be sent.
+bool ClickAt(int x, int y);
+// Asks the window manager to bring the window up and to the front, as a
+// task bar does (a minimised window comes back).
+bool Activate(XWindow window);
+
+} // namespace xdesk
