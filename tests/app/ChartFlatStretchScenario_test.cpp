@@ -2,7 +2,7 @@
 // (wqsim's history.flat) and today's live bar after them. The DMI and CR
 // indicators loaded from the chart's menu show numbers for the bars after
 // the stretch, never "nan" or an empty value.
-#include "tests/app/AppScenario.h"
+#include "tests/app/ChartScenarioSteps.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -26,7 +26,7 @@
 
 namespace {
 
-class ChartFlatStretchScenario : public AppScenario {
+class ChartFlatStretchScenario : public ChartScenarioSteps {
 protected:
     std::vector<std::string> WqsimOptions() const override
     {
@@ -42,14 +42,6 @@ protected:
                         : nullptr;
         return ws ? ws->ActivePane() : nullptr;
     }
-    static CFormulaItem* Find(const CCChartCtrl& chart, const char* name)
-    {
-        for (CFormulaItem* item : chart.Formulas())
-            if (item->Name == name)
-                return item;
-        return nullptr;
-    }
-    CWnd* ChartWindow(CCChartCtrl& chart) { return CWnd::FromHandle(chart.Chart()->GetHwnd()); }
     // A point inside the pane that shows the indicator group, below its
     // caption, where nothing is drawn (a click there hits no line).
     bool PointInPaneOf(CCChartCtrl& chart, int groupId, CPoint* out)
@@ -74,41 +66,6 @@ protected:
             }
         return false;
     }
-    // Picks "加载指标" and the indicator from the next context menu. The menu
-    // runs its own modal loop, so the steps poll from the event loop.
-    void AnswerLoadIndicator(const QString& name) { MenuStep({QString::fromUtf16(u"加载指标"), name}, 0, nullptr, 0); }
-    void MenuStep(std::vector<QString> path, std::size_t level, QMenu* menu, int tries)
-    {
-        RunSoon(
-            [this, path, level, menu, tries] {
-                QMenu* current = level == 0 ? qobject_cast<QMenu*>(QApplication::activePopupWidget()) : menu;
-                if (!current || !current->isVisible()) {
-                    if (tries * 50 < kWaitMs)
-                        MenuStep(path, level, menu, tries + 1);
-                    else
-                        ADD_FAILURE() << "no menu";
-                    return;
-                }
-                QAction* found = nullptr;
-                for (QAction* action : current->actions())
-                    if (action->text() == path[level])
-                        found = action;
-                if (!found) {
-                    ADD_FAILURE() << "no entry " << path[level].toStdString();
-                    QTest::keyClick(current, Qt::Key_Escape);
-                    return;
-                }
-                current->setActiveAction(found);
-                if (level + 1 == path.size()) {
-                    QTest::keyClick(current, Qt::Key_Return);
-                    return;
-                }
-                QMenu* sub = found->menu();
-                sub->popup(current->mapToGlobal(current->actionGeometry(found).topRight()));
-                MenuStep(path, level + 1, sub, 0);
-            },
-            50);
-    }
     // Puts the indicator in place of the one the pane shows, as the user does:
     // a click into the pane makes it the active one, and its context menu
     // loads the indicator there.
@@ -117,7 +74,7 @@ protected:
         CPoint inPane;
         ASSERT_TRUE(WaitUntil([&] { return Find(chart, shown) && PointInPaneOf(chart, Find(chart, shown)->GroupId, &inPane); }));
         Click(ChartWindow(chart), inPane);
-        AnswerLoadIndicator(wanted);
+        AnswerMenu({QString::fromUtf16(u"加载指标"), wanted});
         QTest::mouseClick(uitest::WidgetOf(ChartWindow(chart)), Qt::RightButton, {}, QPoint(inPane.x, inPane.y));
         ASSERT_TRUE(WaitUntil([&] { return Find(chart, wanted) && !Find(chart, shown); })) << wanted;
     }

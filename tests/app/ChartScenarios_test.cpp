@@ -4,7 +4,7 @@
 // panes, indicators removed and added again, Escape back to the list without
 // touching the trade panel's contract, and a contract typed into the key
 // wizard.
-#include "tests/app/AppScenario.h"
+#include "tests/app/ChartScenarioSteps.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -52,7 +52,7 @@ private:
     ITradePanelContractSink* m_next;
 };
 
-class ChartScenario : public AppScenario {
+class ChartScenario : public ChartScenarioSteps {
 protected:
     CWndChartContainer& Workspace()
     {
@@ -94,50 +94,6 @@ protected:
             out.emplace_back(item->Id, item->Name.ToStdString());
         std::sort(out.begin(), out.end());
         return out;
-    }
-    static CFormulaItem* Find(const CCChartCtrl& chart, const char* name)
-    {
-        for (CFormulaItem* item : chart.Formulas())
-            if (item->Name == name)
-                return item;
-        return nullptr;
-    }
-    CWnd* ChartWindow(CCChartCtrl& chart) { return CWnd::FromHandle(chart.Chart()->GetHwnd()); }
-    // Runs the next pop-up menu: the entries of path, sub-menus by name. The
-    // menu runs its own modal loop, so the steps poll from the event loop
-    // instead of waiting.
-    void AnswerMenu(std::vector<QString> path) { MenuStep(std::move(path), 0, nullptr, 0); }
-    void MenuStep(std::vector<QString> path, std::size_t level, QMenu* menu, int tries)
-    {
-        RunSoon(
-            [this, path, level, menu, tries] {
-                QMenu* current = level == 0 ? qobject_cast<QMenu*>(QApplication::activePopupWidget()) : menu;
-                if (!current || !current->isVisible()) {
-                    if (tries * 50 < kWaitMs)
-                        MenuStep(path, level, menu, tries + 1);
-                    else
-                        ADD_FAILURE() << "no menu";
-                    return;
-                }
-                QAction* found = nullptr;
-                for (QAction* action : current->actions())
-                    if (action->text() == path[level])
-                        found = action;
-                if (!found) {
-                    ADD_FAILURE() << "no entry " << path[level].toStdString();
-                    QTest::keyClick(current, Qt::Key_Escape);
-                    return;
-                }
-                current->setActiveAction(found);
-                if (level + 1 == path.size()) {
-                    QTest::keyClick(current, Qt::Key_Return);
-                    return;
-                }
-                QMenu* sub = found->menu();
-                sub->popup(current->mapToGlobal(current->actionGeometry(found).topRight()));
-                MenuStep(path, level + 1, sub, 0);
-            },
-            50);
     }
     // Where the chart shows the caption of an indicator group.
     bool FindCaption(CCChartCtrl& chart, int groupId, CPoint* out)
