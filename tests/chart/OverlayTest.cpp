@@ -360,8 +360,7 @@ TEST(TipWindow, ShowsTheLastLineOfItsText)
         tip.Text = CString(paragraph) + "\nEND";
         tip.Show(CRect(100, 100, 120, 120));
         ASSERT_TRUE(tip.IsWindowVisible());
-        uitest::Pump(0);
-        UiImage image = GrabWindow(tip.m_hWnd);
+        UiImage image = GrabWindow(tip.m_hWnd);  // paints what is pending first
         CRect client;
         tip.GetClientRect(&client);
         CRect body(client.left, client.top + 18, client.right, client.bottom);

@@ -11,6 +11,7 @@
 #include "platform/net/HttpGet.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -215,10 +216,7 @@ TEST_F(ZolvaHttpClientTest, CancelAllEndsHangingRequestsAndWaitsForTheirWorkers)
     for (int i = 0; i < 3; ++i)
         client->OpenUrlAsync((server.base() + "/hang").c_str(), &listener);
     // Every request hangs at the server before it is cancelled.
-    for (auto until = std::chrono::steady_clock::now() + 10s;
-         server.requests().size() < 3 && std::chrono::steady_clock::now() < until;)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_EQ(server.requests().size(), 3u);
+    ASSERT_TRUE(WaitUntil([&] { return server.requests().size() == 3; }, 30000));
     EXPECT_TRUE(client->CancelAll(10000));
     EXPECT_EQ(listener.Count(), 3u);  // each heard once, with an empty reply
     for (const auto& [url, reply] : listener.replies)

@@ -13,7 +13,9 @@
 
 #include "include/DC_Period.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/marketdata/RecordingNotify.h"
+#include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
 
 using Statuses = std::vector<RecordingNotify::Entry>;
@@ -180,13 +182,8 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
 
     // The server clock is set from the time service soon after the centre
     // starts; the market clock is this morning whatever the machine's time.
-    std::tm clockTm{};
-    strptime(kClock, "%Y-%m-%d %H:%M:%S", &clockTm);
-    clockTm.tm_isdst = -1;
-    const std::int64_t marketStart = std::mktime(&clockTm);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::llabs(centre->GetServerTime(true) - marketStart) > 600 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::int64_t marketStart = At(2026, 12, 14, 9, 30);  // kClock
+    EXPECT_TRUE(WaitUntil([&] { return std::llabs(centre->GetServerTime(true) - marketStart) <= 600; }, 30000));
     ASSERT_LE(std::llabs(centre->GetServerTime(true) - marketStart), 600);
 
     // The newest bar of each period carries today's trading day, or the first

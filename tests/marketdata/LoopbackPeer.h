@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/WaitUntil.h"
+
 class LoopbackPeer {
 public:
     LoopbackPeer()
@@ -95,19 +97,6 @@ private:
     int m_client = -1;
     int m_port = 0;
 };
-
-// Waits until done() holds, for at most timeoutMs; the result of done().
-template <class Done>
-bool WaitUntil(Done done, int timeoutMs = 10000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // The wire form of a packet, built by hand so that the tests do not lean on
 // the code under test.

@@ -341,7 +341,8 @@ TEST_F(WebViews, AViewInsideAHiddenPageStartsTheEngineWhenThePageShows)
     CWndPagelens inner;
     ASSERT_TRUE(inner.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 600), &page, 104));
     inner.Navigate(Url("/a.html"));
-    uitest::Pump(200);
+    // The address falls due (a timer): the page still hidden, the window waits.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !inner.m_bKeepAddress; }));
     EXPECT_EQ(inner.GetView(), nullptr) << "no page can be seen yet";
 
     page.ShowWindow(SW_SHOW);
