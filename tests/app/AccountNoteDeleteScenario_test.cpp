@@ -41,12 +41,9 @@ protected:
 TEST_F(AccountNoteDeleteScenario, ARefusedDeleteIsReportedAndKeepsTheNote)
 {
     LoginAsDemo();
-    ClickPageTab(1);
-    ASSERT_TRUE(WaitUntil([] {
-        return AccountPageInstance && AccountPageInstance->IsWindowVisible() &&
-               !AccountPageInstance->m_list.CheckRects.empty() && !AccountPageInstance->m_list.NoteColumn.IsRectEmpty();
-    }, 60000)) << "the account page listed no trades";
-    CWndUserPageMain& page = *AccountPageInstance;
+    CWndUserPageMain* opened = OpenAccountPage();
+    ASSERT_NE(opened, nullptr) << "the account page listed no trades";
+    CWndUserPageMain& page = *opened;
     int painted = -1;
     ASSERT_TRUE(WaitUntil([&] { return (painted = PaintedRowWithNotes(page)) >= 0; })) << "no trade with a note shows";
     TradeDetail* trade = page.m_trades.at(page.m_list.Rows.at(static_cast<std::size_t>(page.m_list.CheckRows[painted])));

@@ -15,12 +15,9 @@ using AccountPageScenario = AppScenario;
 TEST_F(AccountPageScenario, NoteCellOpensTheAnnotationWindowWhichShowsOnTheUserCentreOnly)
 {
     LoginAsDemo();
-    ClickPageTab(1);
-    ASSERT_TRUE(WaitUntil([] {
-        return AccountPageInstance && AccountPageInstance->IsWindowVisible() &&
-               !AccountPageInstance->m_list.CheckRects.empty() && !AccountPageInstance->m_list.NoteColumn.IsRectEmpty();
-    }, 60000)) << "the account page listed no trades";
-    CWndUserPageMain& account = *AccountPageInstance;
+    CWndUserPageMain* opened = OpenAccountPage();
+    ASSERT_NE(opened, nullptr) << "the account page listed no trades";
+    CWndUserPageMain& account = *opened;
     const CPoint cell(account.m_list.NoteColumn.CenterPoint().x, account.m_list.CheckRects.front().CenterPoint().y);
     DoubleClick(&account, cell);
 

@@ -5,10 +5,13 @@
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
+#include "quotes/WndChartContainer.h"
+#include "replay/WndUserPageMain.h"
 #include "shell/ChildView.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
 #include "shell/MyMessageBox.h"
+#include "shell/PageQuote.h"
 #include "shell/ProgramExit.h"
 #include "shell/Updater.h"
 #include "shell/WQClientApp.h"
@@ -184,6 +187,25 @@ CMainFrame* AppScenario::MainFrame() const
 CChildView& AppScenario::MainView() const
 {
     return MainFrame()->m_wndView;
+}
+
+CChartContainer* AppScenario::ActivePane() const
+{
+    CPageQuote* page = MainView().GetQuotePage();
+    auto* ws = page ? dynamic_cast<CWndChartContainer*>(
+                          page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second)
+                    : nullptr;
+    return ws ? ws->ActivePane() : nullptr;
+}
+
+CWndUserPageMain* AppScenario::OpenAccountPage()
+{
+    ClickPageTab(1);
+    const bool listed = WaitUntil([] {
+        return AccountPageInstance && AccountPageInstance->IsWindowVisible() &&
+               !AccountPageInstance->m_list.CheckRects.empty() && !AccountPageInstance->m_list.NoteColumn.IsRectEmpty();
+    }, 60000);
+    return listed ? AccountPageInstance : nullptr;
 }
 
 void AppScenario::Click(CWnd* wnd, CPoint clientPoint)

@@ -35,9 +35,11 @@
 #include <string>
 #include <vector>
 
+class CChartContainer;
 class CChildView;
 class CDlgLogin;
 class CMainFrame;
+class CWndUserPageMain;
 class CWQClientApp;
 
 class AppScenario : public ::testing::Test {
@@ -68,6 +70,11 @@ protected:
     CWQClientApp& App() const { return *m_app; }
     CMainFrame* MainFrame() const;
     CChildView& MainView() const;
+    // The active pane of the quote page's current workspace, if any.
+    CChartContainer* ActivePane() const;
+    // Opens the user centre and waits until the account page lists trades
+    // with their note cells; nullptr when it did not.
+    CWndUserPageMain* OpenAccountPage();
 
     // ---- input, sent to the windows' widgets as the user's mouse and keys ----
     void Click(CWnd* wnd, CPoint clientPoint);

@@ -34,14 +34,6 @@ protected:
         options.insert(options.end(), {"--fault", "history.flat=SHFE_RB_"});
         return options;
     }
-    CChartContainer* ActivePane()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        auto* ws = page ? dynamic_cast<CWndChartContainer*>(
-                              page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second)
-                        : nullptr;
-        return ws ? ws->ActivePane() : nullptr;
-    }
     // A point inside the pane that shows the indicator group, below its
     // caption, where nothing is drawn (a click there hits no line).
     bool PointInPaneOf(CCChartCtrl& chart, int groupId, CPoint* out)

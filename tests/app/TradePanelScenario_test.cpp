@@ -26,14 +26,6 @@ namespace {
 
 class TradePanelScenario : public AppScenario {
 protected:
-    CChartContainer* ActivePane()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        auto* ws = page ? dynamic_cast<CWndChartContainer*>(
-                              page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second)
-                        : nullptr;
-        return ws ? ws->ActivePane() : nullptr;
-    }
     // The panel window inside its host, once it shows.
     static CWnd* Panel()
     {
