@@ -312,6 +312,11 @@ void CContractStore::FeedSeries(const DC_Quote& q)
 
 void CContractStore::DeliverQuote()
 {
+    // A listener may read the store's data from its callback (a chart
+    // refreshes its bars): the data lock is taken first here too, in the
+    // order every other path takes the two, or a listener removed meanwhile
+    // would wait for the listener lock while holding the data lock.
+    CScopeLock data(m_dataLock);
     CScopeLock lock(m_listenerLock);
     bool ready = Ready.load() != 0;
     for (IDataCenterNotify* listener : m_quoteListeners) {
