@@ -1,19 +1,23 @@
-// Internal: the sound layer's format record in the audio library's terms.
+// Internal: the sound layer's format record in the sound server's terms.
 #pragma once
 
 #include "platform/media/WaveFormat.h"
 
-#include <QAudioFormat>
+#include <pulse/sample.h>
+#include <pulse/timeval.h>
 
 namespace media {
 
-inline QAudioFormat ToAudioFormat(const WaveFormat& format)
+inline pa_sample_spec ToSampleSpec(const WaveFormat& format)
 {
-    QAudioFormat q;
-    q.setSampleRate(static_cast<int>(format.samplesPerSec));
-    q.setChannelCount(format.channels);
-    q.setSampleFormat(format.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-    return q;
+    pa_sample_spec spec;
+    spec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    spec.rate = format.samplesPerSec;
+    spec.channels = static_cast<uint8_t>(format.channels);
+    return spec;
 }
+
+// Asks the server to hand over or take data in pieces of about this length.
+constexpr pa_usec_t kPieceUsec = 50 * PA_USEC_PER_MSEC;
 
 } // namespace media

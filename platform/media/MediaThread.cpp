@@ -1,5 +1,7 @@
 #include "platform/media/MediaThread.h"
 
+#include "platform/media/PulseLink.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -18,23 +20,29 @@ QObject* g_context = nullptr;
 bool g_ended = false;
 
 // Ends the thread when the application object goes or the process exits,
-// whichever comes first, so that no sound call runs while the audio
-// library's own globals are torn down; sound objects left on the thread are
-// dropped with the process, and later calls fail at once.
+// whichever comes first. The sound streams left open are dropped first, on
+// this thread, and the connection to the sound server ends, so that nothing
+// of it runs while the process tears down. Later calls fail at once.
 void EndMediaThread()
 {
     QThread* thread = nullptr;
+    QObject* context = nullptr;
     {
         std::lock_guard<std::mutex> guard(g_lock);
         if (g_ended)
             return;
         g_ended = true;
         thread = g_thread;
+        context = g_context;
     }
-    if (thread) {
-        thread->quit();
-        thread->wait(3000);
-    }
+    if (!thread)
+        return;
+    // Queued after every call already on its way, so those run first.
+    QMetaObject::invokeMethod(context, [context] {
+        media::pulse::End();
+        context->thread()->quit();
+    }, Qt::QueuedConnection);
+    thread->wait(5000);
 }
 
 QObject* StartedContext()
@@ -51,20 +59,12 @@ QObject* StartedContext()
         g_context->moveToThread(g_thread);
         g_thread->start();
         qAddPostRoutine(EndMediaThread);
-        // Registered after every static object that was built before the
-        // first sound call, so it runs before their destructors close their
-        // sound objects.
         std::atexit(EndMediaThread);
     }
     return g_context;
 }
 
 } // namespace
-
-QObject* media::MediaContext()
-{
-    return StartedContext();
-}
 
 bool media::RunOnMediaThread(const std::function<void()>& fn, int timeoutMs)
 {

@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class QObject;
-
 namespace media {
 
 // Runs the function on the media thread (at once when called there) and
@@ -18,8 +16,5 @@ namespace media {
 bool RunOnMediaThread(const std::function<void()>& fn, int timeoutMs = 5000);
 // Runs the function on the media thread later, without waiting.
 void PostToMediaThread(std::function<void()> fn);
-// The context object that lives on the media thread; nullptr when the
-// thread cannot run.
-QObject* MediaContext();
 
 } // namespace media

@@ -2,42 +2,82 @@
 
 #include "platform/media/AudioFormat.h"
 #include "platform/media/MediaThread.h"
-
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QIODevice>
-#include <QMediaDevices>
+#include "platform/media/PulseLink.h"
 
 #include <atomic>
 
-// Everything here but the flags is touched on the media thread only.
-struct CWaveIn::State {
-    std::unique_ptr<QAudioSource> source;
-    QIODevice* input = nullptr;  // owned by source while recording
+using media::pulse::LoopLock;
+
+// Everything here but the flags is touched on the media thread, or on the
+// sound server's event thread with its lock held.
+struct CWaveIn::State : media::pulse::StreamOwner {
+    WaveFormat format;
+    pa_stream* stream = nullptr;
     DataCallback onData;
     std::atomic<bool> open{false};
     std::atomic<bool> recording{false};
 
-    void Drain()
+    // Hands what the server has recorded to the callback; the lock is held.
+    static void OnReadable(pa_stream* s, std::size_t, void* data)
     {
-        if (!input || !onData)
-            return;
-        const QByteArray bytes = input->readAll();
-        if (!bytes.isEmpty())
-            onData(reinterpret_cast<const BYTE*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+        auto* self = static_cast<State*>(data);
+        const void* bytes = nullptr;
+        std::size_t n = 0;
+        while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &bytes, &n) == 0 && n > 0) {
+            // A hole (no data for a stretch) has nothing to hand over.
+            if (bytes && self->onData)
+                self->onData(static_cast<const BYTE*>(bytes), n);
+            pa_stream_drop(s);
+        }
     }
 
-    void StopRecording()
+    static void OnState(pa_stream*, void*)
     {
-        if (!source)
-            return;
-        if (input) {
-            Drain();
-            QObject::disconnect(input, nullptr, nullptr, nullptr);
+        media::pulse::Wake();
+    }
+
+    bool StartRecording()
+    {
+        if (!media::pulse::Connect())
+            return false;
+        LoopLock lock;
+        const pa_sample_spec spec = media::ToSampleSpec(format);
+        stream = pa_stream_new(media::pulse::Context(), "voice", &spec, nullptr);
+        if (!stream)
+            return false;
+        pa_stream_set_state_callback(stream, OnState, this);
+        pa_stream_set_read_callback(stream, OnReadable, this);
+        pa_buffer_attr attr;
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(media::kPieceUsec, &spec));
+        return pa_stream_connect_record(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) == 0 &&
+               media::pulse::WaitUntil([this] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; }, 3000) &&
+               pa_stream_get_state(stream) == PA_STREAM_READY;
+    }
+
+    // Stops recording; what the server still held is handed over first
+    // unless the connection is ending.
+    void StopRecording(bool deliverRest = true)
+    {
+        if (stream) {
+            LoopLock lock;
+            if (deliverRest && pa_stream_get_state(stream) == PA_STREAM_READY)
+                OnReadable(stream, 0, this);
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_set_read_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+            stream = nullptr;
         }
-        source->stop();
-        input = nullptr;
         recording = false;
+    }
+
+    void Drop() override
+    {
+        StopRecording(false);
+        onData = nullptr;
+        open = false;
     }
 };
 
@@ -58,13 +98,12 @@ bool CWaveIn::Open(const WaveFormat& format, DataCallback onData)
     auto state = m_state;
     auto opened = std::make_shared<std::atomic<bool>>(false);
     media::RunOnMediaThread([state, format, opened, onData = std::move(onData)]() mutable {
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        const QAudioFormat qformat = media::ToAudioFormat(format);
-        if (device.isNull() || !device.isFormatSupported(qformat))
+        if (!media::pulse::Connect() || media::pulse::DefaultDevice(true).empty())
             return;
-        state->source = std::make_unique<QAudioSource>(device, qformat);
+        state->format = format;
         state->onData = std::move(onData);
         state->open = true;
+        media::pulse::Register(state);
         *opened = true;
     });
     // A call that timed out may still open later; Close undoes it in order.
@@ -78,15 +117,12 @@ bool CWaveIn::Start()
     auto state = m_state;
     auto started = std::make_shared<std::atomic<bool>>(false);
     media::RunOnMediaThread([state, started] {
-        if (!state->source || state->recording)
+        if (!state->open || state->recording)
             return;
-        QIODevice* input = state->source->start();
-        if (!input || state->source->error() != QAudio::NoError) {
-            state->source->stop();
+        if (!state->StartRecording()) {
+            state->StopRecording(false);
             return;
         }
-        state->input = input;
-        QObject::connect(input, &QIODevice::readyRead, input, [raw = state.get()] { raw->Drain(); });
         state->recording = true;
         *started = true;
     });
@@ -104,7 +140,6 @@ void CWaveIn::Close()
     auto state = m_state;
     media::RunOnMediaThread([state] {
         state->StopRecording();
-        state->source.reset();
         state->onData = nullptr;
         state->open = false;
     });

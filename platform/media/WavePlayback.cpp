@@ -2,42 +2,31 @@
 
 #include "platform/media/AudioFormat.h"
 #include "platform/media/MediaThread.h"
+#include "platform/media/PulseLink.h"
 #include "platform/media/WaveFile.h"
-
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QElapsedTimer>
-#include <QMediaDevices>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
-// Everything here but the mode is touched on the media thread only.
-struct CWavePlayback::State {
+using media::pulse::LoopLock;
+
+// Everything here but the mode is touched on the media thread, or on the
+// sound server's event thread with its lock held.
+struct CWavePlayback::State : media::pulse::StreamOwner, std::enable_shared_from_this<State> {
     WaveFormat format;
-    QByteArray samples;
-    QAudioDevice device;
-    // Deleted later, never at once: a play ends from inside the sink's own
-    // signals. The buffer is the sink's child.
-    QAudioSink* sink = nullptr;
-    QBuffer* buffer = nullptr;
-    QElapsedTimer clock;  // since the current play started
+    std::vector<BYTE> samples;
+    pa_stream* stream = nullptr;
+    pa_operation* drain = nullptr;
+    std::size_t written = 0;
+    unsigned play = 0;  // counts plays, so that a late word of an old one is ignored
     DoneCallback onDone;
     std::atomic<DWORD> mode{MCI_MODE_NOT_READY};
 
     // Ends the current play, if any, and tells its callback once.
     void Finish(bool playedToEnd)
     {
-        if (sink) {
-            QObject::disconnect(sink, nullptr, nullptr, nullptr);
-            sink->stop();
-            sink->deleteLater();
-            sink = nullptr;
-            buffer = nullptr;
-        }
+        CloseStream();
         if (mode == MCI_MODE_PLAY)
             mode = MCI_MODE_STOP;
         if (DoneCallback done = std::move(onDone)) {
@@ -46,38 +35,97 @@ struct CWavePlayback::State {
         }
     }
 
-    void OnSinkState(const std::weak_ptr<State>& self, QAudio::State state)
+    void Drop() override
     {
-        if (state == QAudio::IdleState && buffer && buffer->atEnd()) {
-            // Everything is handed to the device, which may still hold most
-            // of the sound: the play counts as done when its length has
-            // passed since it started.
-            const qint64 lengthMs = 1000LL * samples.size() / format.avgBytesPerSec;
-            const int tailMs = static_cast<int>(std::max<qint64>(0, lengthMs - clock.elapsed()) + 50);
-            QObject::disconnect(sink, &QAudioSink::stateChanged, nullptr, nullptr);
-            QTimer::singleShot(tailMs, sink, [self, played = sink] {
-                // The play may have been stopped, or the player gone, since.
-                auto state = self.lock();
-                if (state && state->sink == played)
-                    state->Finish(true);
-            });
-        } else if (state == QAudio::StoppedState && sink && sink->error() != QAudio::NoError) {
-            Finish(false);
+        onDone = nullptr;
+        Finish(false);
+    }
+
+    void CloseStream()
+    {
+        if (!stream)
+            return;
+        LoopLock lock;
+        if (drain) {
+            pa_operation_cancel(drain);
+            pa_operation_unref(drain);
+            drain = nullptr;
+        }
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+
+    // From the event thread: ends play number n on the media thread, unless
+    // another has started since.
+    void FinishLater(unsigned n, bool playedToEnd)
+    {
+        media::PostToMediaThread([weak = weak_from_this(), n, playedToEnd] {
+            auto self = weak.lock();
+            if (self && self->stream && self->play == n)
+                self->Finish(playedToEnd);
+        });
+    }
+
+    static void OnState(pa_stream* s, void* data)
+    {
+        auto* self = static_cast<State*>(data);
+        const pa_stream_state_t state = pa_stream_get_state(s);
+        if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+            self->FinishLater(self->play, false);
+        media::pulse::Wake();
+    }
+
+    static void OnDrained(pa_stream*, int success, void* data)
+    {
+        auto* self = static_cast<State*>(data);
+        self->FinishLater(self->play, success != 0);
+    }
+
+    static void OnWritable(pa_stream* s, std::size_t room, void* data)
+    {
+        auto* self = static_cast<State*>(data);
+        const std::size_t n = std::min(room, self->samples.size() - self->written);
+        if (n > 0 && pa_stream_write(s, self->samples.data() + self->written, n, nullptr, 0, PA_SEEK_RELATIVE) == 0)
+            self->written += n;
+        // Once everything is handed over, the play ends when the server has
+        // played it all.
+        if (self->written == self->samples.size() && !self->drain) {
+            pa_stream_set_write_callback(s, nullptr, nullptr);
+            // A sound shorter than the server's prebuffer starts now.
+            if (pa_operation* trigger = pa_stream_trigger(s, nullptr, nullptr))
+                pa_operation_unref(trigger);
+            self->drain = pa_stream_drain(s, OnDrained, self);
         }
     }
 
-    bool Start(const std::weak_ptr<State>& self)
+    bool Start()
     {
-        sink = new QAudioSink(device, media::ToAudioFormat(format));
-        buffer = new QBuffer(&samples, sink);
-        buffer->open(QIODevice::ReadOnly);
-        QObject::connect(sink, &QAudioSink::stateChanged, sink, [this, self](QAudio::State s) { OnSinkState(self, s); });
-        clock.start();
-        sink->start(buffer);
-        if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
-            Finish(false);
+        if (!media::pulse::Connect())
             return false;
-        }
+        LoopLock lock;
+        const pa_sample_spec spec = media::ToSampleSpec(format);
+        stream = pa_stream_new(media::pulse::Context(), "wave", &spec, nullptr);
+        if (!stream)
+            return false;
+        ++play;
+        written = 0;
+        pa_stream_set_state_callback(stream, OnState, this);
+        pa_stream_set_write_callback(stream, OnWritable, this);
+        pa_buffer_attr attr;
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(4 * media::kPieceUsec, &spec));
+        attr.prebuf = static_cast<uint32_t>(-1);
+        attr.minreq = static_cast<uint32_t>(-1);
+        attr.fragsize = static_cast<uint32_t>(-1);
+        const bool ready =
+            pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0 &&
+            media::pulse::WaitUntil([this] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; }, 3000) &&
+            pa_stream_get_state(stream) == PA_STREAM_READY;
+        if (!ready)
+            return false;
         mode = MCI_MODE_PLAY;
         return true;
     }
@@ -101,15 +149,13 @@ bool CWavePlayback::Open(const char* gbkPath)
         return false;
     auto state = m_state;
     auto opened = std::make_shared<std::atomic<bool>>(false);
-    QByteArray samples(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
-    media::RunOnMediaThread([state, format, samples, opened] {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || !device.isFormatSupported(media::ToAudioFormat(format)))
+    media::RunOnMediaThread([state, format, data = std::move(data), opened]() mutable {
+        if (!media::pulse::Connect() || media::pulse::DefaultDevice(false).empty())
             return;
-        state->device = device;
         state->format = format;
-        state->samples = samples;
+        state->samples = std::move(data);
         state->mode = MCI_MODE_STOP;
+        media::pulse::Register(state);
         *opened = true;
     });
     if (!*opened)
@@ -126,7 +172,9 @@ bool CWavePlayback::Play(DoneCallback onDone)
             return;
         state->Finish(false);
         state->onDone = std::move(onDone);
-        *started = state->Start(state);
+        *started = state->Start();
+        if (!*started)
+            state->Finish(false);
     });
     return *started;
 }
@@ -148,7 +196,6 @@ void CWavePlayback::Close()
     media::RunOnMediaThread([state] {
         state->Finish(false);
         state->samples.clear();
-        state->device = QAudioDevice();
         state->mode = MCI_MODE_NOT_READY;
     });
 }

@@ -1,13 +1,12 @@
 // The note editor: styles, stars, the save rules and the voice button.
 #include <QApplication>
-#include <QAudioDevice>
 #include <QKeyEvent>
-#include <QMediaDevices>
 #include <QtTest/QTest>
 
 #include <filesystem>
 
 #include "platform/base/Clock.h"
+#include "platform/media/SoundDevices.h"
 #include "platform/ui/Screenshot.h"
 #include "replay/BiaoZhuListItem.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -176,7 +175,7 @@ TEST_F(BZEditorTest, CtrlEnterSavesAndEnterAloneStartsANewLine)
 
 TEST_F(BZEditorTest, VoicePressRecordsAndSendsToTheVoiceFolderUnlessTooShort)
 {
-    if (QMediaDevices::defaultAudioInput().isNull())
+    if (!media::HasDefaultSoundDevice(true))
         GTEST_SKIP() << "no sound input; the test command starts a silent one";
     DWORD tick = 100000;
     SetTickCountSource([&tick] { return tick; });

@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMediaDevices>
-#include <QAudioDevice>
 #include <QtTest/QTest>
 
 #include "platform/base/Clock.h"

@@ -5,9 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include <QMediaDevices>
-#include <QAudioDevice>
-
+#include "platform/media/SoundDevices.h"
 #include "platform/media/WaveFile.h"
 #include "replay/WavePlayer.h"
 #include "replay/WaveRecorder.h"
@@ -26,7 +24,7 @@ class VoiceDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QMediaDevices::defaultAudioInput().isNull() || QMediaDevices::defaultAudioOutput().isNull())
+        if (!media::HasDefaultSoundDevice(true) || !media::HasDefaultSoundDevice(false))
             GTEST_SKIP() << "no sound device; the test command starts silent ones";
     }
     TestProgramDir dir;

@@ -2,15 +2,13 @@
 // from the default input, written, and played to its end on the default
 // output. CI provides silent null devices; without any device these tests
 // are skipped (the no-device program covers that path).
+#include "platform/media/SoundDevices.h"
 #include "platform/media/WaveFile.h"
 #include "platform/media/WaveIn.h"
 #include "platform/media/WavePlayback.h"
 
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/media/MediaTestApp.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 #include <atomic>
 #include <chrono>
@@ -71,7 +69,7 @@ class WaveDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QMediaDevices::defaultAudioInput().isNull() || QMediaDevices::defaultAudioOutput().isNull())
+        if (!media::HasDefaultSoundDevice(true) || !media::HasDefaultSoundDevice(false))
             GTEST_SKIP() << "no sound device; the test command starts silent ones";
     }
     TestProgramDir dir;
@@ -194,9 +192,14 @@ TEST_F(WaveDevice, CallsFromManyThreadsAreSerialised)
 
 TEST_F(WaveDevice, APlayStillRunningAtProcessExitEndsCleanly)
 {
-    // Like the program's process-wide player: a static object whose
-    // destructor runs while the process exits, here in mid-play.
+    // Like the program's process-wide player and recorder: static objects
+    // whose destructors run while the process exits, here in mid-play and
+    // mid-recording.
     static CWavePlayback player;
     ASSERT_TRUE(player.Open(WriteClip(dir, 3000).c_str()));
     ASSERT_TRUE(player.Play());
+    static Recording rec;
+    static CWaveIn recorder;
+    ASSERT_TRUE(recorder.Open(kVoice, [](const BYTE* d, std::size_t n) { rec.Add(d, n); }));
+    ASSERT_TRUE(recorder.Start());
 }
