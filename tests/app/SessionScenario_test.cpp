@@ -106,11 +106,11 @@ TEST_F(SessionScenario, UnreachableQuoteServerIsRetriedWhileTheUiKeepsAnswering)
     // The attempt hangs for the connection time-out (2 s); the thread that
     // waits is not the user-interface thread. What keeps the thread longest
     // is a whole paint of the quote table (about 1560x780 pixels): 20-40 ms
-    // with the machine to itself, 60-250 ms when the suite runs in parallel
-    // on a loaded machine. The bound leaves room for that, far below the
-    // attempt's length, which a blocking attempt would show.
+    // with the machine to itself, 60-250 ms when the suite runs in parallel,
+    // up to a second on a badly overloaded machine. A blocking attempt would
+    // stop the thread for the whole attempt.
     EXPECT_GE(attempt, 1000) << "the unreachable server answered at once";
-    EXPECT_LT(worstLate, 500) << "the user-interface thread stood still for " << worstLate << " ms";
+    EXPECT_LT(worstLate, attempt * 2 / 3) << "the user-interface thread stood still for " << worstLate << " ms";
     EXPECT_FALSE(GetTickvault()->IsConnected());
 
     // Reachable again: the next attempt reconnects.

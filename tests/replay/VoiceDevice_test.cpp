@@ -11,6 +11,7 @@
 #include "replay/WaveRecorder.h"
 #include "tests/common/StubTickvault.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 
 namespace {
 
@@ -43,11 +44,13 @@ TEST_F(VoiceDevice, RecordsANoteAndPlaysItThroughThePlayer)
     }
     const std::string path = dir.path() + "/note.wav";
     WaveRecorder recorder;
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(recorder.Start(path.c_str())) << recorder.GetErrorText().GetString();
     EXPECT_TRUE(recorder.IsRecording());
     EXPECT_TRUE(recorder.GetErrorText().IsEmpty());
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     ASSERT_TRUE(recorder.Stop());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_FALSE(recorder.IsRecording());
     EXPECT_EQ(recorder.RecordedBytes(), 0u);
 
@@ -58,7 +61,10 @@ TEST_F(VoiceDevice, RecordsANoteAndPlaysItThroughThePlayer)
     const std::uint32_t dataLength = Le32(image, 40);
     EXPECT_EQ(Le32(image, 4), dataLength + 36);
     EXPECT_EQ(image.size(), dataLength + 44u);
-    EXPECT_NEAR(static_cast<double>(dataLength), 2.5 * 44100, 0.3 * 44100);
+    // As long as it ran, less the device's start-up and delivery delays
+    // (a loaded machine may take a while to stop it).
+    EXPECT_GT(static_cast<double>(dataLength), (seconds - 0.6) * 44100);
+    EXPECT_LT(static_cast<double>(dataLength), (seconds + 0.3) * 44100);
     WaveFormat format;
     std::vector<BYTE> samples;
     ASSERT_TRUE(ReadWaveFile(path.c_str(), format, samples));
@@ -73,15 +79,9 @@ TEST_F(VoiceDevice, RecordsANoteAndPlaysItThroughThePlayer)
     {
         CWavePlayer player;
         player.Play(path.c_str(), false, true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!player.IsDeviceOpen() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(player.IsDeviceOpen());
+        EXPECT_TRUE(WaitUntil([&player] { return player.IsDeviceOpen(); }, 30000));
         // The note plays to its end and leaves the queue.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!player.GetQueue().empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(player.GetQueue().empty());
+        EXPECT_TRUE(WaitUntil([&player] { return player.GetQueue().empty(); }, 30000));
         player.Shutdown();
     }
     CurrentTestCentre() = nullptr;

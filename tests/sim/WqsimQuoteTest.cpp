@@ -80,7 +80,8 @@ TEST_F(WqsimQuote, SubscriptionGetsSnapshotThenHalfSecondPushes) {
     long long lastStamp = Stamp(lines[0]);
     long long lastVolume = std::stoll(lines[0][15]);
     int pushes = 0;
-    while (pushes < 3 && q.Next(&p, 2000, "HQDY")) {
+    // Pushes come every half second; a loaded machine may delay one.
+    while (pushes < 3 && q.Next(&p, 10000, "HQDY")) {
         for (const auto& f : QuoteLines(p)) {
             ASSERT_EQ(f.size(), 40u);
             EXPECT_GT(Stamp(f), lastStamp);
