@@ -3,6 +3,7 @@
 #include "chart/ChartDrawHelpers.h"
 #include "chart/ChartStyle.h"
 #include "chart/KChart.h"
+#include "chart/SolidBatch.h"
 #include "chart/SplitChartBrowser.h"
 #include "chart/TimeAxis.h"
 
@@ -170,8 +171,15 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
 {
     int s = Spacing();
     HandleSpacer handles(s > 20);
-    CBrush frame;
-    COLORREF frameColour = 0;
+    // The columns go to the context in one call; a selection handle lies on
+    // the columns left of it, so they are flushed before it is drawn.
+    CSolidBatch batch;
+    auto mark = [&](POINT p) {
+        if (!Selected || !handles.Due(p))
+            return;
+        batch.Flush(dc);
+        handles.Mark(dc, p);
+    };
     const int half = s / 2;  // BarX without working the spacing out again per bar
     for (int i = first; i <= last; ++i) {
         if (IsEmpty(i))
@@ -181,9 +189,8 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
         COLORREF colour = ColourOf(item.Colour);
         if (sticks) {
             int w = Selected && Width == 1 ? 3 : Width;
-            dc->FillSolidRect(x - w / 2, std::min(y0, y1), w, std::abs(y1 - y0) + 1, colour);
-            if (Selected)
-                handles.Mark(dc, {x, y0});
+            batch.Fill(x - w / 2, std::min(y0, y1), w, std::abs(y1 - y0) + 1, colour);
+            mark({x, y0});
             continue;
         }
         if (y0 == y1)
@@ -193,19 +200,16 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
         CRect r(l, std::min(y0, y1), l + w, std::max(y0, y1));
         // A frame at most two pixels wide or high covers its whole box.
         if (item.Flag || r.Width() <= 2 || r.Height() <= 2) {
-            dc->FillSolidRect(&r, colour);
+            batch.Fill(r, colour);
         } else {
-            // Hollow columns come in one or two colours: a brush each, not one per column.
-            if (!frame.GetSafeHandle() || frameColour != colour) {
-                frame.DeleteObject();
-                frame.CreateSolidBrush(colour);
-                frameColour = colour;
-            }
-            dc->FrameRect(&r, &frame);
+            batch.Fill(r.left, r.top, r.Width(), 1, colour);
+            batch.Fill(r.left, r.bottom - 1, r.Width(), 1, colour);
+            batch.Fill(r.left, r.top, 1, r.Height(), colour);
+            batch.Fill(r.right - 1, r.top, 1, r.Height(), colour);
         }
-        if (Selected)
-            handles.Mark(dc, {x, r.top});
+        mark({x, r.top});
     }
+    batch.Flush(dc);
 }
 
 void CIndicatorSeries::DrawSegments(CDC* dc, int first, int last)
