@@ -224,12 +224,14 @@ void CCandleSeries::Draw(CDC* dc)
         batch.Flush(dc);
         handles.Mark(dc, p);
     };
-    const int half = Spacing() / 2;  // BarX without working the spacing out again per bar
+    // BarX without working the spacing and the bar width out again per bar.
+    const int half = Spacing() / 2;
+    const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
     for (int i = first; i <= last; ++i) {
         const DC_KData& bar = Bars.GetItem(i);
         if (IsEmptyBar(bar))
             continue;
-        int x = TimeAxis->ValueToPixel(i) + half, yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
+        int x = barX(i) + half, yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
         TrySnap(dc, batch, i, x, bar, snapped);
         if (closeLine) {
             points.push_back({x, yc});

@@ -148,10 +148,12 @@ void CIndicatorSeries::DrawPolyline(CDC* dc, int first, int last)
                 points.push_back({BarX(k), ValueY(Items.GetItem(k).Value)});
                 break;
             }
-    const int half = Spacing() / 2;  // BarX without working the spacing out again per bar
+    // BarX without working the spacing and the bar width out again per bar.
+    const int half = Spacing() / 2;
+    const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
     for (int i = first; i <= last; ++i)
         if (!IsEmpty(i))
-            points.push_back({TimeAxis->ValueToPixel(i) + half, ValueY(Items.GetItem(i).Value)});
+            points.push_back({barX(i) + half, ValueY(Items.GetItem(i).Value)});
     if (IsEmpty(last) && !points.empty())
         for (int k = last + 1; k < Items.Count(); ++k)
             if (!IsEmpty(k)) {
@@ -180,12 +182,14 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
         batch.Flush(dc);
         handles.Mark(dc, p);
     };
-    const int half = s / 2;  // BarX without working the spacing out again per bar
+    // BarX without working the spacing and the bar width out again per bar.
+    const int half = s / 2;
+    const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
     for (int i = first; i <= last; ++i) {
         if (IsEmpty(i))
             continue;
         const SeriesItem& item = Items.GetItem(i);
-        int x = TimeAxis->ValueToPixel(i) + half, y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
+        int x = barX(i) + half, y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
         COLORREF colour = ColourOf(item.Colour);
         if (sticks) {
             int w = Selected && Width == 1 ? 3 : Width;
