@@ -189,7 +189,8 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
         if (IsEmpty(i))
             continue;
         const SeriesItem& item = Items.GetItem(i);
-        int x = barX(i) + half, y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
+        const int slot = barX(i);
+        int x = slot + half, y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
         COLORREF colour = ColourOf(item.Colour);
         if (sticks) {
             int w = Selected && Width == 1 ? 3 : Width;
@@ -199,7 +200,7 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
         }
         if (y0 == y1)
             y0 -= 1;
-        int l = s >= 3 ? x - static_cast<int>(0.4 * s) : SlotLeft(i);
+        int l = s >= 3 ? x - static_cast<int>(0.4 * s) : slot;
         int w = s >= 3 ? static_cast<int>(0.8 * s) : s;
         CRect r(l, std::min(y0, y1), l + w, std::max(y0, y1));
         // A frame at most two pixels wide or high covers its whole box.
