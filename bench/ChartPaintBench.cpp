@@ -4,7 +4,8 @@
 // draws the same 2,000 candles (one rectangle and one line each) on an image
 // of the same size in the same run. Also a crosshair move (no data change)
 // against the full repaint. The three are measured in interleaved rounds and
-// their medians compared.
+// their medians compared. With a path stem as its argument it also writes
+// what it measured: <stem>.png (the full repaint) and <stem>-crosshair.png.
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -17,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/ui/Screenshot.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
 #include "quotes/ChartCtrl.h"
@@ -224,6 +227,15 @@ int main(int argc, char** argv)
     std::printf("  crosshair move:             %8.0f us per move\n", crosshair);
     std::printf("  ratio full / bare:      %.2f (target <= 3)\n", repaint / bare);
     std::printf("  ratio crosshair / full: %.2f (target <= 0.15)\n", crosshair / repaint);
+    if (argc > 1) {
+        const std::string stem = argv[1];
+        chart->ShowCrosshair(false);
+        full();
+        SaveWindowPng(chart->GetHwnd(), (stem + ".png").c_str());
+        chart->ShowCrosshair(true);
+        move(337);
+        SaveWindowPng(chart->GetHwnd(), (stem + "-crosshair.png").c_str());
+    }
     ctrl.DestroyWindow();
     host.DestroyWindow();
     CCChartCtrl::RememberedIndicators().clear();

@@ -6,6 +6,7 @@
 #include "chart/ChartStyle.h"
 #include "chart/IndicatorSeries.h"
 #include "chart/KChart.h"
+#include "chart/SolidBatch.h"
 #include "chart/SplitChartBrowser.h"
 #include "chart/TimeAxis.h"
 #include "common/PeriodName.h"
@@ -158,7 +159,7 @@ double CCandleSeries::GetBaseValue()
     return Bars.GetItem(FirstVisible()).Open;
 }
 
-void CCandleSeries::TrySnap(CDC* dc, int index, int x, const DC_KData& bar, bool& snapped)
+void CCandleSeries::TrySnap(CDC* dc, CSolidBatch& pending, int index, int x, const DC_KData& bar, bool& snapped)
 {
     if (snapped || !Pane || !Pane->SnapActive())
         return;
@@ -177,6 +178,7 @@ void CCandleSeries::TrySnap(CDC* dc, int index, int x, const DC_KData& bar, bool
     Pane->Snap.Value = price;
     Pane->Snap.X = x;
     Pane->Snap.Y = y;
+    pending.Flush(dc);
     DrawRingMarker(dc, x, y);
     snapped = true;
 }
@@ -212,20 +214,28 @@ void CCandleSeries::Draw(CDC* dc)
     std::vector<POINT> points;
     HandleSpacer handles(hw > 10);
     bool snapped = false;
-    // Pens and brushes made once per paint for the two plain colours.
-    CPen upPen(PS_SOLID, 1, up), downPen(PS_SOLID, 1, down);
-    CBrush upBrush(upFill), downBrush(down);
-    const int half = Spacing() / 2;  // BarX without working the spacing out again per bar
+    // Wicks and bodies go to the context in one call at the end; whatever
+    // else is drawn between them (the snap ring, selection handles) flushes
+    // them first so that it lies on top as before.
+    CSolidBatch batch;
+    auto mark = [&](POINT p) {
+        if (!Selected || !handles.Due(p))
+            return;
+        batch.Flush(dc);
+        handles.Mark(dc, p);
+    };
+    // BarX without working the spacing and the bar width out again per bar.
+    const int half = Spacing() / 2;
+    const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
     for (int i = first; i <= last; ++i) {
         const DC_KData& bar = Bars.GetItem(i);
         if (IsEmptyBar(bar))
             continue;
-        int x = TimeAxis->ValueToPixel(i) + half, yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
-        TrySnap(dc, i, x, bar, snapped);
+        int x = barX(i) + half, yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
+        TrySnap(dc, batch, i, x, bar, snapped);
         if (closeLine) {
             points.push_back({x, yc});
-            if (Selected)
-                handles.Mark(dc, {x, yc});
+            mark({x, yc});
             continue;
         }
         bool rising = (bar.Close > bar.Open) != inverted;
@@ -235,49 +245,24 @@ void CCandleSeries::Draw(CDC* dc)
             bool has = i < colouring->Items.Count() && !IsEmptyValue(item.Value);
             pen = fill = has ? ColourWord(item.Colour) : RGB(128, 128, 128);
         }
-        CPen own;
-        CPen* chosen = &upPen;
-        if (colouring) {
-            own.CreatePen(PS_SOLID, 1, pen);
-            chosen = &own;
-        } else if (!rising) {
-            chosen = &downPen;
-        }
-        CPen* oldPen = dc->SelectObject(chosen);
         if (ChartKind == 1) {
-            dc->MoveTo(x, yh);
-            dc->LineTo(x, yl == yh ? yl + 1 : yl);
-            dc->MoveTo(x - hw, yo);
-            dc->LineTo(x, yo);
-            dc->MoveTo(x, yc);
-            dc->LineTo(x + hw, yc);
-            dc->SelectObject(oldPen);
-            if (Selected)
-                handles.Mark(dc, {x, yo});
+            batch.Line({x, yh}, {x, yl == yh ? yl + 1 : yl}, pen);
+            batch.Line({x - hw, yo}, {x, yo}, pen);
+            batch.Line({x, yc}, {x + hw, yc}, pen);
+            mark({x, yo});
             continue;
         }
         if (yc == yo)
             yc += 1;
-        dc->MoveTo(x, yh);
-        dc->LineTo(x, yl);
+        batch.Line({x, yh}, {x, yl}, pen);
         int bodyTop = std::min(yo, yc), bodyBottom = std::max(yo, yc);
-        if (ppb > 1.0 && bodyBottom - bodyTop < 2) {
-            dc->FillSolidRect(x - hw, bodyTop, 2 * hw + 1, 1, pen);
-        } else if (ppb > 1.0) {
-            CBrush ownBrush;
-            CBrush* b = rising ? &upBrush : &downBrush;
-            if (colouring) {
-                ownBrush.CreateSolidBrush(fill);
-                b = &ownBrush;
-            }
-            CBrush* oldBrush = dc->SelectObject(b);
-            dc->Rectangle(x - hw, bodyTop, x + hw + 1, bodyBottom);
-            dc->SelectObject(oldBrush);
-        }
-        dc->SelectObject(oldPen);
-        if (Selected)
-            handles.Mark(dc, {x, bodyBottom});
+        if (ppb > 1.0 && bodyBottom - bodyTop < 2)
+            batch.Fill(x - hw, bodyTop, 2 * hw + 1, 1, pen);
+        else if (ppb > 1.0)
+            batch.Box(x - hw, bodyTop, x + hw + 1, bodyBottom, pen, fill);
+        mark({x, bodyBottom});
     }
+    batch.Flush(dc);
     if (closeLine && !points.empty()) {
         if (points.size() == 1)
             points.push_back({points[0].x + Spacing() / 2, points[0].y});

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class CSolidBatch;
+
 class CCandleSeries : public CSeriesObject {
 public:
     void Init(const DC_Contract& contract, int periodKind, int periodCount);
@@ -52,5 +54,6 @@ private:
     void DrawTower(CDC* dc, int first, int last);
     void DrawDots(CDC* dc, int first, int last);
     void DrawSwingLabel(CDC* dc, int index, int mark);
-    void TrySnap(CDC* dc, int index, int x, const DC_KData& bar, bool& snapped);
+    // Snaps the drawing cursor to the bar; the ring it draws goes over what pending holds.
+    void TrySnap(CDC* dc, CSolidBatch& pending, int index, int x, const DC_KData& bar, bool& snapped);
 };

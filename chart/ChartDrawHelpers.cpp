@@ -1,5 +1,6 @@
 #include "chart/ChartDrawHelpers.h"
 
+#include "chart/SolidBatch.h"
 #include "common/draw/DrawHelpers.h"
 #include "platform/ui/Gdiplus.h"
 
@@ -212,6 +213,19 @@ void DrawChartGlyph(CDC* dc, int x, int y, COLORREF penColour, COLORREF fill, in
 
 void DrawDottedLineW(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, int width)
 {
+    if (width == 1 && (x1 == x2 || y1 == y2)) {
+        // The grid lines: every other pixel from the first point, both ends
+        // included, put down in one call.
+        const int length = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+        const int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+        CSolidBatch dots;
+        for (int k = 0; k <= length; k += 2)
+            dots.Fill(x1 + sx * k, y1 + sy * k, 1, 1, colour);
+        const COLORREF background = dc->GetBkColor();
+        dots.Flush(dc);
+        dc->SetBkColor(background);
+        return;
+    }
     Gdiplus::Graphics g(dc->GetSafeHdc());
     g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
     Gdiplus::Pen pen(ToColor(colour), static_cast<Gdiplus::REAL>(width));

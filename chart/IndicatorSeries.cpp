@@ -3,6 +3,7 @@
 #include "chart/ChartDrawHelpers.h"
 #include "chart/ChartStyle.h"
 #include "chart/KChart.h"
+#include "chart/SolidBatch.h"
 #include "chart/SplitChartBrowser.h"
 #include "chart/TimeAxis.h"
 
@@ -147,10 +148,12 @@ void CIndicatorSeries::DrawPolyline(CDC* dc, int first, int last)
                 points.push_back({BarX(k), ValueY(Items.GetItem(k).Value)});
                 break;
             }
-    const int half = Spacing() / 2;  // BarX without working the spacing out again per bar
+    // BarX without working the spacing and the bar width out again per bar.
+    const int half = Spacing() / 2;
+    const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
     for (int i = first; i <= last; ++i)
         if (!IsEmpty(i))
-            points.push_back({TimeAxis->ValueToPixel(i) + half, ValueY(Items.GetItem(i).Value)});
+            points.push_back({barX(i) + half, ValueY(Items.GetItem(i).Value)});
     if (IsEmpty(last) && !points.empty())
         for (int k = last + 1; k < Items.Count(); ++k)
             if (!IsEmpty(k)) {
@@ -170,42 +173,48 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
 {
     int s = Spacing();
     HandleSpacer handles(s > 20);
-    CBrush frame;
-    COLORREF frameColour = 0;
-    const int half = s / 2;  // BarX without working the spacing out again per bar
+    // The columns go to the context in one call; a selection handle lies on
+    // the columns left of it, so they are flushed before it is drawn.
+    CSolidBatch batch;
+    auto mark = [&](POINT p) {
+        if (!Selected || !handles.Due(p))
+            return;
+        batch.Flush(dc);
+        handles.Mark(dc, p);
+    };
+    // BarX without working the spacing and the bar width out again per bar.
+    const int half = s / 2;
+    const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
     for (int i = first; i <= last; ++i) {
         if (IsEmpty(i))
             continue;
         const SeriesItem& item = Items.GetItem(i);
-        int x = TimeAxis->ValueToPixel(i) + half, y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
+        const int slot = barX(i);
+        int x = slot + half, y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
         COLORREF colour = ColourOf(item.Colour);
         if (sticks) {
             int w = Selected && Width == 1 ? 3 : Width;
-            dc->FillSolidRect(x - w / 2, std::min(y0, y1), w, std::abs(y1 - y0) + 1, colour);
-            if (Selected)
-                handles.Mark(dc, {x, y0});
+            batch.Fill(x - w / 2, std::min(y0, y1), w, std::abs(y1 - y0) + 1, colour);
+            mark({x, y0});
             continue;
         }
         if (y0 == y1)
             y0 -= 1;
-        int l = s >= 3 ? x - static_cast<int>(0.4 * s) : SlotLeft(i);
+        int l = s >= 3 ? x - static_cast<int>(0.4 * s) : slot;
         int w = s >= 3 ? static_cast<int>(0.8 * s) : s;
         CRect r(l, std::min(y0, y1), l + w, std::max(y0, y1));
         // A frame at most two pixels wide or high covers its whole box.
         if (item.Flag || r.Width() <= 2 || r.Height() <= 2) {
-            dc->FillSolidRect(&r, colour);
+            batch.Fill(r, colour);
         } else {
-            // Hollow columns come in one or two colours: a brush each, not one per column.
-            if (!frame.GetSafeHandle() || frameColour != colour) {
-                frame.DeleteObject();
-                frame.CreateSolidBrush(colour);
-                frameColour = colour;
-            }
-            dc->FrameRect(&r, &frame);
+            batch.Fill(r.left, r.top, r.Width(), 1, colour);
+            batch.Fill(r.left, r.bottom - 1, r.Width(), 1, colour);
+            batch.Fill(r.left, r.top, 1, r.Height(), colour);
+            batch.Fill(r.right - 1, r.top, 1, r.Height(), colour);
         }
-        if (Selected)
-            handles.Mark(dc, {x, r.top});
+        mark({x, r.top});
     }
+    batch.Flush(dc);
 }
 
 void CIndicatorSeries::DrawSegments(CDC* dc, int first, int last)

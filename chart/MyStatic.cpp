@@ -45,9 +45,6 @@ void CMyStatic::OnDestroy()
 {
     CWnd::OnDestroy();
     ReleaseLayer();
-    if (Measure)
-        ::ReleaseDC(nullptr, Measure);
-    Measure = nullptr;
 }
 
 void CMyStatic::OnSize(UINT type, int cx, int cy)
@@ -74,13 +71,6 @@ void CMyStatic::InvalidateRect(const RECT* rect, BOOL erase)
     CWnd::InvalidateRect(rect, erase);
 }
 
-CDC* CMyStatic::MeasureDC()
-{
-    if (!Measure)
-        Measure = ::GetDC(nullptr);
-    return CDC::FromHandle(Measure);
-}
-
 void CMyStatic::ReleaseLayer()
 {
     if (LayerDC.GetSafeHdc() && LayerOldBitmap)
@@ -95,6 +85,7 @@ void CMyStatic::ReleaseLayer()
     CursorBitmap.DeleteObject();
     LayerWidth = LayerHeight = 0;
     LayerStale = true;
+    CursorCurrent = false;
 }
 
 bool CMyStatic::LayerCurrent() const
@@ -127,6 +118,7 @@ bool CMyStatic::EnsureLayer(CDC* like, const CRect& client)
         Browser->PaintLayer(&LayerDC);
         LayerStampShown = Browser->LayerStamp();
         LayerStale = false;
+        CursorCurrent = false;
     }
     return true;
 }
@@ -147,9 +139,8 @@ void CMyStatic::OnPaint()
 {
     CPaintDC dc(this);
     if (CursorOnly && LayerCurrent()) {
-        for (const CRect& r : CursorRects)
-            CursorDC.BitBlt(r.left, r.top, r.Width(), r.Height(), &LayerDC, r.left, r.top, SRCCOPY);
-        Browser->PaintOverlay(&CursorDC);
+        // The cursor layer was painted when the cursor moved; only its
+        // places are copied.
         for (const CRect& r : CursorRects) {
             // One rectangle at a time keeps each copy a plain one.
             int saved = dc.SaveDC();
@@ -179,11 +170,19 @@ void CMyStatic::UpdateCursorLayer()
         Invalidate(FALSE);
         return;
     }
-    // Where the cursor layer was, and where it will be: measured on a
-    // context without pixels, then painted by the next paint message.
+    // Where the cursor layer shows now, and where it will: it is painted
+    // here, once, over the layer's pixels, and the paint message copies it.
     std::vector<CRect> rects = Browser->OverlayRects;
-    Browser->PaintOverlay(MeasureDC());
-    rects.insert(rects.end(), Browser->OverlayRects.begin(), Browser->OverlayRects.end());
+    if (!CursorCurrent) {
+        CursorDC.BitBlt(0, 0, LayerWidth, LayerHeight, &LayerDC, 0, 0, SRCCOPY);
+        CursorCurrent = true;
+    } else {
+        for (const CRect& r : CursorPainted)
+            CursorDC.BitBlt(r.left, r.top, r.Width(), r.Height(), &LayerDC, r.left, r.top, SRCCOPY);
+    }
+    Browser->PaintOverlay(&CursorDC);
+    CursorPainted = Browser->OverlayRects;
+    rects.insert(rects.end(), CursorPainted.begin(), CursorPainted.end());
     CursorOnly = true;
     for (const CRect& r : rects) {
         // Most places (the title rows, the info box) are the same before and after.

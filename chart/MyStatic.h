@@ -24,8 +24,8 @@ public:
     // The whole picture (layer and cursor layer) into dc.
     void PaintInto(CDC* dc);
     // Every invalidation repaints the cached layer as well; only
-    // UpdateCursorLayer repaints the cursor layer alone, where it was and
-    // where it goes.
+    // UpdateCursorLayer repaints the cursor layer alone: it paints it at
+    // once and invalidates where it was and where it goes.
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void UpdateCursorLayer();
@@ -60,10 +60,14 @@ public:
     CDC LayerDC;
     CBitmap* LayerOldBitmap = nullptr;
     // The cursor layer is drawn here, without the paint's clip, over the
-    // layer's pixels, then copied to the window piece by piece.
+    // layer's pixels, then copied to the window piece by piece. Where it
+    // was drawn (CursorPainted) the layer is copied back before it is drawn
+    // again; the rest holds the layer's pixels while CursorCurrent.
     CBitmap CursorBitmap;
     CDC CursorDC;
     CBitmap* CursorOldBitmap = nullptr;
+    bool CursorCurrent = false;
+    std::vector<CRect> CursorPainted;
     int LayerWidth = 0;
     int LayerHeight = 0;
     bool LayerStale = true;
@@ -100,8 +104,5 @@ private:
     // Makes the layer the size of the client area and paints it if stale.
     bool EnsureLayer(CDC* like, const CRect& client);
     void ReleaseLayer();
-    // A context without pixels: the cursor layer measured, not drawn.
-    CDC* MeasureDC();
-    HDC Measure = nullptr;
     void ButtonUp(CPoint point, bool left);
 };

@@ -64,7 +64,7 @@ int CSeriesObject::LastVisible() const
 
 void HandleSpacer::Mark(CDC* dc, POINT p)
 {
-    if (!m_wide && p.x <= m_lastX + 30)
+    if (!Due(p))
         return;
     DrawXorHandle(dc, p);
     m_lastX = p.x;

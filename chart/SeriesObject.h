@@ -81,6 +81,8 @@ class HandleSpacer {
 public:
     explicit HandleSpacer(bool wide) : m_wide(wide) {}
     void Mark(CDC* dc, POINT p);
+    // Whether Mark would draw a handle on p.
+    bool Due(POINT p) const { return m_wide || p.x > m_lastX + 30; }
 
 private:
     bool m_wide;

@@ -196,9 +196,8 @@ public:
 protected:
     bool HasChartData() const;
     void PlaceMaxButton();
-    void PaintActiveFrame(CDC* dc, bool cursorLayer);
-    void PaintMainFrame(CDC* dc, bool cursorLayer);
-    void NoteFrameEdges(const CRect& frame, int thickness);
+    void PaintActiveFrame(CDC* dc);
+    void PaintMainFrame(CDC* dc);
     void PaintMaxButton(CDC* dc);
     void PaintCrosshair(CDC* dc);
     void PaintSideArrow(CDC* dc);

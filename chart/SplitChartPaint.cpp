@@ -232,8 +232,8 @@ void CSplitChartBrowser::PaintLayer(CDC* dc)
         dc->SetROP2(rop);
         dc->SelectObject(old);
     }
-    PaintActiveFrame(dc, false);
-    PaintMainFrame(dc, false);
+    PaintActiveFrame(dc);
+    PaintMainFrame(dc);
     TimeAxis->DrawThumb(dc);
 }
 
@@ -254,13 +254,13 @@ void CSplitChartBrowser::PaintOverlay(CDC* dc)
         if (pane->TwoAxes && pane->SecondAxis)
             pane->SecondAxis->DrawCursorLabel(dc);
     }
-    PaintActiveFrame(dc, true);
+    PaintActiveFrame(dc);
     UpdateHoveredTip();
     PaintTip(dc);
     PaintSideArrow(dc);
     if (!Panes.empty()) {
         CKChart* main = Panes[0];
-        PaintMainFrame(dc, true);
+        PaintMainFrame(dc);
         TimeAxis->DrawCursorLabel(dc);
         main->DrawCursorInfo(dc);
         main->DrawTradeMarks(dc);
@@ -269,8 +269,10 @@ void CSplitChartBrowser::PaintOverlay(CDC* dc)
 }
 
 // A frame is part of the layer; the cursor layer draws it again over the
-// crosshair, where it lay before the cursor layer existed.
-void CSplitChartBrowser::PaintActiveFrame(CDC* dc, bool cursorLayer)
+// crosshair, where it lay before the cursor layer existed. Its pixels are
+// the layer's except where the cursor layer's other parts cross it, and
+// those places are noted by those parts: the frame notes none of its own.
+void CSplitChartBrowser::PaintActiveFrame(CDC* dc)
 {
     if (ActivePane < 1 || ActivePane >= GetPaneCount())
         return;
@@ -280,11 +282,9 @@ void CSplitChartBrowser::PaintActiveFrame(CDC* dc, bool cursorLayer)
         CRect f(TimeAxis->left + 1 + i, r.top + i, TimeAxis->right - 1 - i, r.bottom - i);
         dc->FrameRect(&f, &frame);
     }
-    if (cursorLayer)
-        NoteFrameEdges(CRect(TimeAxis->left + 1, r.top, TimeAxis->right - 1, r.bottom), 3);
 }
 
-void CSplitChartBrowser::PaintMainFrame(CDC* dc, bool cursorLayer)
+void CSplitChartBrowser::PaintMainFrame(CDC* dc)
 {
     if (Panes.empty())
         return;
@@ -296,14 +296,4 @@ void CSplitChartBrowser::PaintMainFrame(CDC* dc, bool cursorLayer)
     dc->SelectStockObject(NULL_BRUSH);
     dc->Rectangle(&frame);
     dc->SelectObject(old);
-    if (cursorLayer)
-        NoteFrameEdges(frame, 1);
-}
-
-void CSplitChartBrowser::NoteFrameEdges(const CRect& frame, int thickness)
-{
-    NoteOverlay(CRect(frame.left, frame.top, frame.right, frame.top + thickness));
-    NoteOverlay(CRect(frame.left, frame.bottom - thickness, frame.right, frame.bottom));
-    NoteOverlay(CRect(frame.left, frame.top, frame.left + thickness, frame.bottom));
-    NoteOverlay(CRect(frame.right - thickness, frame.top, frame.right, frame.bottom));
 }

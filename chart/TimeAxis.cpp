@@ -77,8 +77,13 @@ void CTimeAxis::SetContract(const DC_Contract* contract)
 
 int CTimeAxis::ValueToPixel(double index) const
 {
+    return Pixels()(index);
+}
+
+CTimeAxis::BarPixels CTimeAxis::Pixels() const
+{
     int n = std::max(10, static_cast<int>(Max - Min + 1));
-    return left + 1 + static_cast<int>(static_cast<double>(right - left) / n * std::trunc(index - Min));
+    return {left + 1, static_cast<double>(right - left) / n, Min};
 }
 
 double CTimeAxis::PixelToValue(int x, bool snap) const

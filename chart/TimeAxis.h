@@ -7,6 +7,7 @@
 #include "chart/SeriesData.h"
 #include "include/DC_Records.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,15 @@ public:
     double GetTotal() const override;
     void Draw(CDC* dc) override;
     int ValueToPixel(double index) const override;
+    // ValueToPixel of whole bar indexes, the same pixels, for a paint that
+    // places every visible bar: the bar width is divided out once.
+    struct BarPixels {
+        int Base;
+        double Step;
+        double First;
+        int operator()(double index) const { return Base + static_cast<int>(Step * std::trunc(index - First)); }
+    };
+    BarPixels Pixels() const;
     double PixelToValue(int x, bool snap) const override;
     void DrawCursorLabel(CDC* dc) override;
     // The scroll thumb (and the range boxes while it is dragged), over the

@@ -1068,8 +1068,11 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
         d->surface->clipKnown = false;
     }
     p->setFont(font);
+    // Measuring shapes the text as drawing does: a left-aligned line on a
+    // transparent background is not measured.
+    const bool measure = (format & (DT_CENTER | DT_RIGHT)) || d->st.bkMode == OPAQUE;
     for (const QString& line : lines) {
-        int w = fm.horizontalAdvance(line);
+        int w = measure ? fm.horizontalAdvance(line) : 0;
         int x = rect->left;
         if (format & DT_CENTER)
             x = rect->left + (width - w) / 2;

@@ -95,6 +95,10 @@ public:
     void FillRect(const RECT* r, CBrush* brush);
     void FillSolidRect(const RECT* r, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
+    // Many solid rectangles in one call: each is filled with its own colour,
+    // one after another, as as many FillSolidRect calls would (the background
+    // colour is left at the last one), without a painter call per rectangle.
+    void FillSolidRects(const RECT* rects, const COLORREF* colours, int count);
     void FrameRect(const RECT* r, CBrush* brush);
     void InvertRect(const RECT* r);
     void Draw3dRect(const RECT* r, COLORREF topLeft, COLORREF bottomRight);

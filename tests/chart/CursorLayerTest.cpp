@@ -123,6 +123,31 @@ TEST_F(CursorLayerTest, CursorMovesRepaintOnlyTheCursorsPlacesAndMatchAWholeRepa
     EXPECT_TRUE(Pane(0)->Shapes.front()->Hovered);
 }
 
+// Moves one after another, some of them before the window painted the one
+// before: every place the cursor layer passed shows the layer again, the
+// frames it crossed (the main one and an active pane's) included.
+TEST_F(CursorLayerTest, SuccessiveCursorMovesLeaveNothingBehind)
+{
+    for (int active : {-1, 1}) {
+        chart.SetActivePane(active);
+        Repainted();
+        const int vol = Pane(1)->PlotRect.top + Pane(1)->PlotRect.Height() / 2;
+        const CPoint path[] = {{420, 260}, {430, 240}, {500, vol}, {260, 120}, {380, 280}};
+        for (size_t k = 0; k < std::size(path); ++k) {
+            chart.MouseMove(path[k]);
+            EXPECT_TRUE(Window()->CursorOnly) << k;
+            if (k % 2 == 1)
+                Shown();
+        }
+        chart.MouseMove(OnSegment());
+        const UiImage shown = Shown();
+        EXPECT_EQ(DifferentPixels(shown, Repainted()), 0) << active;
+        chart.MouseMove(CPoint(200, 150));
+        const UiImage off = Shown();
+        EXPECT_EQ(DifferentPixels(off, Repainted()), 0) << active;
+    }
+}
+
 TEST_F(CursorLayerTest, ChangesOfTheLayerShowAtTheNextCursorMove)
 {
     struct Change {

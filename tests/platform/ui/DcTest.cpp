@@ -154,6 +154,62 @@ TEST(DcRules, ClippingAndClipBox)
     EXPECT_EQ(c.At(20, 0), RGB(0, 255, 0));
 }
 
+// Many rectangles in one call land exactly where as many FillSolidRect calls
+// put them, in their order, under the context's origin and clip, between
+// drawing through the painter.
+TEST(DcRules, FillSolidRectsMatchesFillSolidRectOneByOne)
+{
+    const RECT rects[] = {
+        {1, 1, 12, 9},     // overlapped by the next two, which win
+        {4, 2, 6, 20},
+        {5, 5, 30, 7},
+        {38, 25, 50, 40},  // partly outside
+        {-5, -5, 3, 2},    // partly outside the other way
+        {20, 12, 16, 18},  // right of left: FillSolidRect turns it round
+        {10, 10, 10, 20},  // empty
+        {0, 29, 40, 30},
+    };
+    const COLORREF colours[] = {kInk, RGB(0, 0, 255), RGB(0, 200, 0), kInk, RGB(9, 9, 9), RGB(1, 2, 3), kInk,
+                                RGB(250, 250, 0)};
+    const int n = static_cast<int>(std::size(rects));
+    struct Setup {
+        const char* name;
+        void (*apply)(CDC&);
+    } setups[] = {
+        {"plain", [](CDC&) {}},
+        {"origin", [](CDC& dc) { dc.SetViewportOrg(3, -2); }},
+        {"clip", [](CDC& dc) {
+             dc.ExcludeClipRect(8, 0, 14, 30);
+             dc.ExcludeClipRect(0, 15, 40, 17);
+         }},
+    };
+    for (const Setup& setup : setups) {
+        Canvas one, many;
+        CPen pen(PS_SOLID, 1, RGB(120, 0, 120));
+        for (Canvas* c : {&one, &many}) {
+            setup.apply(c->dc);
+            c->dc.SelectObject(&pen);
+            c->dc.MoveTo(0, 8);
+            c->dc.LineTo(40, 8);
+        }
+        for (int i = 0; i < n; ++i)
+            one.dc.FillSolidRect(&rects[i], colours[i]);
+        many.dc.FillSolidRects(rects, colours, n);
+        for (Canvas* c : {&one, &many}) {
+            c->dc.MoveTo(2, 0);
+            c->dc.LineTo(2, 30);
+        }
+        EXPECT_EQ(many.dc.GetBkColor(), one.dc.GetBkColor()) << setup.name;
+        many.dc.SetViewportOrg(0, 0);
+        one.dc.SetViewportOrg(0, 0);
+        int differ = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                differ += one.At(x, y) != many.At(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << setup.name;
+    }
+}
+
 TEST(DcText, DrawTextFlagsAndCalcRect)
 {
     Canvas c(200, 100);

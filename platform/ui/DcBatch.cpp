@@ -1,0 +1,89 @@
+// Drawing calls of a device context that take many primitives at once. A
+// chart paints thousands of thin columns and wicks per frame; through the
+// painter each costs a call and a span per row, so where the context's
+// pixels can be reached they are written straight into its buffer.
+#include "platform/ui/DcData.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The image to write into, or null where only the painter may draw: another
+// pixel format, or pixels shared with a copy (writing would detach them from
+// the painter working on them).
+QImage* DirectImage(DcData* d)
+{
+    if (!d->surface)
+        return nullptr;
+    QImage& image = d->surface->image;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: break;
+    default: return nullptr;
+    }
+    return image.isDetached() ? &image : nullptr;
+}
+
+void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, const COLORREF* colours,
+                int count)
+{
+    // Where drawing may land: the image, or each piece of the clip inside it.
+    std::vector<QRect> areas;
+    if (clip) {
+        for (const QRect& part : *clip)
+            if (QRect piece = part & image.rect(); !piece.isEmpty())
+                areas.push_back(piece);
+    } else {
+        areas.push_back(image.rect());
+    }
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int i = 0; i < count; ++i) {
+        // A rectangle given right of left (or above top) is turned round, as
+        // FillSolidRect does; the right and bottom edges stay out.
+        int left = rects[i].left, right = rects[i].right, top = rects[i].top, bottom = rects[i].bottom;
+        if (right < left)
+            std::swap(left, right);
+        if (bottom < top)
+            std::swap(top, bottom);
+        left += offset.x();
+        right += offset.x();
+        top += offset.y();
+        bottom += offset.y();
+        const quint32 pixel = 0xFF000000u | (GetRValue(colours[i]) << 16) | (GetGValue(colours[i]) << 8) |
+                              GetBValue(colours[i]);
+        for (const QRect& area : areas) {
+            const int l = std::max(left, area.left()), r = std::min(right, area.right() + 1);
+            const int t = std::max(top, area.top()), b = std::min(bottom, area.bottom() + 1);
+            for (int y = t; y < b && l < r; ++y) {
+                auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+                std::fill(row + l, row + r, pixel);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CDC::FillSolidRects(const RECT* rects, const COLORREF* colours, int count)
+{
+    DcData* d = m_hDC ? DcData::FromHandle(m_hDC) : nullptr;
+    if (!d || !rects || !colours || count <= 0)
+        return;
+    d->st.bkColor = colours[count - 1];
+    if (QImage* image = DirectImage(d)) {
+        QRegion clip;
+        const bool clipped = d->EffectiveClip(clip);
+        FillDirect(*image, clipped ? &clip : nullptr, d->Offset(), rects, colours, count);
+        return;
+    }
+    QPainter* p = d->Painter();
+    if (!p)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).normalized(), QColorFromRef(colours[i]));
+    }
+}
