@@ -7,7 +7,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,7 +118,8 @@ protected:
     double ExpWeight(int key, int n)
     {
         ExpWeightOf& weight = m_expWeights.at(static_cast<std::size_t>(key));
-        if (weight.Period != n) {
+        if (!weight.Known || weight.Period != n) {
+            weight.Known = true;
             weight.Period = n;
             weight.Weight = 2.0 / (WindowOf(n) + 1);
         }
@@ -253,7 +253,8 @@ private:
     static constexpr std::size_t kWorkKeys = 32;
     std::array<std::vector<double>, kWorkKeys> m_work;
     struct ExpWeightOf {
-        int Period = std::numeric_limits<int>::min();  // none worked out yet
+        bool Known = false;
+        int Period = 0;
         double Weight = 0;
     };
     std::array<ExpWeightOf, kWorkKeys> m_expWeights{};
