@@ -125,21 +125,17 @@ void CContractStore::ClearSubscription()
     TickHistoryRequested.store(false);
 }
 
-// The data lock is held from the reading of the fields to the end of the
-// completion, so that each quote takes it once; listeners are called after it
-// is left.
+// The data lock is held from the reading of the fields through the
+// listeners' calls, so that each quote takes it once and every listener is
+// told of exactly the quote the line made.
 void CContractStore::ApplyLine(char* const* fields)
 {
     if (!HasLiveQuote.load(std::memory_order_relaxed))
         HasLiveQuote.store(true);
     PrefetchRow();
-    bool stored;
-    {
-        CScopeLock lock(m_dataLock);
-        stored = ApplyLineLocked(fields);
-    }
-    if (stored)
-        DeliverQuote();
+    CScopeLock lock(m_dataLock);
+    if (ApplyLineLocked(fields))
+        DeliverQuoteLocked();
 }
 
 // The fields are read straight over the stored quote, which is what a line
@@ -317,6 +313,12 @@ void CContractStore::DeliverQuote()
     // order every other path takes the two, or a listener removed meanwhile
     // would wait for the listener lock while holding the data lock.
     CScopeLock data(m_dataLock);
+    DeliverQuoteLocked();
+}
+
+// Under the data lock.
+void CContractStore::DeliverQuoteLocked()
+{
     CScopeLock lock(m_listenerLock);
     bool ready = Ready.load() != 0;
     for (IDataCenterNotify* listener : m_quoteListeners) {

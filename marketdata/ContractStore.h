@@ -133,6 +133,7 @@ private:
     void PrefetchRow() const;
     void FeedSeries(const DC_Quote& q);
     void DeliverQuote();
+    void DeliverQuoteLocked();
     void ApplyTickHistory(const std::vector<DC_Quote>& quotes);
     void ClassifyHistory(const std::vector<DC_Quote>& quotes, int& inner, int& outer);
     void ReplayHistory(const std::vector<DC_Quote>& quotes);

@@ -53,7 +53,8 @@ void CFmlCR::CalcAt(int i)
     const int n1 = Params.IntAt(0);
     // The rises and falls are measured from a third of a price sum and are not
     // exact: their sums are added afresh, so that a flat window sums to 0.
-    const double cr = BalanceRatio(WindowSum(kUp, n1, i), WindowSum(kDown, n1, i), kCr, i);
+    const auto [up, down] = WindowSums(kUp, kDown, n1, i);
+    const double cr = BalanceRatio(up, down, kCr, i);
     SetLineValue(0, "CR", 0, cr);
     for (int k = 1; k <= 3; ++k) {
         const int n = Params.IntAt(k);

@@ -1,7 +1,6 @@
 #include "quotes/Formula.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 using quotes::SeriesGroup;
@@ -18,12 +17,6 @@ bool CFormula::Calc()
 }
 
 namespace {
-
-// Window lengths below one would index outside the series; they act as one.
-int WindowOf(int n)
-{
-    return n < 1 ? 1 : n;
-}
 
 FormulaBar ToFormulaBar(const DC_KData& bar)
 {
@@ -63,8 +56,9 @@ void CBaseFormula::SetBars(const DC_KData* bars, unsigned count, int)
         m_bars.clear();
         LastIndex = 0;
     }
-    m_bars.reserve(count);
-    std::transform(bars + from, bars + count, std::back_inserter(m_bars), ToFormulaBar);
+    // Sized at once and converted in place: no growth check per bar.
+    m_bars.resize(count);
+    std::transform(bars + from, bars + count, m_bars.begin() + static_cast<std::ptrdiff_t>(from), ToFormulaBar);
 }
 
 void CBaseFormula::SetCount(unsigned count)
@@ -81,6 +75,21 @@ void CBaseFormula::SetCount(unsigned count)
         line->First = std::min<std::size_t>(line->First, count);
         line->Values.resize(std::min(line->Values.size(), count - line->First));
     }
+}
+
+inline void CBaseFormula::LoadCurrentBar(int index)
+{
+    const FormulaBar& bar = BarAt(index);
+    const FormulaBar& prev = BarAt(index > 0 ? index - 1 : 0);
+    High = bar.High;
+    Low = bar.Low;
+    Close = bar.Close;
+    Open = bar.Open;
+    Volume = bar.Volume;
+    PrevHigh = prev.High;
+    PrevLow = prev.Low;
+    PrevClose = prev.Close;
+    PrevOpen = prev.Open;
 }
 
 bool CBaseFormula::Calc()
@@ -100,7 +109,7 @@ bool CBaseFormula::Calc()
         CurIndex = i;
         LoadCurrentBar(i);
         CalcAt(i);
-        if (Abort.load())
+        if (Abort.load(std::memory_order_relaxed))
             return false;
     }
     LastIndex = count - 1;
@@ -176,110 +185,10 @@ void CBaseFormula::GetResult(SeriesGroup* target)
         target->Marks.push_back(Output.Marks[k]);
 }
 
-void CBaseFormula::LoadCurrentBar(int index)
-{
-    const FormulaBar& bar = BarAt(index);
-    const FormulaBar& prev = BarAt(index > 0 ? index - 1 : 0);
-    High = bar.High;
-    Low = bar.Low;
-    Close = bar.Close;
-    Open = bar.Open;
-    Volume = bar.Volume;
-    PrevHigh = prev.High;
-    PrevLow = prev.Low;
-    PrevClose = prev.Close;
-    PrevOpen = prev.Open;
-}
-
 std::vector<double>& CBaseFormula::GrowWork(std::vector<double>& line)
 {
     // Sized to every bar held at once; the calculation fills it bar by bar.
     line.resize(m_bars.size(), 0.0);
     return line;
-}
-
-double CBaseFormula::RollingSum(int sumKey, int n, int sourceKey, int i)
-{
-    n = WindowOf(n);
-    const std::vector<double>& source = Work(sourceKey);
-    std::vector<double>& sum = Work(sumKey);
-    if (i >= n) {
-        sum[i] = source[i] + sum[i - 1] - source[i - n];
-    } else {
-        double total = 0;
-        for (int j = 0; j <= i; ++j)
-            total += source[j];
-        sum[i] = total;
-    }
-    return sum[i];
-}
-
-double CBaseFormula::MovingAverage(int sumKey, int n, int sourceKey, int i)
-{
-    n = WindowOf(n);
-    return RollingSum(sumKey, n, sourceKey, i) / std::min(n, i + 1);
-}
-
-double CBaseFormula::ExpAverage(int key, int n, double x, int i)
-{
-    std::vector<double>& e = Work(key);
-    e[i] = i == 0 ? x : e[i - 1] + 2.0 / (WindowOf(n) + 1) * (x - e[i - 1]);
-    return e[i];
-}
-
-double CBaseFormula::WeightedAverage(int sourceKey, int n, int i)
-{
-    n = WindowOf(n);
-    const std::vector<double>& x = Work(sourceKey);
-    double total = 0;
-    for (int j = std::max(i - n + 1, 0); j <= i; ++j)
-        total += (n - i + j) * x[j];
-    return total / static_cast<double>(n * (n + 1) / 2);
-}
-
-double CBaseFormula::WindowSum(int sourceKey, int n, int i)
-{
-    const std::vector<double>& x = Work(sourceKey);
-    double total = 0;
-    for (int j = std::max(i - WindowOf(n) + 1, 0); j <= i; ++j)
-        total += x[j];
-    return total;
-}
-
-// up / down x 100, kept in line key. Without a falling side: 100 when nothing
-// rose either (a flat or silent window), otherwise the ratio stays where the
-// previous bar left it (100 on the first bar).
-double CBaseFormula::BalanceRatio(double up, double down, int key, int i)
-{
-    std::vector<double>& ratio = Work(key);
-    if (down != 0)
-        ratio[i] = up / down * 100;
-    else if (up == 0 || i == 0)
-        ratio[i] = 100;
-    else
-        ratio[i] = ratio[i - 1];
-    return ratio[i];
-}
-
-double CBaseFormula::HighestHigh(int n, int i) const
-{
-    double best = BarAt(i).High;
-    for (int j = std::max(i - WindowOf(n) + 1, 0); j < i; ++j)
-        best = std::max(best, static_cast<double>(BarAt(j).High));
-    return best;
-}
-
-double CBaseFormula::LowestLow(int n, int i) const
-{
-    double best = BarAt(i).Low;
-    for (int j = std::max(i - WindowOf(n) + 1, 0); j < i; ++j)
-        best = std::min(best, static_cast<double>(BarAt(j).Low));
-    return best;
-}
-
-double CBaseFormula::Ref(int key, int k, int i)
-{
-    const int at = std::clamp(i - k, 0, i);
-    return Work(key)[at];
 }
 

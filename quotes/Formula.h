@@ -3,6 +3,7 @@
 // bar by bar and keeps the intermediate series that the indicators need.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -73,33 +74,117 @@ public:
     int LastCalcIndex() const;
 
 protected:
+    // Window lengths below one would index outside the series; they act as one.
+    static int WindowOf(int n) { return n < 1 ? 1 : n; }
     // An intermediate series, as long as the bars held from its first use on.
     std::vector<double>& Work(int key)
     {
         std::vector<double>& line = m_work.at(static_cast<std::size_t>(key));
         return line.size() == m_bars.size() ? line : GrowWork(line);
     }
+    // The helpers below run for every bar of every formula: they are defined
+    // here so that each formula's calculation compiles them in.
+
     // Sum of source over the last n bars up to i, kept in the sum line.
-    double RollingSum(int sumKey, int n, int sourceKey, int i);
+    double RollingSum(int sumKey, int n, int sourceKey, int i)
+    {
+        n = WindowOf(n);
+        const std::vector<double>& source = Work(sourceKey);
+        std::vector<double>& sum = Work(sumKey);
+        if (i >= n) {
+            sum[i] = source[i] + sum[i - 1] - source[i - n];
+        } else {
+            double total = 0;
+            for (int j = 0; j <= i; ++j)
+                total += source[j];
+            sum[i] = total;
+        }
+        return sum[i];
+    }
     // Simple average of source over the last n bars, over fewer while fewer exist.
-    double MovingAverage(int sumKey, int n, int sourceKey, int i);
+    double MovingAverage(int sumKey, int n, int sourceKey, int i)
+    {
+        n = WindowOf(n);
+        return RollingSum(sumKey, n, sourceKey, i) / std::min(n, i + 1);
+    }
     // e[0] = x; e[i] = e[i-1] + 2 / (n + 1) * (x - e[i-1]), kept in line key.
-    double ExpAverage(int key, int n, double x, int i);
+    double ExpAverage(int key, int n, double x, int i)
+    {
+        std::vector<double>& e = Work(key);
+        e[i] = i == 0 ? x : e[i - 1] + ExpWeight(key, n) * (x - e[i - 1]);
+        return e[i];
+    }
+    // 2 / (n + 1), worked out once per line and period rather than per bar.
+    double ExpWeight(int key, int n)
+    {
+        ExpWeightOf& weight = m_expWeights.at(static_cast<std::size_t>(key));
+        if (!weight.Known || weight.Period != n) {
+            weight.Known = true;
+            weight.Period = n;
+            weight.Weight = 2.0 / (WindowOf(n) + 1);
+        }
+        return weight.Weight;
+    }
     // Linearly weighted average: the newest bar weighs n, the oldest 1.
-    double WeightedAverage(int sourceKey, int n, int i);
-    // Sum of source over the last n bars up to i, added afresh: for series
-    // whose values are not exact, where a kept sum would leave a residue
-    // after a flat stretch instead of 0.
-    double WindowSum(int sourceKey, int n, int i);
-    // up / down x 100 of a buying-against-selling ratio, kept in line key
-    // (conventions for a window without a falling side in Formula.cpp).
-    double BalanceRatio(double up, double down, int key, int i);
+    double WeightedAverage(int sourceKey, int n, int i)
+    {
+        n = WindowOf(n);
+        const double* x = Work(sourceKey).data();
+        double total = 0;
+        for (int j = std::max(i - n + 1, 0); j <= i; ++j)
+            total += (n - i + j) * x[j];
+        return total / static_cast<double>(n * (n + 1) / 2);
+    }
+    // Sums of two series over the last n bars up to i, added afresh: for
+    // series whose values are not exact, where a kept sum would leave a
+    // residue after a flat stretch instead of 0. The two sums run side by
+    // side, each in its own order from the oldest bar.
+    std::pair<double, double> WindowSums(int firstKey, int secondKey, int n, int i)
+    {
+        const double* x = Work(firstKey).data();
+        const double* y = Work(secondKey).data();
+        double first = 0, second = 0;
+        for (int j = std::max(i - WindowOf(n) + 1, 0); j <= i; ++j) {
+            first += x[j];
+            second += y[j];
+        }
+        return {first, second};
+    }
+    // up / down x 100 of a buying-against-selling ratio, kept in line key.
+    // Without a falling side: 100 when nothing rose either (a flat or silent
+    // window), otherwise the ratio stays where the previous bar left it (100
+    // on the first bar).
+    double BalanceRatio(double up, double down, int key, int i)
+    {
+        std::vector<double>& ratio = Work(key);
+        if (down != 0)
+            ratio[i] = up / down * 100;
+        else if (up == 0 || i == 0)
+            ratio[i] = 100;
+        else
+            ratio[i] = ratio[i - 1];
+        return ratio[i];
+    }
     // num / den; when den is 0 the formula's own convention, whenZero.
     static double Divide(double num, double den, double whenZero) { return den == 0 ? whenZero : num / den; }
-    double HighestHigh(int n, int i) const;
-    double LowestLow(int n, int i) const;
+    double HighestHigh(int n, int i) const
+    {
+        const FormulaBar* bars = m_bars.data();
+        double best = bars[i].High;
+        for (int j = std::max(i - WindowOf(n) + 1, 0); j < i; ++j)
+            best = std::max(best, static_cast<double>(bars[j].High));
+        return best;
+    }
+    double LowestLow(int n, int i) const
+    {
+        const FormulaBar* bars = m_bars.data();
+        double best = bars[i].Low;
+        for (int j = std::max(i - WindowOf(n) + 1, 0); j < i; ++j)
+            best = std::min(best, static_cast<double>(bars[j].Low));
+        return best;
+    }
     // Line key at bar i - k (bar 0 when that is before the first bar).
-    double Ref(int key, int k, int i);
+    double Ref(int key, int k, int i) { return Work(key)[std::clamp(i - k, 0, i)]; }
     const FormulaBar& BarAt(int index) const { return m_bars[static_cast<std::size_t>(index)]; }
 
     // The output line of slot (each line a formula draws has its own slot),
@@ -167,6 +252,12 @@ private:
     // empty. A fixed array: a reference to one stays valid while another grows.
     static constexpr std::size_t kWorkKeys = 32;
     std::array<std::vector<double>, kWorkKeys> m_work;
+    struct ExpWeightOf {
+        bool Known = false;
+        int Period = 0;
+        double Weight = 0;
+    };
+    std::array<ExpWeightOf, kWorkKeys> m_expWeights{};
     // Output lines by slot; not owned.
     std::vector<quotes::SeriesLine*> m_slots;
     // The first bar of the calculation under way.

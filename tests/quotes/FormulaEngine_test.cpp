@@ -81,6 +81,42 @@ TEST(FormulaEngine, SmallerBatchRestartsFromTheFirstBar)
     EXPECT_EQ(LineValues(ma->Output, "MA2"), (std::vector<double>{14, 13}));
 }
 
+// An exponential average keeps its weight between bars; new parameters on
+// the same formula must weigh the next computation by the new period (a
+// period of 0 weighs as 1).
+TEST(FormulaEngine, NewPeriodsReweighAnExponentialAverage)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> before, after;
+    } cases[] = {
+        {"EMA", {2, 4}, {7, 0}},
+        {"MACD", {4, 2, 2}, {5, 3, 0}},
+    };
+    const auto bars = fixture::SixBars();
+    for (const Case& c : cases) {
+        auto formula = fixture::Make(c.name, c.before);
+        formula->SetBars(bars.data(), 6, 0);
+        formula->Calc();
+        formula->Params = fixture::Params(c.after);
+        formula->SetBars(bars.data(), 1, 0);  // fewer bars: the next computation starts afresh
+        formula->SetBars(bars.data(), 6, 0);
+        formula->Calc();
+        auto fresh = fixture::Make(c.name, c.after);
+        fresh->SetBars(bars.data(), 6, 0);
+        fresh->Calc();
+        ASSERT_FALSE(fresh->Output.Lines.empty());
+        for (std::size_t k = 0; k < fresh->Output.Lines.size(); ++k) {
+            std::vector<double> got, want;
+            for (const auto& item : formula->Output.Lines.at(k)->Values)
+                got.push_back(item.Value);
+            for (const auto& item : fresh->Output.Lines[k]->Values)
+                want.push_back(item.Value);
+            EXPECT_EQ(got, want) << c.name << " line " << k;
+        }
+    }
+}
+
 TEST(FormulaEngine, SetCountCutsBarsAndRecomputesTheNewLastBar)
 {
     auto bars = fixture::SixBars();
