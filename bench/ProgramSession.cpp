@@ -118,10 +118,9 @@ bool ProgramSession::OpenFourCharts()
     if (contracts.size() < 4)
         return false;
     page->OnSplitLayout(2, 2);
-    uitest::Pump(200);
-    const std::vector<CChartContainer*> panes = workspace()->Panes();
-    if (panes.size() < 4)
+    if (!uitest::PumpUntil([&] { return workspace() && workspace()->Panes().size() >= 4; }))
         return false;
+    const std::vector<CChartContainer*> panes = workspace()->Panes();
     for (std::size_t i = 0; i < 4; ++i) {
         panes[i]->SwitchView(1, false);
         if (panes[i]->ChartView)
