@@ -1,14 +1,24 @@
 #include "bench/ProgramSession.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/ui/UiApp.h"
+#include "quotes/ChartContainer.h"
+#include "quotes/WndChartContainer.h"
+#include "quotes/WndKChart.h"
+#include "quotes/WndQuoteGird.h"
+#include "replay/OrderBackPlayManager.h"
+#include "replay/OrderMarketView.h"
+#include "shell/ChildView.h"
 #include "platform/ui/WndCore.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
+#include "shell/PageQuote.h"
 #include "shell/ProgramExit.h"
 #include "shell/ProgramStart.h"
 #include "shell/Updater.h"
@@ -85,6 +95,81 @@ void ProgramSession::Close()
     m_app->ExitInstance();
     ReleaseSingleInstance();
     m_app.reset();
+}
+
+bool ProgramSession::OpenFourCharts()
+{
+    CPageQuote* page = m_frame ? m_frame->m_wndView.GetQuotePage() : nullptr;
+    if (!page)
+        return false;
+    auto workspace = [page] {
+        return dynamic_cast<CWndChartContainer*>(
+            page->m_workspaces.at(static_cast<std::size_t>(page->GetCurrentIndex())).second);
+    };
+    std::vector<DC_Contract> contracts;
+    uitest::PumpUntil([&] {
+        CChartContainer* pane = workspace() ? workspace()->ActivePane() : nullptr;
+        if (!pane || !pane->GridView || pane->GridView->Table.Rows.size() < 4)
+            return false;
+        for (std::size_t i = 0; i < 4; ++i)
+            contracts.push_back(pane->GridView->Table.Rows[i]->Contract);
+        return true;
+    });
+    if (contracts.size() < 4)
+        return false;
+    page->OnSplitLayout(2, 2);
+    if (!uitest::PumpUntil([&] { return workspace() && workspace()->Panes().size() >= 4; }))
+        return false;
+    const std::vector<CChartContainer*> panes = workspace()->Panes();
+    for (std::size_t i = 0; i < 4; ++i) {
+        panes[i]->SwitchView(1, false);
+        if (panes[i]->ChartView)
+            panes[i]->ChartView->SetContract(&contracts[i], true);
+        panes[i]->SetContract(&contracts[i]);
+    }
+    return uitest::PumpUntil([&] {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (!panes[i]->ChartView || panes[i]->ChartView->KLineChart.HeldBarCount() <= 0)
+                return false;
+        return true;
+    }, 60000);
+}
+
+namespace {
+
+COrderMarketView* BillMarket(CMainFrame* frame)
+{
+    if (!frame || frame->m_wndView.m_pages.size() < 4)
+        return nullptr;
+    return dynamic_cast<COrderMarketView*>(frame->m_wndView.m_pages[3].second);
+}
+
+}  // namespace
+
+bool ProgramSession::OpenBillReplay(int billId)
+{
+    COrderMarketView* market = BillMarket(m_frame);
+    if (!market)
+        return false;
+    CString id;
+    id.Format("%d", billId);
+    market->LoadBill(id);
+    return uitest::PumpUntil([&] {
+        return market->m_tabs.size() == 2 && !market->m_bLoading &&
+               COrderBackPlayManager::GetInstance().HasBillTrades();
+    }, 60000);
+}
+
+void ProgramSession::CloseBillReplay()
+{
+    if (COrderMarketView* market = BillMarket(m_frame); market && market->m_tabs.size() == 2)
+        market->OnTabClose(1);
+}
+
+std::size_t HeapInUseBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 std::size_t ResidentBytes()

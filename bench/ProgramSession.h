@@ -24,6 +24,15 @@ public:
     // the reason on stderr) when any step fails.
     bool LogIn();
     CMainFrame* Frame() const { return m_frame; }
+    // Splits the quote page's workspace into four panes and shows a K-line
+    // chart of another contract of the quote list in each, as the user does
+    // from the layout button and the key wizard; true once all four show bars.
+    bool OpenFourCharts();
+    // Opens the bill of the id in the bill market's replay tab, as the page's
+    // replay command does; true once its trades are loaded.
+    bool OpenBillReplay(int billId);
+    // Closes the bill replay tab, as its close mark does.
+    void CloseBillReplay();
     // Ends the program's windows and services; the process should then leave
     // with std::_Exit, as the program's own end does not return either.
     void Close();
@@ -38,3 +47,5 @@ private:
 
 // Resident memory of this process in bytes (VmRSS), 0 when unknown.
 std::size_t ResidentBytes();
+// Bytes the program holds in the heap: what is allocated and not freed.
+std::size_t HeapInUseBytes();

@@ -483,6 +483,9 @@ void CContractStore::Reset(std::int64_t time)
         CScopeLock lock(m_dataLock);
         m_series.clear();
         ClearDay();
+        // A day's rows keep their room from one day to the next; emptied for
+        // good, the store gives it back.
+        std::vector<DC_TraceData>().swap(m_rows);
         {
             CScopeLock listeners(m_listenerLock);
             m_traceListeners.clear();
@@ -554,4 +557,10 @@ std::vector<DC_TraceData> CContractStore::RowsCopy()
 {
     CScopeLock lock(m_dataLock);
     return m_rows;
+}
+
+std::size_t CContractStore::RowCapacity()
+{
+    CScopeLock lock(m_dataLock);
+    return m_rows.capacity();
 }

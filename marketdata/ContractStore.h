@@ -113,6 +113,8 @@ public:
     // Copies for readers outside the store's threads.
     DC_ContractQuote QuoteCopy();
     std::vector<DC_TraceData> RowsCopy();
+    // For tests: the rows the store has room for.
+    std::size_t RowCapacity();
     CRITICAL_SECTION& DataLock() { return m_dataLock; }
 
     // 1: quotes go to every listener; 0: only to early listeners (while a

@@ -217,13 +217,17 @@ bool CContractStoreMap::ReleaseIdle()
 {
     DWORD grace = m_router && m_router->GetMode() == CRLTRoter::kModeSimulated ? kReplayGraceMs : kLiveGraceMs;
     DWORD now = GetTickCount();
-    std::vector<CContractStore*> candidates;
+    // A store's lock is never taken under the map lock: a store delivering a
+    // quote holds its own lock while its listener looks up stores in the map.
+    std::vector<CContractStore*> stores;
     {
         CScopeLock lock(m_lock);
-        for (auto& [key, store] : m_map) {
-            if (store->IsReleaseDue(now, grace))
-                candidates.push_back(store);
-        }
+        stores = m_stores;
+    }
+    std::vector<CContractStore*> candidates;
+    for (CContractStore* store : stores) {
+        if (store->IsReleaseDue(now, grace))
+            candidates.push_back(store);
     }
     // Released outside the map lock: no router call is made under it.
     for (CContractStore* store : candidates) {

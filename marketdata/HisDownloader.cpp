@@ -257,9 +257,10 @@ int CHisDownloader::LoadDayTicks(const DC_Contract* contract, int date, std::vec
     if (job.LocalPath.IsEmpty())
         return -1;
     CScopeLock lock(m_lock);
+    m_unwantedTicks.erase(job.Object);
     auto parsed = m_ticksByObject.find(job.Object);
     if (parsed != m_ticksByObject.end()) {
-        *out = std::move(parsed->second);
+        *out = std::move(parsed->second.Quotes);
         m_ticksByObject.erase(parsed);
         return 0;
     }
@@ -357,7 +358,9 @@ void CHisDownloader::Store(const Job& job, const std::string& text)
     if (job.Kind == kTickJob) {
         std::vector<DC_Quote> ticks = ParseTickFile(text.data(), text.size(), job.Date);
         CScopeLock lock(m_lock);
-        m_ticksByObject[job.Object] = std::move(ticks);
+        DropUnclaimedTicks();
+        if (!m_unwantedTicks.erase(job.Object))
+            m_ticksByObject[job.Object] = ParsedTicks{std::move(ticks), GetTickCount()};
         m_inProgress.erase(job.Object);
         return;
     }
@@ -374,6 +377,7 @@ void CHisDownloader::Store(const Job& job, const std::string& text)
         m_growing[job.Object] = tradingDay;
     m_barsByObject[job.Object] = std::move(bars);
     m_inProgress.erase(job.Object);
+    m_unwantedTicks.erase(job.Object);
 }
 
 // Under the lock. A growing file read on an earlier trading day lacks the days
@@ -391,10 +395,37 @@ void CHisDownloader::ForgetIfStale(const CString& object, const std::string& key
     }
 }
 
+void CHisDownloader::DropUnclaimedTicks()
+{
+    const DWORD now = GetTickCount();
+    std::erase_if(m_ticksByObject, [now](const auto& entry) { return now - entry.second.Tick >= kUnclaimedTicksMs; });
+}
+
+void CHisDownloader::ForgetDayTicks()
+{
+    CScopeLock lock(m_lock);
+    m_ticksByObject.clear();
+    std::erase_if(m_jobs, [](const Job& job) { return job.Kind == kTickJob; });
+    m_unwantedTicks = m_inProgress;
+}
+
+std::size_t CHisDownloader::HeldTickFiles()
+{
+    CScopeLock lock(m_lock);
+    return m_ticksByObject.size();
+}
+
+std::size_t CHisDownloader::PendingJobs()
+{
+    CScopeLock lock(m_lock);
+    return m_jobs.size() + m_inProgress.size();
+}
+
 void CHisDownloader::Fail(const Job& job, const Failure& failure)
 {
     CScopeLock lock(m_lock);
     m_inProgress.erase(job.Object);
+    m_unwantedTicks.erase(job.Object);
     if (m_stop)
         return;
     Failure& entry = m_failed[job.Object];

@@ -39,6 +39,10 @@ public:
     // once this time has passed (the current month's file may come later).
     static constexpr DWORD kMissingRetryAfterMs = 300000;
     static constexpr DWORD kStopWaitMs = 5000;
+    // A parsed tick file waits this long for the load that asked for it, which
+    // asks again every fraction of a second; one whose asker went away (a
+    // replay that moved past the day, or closed) is dropped then.
+    static constexpr DWORD kUnclaimedTicksMs = 30000;
 
     // serverNow: the market's clock (local time minus the server offset),
     // against which the credentials' expiration and the current month are read.
@@ -70,6 +74,13 @@ public:
     // A parsed tick file is handed out once; a second load fetches it again.
     // A missing tick file fails (-1): a day without ticks is a failed day.
     int LoadDayTicks(const DC_Contract* contract, int date, std::vector<DC_Quote>* out);
+    // Drops the parsed tick files nobody took and the tick jobs not started
+    // yet: whoever still waits for one queues it again.
+    void ForgetDayTicks();
+
+    // For tests: parsed tick files not taken yet; jobs queued or being fetched.
+    std::size_t HeldTickFiles();
+    std::size_t PendingJobs();
 
 private:
     struct Job {
@@ -105,6 +116,8 @@ private:
     void Store(const Job& job, const std::string& text);
     void Fail(const Job& job, const Failure& failure);
     void ForgetIfStale(const CString& object, const std::string& key, int tradingDay);
+    // Under the lock.
+    void DropUnclaimedTicks();
 
     ICloudCredentialSource* m_source;
     std::unique_ptr<CObjectStoreClient> m_store;
@@ -129,7 +142,14 @@ private:
     // Files that still grow (day files, the current month's minutes), with the
     // trading day they were read on.
     std::map<CString, int> m_growing;
-    std::map<CString, std::vector<DC_Quote>> m_ticksByObject;
+    struct ParsedTicks {
+        std::vector<DC_Quote> Quotes;
+        DWORD Tick = 0;  // when it was parsed
+    };
+    std::map<CString, ParsedTicks> m_ticksByObject;
+    // Objects being fetched when the tick files were forgotten: a tick file
+    // among them is not kept unless it was asked for again meanwhile.
+    std::set<CString> m_unwantedTicks;
     std::set<CString> m_inProgress;
     std::map<CString, Failure> m_failed;
 };

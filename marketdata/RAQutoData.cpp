@@ -280,10 +280,14 @@ void CRAQutoData::HandleQuoteBatch(const WQ_Pacakge& packet)
     if (!text || inflated.Length <= 0)
         return;
     int count = SplitQuoteLines(text.get(), m_lines);
-    if (packet.IsCommand("HQDY"))
+    if (packet.IsCommand("HQDY")) {
         RoutePushedLines(count);
-    else
-        ApplyDayQuotes(count);
+        return;
+    }
+    ApplyDayQuotes(count);
+    // A day's quotes come as one batch of tens of thousands of lines; the
+    // pushed batches that follow need a few hundred, so the room goes.
+    std::vector<QuoteLineRec>().swap(m_lines);
 }
 
 void CRAQutoData::RoutePushedLines(int count)

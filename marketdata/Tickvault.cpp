@@ -408,6 +408,9 @@ int CTickvault::SetReplay(std::int64_t start, int speed, std::int64_t endMark)
     if (newStart) {
         ReloadMainContracts(start == 0, start);
         ResetStores(0);
+        // The days the stopped replay had asked for are no longer wanted.
+        if (CHisDownloader* downloader = CHisDataCenter::Instance()->Downloader())
+            downloader->ForgetDayTicks();
     }
     if (start > 0)
         m_sim->Start(speed, start, endMark);

@@ -29,6 +29,8 @@ constexpr UINT_PTR kRestoreSpeedTimer = 9;
 constexpr UINT kBackgroundPng = 320;
 constexpr BYTE kBarAlpha = 200;
 constexpr int kMaxForwardStep = 900;
+// How long after a stop the memory the replay held is given back.
+constexpr int kGiveBackDelayMs = 2000;
 constexpr const char* kStopQuestion = "您确实要停止行情回放吗?";
 
 std::int64_t Now()
@@ -158,6 +160,8 @@ void CDlgTimeCenter::DoCommand(int command)
         NotifyReplayStopped();
         centre->SetReplay(0, 0, 0);
         NotifyReplayStateChanged(false);
+        // The charts and tables drop the replayed data as they handle the reset.
+        UiReturnFreeMemorySoon(kGiveBackDelayMs);
         break;
     }
     case CmdForward: {

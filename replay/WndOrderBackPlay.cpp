@@ -9,6 +9,7 @@
 #include "include/ITickvault.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/UiApp.h"
 #include "quotes/ChartMessages.h"
 #include "replay/BiaoZhuTipWnd.h"
 #include "replay/DlgBiaoZhu.h"
@@ -55,6 +56,8 @@ constexpr DWORD kTitleStepMs = 50;
 constexpr DWORD kScrollStepMs = 50;
 constexpr DWORD kRepaintMs = 500;
 constexpr int kTitleSteps = 50;
+// How long after the window closes the memory its charts held is given back.
+constexpr int kGiveBackDelayMs = 2000;
 constexpr int kFoldedColumn = 14;
 
 int JumpFor(std::int64_t gap)
@@ -143,6 +146,8 @@ void CWndOrderBackPlay::OnDestroy()
         NoteDialog->DestroyWindow();
     ChartManager.Reset();
     COrderBackPlayManager::GetInstance().Reset();
+    // The charts' caches are freed by their loader threads soon after.
+    UiReturnFreeMemorySoon(kGiveBackDelayMs);
     CWnd::OnDestroy();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/UiApp.h"
 
+#include "platform/base/Process.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Resources.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 void EnsureDispatcher();
 
@@ -65,6 +67,18 @@ void UiAtMessageLoopEnd(std::function<void()> fn)
     if (!QCoreApplication::instance())
         return;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, std::move(fn), Qt::SingleShotConnection);
+}
+
+void UiReturnFreeMemorySoon(int delayMs)
+{
+    static bool pending = false;
+    if (!QCoreApplication::instance() || pending)
+        return;
+    pending = true;
+    QTimer::singleShot(delayMs, qApp, [] {
+        pending = false;
+        ReturnFreeMemory();
+    });
 }
 
 CWnd* AfxGetMainWnd()

@@ -19,6 +19,12 @@ WQUI_API bool UiIsUiThread();
 // Runs the function once when the message loop ends (before static objects
 // are destroyed, while the user interface is still intact).
 WQUI_API void UiAtMessageLoopEnd(std::function<void()> fn);
+// Gives freed memory back to the system (ReturnFreeMemory) once, delayMs from
+// now on the user-interface thread: after a closed replay's windows and
+// workers have let go of what they held, which they do through posted
+// messages and on their own threads. Calls while one is pending merge into
+// it. On the user-interface thread.
+WQUI_API void UiReturnFreeMemorySoon(int delayMs);
 
 WQUI_API CWnd* AfxGetMainWnd();
 WQUI_API void AfxSetMainWnd(CWnd* wnd);

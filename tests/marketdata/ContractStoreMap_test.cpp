@@ -1,6 +1,7 @@
 #include "marketdata/ContractStoreMap.h"
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,55 @@ TEST_F(ContractStoreMapTest, IdleContractsAreReleasedAfterTheGracePeriod)
     m_now = m_now + 3001;
     m_map.ReleaseIdle();
     EXPECT_EQ(m_router.Calls(), (std::vector<std::string>{"-1901", "+1901", "-1901"}));
+}
+
+// A listener may look stores up from its quote callback (a chart refreshes
+// its bars) while the housekeeping looks for idle stores: neither may wait for
+// the other for ever.
+TEST_F(ContractStoreMapTest, HousekeepingAndAListenerThatLooksUpStoresDoNotBlockEachOther)
+{
+    class LookingListener : public RecordingListener {
+    public:
+        int OnQuote(int kind, const DC_ContractQuote* quote) override
+        {
+            map->FindOrCreate(&other);
+            return RecordingListener::OnQuote(kind, quote);
+        }
+        CContractStoreMap* map = nullptr;
+        DC_Contract other;
+    };
+    LookingListener listener;
+    listener.map = &m_map;
+    listener.other = m_market.Contract("1905");
+    DC_Contract contract = m_market.Contract("1901");
+    DC_ContractQuote out;
+    m_map.SubscribeQuote(&listener, &contract, &out, 1);
+
+    constexpr int kQuotes = 2000;
+    std::atomic<bool> done{false};
+    std::thread housekeeping([&] {
+        while (!done)
+            m_map.ReleaseIdle();
+    });
+    auto quotes = std::async(std::launch::async, [&] {
+        for (int i = 1; i <= kQuotes; ++i) {
+            LineValues v;
+            v.month = "1901";
+            v.time = At(2018, 12, 3, 10, 0, 0) + i;
+            v.last = 100;
+            v.volume = i;
+            FieldSet f(QuoteText(v));
+            m_map.ApplyQuoteFields("SHFE cu 1901", f.fields);
+        }
+    });
+    const bool finished = quotes.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    done = true;
+    if (!finished) {
+        ADD_FAILURE() << "the quotes and the housekeeping wait for each other";
+        std::_Exit(1);  // the two threads can never be joined
+    }
+    housekeeping.join();
+    EXPECT_EQ(listener.QuoteCount(), static_cast<std::size_t>(kQuotes));
 }
 
 TEST_F(ContractStoreMapTest, ResubscribeAndCollectOnlyListenedContracts)

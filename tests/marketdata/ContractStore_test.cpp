@@ -285,10 +285,12 @@ TEST(ContractStoreTest, ResetDropsTheDayOrEverything)
     rig.store.Reset(kMorning);
     EXPECT_EQ(seen->trimmedFrom, 20181203);
     EXPECT_TRUE(rig.store.RowsCopy().empty());
+    EXPECT_GT(rig.store.RowCapacity(), 0u) << "the day's room is kept for the day's quotes to come";
     EXPECT_EQ(rig.Quote().Volume, 0);
     EXPECT_TRUE(rig.store.Subscribed);
 
     rig.store.Reset(0);
+    EXPECT_EQ(rig.store.RowCapacity(), 0u) << "emptied for good (a replay started or stopped), the room goes";
     EXPECT_EQ(rig.store.FindSeries("3_1_1"), nullptr);
     EXPECT_FALSE(rig.store.Subscribed);
     EXPECT_FALSE(rig.store.HasLiveQuote);

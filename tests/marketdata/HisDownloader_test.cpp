@@ -68,6 +68,16 @@ protected:
     {
         return Settle([&] { return downloader->LoadDayTicks(&contract, date, out); });
     }
+    static bool Until(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     fs::path Local(const char* object) const { return fs::path(dir.path()) / "data" / object; }
 
     TestProgramDir dir;
@@ -162,6 +172,43 @@ TEST_F(HisDownloaderTest, TickFileIsHandedOutOnce)
     EXPECT_EQ(downloader->LoadDayTicks(&contract, 20180831, &ticks), 1);  // queued again
     ASSERT_EQ(LoadTicks(20180831, &ticks), 0);
     EXPECT_EQ(store->Gets(kTickObject), 1);  // the second time from the kept file
+}
+
+// A tick file whose asker went away is not held for ever: neither one that
+// was parsed and never taken, nor one that was being fetched when the tick
+// files were forgotten (a closed replay).
+TEST_F(HisDownloaderTest, TickFilesNobodyTakesAreDropped)
+{
+    TickShift ticks;
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    const char* const kEarlierTick = "dig/SHFE/cu/09/20180830.tick";
+    const char* const kEarliestTick = "dig/SHFE/cu/09/20180829.tick";
+    store->objects[kEarlierTick] = store->objects[kEarliestTick] = store->objects[kTickObject];
+    std::vector<DC_Quote> quotes;
+
+    // Parsed and left longer than the wait: the next parsed file drops it.
+    ASSERT_EQ(downloader->LoadDayTicks(&contract, 20180831, &quotes), 1);
+    ASSERT_TRUE(Until([&] { return downloader->HeldTickFiles() == 1; }));
+    ticks.Advance(CHisDownloader::kUnclaimedTicksMs);
+    ASSERT_EQ(LoadTicks(20180830, &quotes), 0);
+    EXPECT_EQ(downloader->HeldTickFiles(), 0u);
+    EXPECT_EQ(downloader->LoadDayTicks(&contract, 20180831, &quotes), 1) << "fetched again";
+
+    // Parsed, queued or being fetched when the tick files are forgotten: not kept.
+    ASSERT_TRUE(Until([&] { return downloader->HeldTickFiles() == 1; }));
+    store->delayMs = 200;
+    for (int date : {20180829, 20180830})
+        EXPECT_EQ(downloader->LoadDayTicks(&contract, date, &quotes), 1);
+    ASSERT_TRUE(Until([&] { return store->Gets(kEarliestTick) == 1; }));
+    downloader->ForgetDayTicks();
+    ASSERT_TRUE(Until([&] { return downloader->PendingJobs() == 0; }));
+    EXPECT_EQ(downloader->HeldTickFiles(), 0u);
+
+    // Whoever asks again gets the day.
+    store->delayMs = 0;
+    quotes.clear();
+    EXPECT_EQ(LoadTicks(20180829, &quotes), 0);
+    EXPECT_EQ(quotes.size(), 1u);
 }
 
 TEST_F(HisDownloaderTest, MissingObjectsAreNoHistoryBrokenOnesStayFailed)
