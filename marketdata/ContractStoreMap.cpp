@@ -136,7 +136,7 @@ void CContractStoreMap::CollectTickLoadedContracts(std::vector<DC_Contract>* out
     }
 }
 
-bool CContractStoreMap::Shutdown()
+bool CContractStoreMap::StopHousekeeping()
 {
     m_stop.store(true);
     m_stopEvent.SetEvent();
@@ -148,7 +148,12 @@ bool CContractStoreMap::Shutdown()
             WriteLog("store housekeeping did not end; its stores are kept");
         }
     }
-    if (m_threadOutlived)
+    return !m_threadOutlived;
+}
+
+bool CContractStoreMap::Shutdown()
+{
+    if (!StopHousekeeping())
         return false;
     CScopeLock lock(m_lock);
     for (CContractStore* store : m_stores)

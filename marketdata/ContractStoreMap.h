@@ -67,6 +67,9 @@ public:
     // the thread outlived the wait: it ends at its next look at the stop flag,
     // and the stores and this object must stay (they are its to use).
     bool Shutdown();
+    // Only the thread's part of Shutdown: stops it and waits up to 5 s;
+    // false when it outlived the wait. The stores stay.
+    bool StopHousekeeping();
 
     // The store side of the centre's operations.
     // ITickvault::SubscribeQuote after the centre's own checks and listener

@@ -71,6 +71,11 @@ CTickvault::~CTickvault()
 {
     // Exit-time destruction: a login thread still running would use this object.
     m_stopping = true;
+    // So would the stores' housekeeping, which asks the links below for the
+    // server time. Only the thread stops: the stores stay for whatever still
+    // reads them in the process's last moments.
+    if (m_storeMap)
+        m_storeMap->StopHousekeeping();
     m_web.Cancel();
     JoinLoginThreads(CServiceSettings::Load().RequestTimeoutMs + kThreadGraceMs);
     m_mainContractText.Empty();

@@ -1,8 +1,7 @@
 #include "shell/ProgramExit.h"
 
 #include "platform/base/Process.h"
-
-#include <cstdlib>
+#include "platform/ui/Messaging.h"
 
 ProgramExitHooks& GetProgramExitHooks()
 {
@@ -15,7 +14,7 @@ void ExitProgram(int code)
     if (const auto& exit = GetProgramExitHooks().Exit)
         exit(code);
     else
-        std::exit(code);
+        PostQuitMessage(code);
 }
 
 bool RestartProgram()

@@ -6,7 +6,10 @@
 #include <functional>
 
 struct ProgramExitHooks {
-    // Ends the process with the code (std::exit by default).
+    // Ends the program with the code. By default the message loop (every
+    // loop that runs) ends, and main() closes the program down in order and
+    // returns the code: the centre, the web views, then the application
+    // object, before any static object goes.
     std::function<void(int code)> Exit;
     // Starts the program again with its own command line; true when the
     // new instance started (by default a new process of the running file).

@@ -1,5 +1,5 @@
 // WQClient's entry: the process-wide start, the application object's
-// start-up and the message loop.
+// start-up, the message loop and the orderly end.
 #include "platform/ui/UiApp.h"
 #include "shell/ProgramStart.h"
 #include "shell/WQClientApp.h"
@@ -11,7 +11,15 @@ CWQClientApp theApp;
 int main(int argc, char** argv)
 {
     PrepareProgram(argc, argv);
-    if (!theApp.InitInstance())
-        return theApp.ExitInstance();
-    return UiRunMessageLoop();
+    int code = 0;
+    if (theApp.InitInstance()) {
+        code = UiRunMessageLoop();
+        theApp.ExitInstance();
+    } else {
+        code = theApp.ExitInstance();
+    }
+    // The program ends here, not in the static objects' destructors: the web
+    // engine stops with the application object, after its last page.
+    UiShutdown();
+    return code;
 }

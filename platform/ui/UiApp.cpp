@@ -11,10 +11,19 @@
 #include <QThread>
 #include <QTimer>
 
+#include <vector>
+
 void EnsureDispatcher();
 
 namespace {
 CWnd* g_mainWnd = nullptr;
+
+// Used on the user-interface thread only.
+std::vector<std::function<void()>>& ShutdownFunctions()
+{
+    static std::vector<std::function<void()>> functions;
+    return functions;
+}
 }
 
 void UiInitialize(int& argc, char** argv)
@@ -79,6 +88,30 @@ void UiReturnFreeMemorySoon(int delayMs)
         pending = false;
         ReturnFreeMemory();
     });
+}
+
+void UiAtShutdown(std::function<void()> fn)
+{
+    if (fn)
+        ShutdownFunctions().push_back(std::move(fn));
+}
+
+void UiShutdown()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    auto& functions = ShutdownFunctions();
+    while (!functions.empty()) {
+        std::function<void()> fn = std::move(functions.back());
+        functions.pop_back();
+        fn();
+    }
+    // What was handed to deleteLater goes now, while the application object
+    // is still there to take it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g_mainWnd = nullptr;
+    delete app;
 }
 
 CWnd* AfxGetMainWnd()

@@ -25,6 +25,15 @@ WQUI_API void UiAtMessageLoopEnd(std::function<void()> fn);
 // messages and on their own threads. Calls while one is pending merge into
 // it. On the user-interface thread.
 WQUI_API void UiReturnFreeMemorySoon(int delayMs);
+// Runs the function once when the user interface ends (UiShutdown), before
+// the application object goes; the last one registered runs first.
+WQUI_API void UiAtShutdown(std::function<void()> fn);
+// Ends the user interface in order: the functions given to UiAtShutdown, the
+// objects waiting for a deferred deletion, then the application object
+// (whose end stops engines that run threads of their own, such as the web
+// engine). A process that made the application object calls it before it
+// exits, so that none of this is left to static destructors.
+WQUI_API void UiShutdown();
 
 WQUI_API CWnd* AfxGetMainWnd();
 WQUI_API void AfxSetMainWnd(CWnd* wnd);

@@ -1,6 +1,7 @@
 #include "platform/web/PagelensView.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
 #include "platform/web/PagelensPage.h"
 #include "platform/web/PagelensScheme.h"
@@ -11,6 +12,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -21,10 +23,46 @@ std::string NarrowUrl(const QUrl& url)
     return Utf16ToGbk(url.toString(QUrl::PrettyDecoded).toStdU16String());
 }
 
+// Every view that exists, so that the engine's pages are all gone before
+// the application object, whose end stops the engine. Left to the windows
+// that own them, a page could still be there when the engine stops, or go
+// only with the static objects while the engine's threads still run.
+// User-interface thread only.
+std::set<CPagelensView*>& LiveViews()
+{
+    // Never destroyed: a view may still go with a static owner.
+    static auto* views = new std::set<CPagelensView*>;
+    return *views;
+}
+
+void CloseEveryView()
+{
+    // CloseView leaves the set as it is; a copy all the same, should a sink
+    // ever give a view back from there.
+    const std::set<CPagelensView*> views = LiveViews();
+    for (CPagelensView* view : views)
+        if (LiveViews().count(view))
+            view->CloseView();
+}
+
 } // namespace
+
+CPagelensView::CPagelensView()
+{
+    static bool closesAtShutdown = false;
+    if (!closesAtShutdown) {
+        closesAtShutdown = true;
+        // Every page is closed and handed to deleteLater here; the user
+        // interface deletes them before the application object, and the
+        // engine then ends its profile and itself in the same order.
+        UiAtShutdown(CloseEveryView);
+    }
+    LiveViews().insert(this);
+}
 
 CPagelensView::~CPagelensView()
 {
+    LiveViews().erase(this);
     CloseView();
 }
 

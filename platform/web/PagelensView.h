@@ -15,7 +15,7 @@ class QWebEngineView;
 
 class CPagelensView final : public IPagelensView {
 public:
-    CPagelensView() = default;
+    CPagelensView();
     CPagelensView(const CPagelensView&) = delete;
     CPagelensView& operator=(const CPagelensView&) = delete;
     ~CPagelensView();

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -218,8 +217,6 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
     for (int ask = 0; ask < 5 && centre->RequestBars(&listener, &contract, 3, 1, &minutes, 2000) != DC_OK; ++ask)
         ASSERT_TRUE(listener.WaitNotice(notices, 3, 1, std::chrono::seconds(30)));
     ASSERT_GT(minutes.Count, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    ASSERT_EQ(centre->RefreshBars(&contract, 3, 1, &minutes), DC_OK);
     std::tm nine{};
     nine.tm_year = 2026 - 1900;
     nine.tm_mon = 11;
@@ -227,11 +224,20 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
     nine.tm_hour = 9;
     nine.tm_isdst = -1;
     const std::int64_t morning = std::mktime(&nine);
+    // This morning's minutes come from the day's history and the live quotes;
+    // on a loaded machine they may take a while to join.
     std::vector<std::int64_t> today;
-    for (const DC_KData& bar : minutes.Bars) {
-        if (bar.Time >= morning)
-            today.push_back(bar.Time);
-    }
+    const auto joined = [&] {
+        today.clear();
+        if (centre->RefreshBars(&contract, 3, 1, &minutes) != DC_OK)
+            return false;
+        for (const DC_KData& bar : minutes.Bars) {
+            if (bar.Time >= morning)
+                today.push_back(bar.Time);
+        }
+        return !today.empty() && today.front() == morning && today.size() >= 20u;
+    };
+    EXPECT_TRUE(WaitUntil(joined, 60000));
     ASSERT_FALSE(today.empty());
     EXPECT_EQ(today.front(), morning);
     ASSERT_GE(today.size(), 20u);

@@ -26,6 +26,9 @@ public:
             qputenv("QT_QPA_PLATFORM", "offscreen");
         UiInitialize(argc, argv);
     }
+    // The application object goes after the last test, not with the static
+    // objects: the engines it stops must end while the process is whole.
+    void TearDown() override { UiShutdown(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new UiEnvironment);
