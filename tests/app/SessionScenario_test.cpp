@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -87,30 +88,37 @@ TEST_F(SessionScenario, UnreachableQuoteServerIsRetriedWhileTheUiKeepsAnswering)
     // tries to reconnect (each attempt hangs until its time-out).
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.elapsed();
-    qint64 worstLate = 0;
+    std::vector<qint64> ticks;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worstLate = std::max(worstLate, now - last - 20);
-        last = now;
-    });
+    QObject::connect(&probe, &QTimer::timeout, [&] { ticks.push_back(clock.elapsed()); });
     probe.start(20);
     CConnectionWatch& watch = *MainView().m_stateBar.m_watch;
     ASSERT_TRUE(WaitUntil([&] { return watch.m_reconnectRunning; })) << "no reconnection was tried";
     const qint64 attemptStart = clock.elapsed();
     EXPECT_TRUE(WaitUntil([&] { return !watch.m_reconnectRunning; })) << "the attempt never ended";
-    const qint64 attempt = clock.elapsed() - attemptStart;
+    const qint64 attemptEnd = clock.elapsed();
+    const qint64 attempt = attemptEnd - attemptStart;
     probe.stop();
     // The attempt hangs for the connection time-out (2 s); the thread that
-    // waits is not the user-interface thread. What keeps the thread longest
-    // is a whole paint of the quote table (about 1560x780 pixels): 20-40 ms
-    // with the machine to itself, 60-250 ms when the suite runs in parallel,
-    // up to a second on a badly overloaded machine. A blocking attempt would
-    // stop the thread for the whole attempt.
+    // waits is not the user-interface thread, whose timer keeps firing all
+    // through it. A blocking attempt would leave a gap as long as itself.
+    // How long the thread's own work holds it (a whole paint of the quote
+    // table, much longer on a loaded machine) is for the benchmarks.
+    qint64 longestGap = 0;
+    qint64 previous = attemptStart;
+    for (qint64 tick : ticks) {
+        if (tick <= attemptStart)
+            continue;
+        longestGap = std::max(longestGap, std::min(tick, attemptEnd) - previous);
+        previous = tick;
+        if (tick >= attemptEnd)
+            break;
+    }
+    longestGap = std::max(longestGap, attemptEnd - previous);
     EXPECT_GE(attempt, 1000) << "the unreachable server answered at once";
-    EXPECT_LT(worstLate, attempt * 2 / 3) << "the user-interface thread stood still for " << worstLate << " ms";
+    EXPECT_LT(longestGap, attempt / 2) << "the user-interface thread stood still for " << longestGap << " ms of the "
+                                       << attempt << " ms attempt";
     EXPECT_FALSE(GetTickvault()->IsConnected());
 
     // Reachable again: the next attempt reconnects.

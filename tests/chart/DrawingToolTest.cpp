@@ -29,14 +29,17 @@
 
 namespace {
 
-// Runs act on the modal dialog of type T once it shows.
+// Runs act on the modal dialog of type T once it shows (looked for every
+// 20 ms for up to 30 s). Each look returns to the event loop: a look that
+// came before the dialog was made must not hold up the code that makes it.
 template <class T>
-void WhenShown(std::function<void(T*)> act)
+void WhenShown(std::function<void(T*)> act, int looksLeft = 1500)
 {
-    uitest::RunSoon([act] {
-        uitest::PumpUntil([] { return uitest::FindVisible<T>() != nullptr; }, 2000);
+    uitest::RunSoon([act, looksLeft] {
         if (T* dialog = uitest::FindVisible<T>())
             act(dialog);
+        else if (looksLeft > 0)
+            WhenShown<T>(act, looksLeft - 1);
     }, 20);
 }
 

@@ -15,6 +15,7 @@
 
 #include "include/DC_Period.h"
 #include "marketdata/ServerClock.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
@@ -380,8 +381,18 @@ TEST_F(FailurePaths, DailyHistoryReachesADayLongPast)
     ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
     const DC_Contract contract = NightContract();
     std::vector<DC_KData> days, minutes;
-    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20200508, 5, 1, &days));
-    ASSERT_TRUE(centre->LoadHistoryBars(contract, 20200508, 3, 1, &minutes));
+    // Each load gives up after its own bound while the download goes on; on
+    // a loaded machine the day file of six years may take longer than that.
+    const auto loaded = [&](int type, std::vector<DC_KData>& bars) {
+        return WaitUntil(
+            [&] {
+                bars.clear();
+                return centre->LoadHistoryBars(contract, 20200508, type, 1, &bars);
+            },
+            120000);
+    };
+    ASSERT_TRUE(loaded(5, days));
+    ASSERT_TRUE(loaded(3, minutes));
     ASSERT_FALSE(minutes.empty());
     bool dayBefore = false;
     for (const DC_KData& bar : days)
