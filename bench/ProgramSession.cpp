@@ -117,10 +117,16 @@ bool ProgramSession::OpenFourCharts()
     });
     if (contracts.size() < 4)
         return false;
-    page->OnSplitLayout(2, 2);
-    if (!uitest::PumpUntil([&] { return workspace() && workspace()->Panes().size() >= 4; }))
+    // The quote list stays in the first pane; four of the five panes the
+    // split adds show the charts.
+    CChartContainer* list = workspace()->ActivePane();
+    page->OnSplitLayout(2, 3);
+    if (!uitest::PumpUntil([&] { return workspace() && workspace()->Panes().size() >= 6; }))
         return false;
-    const std::vector<CChartContainer*> panes = workspace()->Panes();
+    std::vector<CChartContainer*> panes;
+    for (CChartContainer* pane : workspace()->Panes())
+        if (pane != list && panes.size() < 4)
+            panes.push_back(pane);
     for (std::size_t i = 0; i < 4; ++i) {
         panes[i]->SwitchView(1, false);
         if (panes[i]->ChartView)

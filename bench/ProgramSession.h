@@ -24,9 +24,10 @@ public:
     // the reason on stderr) when any step fails.
     bool LogIn();
     CMainFrame* Frame() const { return m_frame; }
-    // Splits the quote page's workspace into four panes and shows a K-line
-    // chart of another contract of the quote list in each, as the user does
-    // from the layout button and the key wizard; true once all four show bars.
+    // Splits the quote page's workspace into six panes, keeps the quote list
+    // in its pane and shows a K-line chart of another contract of the list in
+    // four of the others, as the user does from the layout button and the key
+    // wizard; true once all four show bars.
     bool OpenFourCharts();
     // Opens the bill of the id in the bill market's replay tab, as the page's
     // replay command does; true once its trades are loaded.

@@ -140,6 +140,12 @@ void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
     RequestDayQuotes(copy);
 }
 
+void CHisDataCenter::ForgetDayQuotes()
+{
+    CScopeLock lock(m_lock);
+    std::map<std::string, DayEntry>().swap(m_days);
+}
+
 void CHisDataCenter::ApplyLine(DayEntry& entry, char* const* fields)
 {
     DC_Quote quote;

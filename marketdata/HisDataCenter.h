@@ -69,6 +69,9 @@ public:
     void RequestDayQuotes(const DC_Contract& contract);
     // RequestDayQuotes unless the contract's quotes are collected already.
     void EnsureDayQuotes(const DC_Contract& contract);
+    // Empties today's quote cache: what a closed replay asked for is not kept
+    // current for the rest of the day; whoever asks again is answered anew.
+    void ForgetDayQuotes();
     void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey);
     void ApplyLiveLine(const char* lineKey, char** fields);
 

@@ -82,6 +82,8 @@ void CReplayBuffer::Append(const std::vector<DC_Quote>& quotes, std::int64_t fro
         m_position = static_cast<std::size_t>(start - begin);
         m_rewindDay = 0;
     }
+    // Room for exactly the day: growing by doubling would hold up to twice it.
+    m_quotes.reserve(m_quotes.size() + static_cast<std::size_t>(quotes.end() - begin));
     m_quotes.insert(m_quotes.end(), begin, quotes.end());
     TrimLocked();
 }
@@ -156,6 +158,10 @@ void CReplayBuffer::TrimLocked()
     m_trimmedDay = std::max(m_trimmedDay, m_quotes[kTrimCount - 1].TradingDay);
     m_quotes.erase(m_quotes.begin(), m_quotes.begin() + static_cast<std::ptrdiff_t>(kTrimCount));
     m_position -= kTrimCount;
+    // The room of the released quotes goes too, once it is most of the room:
+    // the buffer holds what is still to come, not the day it started with.
+    if (m_quotes.capacity() > 2 * m_quotes.size())
+        m_quotes.shrink_to_fit();
 }
 
 void CReplayBuffer::ClearQuotesLocked()
@@ -187,6 +193,12 @@ std::size_t CReplayBuffer::Size()
 {
     CScopeLock lock(m_lock);
     return m_quotes.size();
+}
+
+std::size_t CReplayBuffer::Room()
+{
+    CScopeLock lock(m_lock);
+    return m_quotes.capacity();
 }
 
 std::size_t CReplayBuffer::Position()

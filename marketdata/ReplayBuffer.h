@@ -67,6 +67,7 @@ public:
     // For tests.
     int NextDay();
     std::size_t Size();
+    std::size_t Room();
     std::size_t Position();
 
 private:

@@ -413,9 +413,12 @@ int CTickvault::SetReplay(std::int64_t start, int speed, std::int64_t endMark)
     if (newStart) {
         ReloadMainContracts(start == 0, start);
         ResetStores(0);
-        // The days the stopped replay had asked for are no longer wanted.
+        // The days the stopped replay had asked for are no longer wanted, nor
+        // today's quotes it kept current; the stores, emptied above, ask
+        // again for what their tick lists need.
         if (CHisDownloader* downloader = CHisDataCenter::Instance()->Downloader())
             downloader->ForgetDayTicks();
+        CHisDataCenter::Instance()->ForgetDayQuotes();
     }
     if (start > 0)
         m_sim->Start(speed, start, endMark);

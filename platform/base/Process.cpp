@@ -130,14 +130,3 @@ void ReturnFreeMemory()
 {
     malloc_trim(0);
 }
-
-void SetHeapPolicy()
-{
-    constexpr int kDirectBlockBytes = 1 << 20;
-    constexpr int kHeaps = 4;
-    // A fixed threshold also stops the allocator from raising it each time
-    // such a block is freed, which would bring the large blocks back into
-    // the heap.
-    mallopt(M_MMAP_THRESHOLD, kDirectBlockBytes);
-    mallopt(M_ARENA_MAX, kHeaps);
-}

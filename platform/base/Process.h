@@ -34,11 +34,3 @@ WQBASE_API CString GetCommandLineA();
 // would otherwise keep for later requests: after a large working set (a
 // closed replay) was freed.
 WQBASE_API void ReturnFreeMemory();
-// How the heap keeps what is freed, set once at start before any thread:
-// blocks of a megabyte or more (a day of recorded quotes, a long bar list)
-// come from the system and go back to it when freed, instead of staying in
-// the heap, where a later smaller block would pin them; and the threads share
-// a few heaps instead of one each, so that room freed by one serves the
-// others. Without it, the program's resident memory grows well past what it
-// holds while market replay loads and frees day after day.
-WQBASE_API void SetHeapPolicy();

@@ -112,6 +112,20 @@ TEST_F(HisDataCenterTest, LiveLinesKeepOnlyALoadedDayCurrent)
     EXPECT_FLOAT_EQ(quotes[0].LastPrice, 49050);
 }
 
+TEST_F(HisDataCenterTest, ForgottenDayQuotesAreNoLongerKeptCurrentAndAreAskedForAgain)
+{
+    std::vector<DC_Quote> quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    center->RequestDayQuotes(contract);
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
+    center->ForgetDayQuotes();
+    Lines live(QuoteText(Tick("20180903", t + 1, "49030", "20")));
+    center->ApplyLiveLine("SHFE|cu|09", live.recs[0].Fields);
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));  // a late answer is not taken either
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    EXPECT_EQ(host.DayRequestCount(), 2u) << "asked for anew";
+}
+
 TEST_F(HisDataCenterTest, DayQuotesThatNeverComeTimeOutAndAreAskedForAgain)
 {
     TickShift ticks;

@@ -1,0 +1,44 @@
+// The recorded quotes a market replay holds for one contract: room for the
+// day loaded, and no more than the quotes still to come once most are out.
+#include "marketdata/ReplayBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/marketdata/QuoteFixtures.h"
+
+namespace {
+
+TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
+{
+    TestMarket market;
+    const DC_Contract contract = market.Contract("1901");
+    CReplayBuffer buffer(nullptr, contract);
+    const std::int64_t morning = At(2018, 12, 3, 9, 0, 0);
+    const std::int64_t now = At(2018, 12, 10, 10, 0, 0);
+    constexpr int kQuotes = 20000;
+    std::vector<DC_Quote> day(kQuotes);
+    for (int i = 0; i < kQuotes; ++i) {
+        day[i].TradingDay = 20181203;
+        day[i].UpdateTime = morning + i;
+        day[i].Volume = i + 1;
+    }
+    buffer.Append(day, morning);
+    EXPECT_EQ(buffer.Room(), static_cast<std::size_t>(kQuotes)) << "room for the day, not twice it";
+
+    CReplayBuffer::Release out;
+    buffer.TakeDue(morning + 15000, 0, 1, now, &out);
+    ASSERT_EQ(out.Due.size(), 15001u);
+    EXPECT_LT(buffer.Size(), static_cast<std::size_t>(kQuotes) / 2);
+    EXPECT_LE(buffer.Room(), 2 * buffer.Size()) << "the released quotes' room went";
+
+    // What is still to come comes in order.
+    out = CReplayBuffer::Release();
+    buffer.TakeDue(morning + kQuotes, 0, 1, now, &out);
+    ASSERT_EQ(out.Due.size(), static_cast<std::size_t>(kQuotes - 15001));
+    for (std::size_t i = 0; i < out.Due.size(); ++i)
+        ASSERT_EQ(out.Due[i].Volume, static_cast<int>(15002 + i)) << i;
+}
+
+}  // namespace
