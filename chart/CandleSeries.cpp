@@ -219,10 +219,8 @@ void CCandleSeries::Draw(CDC* dc)
     // them first so that it lies on top as before.
     CSolidBatch batch;
     auto mark = [&](POINT p) {
-        if (!Selected || !handles.Due(p))
-            return;
-        batch.Flush(dc);
-        handles.Mark(dc, p);
+        if (Selected)
+            handles.MarkOver(dc, batch, p);
     };
     // BarX without working the spacing and the bar width out again per bar.
     const int half = Spacing() / 2;

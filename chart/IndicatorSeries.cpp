@@ -177,10 +177,8 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
     // the columns left of it, so they are flushed before it is drawn.
     CSolidBatch batch;
     auto mark = [&](POINT p) {
-        if (!Selected || !handles.Due(p))
-            return;
-        batch.Flush(dc);
-        handles.Mark(dc, p);
+        if (Selected)
+            handles.MarkOver(dc, batch, p);
     };
     // BarX without working the spacing and the bar width out again per bar.
     const int half = s / 2;

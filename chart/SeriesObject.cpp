@@ -3,6 +3,7 @@
 #include "chart/ChartDrawHelpers.h"
 #include "chart/ChartStyle.h"
 #include "chart/KChart.h"
+#include "chart/SolidBatch.h"
 #include "chart/TimeAxis.h"
 
 #include <algorithm>
@@ -60,6 +61,14 @@ int CSeriesObject::FirstVisible() const
 int CSeriesObject::LastVisible() const
 {
     return TimeAxis ? static_cast<int>(TimeAxis->GetMax()) : -1;
+}
+
+void HandleSpacer::MarkOver(CDC* dc, CSolidBatch& batch, POINT p)
+{
+    if (!Due(p))
+        return;
+    batch.Flush(dc);
+    Mark(dc, p);
 }
 
 void HandleSpacer::Mark(CDC* dc, POINT p)

@@ -75,12 +75,17 @@ public:
     CKChart* Pane = nullptr;
 };
 
+class CSolidBatch;
+
 // Puts a selection handle on a point unless one was drawn less than 30 pixels
 // to its left (wide bars always get one).
 class HandleSpacer {
 public:
     explicit HandleSpacer(bool wide) : m_wide(wide) {}
     void Mark(CDC* dc, POINT p);
+    // Marks p over what the batch holds so far: the batch is drawn first
+    // when a handle is due, so that the handle lies on top.
+    void MarkOver(CDC* dc, CSolidBatch& batch, POINT p);
     // Whether Mark would draw a handle on p.
     bool Due(POINT p) const { return m_wide || p.x > m_lastX + 30; }
 

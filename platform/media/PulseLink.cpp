@@ -106,6 +106,12 @@ bool Connect()
            ContextState() == PA_CONTEXT_READY;
 }
 
+bool WaitUntilReady(pa_stream* stream)
+{
+    WaitUntil([stream] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; }, 3000);
+    return pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
 pa_context* Context()
 {
     return g_context;

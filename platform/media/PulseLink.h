@@ -42,6 +42,9 @@ void Wake();
 // Waits, with the lock held, until done() or the time is up; the lock is
 // given up while waiting. True when done() became true.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+// Waits, with the lock held, until a stream being connected is ready; false
+// when it failed or did not become ready in time.
+bool WaitUntilReady(pa_stream* stream);
 // The server's default output or input device; empty when it has none.
 std::string DefaultDevice(bool input);
 

@@ -52,8 +52,7 @@ struct CWaveIn::State : media::pulse::StreamOwner {
         attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(media::kPieceUsec, &spec));
         return pa_stream_connect_record(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) == 0 &&
-               media::pulse::WaitUntil([this] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; }, 3000) &&
-               pa_stream_get_state(stream) == PA_STREAM_READY;
+               media::pulse::WaitUntilReady(stream);
     }
 
     // Stops recording; what the server still held is handed over first

@@ -120,11 +120,8 @@ struct CWavePlayback::State : media::pulse::StreamOwner, std::enable_shared_from
         attr.prebuf = static_cast<uint32_t>(-1);
         attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(-1);
-        const bool ready =
-            pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0 &&
-            media::pulse::WaitUntil([this] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; }, 3000) &&
-            pa_stream_get_state(stream) == PA_STREAM_READY;
-        if (!ready)
+        if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) != 0 ||
+            !media::pulse::WaitUntilReady(stream))
             return false;
         mode = MCI_MODE_PLAY;
         return true;
