@@ -273,12 +273,10 @@ void CContractStore::AppendRow(const DC_Quote& q)
     row.OpenInterest = q.OpenInterest;
     row.Volume = q.Volume;
     row.TradingDay = q.TradingDay;
-    // The day's rows grow in large steps rather than by many doublings, up
-    // to the newest kMaxRows and a block; then the oldest block goes.
-    if (m_rows.size() >= kMaxRows + kDayRows)
-        m_rows.erase(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(kDayRows));
+    // Every row of the trading day stays; the rows grow in large steps
+    // rather than by many doublings.
     if (m_rows.size() == m_rows.capacity())
-        m_rows.reserve(std::min(kMaxRows + kDayRows, std::max(kDayRows, m_rows.capacity() * 2)));
+        m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
     m_rows.push_back(row);
     PrefetchRow();
     int delta = q.Volume - static_cast<std::int32_t>(m_countedVolume);

@@ -62,8 +62,6 @@ public:
     static constexpr std::size_t kMaxTickBars = 20000;
     // Rows reserved at once when the day's rows need room.
     static constexpr std::size_t kDayRows = 1024;
-    // The newest rows kept of a day; older ones go a block of kDayRows at a time.
-    static constexpr std::size_t kMaxRows = 20000;
 
     // router and host may be null (nothing is subscribed or requested then).
     CContractStore(const DC_Contract& contract, std::string key, CRLTRoter* router, IStoreHost* host);

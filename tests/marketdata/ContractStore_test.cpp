@@ -185,16 +185,14 @@ TEST(ContractStoreTest, RowsGrowPastTheFirstReservationInOrder)
     EXPECT_EQ(rig.store.RowsCopy().size(), 1u) << "a new day starts the rows again";
 }
 
-TEST(ContractStoreTest, RowsKeepTheNewest20000)
+TEST(ContractStoreTest, EveryRowOfTheDayStays)
 {
     StoreRig rig;
-    const int count = static_cast<int>(CContractStore::kMaxRows + 3 * CContractStore::kDayRows);
+    const int count = static_cast<int>(CContractStore::kMaxTickBars + 3 * CContractStore::kDayRows);
     for (int i = 1; i <= count; ++i)
         rig.Apply(Q(i, 100));
     const std::vector<DC_TraceData> rows = rig.store.RowsCopy();
-    ASSERT_GE(rows.size(), CContractStore::kMaxRows);
-    EXPECT_LE(rig.store.RowCapacity(), CContractStore::kMaxRows + CContractStore::kDayRows);
-    EXPECT_EQ(rows.back().Volume, count);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 1; i < rows.size(); ++i)
         ASSERT_EQ(rows[i].Volume, rows[i - 1].Volume + 1) << i;
 }
