@@ -38,23 +38,19 @@ protected:
     // caption, where nothing is drawn (a click there hits no line).
     bool PointInPaneOf(CCChartCtrl& chart, int groupId, CPoint* out)
     {
+        CPoint caption;
+        if (!FindCaption(chart, groupId, &caption))
+            return false;
         CRect client;
         ChartWindow(chart)->GetClientRect(&client);
-        for (int y = 0; y < client.bottom; y += 2)
-            for (int x = 0; x < client.right; x += 6) {
-                ChartHitInfo hit;
-                chart.Chart()->HitTest(&hit, x, y);
-                if (hit.Kind != 6 || hit.Id != groupId)
-                    continue;
-                for (int below = y + 20; below < std::min<int>(y + 60, client.bottom); below += 4)
-                    for (int across = client.right / 2; across > 40; across -= 10) {
-                        chart.Chart()->HitTest(&hit, across, below);
-                        if (hit.Kind == 0) {
-                            *out = CPoint(across, below);
-                            return true;
-                        }
-                    }
-                return false;
+        ChartHitInfo hit;
+        for (int below = caption.y + 20; below < std::min<int>(caption.y + 60, client.bottom); below += 4)
+            for (int across = client.right / 2; across > 40; across -= 10) {
+                chart.Chart()->HitTest(&hit, across, below);
+                if (hit.Kind == 0) {
+                    *out = CPoint(across, below);
+                    return true;
+                }
             }
         return false;
     }

@@ -24,6 +24,22 @@ protected:
         return nullptr;
     }
     CWnd* ChartWindow(CCChartCtrl& chart) { return CWnd::FromHandle(chart.Chart()->GetHwnd()); }
+    // Where the chart shows the caption of an indicator group.
+    bool FindCaption(CCChartCtrl& chart, int groupId, CPoint* out)
+    {
+        CRect client;
+        ChartWindow(chart)->GetClientRect(&client);
+        for (int y = 0; y < client.bottom; y += 2)
+            for (int x = 0; x < client.right; x += 6) {
+                ChartHitInfo hit;
+                chart.Chart()->HitTest(&hit, x, y);
+                if (hit.Kind == 6 && hit.Id == groupId) {
+                    *out = CPoint(x, y);
+                    return true;
+                }
+            }
+        return false;
+    }
     // Runs the next pop-up menu: the entries of path, sub-menus by name. The
     // menu runs its own modal loop, so the steps poll from the event loop
     // instead of waiting.

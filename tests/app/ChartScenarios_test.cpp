@@ -95,22 +95,6 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    // Where the chart shows the caption of an indicator group.
-    bool FindCaption(CCChartCtrl& chart, int groupId, CPoint* out)
-    {
-        CRect client;
-        ChartWindow(chart)->GetClientRect(&client);
-        for (int y = 0; y < client.bottom; y += 2)
-            for (int x = 0; x < client.right; x += 6) {
-                ChartHitInfo hit;
-                chart.Chart()->HitTest(&hit, x, y);
-                if (hit.Kind == 6 && hit.Id == groupId) {
-                    *out = CPoint(x, y);
-                    return true;
-                }
-            }
-        return false;
-    }
     static std::string Code(const DC_Contract& contract) { return contract.Code; }
 };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/marketdata/HistoryFixtures.h"
 #include "tests/marketdata/SessionFixtures.h"
 
@@ -67,16 +68,6 @@ protected:
     int LoadTicks(int date, std::vector<DC_Quote>* out)
     {
         return Settle([&] { return downloader->LoadDayTicks(&contract, date, out); });
-    }
-    static bool Until(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
     fs::path Local(const char* object) const { return fs::path(dir.path()) / "data" / object; }
 
@@ -188,20 +179,20 @@ TEST_F(HisDownloaderTest, TickFilesNobodyTakesAreDropped)
 
     // Parsed and left longer than the wait: the next parsed file drops it.
     ASSERT_EQ(downloader->LoadDayTicks(&contract, 20180831, &quotes), 1);
-    ASSERT_TRUE(Until([&] { return downloader->HeldTickFiles() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return downloader->HeldTickFiles() == 1; }, 30000));
     ticks.Advance(CHisDownloader::kUnclaimedTicksMs);
     ASSERT_EQ(LoadTicks(20180830, &quotes), 0);
     EXPECT_EQ(downloader->HeldTickFiles(), 0u);
     EXPECT_EQ(downloader->LoadDayTicks(&contract, 20180831, &quotes), 1) << "fetched again";
 
     // Parsed, queued or being fetched when the tick files are forgotten: not kept.
-    ASSERT_TRUE(Until([&] { return downloader->HeldTickFiles() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return downloader->HeldTickFiles() == 1; }, 30000));
     store->delayMs = 200;
     for (int date : {20180829, 20180830})
         EXPECT_EQ(downloader->LoadDayTicks(&contract, date, &quotes), 1);
-    ASSERT_TRUE(Until([&] { return store->Gets(kEarliestTick) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return store->Gets(kEarliestTick) == 1; }, 30000));
     downloader->ForgetDayTicks();
-    ASSERT_TRUE(Until([&] { return downloader->PendingJobs() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return downloader->PendingJobs() == 0; }, 30000));
     EXPECT_EQ(downloader->HeldTickFiles(), 0u);
 
     // Whoever asks again gets the day.

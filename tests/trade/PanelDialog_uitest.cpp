@@ -3,6 +3,7 @@
 // of the docked panel (build/screens/).
 #include <QDir>
 
+#include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screenshot.h"
 #include "tests/trade/TradePanelFixture.h"
@@ -169,13 +170,16 @@ TEST_F(PanelDialogTest, RefreshPostsAreThrottled)
             ++posts;
         return FALSE;
     });
+    DWORD now = 1000000;
+    SetTickCountSource([&now] { return now; });
     for (int i = 0; i < 20; ++i)
         panel->OnAccountChanged(&panel->Account());
     ASSERT_TRUE(uitest::PumpUntil([&] { return posts >= 1; }));
     EXPECT_EQ(posts, 1);
-    uitest::Pump(250);  // the throttle's period passes
+    now += 250;  // the throttle's period passes
     panel->OnOrderChanged(nullptr);
     EXPECT_TRUE(uitest::PumpUntil([&] { return posts == 2; }));
+    ResetTickCountSource();
     RemoveMessageFilter(filter);
 }
 
