@@ -48,7 +48,6 @@ void TaskRunner::Wake()
 
 void TaskRunner::Shutdown()
 {
-    m_stop = true;
     {
         CScopeLock lock(&m_lock);
         for (CFormula* task : m_tasks)
@@ -56,6 +55,9 @@ void TaskRunner::Shutdown()
         m_owner = nullptr;
     }
     m_wake.SetEvent();
+    // Last: once the worker sees the stop it may delete the runner, so
+    // nothing of it is touched after this store.
+    m_stop = true;
 }
 
 void TaskRunner::CollectBatch(std::vector<CFormula*>& batch)
