@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -104,8 +105,10 @@ Pass FullComputation(const std::vector<DC_KData>& bars, std::vector<std::unique_
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // An optional count of held recomputations, for profiling them.
+    const int heldPasses = argc > 1 ? std::max(2, std::atoi(argv[1])) : kHeldPasses;
     TestProgramDir programDir;  // the catalogue reads the user's parameters from here
     std::vector<DC_KData> bars = MakeBars();
     std::vector<std::unique_ptr<CFormula>> formulas;
@@ -128,7 +131,7 @@ int main()
     std::printf("held: the same formulas recomputed from the first bar in the storage they and their results "
                 "already hold\n");
     double full = 1e30;
-    for (int pass = 0; pass < kHeldPasses; ++pass) {
+    for (int pass = 0; pass < heldPasses; ++pass) {
         double ms = 0;
         for (std::size_t k = 0; k < formulas.size(); ++k) {
             formulas[k]->SetBars(bars.data(), 1, 0);
@@ -142,7 +145,7 @@ int main()
             full = std::min(full, ms);
         std::printf("  recomputation %d: %.1f ms%s\n", pass + 1, ms, pass == 0 ? " (fills the results' side)" : "");
     }
-    std::printf("held: full computation of all, best of %d: %.1f ms (goal <= 50 ms)\n", kHeldPasses - 1, full);
+    std::printf("held: full computation of all, best of %d: %.1f ms (goal <= 50 ms)\n", heldPasses - 1, full);
     const auto start = Clock::now();
     for (int t = 0; t < kTicks; ++t) {
         DC_KData& last = bars.back();

@@ -76,11 +76,13 @@ public:
 protected:
     // Window lengths below one would index outside the series; they act as one.
     static int WindowOf(int n) { return n < 1 ? 1 : n; }
-    // An intermediate series, as long as the bars held from its first use on.
+    // An intermediate series, at least as long as the bars held from its
+    // first use on. It keeps its length when fewer bars come: the calculation
+    // writes each bar's item before it reads it.
     std::vector<double>& Work(int key)
     {
         std::vector<double>& line = m_work.at(static_cast<std::size_t>(key));
-        return line.size() == m_bars.size() ? line : GrowWork(line);
+        return line.size() >= m_bars.size() ? line : GrowWork(line);
     }
     // The helpers below run for every bar of every formula: they are defined
     // here so that each formula's calculation compiles them in.
@@ -202,10 +204,10 @@ protected:
         else
             return AddLine(slot, kind, std::string(name));
     }
-    // The item of the current bar in line.
-    quotes::SeriesItem& ItemOf(quotes::SeriesLine& line)
+    // The index of the current bar's item in line.
+    std::size_t ItemOf(const quotes::SeriesLine& line) const
     {
-        return line.Values[static_cast<std::size_t>(CurIndex) - line.First];
+        return static_cast<std::size_t>(CurIndex) - line.First;
     }
     template <class Name>
     void SetLineValue(int slot, Name&& name, int colour, double value)
@@ -213,24 +215,26 @@ protected:
         quotes::SeriesLine& line = LineAt(slot, quotes::SERIES_KIND_VALUE, std::forward<Name>(name));
         line.Colour = colour;
         line.ExplicitColour = colour > 100 ? 1 : 0;
-        ItemOf(line).Value = value;
+        line.Values[ItemOf(line)] = value;
     }
     template <class Name>
     void SetLineBar(int slot, Name&& name, bool flag, double value, int colour, double value2)
     {
-        quotes::SeriesItem& item = ItemOf(LineAt(slot, quotes::SERIES_KIND_BAR, std::forward<Name>(name)));
-        item.Value = value;
-        item.Value2 = value2;
-        item.Flag = flag ? 0 : 1;
-        item.Colour = colour;
+        quotes::SeriesLine& line = LineAt(slot, quotes::SERIES_KIND_BAR, std::forward<Name>(name));
+        const std::size_t k = ItemOf(line);
+        line.Values[k] = value;
+        line.SetValue2(k, value2);
+        line.SetFlag(k, flag ? 0 : 1);
+        line.SetColour(k, colour);
     }
     template <class Name>
     void SetLineStick(int slot, Name&& name, int colour, double value2, double value)
     {
-        quotes::SeriesItem& item = ItemOf(LineAt(slot, quotes::SERIES_KIND_STICK, std::forward<Name>(name)));
-        item.Value = value;
-        item.Value2 = value2;
-        item.Colour = colour;
+        quotes::SeriesLine& line = LineAt(slot, quotes::SERIES_KIND_STICK, std::forward<Name>(name));
+        const std::size_t k = ItemOf(line);
+        line.Values[k] = value;
+        line.SetValue2(k, value2);
+        line.SetColour(k, colour);
     }
 
     int CurIndex = 0;
