@@ -53,3 +53,24 @@ void CFmlPSY::CalcAt(int i)
     // The divisor is the full period even while fewer bars exist.
     SetLineValue(0, "PSY", 0, static_cast<double>(rising) / n * 100);
 }
+
+// Each loop over the bars compiles its formula's calculation in.
+bool CFmlRSI::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlRSI>(start, end);
+}
+
+bool CFmlROC::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlROC>(start, end);
+}
+
+bool CFmlMTM::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlMTM>(start, end);
+}
+
+bool CFmlPSY::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlPSY>(start, end);
+}

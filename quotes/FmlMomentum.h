@@ -6,19 +6,31 @@
 class CFmlRSI : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlROC : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlMTM : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlPSY : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };

@@ -105,3 +105,34 @@ void CFmlATR::CalcAt(int i)
     SetLineValue(0, "TR", 0, tr);
     SetLineValue(1, "ATR", kAtrColour, MovingAverage(kTrSum, Params.IntAt(0), kTr, i));
 }
+
+// Each loop over the bars compiles its formula's calculation in.
+bool CFmlDMI::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlDMI>(start, end);
+}
+
+bool CFmlWR::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlWR>(start, end);
+}
+
+bool CFmlASI::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlASI>(start, end);
+}
+
+bool CFmlKDJ::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlKDJ>(start, end);
+}
+
+bool CFmlCCI::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlCCI>(start, end);
+}
+
+bool CFmlATR::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlATR>(start, end);
+}

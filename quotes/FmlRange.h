@@ -6,29 +6,47 @@
 class CFmlDMI : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlWR : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlASI : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlKDJ : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlCCI : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlATR : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };

@@ -65,3 +65,19 @@ void CFmlCR::CalcAt(int i)
         SetLineValue(k, [k] { return "MA" + std::to_string(k); }, k, average[shown]);
     }
 }
+
+// Each loop over the bars compiles its formula's calculation in.
+bool CFmlVol::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlVol>(start, end);
+}
+
+bool CFmlVR::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlVR>(start, end);
+}
+
+bool CFmlCR::CalcBars(int start, int end)
+{
+    return CalcBarsOf<CFmlCR>(start, end);
+}

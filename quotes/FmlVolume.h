@@ -6,14 +6,23 @@
 class CFmlVol : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlVR : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };
 
 class CFmlCR : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+
+protected:
+    bool CalcBars(int start, int end) override;
 };

@@ -77,21 +77,6 @@ void CBaseFormula::SetCount(unsigned count)
     }
 }
 
-inline void CBaseFormula::LoadCurrentBar(int index)
-{
-    const FormulaBar& bar = BarAt(index);
-    const FormulaBar& prev = BarAt(index > 0 ? index - 1 : 0);
-    High = bar.High;
-    Low = bar.Low;
-    Close = bar.Close;
-    Open = bar.Open;
-    Volume = bar.Volume;
-    PrevHigh = prev.High;
-    PrevLow = prev.Low;
-    PrevClose = prev.Close;
-    PrevOpen = prev.Open;
-}
-
 bool CBaseFormula::Calc()
 {
     CScopeLock guard(m_lock);
@@ -105,14 +90,21 @@ bool CBaseFormula::Calc()
     m_calcStart = static_cast<std::size_t>(start);
     for (auto& line : Output.Lines)
         CoverOutput(*line, m_calcStart);
-    for (int i = start; i < count; ++i) {
+    if (!CalcBars(start, count))
+        return false;
+    LastIndex = count - 1;
+    return true;
+}
+
+bool CBaseFormula::CalcBars(int start, int end)
+{
+    for (int i = start; i < end; ++i) {
         CurIndex = i;
         LoadCurrentBar(i);
         CalcAt(i);
         if (Abort.load(std::memory_order_relaxed))
             return false;
     }
-    LastIndex = count - 1;
     return true;
 }
 

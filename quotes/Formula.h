@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,41 @@ public:
     int LastCalcIndex() const;
 
 protected:
+    // Computes bars start to end - 1, each through CalcAt; stops after the
+    // bar during which Abort was set, and returns false then.
+    virtual bool CalcBars(int start, int end);
+    // CalcBars of formula F, with F's own CalcAt compiled into the loop; a
+    // class derived from F runs the plain loop, as it may compute otherwise.
+    template <class F>
+    bool CalcBarsOf(int start, int end)
+    {
+        if (typeid(*this) != typeid(F))
+            return CBaseFormula::CalcBars(start, end);
+        F& formula = static_cast<F&>(*this);
+        for (int i = start; i < end; ++i) {
+            CurIndex = i;
+            LoadCurrentBar(i);
+            formula.F::CalcAt(i);
+            if (Abort.load(std::memory_order_relaxed))
+                return false;
+        }
+        return true;
+    }
+    // CalcBars of formula F that computes its lines over many bars at once:
+    // F::CalcLines(start, end), false when Abort was set meanwhile; its
+    // CalcAt(i) is CalcLines(i, i + 1). A class derived from F runs the
+    // plain loop, as it may compute otherwise.
+    template <class F>
+    bool CalcLinesOf(int start, int end)
+    {
+        if (typeid(*this) != typeid(F))
+            return CBaseFormula::CalcBars(start, end);
+        if (!static_cast<F&>(*this).F::CalcLines(start, end))
+            return false;
+        CurIndex = end - 1;
+        LoadCurrentBar(end - 1);
+        return true;
+    }
     // Window lengths below one would index outside the series; they act as one.
     static int WindowOf(int n) { return n < 1 ? 1 : n; }
     // An intermediate series, at least as long as the bars held from its
@@ -90,15 +126,20 @@ protected:
     // Sum of source over the last n bars up to i, kept in the sum line.
     double RollingSum(int sumKey, int n, int sourceKey, int i)
     {
+        const double* source = Work(sourceKey).data();
+        return RollingSumOf(Work(sumKey).data(), n, [source](int j) { return source[j]; }, i);
+    }
+    // The same over x(j) for bar j, kept in sum.
+    template <class Source>
+    static double RollingSumOf(double* sum, int n, Source x, int i)
+    {
         n = WindowOf(n);
-        const std::vector<double>& source = Work(sourceKey);
-        std::vector<double>& sum = Work(sumKey);
         if (i >= n) {
-            sum[i] = source[i] + sum[i - 1] - source[i - n];
+            sum[i] = x(i) + sum[i - 1] - x(i - n);
         } else {
             double total = 0;
             for (int j = 0; j <= i; ++j)
-                total += source[j];
+                total += x(j);
             sum[i] = total;
         }
         return sum[i];
@@ -188,6 +229,13 @@ protected:
     // Line key at bar i - k (bar 0 when that is before the first bar).
     double Ref(int key, int k, int i) { return Work(key)[std::clamp(i - k, 0, i)]; }
     const FormulaBar& BarAt(int index) const { return m_bars[static_cast<std::size_t>(index)]; }
+    const FormulaBar* Bars() const { return m_bars.data(); }
+    // The colour of a value line, as SetLineValue sets it.
+    static void SetLineColour(quotes::SeriesLine& line, int colour)
+    {
+        line.Colour = colour;
+        line.ExplicitColour = colour > 100 ? 1 : 0;
+    }
 
     // The output line of slot (each line a formula draws has its own slot),
     // added to Output on its first use under the name that name gives: a
@@ -213,8 +261,7 @@ protected:
     void SetLineValue(int slot, Name&& name, int colour, double value)
     {
         quotes::SeriesLine& line = LineAt(slot, quotes::SERIES_KIND_VALUE, std::forward<Name>(name));
-        line.Colour = colour;
-        line.ExplicitColour = colour > 100 ? 1 : 0;
+        SetLineColour(line, colour);
         line.Values[ItemOf(line)] = value;
     }
     template <class Name>
@@ -243,8 +290,22 @@ protected:
     std::int64_t Volume = 0;
     double PrevHigh = 0, PrevLow = 0, PrevClose = 0, PrevOpen = 0;
 
+    void LoadCurrentBar(int index)
+    {
+        const FormulaBar& bar = BarAt(index);
+        const FormulaBar& prev = BarAt(index > 0 ? index - 1 : 0);
+        High = bar.High;
+        Low = bar.Low;
+        Close = bar.Close;
+        Open = bar.Open;
+        Volume = bar.Volume;
+        PrevHigh = prev.High;
+        PrevLow = prev.Low;
+        PrevClose = prev.Close;
+        PrevOpen = prev.Open;
+    }
+
 private:
-    void LoadCurrentBar(int index);
     std::vector<double>& GrowWork(std::vector<double>& line);
     quotes::SeriesLine& AddLine(int slot, int kind, std::string name);
     // Makes every output line hold the items from bar first to the last bar.
