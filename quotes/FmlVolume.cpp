@@ -44,17 +44,9 @@ void CFmlVR::CalcAt(int i)
 
 void CFmlCR::CalcAt(int i)
 {
-    enum { kMid = 0, kUp = 1, kDown = 2, kCr = 5, kAverageSum = 10, kAverage = 20 };
-    std::vector<double>& mid = Work(kMid);
-    mid[i] = (High + Low + Close) / 3;
-    const double prevMid = mid[i > 0 ? i - 1 : 0];
-    Work(kUp)[i] = std::max(0.0, High - prevMid);
-    Work(kDown)[i] = std::max(0.0, prevMid - Low);
-    const int n1 = Params.IntAt(0);
-    // The rises and falls are measured from a third of a price sum and are not
-    // exact: their sums are added afresh, so that a flat window sums to 0.
-    const auto [up, down] = WindowSums(kUp, kDown, n1, i);
-    const double cr = BalanceRatio(up, down, kCr, i);
+    enum { kCr = 5, kAverageSum = 10, kAverage = 20 };
+    // The window sums of rises and falls were added before the loop.
+    const double cr = BalanceRatio(Work(kUpSum)[i], Work(kDownSum)[i], kCr, i);
     SetLineValue(0, "CR", 0, cr);
     for (int k = 1; k <= 3; ++k) {
         const int n = Params.IntAt(k);
@@ -63,6 +55,61 @@ void CFmlCR::CalcAt(int i)
         // Each average is shown shifted back by n / 2.5 + 1 bars.
         const int shown = std::clamp(static_cast<int>(i - n / 2.5 - 1), 0, i);
         SetLineValue(k, [k] { return "MA" + std::to_string(k); }, k, average[shown]);
+    }
+}
+
+void CFmlCR::AddWindowSums(int start, int end)
+{
+    double* mid = Work(kMid).data();
+    double* up = Work(kUp).data();
+    double* down = Work(kDown).data();
+    const FormulaBar* bars = Bars();
+    for (int i = start; i < end; ++i) {
+        const double high = bars[i].High, low = bars[i].Low, close = bars[i].Close;
+        mid[i] = (high + low + close) / 3;
+        const double prevMid = mid[i > 0 ? i - 1 : 0];
+        up[i] = std::max(0.0, high - prevMid);
+        down[i] = std::max(0.0, prevMid - low);
+    }
+    // The rises and falls are measured from a third of a price sum and are not
+    // exact: their sums are added afresh, each from the oldest bar of its
+    // window, so that a flat window sums to 0. Windows of four bars are
+    // added side by side, each in that same order.
+    double* upSum = Work(kUpSum).data();
+    double* downSum = Work(kDownSum).data();
+    const int n = WindowOf(Params.IntAt(0));
+    int i = start;
+    for (; i < end && (i < n - 1 || i + 4 > end); ++i) {
+        const auto [u, d] = WindowSums(kUp, kDown, n, i);
+        upSum[i] = u;
+        downSum[i] = d;
+    }
+    for (; i + 4 <= end; i += 4) {
+        const int from = i - n + 1;
+        double u0 = 0, u1 = 0, u2 = 0, u3 = 0, d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+        for (int j = from; j < from + n; ++j) {
+            u0 += up[j];
+            u1 += up[j + 1];
+            u2 += up[j + 2];
+            u3 += up[j + 3];
+            d0 += down[j];
+            d1 += down[j + 1];
+            d2 += down[j + 2];
+            d3 += down[j + 3];
+        }
+        upSum[i] = u0;
+        upSum[i + 1] = u1;
+        upSum[i + 2] = u2;
+        upSum[i + 3] = u3;
+        downSum[i] = d0;
+        downSum[i + 1] = d1;
+        downSum[i + 2] = d2;
+        downSum[i + 3] = d3;
+    }
+    for (; i < end; ++i) {
+        const auto [u, d] = WindowSums(kUp, kDown, n, i);
+        upSum[i] = u;
+        downSum[i] = d;
     }
 }
 
@@ -79,5 +126,6 @@ bool CFmlVR::CalcBars(int start, int end)
 
 bool CFmlCR::CalcBars(int start, int end)
 {
+    AddWindowSums(start, end);
     return CalcBarsOf<CFmlCR>(start, end);
 }

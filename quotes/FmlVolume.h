@@ -25,4 +25,10 @@ public:
 
 protected:
     bool CalcBars(int start, int end) override;
+
+private:
+    enum { kMid = 0, kUp = 1, kDown = 2, kUpSum = 3, kDownSum = 4 };
+    // The middle prices, rises and falls of bars start to end - 1 and their
+    // sums over the first period, ahead of the loop over the bars.
+    void AddWindowSums(int start, int end);
 };

@@ -186,4 +186,3 @@ std::vector<double>& CBaseFormula::GrowWork(std::vector<double>& line)
     line.resize(m_bars.size(), 0.0);
     return line;
 }
-

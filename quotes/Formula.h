@@ -245,8 +245,14 @@ protected:
     quotes::SeriesLine& LineAt(int slot, int kind, Name&& name)
     {
         const auto at = static_cast<std::size_t>(slot);
-        if (at < m_slots.size() && m_slots[at])
+        if (at < m_slots.size() && m_slots[at]) [[likely]]
             return *m_slots[at];
+        return AddNamedLine(slot, kind, name);
+    }
+    // The first use of a slot, kept out of the calculation's own code.
+    template <class Name>
+    [[gnu::noinline]] quotes::SeriesLine& AddNamedLine(int slot, int kind, const Name& name)
+    {
         if constexpr (std::is_invocable_v<Name>)
             return AddLine(slot, kind, std::string(name()));
         else
