@@ -6,7 +6,7 @@
 
 namespace {
 
-enum { kClose = 0, kFirstPeriodLine = 10 };
+enum { kFirstPeriodLine = 10 };
 
 }  // namespace
 
@@ -99,31 +99,29 @@ void CFmlMACD::CalcAt(int i)
 void CFmlDMA::CalcAt(int i)
 {
     enum { kShortSum = 1, kLongSum = 2, kDdd = 3, kDddSum = 4 };
-    Work(kClose)[i] = Close;
-    const double ddd = MovingAverage(kShortSum, Params.IntAt(0), kClose, i) -
-                       MovingAverage(kLongSum, Params.IntAt(1), kClose, i);
+    const double ddd = CloseAverage(kShortSum, Params.IntAt(0), i) - CloseAverage(kLongSum, Params.IntAt(1), i);
     Work(kDdd)[i] = ddd;
     SetLineValue(0, "DDD", 0, ddd);
     SetLineValue(1, "AMA", 1, MovingAverage(kDddSum, Params.IntAt(2), kDdd, i));
 }
 
 // Each loop over the bars compiles its formula's calculation in.
-bool CFmlMA::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlMA::CalcBars(int start, int end)
 {
     return CalcLinesOf<CFmlMA>(start, end);
 }
 
-bool CFmlEMA::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlEMA::CalcBars(int start, int end)
 {
     return CalcLinesOf<CFmlEMA>(start, end);
 }
 
-bool CFmlMACD::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlMACD::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlMACD>(start, end);
 }
 
-bool CFmlDMA::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlDMA::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlDMA>(start, end);
 }

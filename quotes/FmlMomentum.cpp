@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-enum { kClose = 0 };
-
-}  // namespace
-
 void CFmlRSI::CalcAt(int i)
 {
     enum { kUp = 1, kMove = 2 };
@@ -23,8 +17,7 @@ void CFmlRSI::CalcAt(int i)
 void CFmlROC::CalcAt(int i)
 {
     enum { kRoc = 1, kRocSum = 2 };
-    Work(kClose)[i] = Close;
-    const double before = Ref(kClose, Params.IntAt(0), i);
+    const double before = RefClose(Params.IntAt(0), i);
     // A base price of 0 has no rate of change: 0.
     const double roc = Divide((Close - before) * 100, before, 0.0);
     Work(kRoc)[i] = roc;
@@ -35,8 +28,7 @@ void CFmlROC::CalcAt(int i)
 void CFmlMTM::CalcAt(int i)
 {
     enum { kMtm = 1, kMtmSum = 2 };
-    Work(kClose)[i] = Close;
-    const double mtm = Close - Ref(kClose, Params.IntAt(0), i);
+    const double mtm = Close - RefClose(Params.IntAt(0), i);
     Work(kMtm)[i] = mtm;
     SetLineValue(0, "MTM", 0, mtm);
     SetLineValue(1, "MTMMA", 1, MovingAverage(kMtmSum, Params.IntAt(1), kMtm, i));
@@ -55,22 +47,22 @@ void CFmlPSY::CalcAt(int i)
 }
 
 // Each loop over the bars compiles its formula's calculation in.
-bool CFmlRSI::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlRSI::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlRSI>(start, end);
 }
 
-bool CFmlROC::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlROC::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlROC>(start, end);
 }
 
-bool CFmlMTM::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlMTM::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlMTM>(start, end);
 }
 
-bool CFmlPSY::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlPSY::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlPSY>(start, end);
 }

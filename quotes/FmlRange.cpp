@@ -107,32 +107,32 @@ void CFmlATR::CalcAt(int i)
 }
 
 // Each loop over the bars compiles its formula's calculation in.
-bool CFmlDMI::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlDMI::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlDMI>(start, end);
 }
 
-bool CFmlWR::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlWR::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlWR>(start, end);
 }
 
-bool CFmlASI::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlASI::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlASI>(start, end);
 }
 
-bool CFmlKDJ::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlKDJ::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlKDJ>(start, end);
 }
 
-bool CFmlCCI::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlCCI::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlCCI>(start, end);
 }
 
-bool CFmlATR::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlATR::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlATR>(start, end);
 }

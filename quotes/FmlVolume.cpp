@@ -114,17 +114,17 @@ void CFmlCR::AddWindowSums(int start, int end)
 }
 
 // Each loop over the bars compiles its formula's calculation in.
-bool CFmlVol::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlVol::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlVol>(start, end);
 }
 
-bool CFmlVR::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlVR::CalcBars(int start, int end)
 {
     return CalcBarsOf<CFmlVR>(start, end);
 }
 
-bool CFmlCR::CalcBars(int start, int end)
+[[gnu::flatten]] bool CFmlCR::CalcBars(int start, int end)
 {
     AddWindowSums(start, end);
     return CalcBarsOf<CFmlCR>(start, end);

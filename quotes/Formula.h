@@ -150,6 +150,14 @@ protected:
         n = WindowOf(n);
         return RollingSum(sumKey, n, sourceKey, i) / std::min(n, i + 1);
     }
+    // MovingAverage of the closes, read from the bars.
+    double CloseAverage(int sumKey, int n, int i)
+    {
+        n = WindowOf(n);
+        const FormulaBar* bars = m_bars.data();
+        const auto close = [bars](int j) { return static_cast<double>(bars[j].Close); };
+        return RollingSumOf(Work(sumKey).data(), n, close, i) / std::min(n, i + 1);
+    }
     // e[0] = x; e[i] = e[i-1] + 2 / (n + 1) * (x - e[i-1]), kept in line key.
     double ExpAverage(int key, int n, double x, int i)
     {
@@ -228,6 +236,8 @@ protected:
     }
     // Line key at bar i - k (bar 0 when that is before the first bar).
     double Ref(int key, int k, int i) { return Work(key)[std::clamp(i - k, 0, i)]; }
+    // The same of the closes, read from the bars.
+    double RefClose(int k, int i) const { return m_bars[static_cast<std::size_t>(std::clamp(i - k, 0, i))].Close; }
     const FormulaBar& BarAt(int index) const { return m_bars[static_cast<std::size_t>(index)]; }
     const FormulaBar* Bars() const { return m_bars.data(); }
     // The colour of a value line, as SetLineValue sets it.
