@@ -6,6 +6,8 @@
 class CFmlDMI : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;
@@ -30,6 +32,8 @@ protected:
 class CFmlKDJ : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;

@@ -44,18 +44,44 @@ void CFmlVR::CalcAt(int i)
 
 void CFmlCR::CalcAt(int i)
 {
+    CalcLines(i, i + 1);
+}
+
+bool CFmlCR::CalcLines(int start, int end)
+{
     enum { kCr = 5, kAverageSum = 10, kAverage = 20 };
-    // The window sums of rises and falls were added before the loop.
-    const double cr = BalanceRatio(Work(kUpSum)[i], Work(kDownSum)[i], kCr, i);
-    SetLineValue(0, "CR", 0, cr);
+    AddWindowSums(start, end);
+    quotes::SeriesLine& crLine = LineAt(0, quotes::SERIES_KIND_VALUE, "CR");
+    SetLineColour(crLine, 0);
+    struct Average {
+        int N;
+        double* Sum;
+        double* Values;
+        double* Out;
+        std::size_t First;
+    } averages[3];
     for (int k = 1; k <= 3; ++k) {
-        const int n = Params.IntAt(k);
-        std::vector<double>& average = Work(kAverage + k);
-        average[i] = MovingAverage(kAverageSum + k, n, kCr, i);
-        // Each average is shown shifted back by n / 2.5 + 1 bars.
-        const int shown = std::clamp(static_cast<int>(i - n / 2.5 - 1), 0, i);
-        SetLineValue(k, [k] { return "MA" + std::to_string(k); }, k, average[shown]);
+        quotes::SeriesLine& line = LineAt(k, quotes::SERIES_KIND_VALUE, [k] { return "MA" + std::to_string(k); });
+        SetLineColour(line, k);
+        averages[k - 1] = {Params.IntAt(k), Work(kAverageSum + k).data(), Work(kAverage + k).data(),
+                           line.Values.data(), line.First};
     }
+    const double* upSum = Work(kUpSum).data();
+    const double* downSum = Work(kDownSum).data();
+    double* cr = Work(kCr).data();
+    double* crOut = crLine.Values.data();
+    const auto crAt = [cr](int j) { return cr[j]; };
+    for (int i = start; i < end; ++i) {
+        crOut[i - crLine.First] = BalanceRatioOf(upSum[i], downSum[i], cr, i);
+        for (const Average& average : averages) {
+            const int n = WindowOf(average.N);
+            average.Values[i] = RollingSumOf(average.Sum, n, crAt, i) / std::min(n, i + 1);
+            // Each average is shown shifted back by n / 2.5 + 1 bars.
+            const int shown = std::clamp(static_cast<int>(i - average.N / 2.5 - 1), 0, i);
+            average.Out[i - average.First] = average.Values[shown];
+        }
+    }
+    return !Abort.load(std::memory_order_relaxed);
 }
 
 void CFmlCR::AddWindowSums(int start, int end)
@@ -126,6 +152,5 @@ void CFmlCR::AddWindowSums(int start, int end)
 
 [[gnu::flatten]] bool CFmlCR::CalcBars(int start, int end)
 {
-    AddWindowSums(start, end);
-    return CalcBarsOf<CFmlCR>(start, end);
+    return CalcLinesOf<CFmlCR>(start, end);
 }

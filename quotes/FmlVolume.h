@@ -22,6 +22,8 @@ protected:
 class CFmlCR : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;
@@ -29,6 +31,6 @@ protected:
 private:
     enum { kMid = 0, kUp = 1, kDown = 2, kUpSum = 3, kDownSum = 4 };
     // The middle prices, rises and falls of bars start to end - 1 and their
-    // sums over the first period, ahead of the loop over the bars.
+    // sums over the first period, ahead of the rest.
     void AddWindowSums(int start, int end);
 };

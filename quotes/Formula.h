@@ -177,10 +177,11 @@ protected:
         return weight.Weight;
     }
     // Linearly weighted average: the newest bar weighs n, the oldest 1.
-    double WeightedAverage(int sourceKey, int n, int i)
+    double WeightedAverage(int sourceKey, int n, int i) { return WeightedAverageOf(Work(sourceKey).data(), n, i); }
+    // The same over x.
+    static double WeightedAverageOf(const double* x, int n, int i)
     {
         n = WindowOf(n);
-        const double* x = Work(sourceKey).data();
         double total = 0;
         for (int j = std::max(i - n + 1, 0); j <= i; ++j)
             total += (n - i + j) * x[j];
@@ -205,9 +206,10 @@ protected:
     // Without a falling side: 100 when nothing rose either (a flat or silent
     // window), otherwise the ratio stays where the previous bar left it (100
     // on the first bar).
-    double BalanceRatio(double up, double down, int key, int i)
+    double BalanceRatio(double up, double down, int key, int i) { return BalanceRatioOf(up, down, Work(key).data(), i); }
+    // The same, kept in ratio.
+    static double BalanceRatioOf(double up, double down, double* ratio, int i)
     {
-        std::vector<double>& ratio = Work(key);
         if (down != 0)
             ratio[i] = up / down * 100;
         else if (up == 0 || i == 0)
@@ -268,11 +270,9 @@ protected:
         else
             return AddLine(slot, kind, std::string(name));
     }
-    // The index of the current bar's item in line.
-    std::size_t ItemOf(const quotes::SeriesLine& line) const
-    {
-        return static_cast<std::size_t>(CurIndex) - line.First;
-    }
+    // The index of bar i's item in line, and of the current bar's.
+    static std::size_t ItemAt(const quotes::SeriesLine& line, int i) { return static_cast<std::size_t>(i) - line.First; }
+    std::size_t ItemOf(const quotes::SeriesLine& line) const { return ItemAt(line, CurIndex); }
     template <class Name>
     void SetLineValue(int slot, Name&& name, int colour, double value)
     {
