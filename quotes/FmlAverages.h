@@ -26,6 +26,8 @@ protected:
 class CFmlMACD : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;
@@ -34,6 +36,8 @@ protected:
 class CFmlDMA : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;

@@ -6,6 +6,8 @@
 class CFmlRSI : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;
@@ -14,6 +16,8 @@ protected:
 class CFmlROC : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;
@@ -22,6 +26,8 @@ protected:
 class CFmlMTM : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;
@@ -30,6 +36,8 @@ protected:
 class CFmlPSY : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;

@@ -31,15 +31,33 @@ void CFmlVol::CalcAt(int i)
 
 void CFmlVR::CalcAt(int i)
 {
+    CalcLines(i, i + 1);
+}
+
+bool CFmlVR::CalcLines(int start, int end)
+{
     enum { kUp = 0, kDown = 1, kUpSum = 2, kDownSum = 3, kVr = 4 };
-    const double volume = static_cast<double>(Volume);
-    // An unchanged close counts as down, and so does the first bar.
-    Work(kUp)[i] = Close > PrevClose ? volume : 0.0;
-    Work(kDown)[i] = PrevClose >= Close ? volume : 0.0;
     const int n = Params.IntAt(0);
-    const double up = RollingSum(kUpSum, n, kUp, i);
-    const double down = RollingSum(kDownSum, n, kDown, i);
-    SetLineValue(0, "VR", 0, BalanceRatio(up, down, kVr, i));
+    quotes::SeriesLine& line = LineAt(0, quotes::SERIES_KIND_VALUE, "VR");
+    SetLineColour(line, 0);
+    double* up = Work(kUp).data();
+    double* down = Work(kDown).data();
+    double* upSum = Work(kUpSum).data();
+    double* downSum = Work(kDownSum).data();
+    double* vr = Work(kVr).data();
+    const FormulaBar* bars = Bars();
+    for (int i = start; i < end; ++i) {
+        const double close = bars[i].Close;
+        const double prevClose = bars[i > 0 ? i - 1 : 0].Close;
+        const double volume = static_cast<double>(bars[i].Volume);
+        // An unchanged close counts as down, and so does the first bar.
+        up[i] = close > prevClose ? volume : 0.0;
+        down[i] = prevClose >= close ? volume : 0.0;
+        const double upTotal = RollingSumOf(upSum, n, [up](int j) { return up[j]; }, i);
+        const double downTotal = RollingSumOf(downSum, n, [down](int j) { return down[j]; }, i);
+        line.Values[ItemAt(line, i)] = BalanceRatioOf(upTotal, downTotal, vr, i);
+    }
+    return !Abort.load(std::memory_order_relaxed);
 }
 
 void CFmlCR::CalcAt(int i)
@@ -147,7 +165,7 @@ void CFmlCR::AddWindowSums(int start, int end)
 
 [[gnu::flatten]] bool CFmlVR::CalcBars(int start, int end)
 {
-    return CalcBarsOf<CFmlVR>(start, end);
+    return CalcLinesOf<CFmlVR>(start, end);
 }
 
 [[gnu::flatten]] bool CFmlCR::CalcBars(int start, int end)

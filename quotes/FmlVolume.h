@@ -14,6 +14,8 @@ protected:
 class CFmlVR : public CBaseFormula {
 public:
     void CalcAt(int index) override;
+    // Every line over bars start to end - 1; false when Abort was set.
+    bool CalcLines(int start, int end);
 
 protected:
     bool CalcBars(int start, int end) override;

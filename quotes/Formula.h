@@ -37,7 +37,8 @@ public:
     // Written by the chart control and its task runner, whose lock orders them.
     int Pending = 0;
     unsigned char Calculated = 0;
-    // Set from another thread while Calc runs; Calc stops after its bar.
+    // Set from another thread while Calc runs; Calc stops at its next look:
+    // after a bar, or after a pass of a line over all its bars.
     std::atomic<unsigned char> Abort{0};
     FormulaParamList Params;
     int Serial = 0;
@@ -149,6 +150,12 @@ protected:
     {
         n = WindowOf(n);
         return RollingSum(sumKey, n, sourceKey, i) / std::min(n, i + 1);
+    }
+    // The same over source, its sum kept in sum.
+    static double MovingAverageOf(double* sum, int n, const double* source, int i)
+    {
+        n = WindowOf(n);
+        return RollingSumOf(sum, n, [source](int j) { return source[j]; }, i) / std::min(n, i + 1);
     }
     // MovingAverage of the closes, read from the bars.
     double CloseAverage(int sumKey, int n, int i)
