@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <vector>
 
+#include "quotes/ChartSeriesConvert.h"
 #include "quotes/FormulaCatalogue.h"
 #include "quotes/FormulaFactory.h"
 #include "tests/common/TestProgramDir.h"
@@ -104,31 +106,35 @@ Pass FullComputation(const std::vector<DC_KData>& bars, std::vector<std::unique_
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // An optional count of held recomputations, for profiling them.
+    const int heldPasses = argc > 1 ? std::max(2, std::atoi(argv[1])) : kHeldPasses;
     TestProgramDir programDir;  // the catalogue reads the user's parameters from here
     std::vector<DC_KData> bars = MakeBars();
     std::vector<std::unique_ptr<CFormula>> formulas;
     std::vector<quotes::SeriesGroup> results;
 
-    std::printf("indicator engine, %d bars, %zu formulas\n", kBars, std::size(kNames));
-    std::printf("fresh: formulas and results made anew, first computation in the process (every byte of their "
-                "storage touched for the first time)\n");
+    std::printf("indicator engine, %d bars, %zu formulas\n\n", kBars, std::size(kNames));
+    std::printf("FRESH: formulas and results made anew, the first computation in the process (every byte of "
+                "their storage touched for the first time)\n");
     const Pass cold = FullComputation(bars, formulas, results, true);
     const double floor = FreshMemoryMs(cold.Bytes);
-    std::printf("fresh: full computation of all: %.1f ms, storage %.1f MB\n", cold.Ms, cold.Bytes / 1e6);
-    std::printf("fresh: baseline, first touch of %.1f MB of fresh memory: %.1f ms; computation / baseline %.2f\n",
-                cold.Bytes / 1e6, floor, cold.Ms / floor);
+    std::printf("  baseline, first touch of %.1f MB of fresh memory: %.1f ms\n", cold.Bytes / 1e6, floor);
+    std::printf("FRESH full computation of all: %.1f ms, storage %.1f MB; computation / first-touch baseline %.2f\n\n",
+                cold.Ms, cold.Bytes / 1e6, cold.Ms / floor);
+
     // The chart recomputes from the first bar (another contract with the same
     // indicators) in the storage its formulas and results already hold: a
     // whole hand-over gives the result's old storage back to the formula, so
     // once both sides hold storage nothing is touched for the first time. The
     // first recomputation still fills the results' side; the best of the
     // following ones counts.
-    std::printf("held: the same formulas recomputed from the first bar in the storage they and their results "
+    std::printf("HELD: the same formulas recomputed from the first bar in the storage they and their results "
                 "already hold\n");
     double full = 1e30;
-    for (int pass = 0; pass < kHeldPasses; ++pass) {
+    std::vector<double> best(formulas.size(), 1e30);
+    for (int pass = 0; pass < heldPasses; ++pass) {
         double ms = 0;
         for (std::size_t k = 0; k < formulas.size(); ++k) {
             formulas[k]->SetBars(bars.data(), 1, 0);
@@ -136,14 +142,32 @@ int main()
             formulas[k]->SetBars(bars.data(), kBars, 0);
             formulas[k]->Calc();
             formulas[k]->GetResult(&results[k]);
-            ms += Ms(Clock::now() - start);
+            const double one = Ms(Clock::now() - start);
+            ms += one;
+            if (pass > 0)
+                best[k] = std::min(best[k], one);
         }
         if (pass > 0)
             full = std::min(full, ms);
-        std::printf("  recomputation %d: %.1f ms%s\n", pass + 1, ms, pass == 0 ? " (fills the results' side)" : "");
+        if (heldPasses <= kHeldPasses)
+            std::printf("  recomputation %d: %.1f ms%s\n", pass + 1, ms, pass == 0 ? " (fills the results' side)" : "");
     }
-    std::printf("held: full computation of all, best of %d: %.1f ms (goal <= 50 ms)\n", kHeldPasses - 1, full);
-    const auto start = Clock::now();
+    for (std::size_t k = 0; k < formulas.size(); ++k)
+        std::printf("  %-5s best %6.2f ms\n", kNames[k], best[k]);
+    std::printf("HELD full computation of all, best of %d: %.1f ms (goal <= 50 ms)\n\n", heldPasses - 1, full);
+
+    // The hand-over to the chart: each result converted into the chart's
+    // records, which the chart then shares; a tick converts the last items.
+    std::vector<SeriesGroup> shown(formulas.size());
+    auto start = Clock::now();
+    for (std::size_t k = 0; k < formulas.size(); ++k) {
+        results[k].ChangedFrom = 0;
+        ConvertSeriesGroup(results[k], shown[k]);
+        results[k].ChangedFrom = quotes::SERIES_NOTHING_CHANGED;
+    }
+    const double handOver = Ms(Clock::now() - start);
+
+    start = Clock::now();
     for (int t = 0; t < kTicks; ++t) {
         DC_KData& last = bars.back();
         last.Close += (t % 2 ? 1.f : -1.f);
@@ -157,7 +181,20 @@ int main()
         }
     }
     const double tick = Ms(Clock::now() - start) / kTicks;
+    start = Clock::now();
+    for (int t = 0; t < kTicks; ++t)
+        for (std::size_t k = 0; k < formulas.size(); ++k) {
+            results[k].ChangedFrom = kBars - 1;
+            ConvertSeriesGroup(results[k], shown[k]);
+        }
+    const double tickHandOver = Ms(Clock::now() - start) / kTicks;
     std::printf("per-tick update of all: %.4f ms\n", tick);
     std::printf("ratio update / held full computation: %.6f (target <= 0.001)\n", tick / full);
+    std::printf("hand-over to the chart (its records made once, then shared with it): first %.1f ms, per tick "
+                "%.4f ms\n\n",
+                handOver, tickHandOver);
+    std::printf("SUMMARY held %.1f ms (goal <= 50) | fresh %.1f ms, of which first touch of %.1f MB about %.1f ms | "
+                "tick / held %.6f (target <= 0.001)\n",
+                full, cold.Ms, cold.Bytes / 1e6, floor, tick / full);
     return 0;
 }

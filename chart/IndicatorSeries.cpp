@@ -33,7 +33,11 @@ bool CIndicatorSeries::Counts(double value)
 
 void CIndicatorSeries::SetLine(const SeriesLine& line, int reset)
 {
-    Items.SetData(line.Values.data(), static_cast<int>(line.Values.size()), line.Decimals, reset != 0);
+    // Shared values are read in place; others are copied.
+    if (line.SharedValues)
+        Items.Share(line.SharedValues, line.Decimals);
+    else
+        Items.SetData(line.Values.data(), static_cast<int>(line.Values.size()), line.Decimals, reset != 0);
     Name = line.Name.c_str();
     Kind = line.Kind;
     PaletteFlag = line.ExplicitColour == 0 ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,14 @@ struct SeriesLine {
     int OwnScale = 0;
     std::vector<SeriesItem> Values;
     int Decimals = 2;
+    // When set, the values the chart shares instead of copying Values: the
+    // chart keeps a reference and reads them in place. Whoever hands them
+    // over changes them only on the chart's thread, and hands the group over
+    // again after each change.
+    std::shared_ptr<std::vector<SeriesItem>> SharedValues;
+
+    // The values the chart reads.
+    const std::vector<SeriesItem>& Items() const { return SharedValues ? *SharedValues : Values; }
 };
 
 struct SeriesText {

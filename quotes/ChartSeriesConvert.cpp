@@ -1,6 +1,7 @@
 #include "quotes/ChartSeriesConvert.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -18,14 +19,25 @@ bool SameLines(const quotes::SeriesGroup& source, const SeriesGroup& target)
     return k == target.Lines.size();
 }
 
-SeriesItem ToChartItem(const quotes::SeriesItem& item)
+// Converts from's items [start, end) into out, which holds at least end.
+void ConvertItems(const quotes::SeriesLine& from, std::size_t start, std::size_t end, std::vector<SeriesItem>& out)
 {
-    SeriesItem out;
-    out.Value = item.Value;
-    out.Colour = item.Colour;
-    out.Flag = item.Flag;
-    out.Value2 = item.Value2;
-    return out;
+    const double* values = from.Values.data();
+    for (std::size_t i = start; i < end; ++i) {
+        SeriesItem& item = out[i];
+        item = SeriesItem();
+        item.Value = values[i];
+    }
+    // The extras are 0 where a line holds none.
+    if (!from.Colours.empty())
+        for (std::size_t i = start; i < end; ++i)
+            out[i].Colour = from.Colours[i];
+    if (!from.Flags.empty())
+        for (std::size_t i = start; i < end; ++i)
+            out[i].Flag = from.Flags[i];
+    if (!from.Values2.empty())
+        for (std::size_t i = start; i < end; ++i)
+            out[i].Value2 = from.Values2[i];
 }
 
 }  // namespace
@@ -57,11 +69,18 @@ void ConvertSeriesGroup(const quotes::SeriesGroup& source, SeriesGroup& target)
         line->Width = std::max(1, from->Width);
         line->OwnScale = from->OwnScale;
         line->Decimals = from->Decimals;
-        // Only the items changed since the last conversion are converted.
+        // The chart shares the converted values: they are converted once,
+        // and only the items changed since the last conversion.
+        std::size_t start = changedFrom;
+        if (!line->SharedValues) {
+            line->SharedValues = std::make_shared<std::vector<SeriesItem>>();
+            line->Values.clear();
+            start = 0;
+        }
+        std::vector<SeriesItem>& values = *line->SharedValues;
         const std::size_t count = from->Values.size();
-        const std::size_t start = std::min(changedFrom, line->Values.size());
-        line->Values.resize(count);
-        std::transform(from->Values.begin() + static_cast<std::ptrdiff_t>(std::min(start, count)), from->Values.end(),
-                       line->Values.begin() + static_cast<std::ptrdiff_t>(std::min(start, count)), ToChartItem);
+        start = std::min({start, values.size(), count});
+        values.resize(count);
+        ConvertItems(*from, start, count, values);
     }
 }

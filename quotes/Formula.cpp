@@ -4,7 +4,6 @@
 #include <limits>
 
 using quotes::SeriesGroup;
-using quotes::SeriesItem;
 using quotes::SeriesLine;
 
 void CFormula::SetCount(unsigned) {}
@@ -56,9 +55,10 @@ void CBaseFormula::SetBars(const DC_KData* bars, unsigned count, int)
         m_bars.clear();
         LastIndex = 0;
     }
-    // Sized at once and converted in place: no growth check per bar.
-    m_bars.resize(count);
-    std::transform(bars + from, bars + count, m_bars.begin() + static_cast<std::ptrdiff_t>(from), ToFormulaBar);
+    // Room for every bar at once, each converted straight into its place.
+    m_bars.reserve(count);
+    for (const DC_KData* bar = bars + from; bar < bars + count; ++bar)
+        m_bars.push_back(ToFormulaBar(*bar));
 }
 
 void CBaseFormula::SetCount(unsigned count)
@@ -73,23 +73,8 @@ void CBaseFormula::SetCount(unsigned count)
             line.resize(count);
     for (auto& line : Output.Lines) {
         line->First = std::min<std::size_t>(line->First, count);
-        line->Values.resize(std::min(line->Values.size(), count - line->First));
+        line->Resize(std::min(line->Values.size(), count - line->First));
     }
-}
-
-inline void CBaseFormula::LoadCurrentBar(int index)
-{
-    const FormulaBar& bar = BarAt(index);
-    const FormulaBar& prev = BarAt(index > 0 ? index - 1 : 0);
-    High = bar.High;
-    Low = bar.Low;
-    Close = bar.Close;
-    Open = bar.Open;
-    Volume = bar.Volume;
-    PrevHigh = prev.High;
-    PrevLow = prev.Low;
-    PrevClose = prev.Close;
-    PrevOpen = prev.Open;
 }
 
 bool CBaseFormula::Calc()
@@ -105,14 +90,21 @@ bool CBaseFormula::Calc()
     m_calcStart = static_cast<std::size_t>(start);
     for (auto& line : Output.Lines)
         CoverOutput(*line, m_calcStart);
-    for (int i = start; i < count; ++i) {
+    if (!CalcBars(start, count))
+        return false;
+    LastIndex = count - 1;
+    return true;
+}
+
+bool CBaseFormula::CalcBars(int start, int end)
+{
+    for (int i = start; i < end; ++i) {
         CurIndex = i;
         LoadCurrentBar(i);
         CalcAt(i);
         if (Abort.load(std::memory_order_relaxed))
             return false;
     }
-    LastIndex = count - 1;
     return true;
 }
 
@@ -123,10 +115,15 @@ void CBaseFormula::CoverOutput(SeriesLine& line, std::size_t first) const
     if (line.Values.empty()) {
         line.First = first;
     } else if (first < line.First) {
-        line.Values.insert(line.Values.begin(), line.First - first, SeriesItem());
+        // Rare (a cut before items not handed over yet): the items move up.
+        SeriesLine held;
+        held.SwapItems(line);
+        const std::size_t shift = line.First - first;
+        line.Resize(shift);
+        line.CopyItems(held, shift);
         line.First = first;
     }
-    line.Values.resize(m_bars.size() > line.First ? m_bars.size() - line.First : 0);
+    line.Resize(m_bars.size() > line.First ? m_bars.size() - line.First : 0);
 }
 
 SeriesLine& CBaseFormula::AddLine(int slot, int kind, std::string name)
@@ -170,14 +167,12 @@ void CBaseFormula::GetResult(SeriesGroup* target)
         if (from.First == 0 && !from.Values.empty()) {
             // A whole computation: the target takes the storage, and the
             // formula keeps the target's old storage for its next items.
-            to.Values.swap(from.Values);
+            to.SwapItems(from);
         } else {
-            to.Values.resize(want);
-            std::copy(from.Values.begin(), from.Values.end(),
-                      to.Values.begin() + static_cast<std::ptrdiff_t>(from.First));
+            to.CopyItems(from, from.First);
         }
         to.First = 0;
-        from.Values.clear();
+        from.ClearItems();
         from.First = want;
     }
     target->ChangedFrom = std::min(target->ChangedFrom, changed);
@@ -191,4 +186,3 @@ std::vector<double>& CBaseFormula::GrowWork(std::vector<double>& line)
     line.resize(m_bars.size(), 0.0);
     return line;
 }
-

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,8 @@ public:
     // Written by the chart control and its task runner, whose lock orders them.
     int Pending = 0;
     unsigned char Calculated = 0;
-    // Set from another thread while Calc runs; Calc stops after its bar.
+    // Set from another thread while Calc runs; Calc stops at its next look:
+    // after a bar, or after a pass of a line over all its bars.
     std::atomic<unsigned char> Abort{0};
     FormulaParamList Params;
     int Serial = 0;
@@ -74,13 +76,50 @@ public:
     int LastCalcIndex() const;
 
 protected:
+    // Computes bars start to end - 1, each through CalcAt; stops after the
+    // bar during which Abort was set, and returns false then.
+    virtual bool CalcBars(int start, int end);
+    // CalcBars of formula F, with F's own CalcAt compiled into the loop; a
+    // class derived from F runs the plain loop, as it may compute otherwise.
+    template <class F>
+    bool CalcBarsOf(int start, int end)
+    {
+        if (typeid(*this) != typeid(F))
+            return CBaseFormula::CalcBars(start, end);
+        F& formula = static_cast<F&>(*this);
+        for (int i = start; i < end; ++i) {
+            CurIndex = i;
+            LoadCurrentBar(i);
+            formula.F::CalcAt(i);
+            if (Abort.load(std::memory_order_relaxed))
+                return false;
+        }
+        return true;
+    }
+    // CalcBars of formula F that computes its lines over many bars at once:
+    // F::CalcLines(start, end), false when Abort was set meanwhile; its
+    // CalcAt(i) is CalcLines(i, i + 1). A class derived from F runs the
+    // plain loop, as it may compute otherwise.
+    template <class F>
+    bool CalcLinesOf(int start, int end)
+    {
+        if (typeid(*this) != typeid(F))
+            return CBaseFormula::CalcBars(start, end);
+        if (!static_cast<F&>(*this).F::CalcLines(start, end))
+            return false;
+        CurIndex = end - 1;
+        LoadCurrentBar(end - 1);
+        return true;
+    }
     // Window lengths below one would index outside the series; they act as one.
     static int WindowOf(int n) { return n < 1 ? 1 : n; }
-    // An intermediate series, as long as the bars held from its first use on.
+    // An intermediate series, at least as long as the bars held from its
+    // first use on. It keeps its length when fewer bars come: the calculation
+    // writes each bar's item before it reads it.
     std::vector<double>& Work(int key)
     {
         std::vector<double>& line = m_work.at(static_cast<std::size_t>(key));
-        return line.size() == m_bars.size() ? line : GrowWork(line);
+        return line.size() >= m_bars.size() ? line : GrowWork(line);
     }
     // The helpers below run for every bar of every formula: they are defined
     // here so that each formula's calculation compiles them in.
@@ -88,15 +127,20 @@ protected:
     // Sum of source over the last n bars up to i, kept in the sum line.
     double RollingSum(int sumKey, int n, int sourceKey, int i)
     {
+        const double* source = Work(sourceKey).data();
+        return RollingSumOf(Work(sumKey).data(), n, [source](int j) { return source[j]; }, i);
+    }
+    // The same over x(j) for bar j, kept in sum.
+    template <class Source>
+    static double RollingSumOf(double* sum, int n, Source x, int i)
+    {
         n = WindowOf(n);
-        const std::vector<double>& source = Work(sourceKey);
-        std::vector<double>& sum = Work(sumKey);
         if (i >= n) {
-            sum[i] = source[i] + sum[i - 1] - source[i - n];
+            sum[i] = x(i) + sum[i - 1] - x(i - n);
         } else {
             double total = 0;
             for (int j = 0; j <= i; ++j)
-                total += source[j];
+                total += x(j);
             sum[i] = total;
         }
         return sum[i];
@@ -106,6 +150,20 @@ protected:
     {
         n = WindowOf(n);
         return RollingSum(sumKey, n, sourceKey, i) / std::min(n, i + 1);
+    }
+    // The same over source, its sum kept in sum.
+    static double MovingAverageOf(double* sum, int n, const double* source, int i)
+    {
+        n = WindowOf(n);
+        return RollingSumOf(sum, n, [source](int j) { return source[j]; }, i) / std::min(n, i + 1);
+    }
+    // MovingAverage of the closes, read from the bars.
+    double CloseAverage(int sumKey, int n, int i)
+    {
+        n = WindowOf(n);
+        const FormulaBar* bars = m_bars.data();
+        const auto close = [bars](int j) { return static_cast<double>(bars[j].Close); };
+        return RollingSumOf(Work(sumKey).data(), n, close, i) / std::min(n, i + 1);
     }
     // e[0] = x; e[i] = e[i-1] + 2 / (n + 1) * (x - e[i-1]), kept in line key.
     double ExpAverage(int key, int n, double x, int i)
@@ -126,10 +184,11 @@ protected:
         return weight.Weight;
     }
     // Linearly weighted average: the newest bar weighs n, the oldest 1.
-    double WeightedAverage(int sourceKey, int n, int i)
+    double WeightedAverage(int sourceKey, int n, int i) { return WeightedAverageOf(Work(sourceKey).data(), n, i); }
+    // The same over x.
+    static double WeightedAverageOf(const double* x, int n, int i)
     {
         n = WindowOf(n);
-        const double* x = Work(sourceKey).data();
         double total = 0;
         for (int j = std::max(i - n + 1, 0); j <= i; ++j)
             total += (n - i + j) * x[j];
@@ -154,9 +213,10 @@ protected:
     // Without a falling side: 100 when nothing rose either (a flat or silent
     // window), otherwise the ratio stays where the previous bar left it (100
     // on the first bar).
-    double BalanceRatio(double up, double down, int key, int i)
+    double BalanceRatio(double up, double down, int key, int i) { return BalanceRatioOf(up, down, Work(key).data(), i); }
+    // The same, kept in ratio.
+    static double BalanceRatioOf(double up, double down, double* ratio, int i)
     {
-        std::vector<double>& ratio = Work(key);
         if (down != 0)
             ratio[i] = up / down * 100;
         else if (up == 0 || i == 0)
@@ -185,7 +245,16 @@ protected:
     }
     // Line key at bar i - k (bar 0 when that is before the first bar).
     double Ref(int key, int k, int i) { return Work(key)[std::clamp(i - k, 0, i)]; }
+    // The same of the closes, read from the bars.
+    double RefClose(int k, int i) const { return m_bars[static_cast<std::size_t>(std::clamp(i - k, 0, i))].Close; }
     const FormulaBar& BarAt(int index) const { return m_bars[static_cast<std::size_t>(index)]; }
+    const FormulaBar* Bars() const { return m_bars.data(); }
+    // The colour of a value line, as SetLineValue sets it.
+    static void SetLineColour(quotes::SeriesLine& line, int colour)
+    {
+        line.Colour = colour;
+        line.ExplicitColour = colour > 100 ? 1 : 0;
+    }
 
     // The output line of slot (each line a formula draws has its own slot),
     // added to Output on its first use under the name that name gives: a
@@ -195,42 +264,47 @@ protected:
     quotes::SeriesLine& LineAt(int slot, int kind, Name&& name)
     {
         const auto at = static_cast<std::size_t>(slot);
-        if (at < m_slots.size() && m_slots[at])
+        if (at < m_slots.size() && m_slots[at]) [[likely]]
             return *m_slots[at];
+        return AddNamedLine(slot, kind, name);
+    }
+    // The first use of a slot, kept out of the calculation's own code.
+    template <class Name>
+    [[gnu::noinline]] quotes::SeriesLine& AddNamedLine(int slot, int kind, const Name& name)
+    {
         if constexpr (std::is_invocable_v<Name>)
             return AddLine(slot, kind, std::string(name()));
         else
             return AddLine(slot, kind, std::string(name));
     }
-    // The item of the current bar in line.
-    quotes::SeriesItem& ItemOf(quotes::SeriesLine& line)
-    {
-        return line.Values[static_cast<std::size_t>(CurIndex) - line.First];
-    }
+    // The index of bar i's item in line, and of the current bar's.
+    static std::size_t ItemAt(const quotes::SeriesLine& line, int i) { return static_cast<std::size_t>(i) - line.First; }
+    std::size_t ItemOf(const quotes::SeriesLine& line) const { return ItemAt(line, CurIndex); }
     template <class Name>
     void SetLineValue(int slot, Name&& name, int colour, double value)
     {
         quotes::SeriesLine& line = LineAt(slot, quotes::SERIES_KIND_VALUE, std::forward<Name>(name));
-        line.Colour = colour;
-        line.ExplicitColour = colour > 100 ? 1 : 0;
-        ItemOf(line).Value = value;
+        SetLineColour(line, colour);
+        line.Values[ItemOf(line)] = value;
     }
     template <class Name>
     void SetLineBar(int slot, Name&& name, bool flag, double value, int colour, double value2)
     {
-        quotes::SeriesItem& item = ItemOf(LineAt(slot, quotes::SERIES_KIND_BAR, std::forward<Name>(name)));
-        item.Value = value;
-        item.Value2 = value2;
-        item.Flag = flag ? 0 : 1;
-        item.Colour = colour;
+        quotes::SeriesLine& line = LineAt(slot, quotes::SERIES_KIND_BAR, std::forward<Name>(name));
+        const std::size_t k = ItemOf(line);
+        line.Values[k] = value;
+        line.SetValue2(k, value2);
+        line.SetFlag(k, flag ? 0 : 1);
+        line.SetColour(k, colour);
     }
     template <class Name>
     void SetLineStick(int slot, Name&& name, int colour, double value2, double value)
     {
-        quotes::SeriesItem& item = ItemOf(LineAt(slot, quotes::SERIES_KIND_STICK, std::forward<Name>(name)));
-        item.Value = value;
-        item.Value2 = value2;
-        item.Colour = colour;
+        quotes::SeriesLine& line = LineAt(slot, quotes::SERIES_KIND_STICK, std::forward<Name>(name));
+        const std::size_t k = ItemOf(line);
+        line.Values[k] = value;
+        line.SetValue2(k, value2);
+        line.SetColour(k, colour);
     }
 
     int CurIndex = 0;
@@ -239,8 +313,22 @@ protected:
     std::int64_t Volume = 0;
     double PrevHigh = 0, PrevLow = 0, PrevClose = 0, PrevOpen = 0;
 
+    void LoadCurrentBar(int index)
+    {
+        const FormulaBar& bar = BarAt(index);
+        const FormulaBar& prev = BarAt(index > 0 ? index - 1 : 0);
+        High = bar.High;
+        Low = bar.Low;
+        Close = bar.Close;
+        Open = bar.Open;
+        Volume = bar.Volume;
+        PrevHigh = prev.High;
+        PrevLow = prev.Low;
+        PrevClose = prev.Close;
+        PrevOpen = prev.Open;
+    }
+
 private:
-    void LoadCurrentBar(int index);
     std::vector<double>& GrowWork(std::vector<double>& line);
     quotes::SeriesLine& AddLine(int slot, int kind, std::string name);
     // Makes every output line hold the items from bar first to the last bar.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,13 +28,11 @@ enum SeriesKind {
     SERIES_KIND_STICK = 3,  // sticks from Value2 to Value with a colour per item
 };
 
-struct SeriesItem {
-    double Value = SERIES_EMPTY_VALUE;
-    int Colour = 0;
-    int Flag = 0;
-    double Value2 = 0;
-};
-
+// One line of values, one a bar from bar First on. A value line holds its
+// values only; a bar or stick line also holds, per value, the other end of
+// the bar or stick (Values2), a colour word (Colours) and a flag (Flags).
+// Each of these extras is empty while every one of its items is 0, so that a
+// line carries only what its formula writes.
 struct SeriesLine {
     std::string Name;
     int Kind = SERIES_KIND_VALUE;
@@ -41,14 +40,52 @@ struct SeriesLine {
     int ExplicitColour = 0;
     int Width = 1;
     int OwnScale = 0;
-    std::vector<SeriesItem> Values;
+    std::vector<double> Values;
+    std::vector<double> Values2;
+    std::vector<int> Colours;
+    std::vector<int> Flags;
     int Decimals = 2;
     // The bar of Values[0]. A formula's own lines hold only the items not yet
     // handed over; the lines handed to their owner start at bar 0.
     std::size_t First = 0;
 
+    double Value2At(std::size_t k) const { return Values2.empty() ? 0.0 : Values2[k]; }
+    int ColourAt(std::size_t k) const { return Colours.empty() ? 0 : Colours[k]; }
+    int FlagAt(std::size_t k) const { return Flags.empty() ? 0 : Flags[k]; }
+    // Set the extras of item k; an extra gets its own array on the first
+    // item that is not 0.
+    void SetValue2(std::size_t k, double value) { SetExtra(Values2, k, value); }
+    void SetColour(std::size_t k, int colour) { SetExtra(Colours, k, colour); }
+    void SetFlag(std::size_t k, int flag) { SetExtra(Flags, k, flag); }
+    // Holds count items: new values are empty, new extras 0.
+    void Resize(std::size_t count);
+    // Takes the items of other (from other.First on) over from item at on,
+    // and ends after them.
+    void CopyItems(const SeriesLine& other, std::size_t at);
+    // Exchanges the items, not the attributes.
+    void SwapItems(SeriesLine& other);
+    void ClearItems();
     // Copies everything but the values and their first bar.
     void CopyAttributes(const SeriesLine& other);
+
+private:
+    // 0 bit for bit: a negative zero is kept.
+    template <class T>
+    static bool IsZero(T value)
+    {
+        const T zero{};
+        return std::memcmp(&value, &zero, sizeof value) == 0;
+    }
+    template <class T>
+    void SetExtra(std::vector<T>& extra, std::size_t k, T value)
+    {
+        if (!extra.empty())
+            extra[k] = value;
+        else if (!IsZero(value)) {
+            extra.resize(Values.size());
+            extra[k] = value;
+        }
+    }
 };
 
 struct SeriesMark {

@@ -74,7 +74,7 @@ protected:
         *count = values ? values->Values.size() : 0;
         int bad = 0;
         for (std::size_t i = from; i < *count; ++i) {
-            const double v = values->Values[i].Value;
+            const double v = values->Values[i];
             bad += !std::isfinite(v) || quotes::IsEmptySeriesValue(v);
         }
         return bad;

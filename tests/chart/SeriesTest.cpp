@@ -220,6 +220,52 @@ TEST_F(ChartGroup, AnOwnScaleLineAloneGivesTheGroupItsRange)
     EXPECT_EQ(hi, 30);
 }
 
+// Shared values are read where their owner keeps them: the owner's later
+// changes (made before it hands the group over again) are what the line
+// shows, with no copy on the chart's side; plain values are copied again.
+TEST_F(ChartGroup, SharedValuesAreReadInPlaceUntilPlainValuesComeAgain)
+{
+    auto* line = new SeriesLine;
+    line->SharedValues = std::make_shared<std::vector<SeriesItem>>(3);
+    for (int i = 0; i < 3; ++i)
+        (*line->SharedValues)[static_cast<std::size_t>(i)].Value = i + 1;
+    data.Lines.push_back(line);
+    group.SetData(&data);
+    ASSERT_EQ(group.Lines.size(), 1u);
+    const CSeriesData<SeriesItem>& items = group.Lines[0]->Items;
+    EXPECT_EQ(items.Items(), line->SharedValues->data());
+    EXPECT_EQ(line->SharedValues.use_count(), 2);
+
+    // A tick changes the last value, a new bar adds one; every value is read
+    // as it now is, not only the last.
+    (*line->SharedValues)[0].Value = 7;
+    (*line->SharedValues)[2].Value = 30;
+    line->SharedValues->push_back(SeriesItem{40});
+    group.SetData(&data);
+    ASSERT_EQ(items.Count(), 4);
+    EXPECT_EQ(items.GetItem(0).Value, 7);
+    EXPECT_EQ(items.GetItem(2).Value, 30);
+    EXPECT_EQ(items.GetItem(9).Value, 40) << "past the end: the last record";
+    double lo, hi;
+    ASSERT_TRUE(group.Lines[0]->GetValueRange(&lo, &hi));
+    EXPECT_EQ(lo, 2);
+    EXPECT_EQ(hi, 40);
+
+    // The values outlive the owner's group while the chart shows them.
+    std::weak_ptr<std::vector<SeriesItem>> held = line->SharedValues;
+    line->SharedValues.reset();
+    EXPECT_FALSE(held.expired());
+    EXPECT_EQ(items.GetItem(3).Value, 40);
+
+    // Plain values again: copied, and the shared ones let go.
+    line->Values = {SeriesItem{5}, SeriesItem{6}};
+    group.SetData(&data);
+    EXPECT_TRUE(held.expired());
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_NE(items.Items(), line->Values.data());
+    EXPECT_EQ(items.GetItem(1).Value, 6);
+}
+
 TradePoint Trade(int type, int quantity, int bar, double price)
 {
     TradePoint p;

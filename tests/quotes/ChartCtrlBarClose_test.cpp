@@ -18,7 +18,7 @@ std::vector<double> Shown(FakeChart* chart, const char* group, const char* line)
         return values;
     for (const SeriesLine* l : g->Data->Lines)
         if (l->Name == line)
-            for (const SeriesItem& item : l->Values)
+            for (const SeriesItem& item : l->Items())
                 values.push_back(item.Value);
     return values;
 }

@@ -116,7 +116,10 @@ TEST(ChartSeriesConvert, CopiesKindsValuesAndColours)
     line->Width = 0;
     line->OwnScale = 1;
     line->Decimals = 3;
-    line->Values = {{quotes::SERIES_EMPTY_VALUE, 0, 0, 0}, {1.5, 0x0000FF, 1, -0.5}};
+    line->Values = {quotes::SERIES_EMPTY_VALUE, 1.5};
+    line->SetColour(1, 0x0000FF);
+    line->SetFlag(1, 1);
+    line->SetValue2(1, -0.5);
     source.Lines.push_back(std::move(line));
     SeriesGroup target;
     target.Lines.push_back(new SeriesLine);  // replaced, not appended to
@@ -131,12 +134,19 @@ TEST(ChartSeriesConvert, CopiesKindsValuesAndColours)
     EXPECT_EQ(out.Width, 1);
     EXPECT_EQ(out.OwnScale, 1);
     EXPECT_EQ(out.Decimals, 3);
-    ASSERT_EQ(out.Values.size(), 2u);
-    EXPECT_EQ(out.Values[0].Value, CHART_EMPTY_ITEM);
-    EXPECT_EQ(out.Values[1].Value, 1.5);
-    EXPECT_EQ(out.Values[1].Colour, 0x0000FF);
-    EXPECT_EQ(out.Values[1].Flag, 1);
-    EXPECT_EQ(out.Values[1].Value2, -0.5);
+    // The chart shares the converted values rather than copying them again.
+    ASSERT_NE(out.SharedValues, nullptr);
+    EXPECT_TRUE(out.Values.empty());
+    const std::vector<SeriesItem>& items = out.Items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Value, CHART_EMPTY_ITEM);
+    EXPECT_EQ(items[0].Colour, 0);
+    EXPECT_EQ(items[0].Flag, 0);
+    EXPECT_EQ(items[0].Value2, 0);
+    EXPECT_EQ(items[1].Value, 1.5);
+    EXPECT_EQ(items[1].Colour, 0x0000FF);
+    EXPECT_EQ(items[1].Flag, 1);
+    EXPECT_EQ(items[1].Value2, -0.5);
 }
 
 TEST(ChartSeriesConvert, ConvertsOnlyTheItemsChangedSinceTheLastTime)
@@ -144,21 +154,24 @@ TEST(ChartSeriesConvert, ConvertsOnlyTheItemsChangedSinceTheLastTime)
     quotes::SeriesGroup source;
     auto line = std::make_unique<quotes::SeriesLine>();
     line->Name = "MA5";
-    line->Values = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}};
+    line->Values = {1, 2, 3};
     source.Lines.push_back(std::move(line));
     SeriesGroup target;
     ConvertSeriesGroup(source, target);
     ASSERT_EQ(target.Lines.size(), 1u);
-    target.Lines[0]->Values[0].Value = -1;  // marks what a conversion rewrites
+    const std::shared_ptr<std::vector<SeriesItem>> shared = target.Lines[0]->SharedValues;
+    ASSERT_NE(shared, nullptr);
+    (*shared)[0].Value = -1;  // marks what a conversion rewrites
 
     // Bar 2 changed and bar 3 came: bars 0 and 1 stay as converted.
-    source.Lines[0]->Values[1].Value = 20;
-    source.Lines[0]->Values[2].Value = 30;
-    source.Lines[0]->Values.push_back({40, 0, 0, 0});
+    source.Lines[0]->Values[1] = 20;
+    source.Lines[0]->Values[2] = 30;
+    source.Lines[0]->Values.push_back(40);
     source.ChangedFrom = 2;
     ConvertSeriesGroup(source, target);
+    EXPECT_EQ(target.Lines[0]->SharedValues, shared);  // converted in place, where the chart reads
     std::vector<double> got;
-    for (const SeriesItem& item : target.Lines[0]->Values)
+    for (const SeriesItem& item : target.Lines[0]->Items())
         got.push_back(item.Value);
     EXPECT_EQ(got, (std::vector<double>{-1, 2, 30, 40}));
 
@@ -166,7 +179,7 @@ TEST(ChartSeriesConvert, ConvertsOnlyTheItemsChangedSinceTheLastTime)
     source.Lines[0]->Name = "MA10";
     ConvertSeriesGroup(source, target);
     got.clear();
-    for (const SeriesItem& item : target.Lines[0]->Values)
+    for (const SeriesItem& item : target.Lines[0]->Items())
         got.push_back(item.Value);
     EXPECT_EQ(got, (std::vector<double>{1, 20, 30, 40}));
     EXPECT_EQ(target.Lines[0]->Name, "MA10");
@@ -191,7 +204,7 @@ TEST_F(ChartIndicatorsTest, ResultsReachTheChartConvertedWithValuesAndColours)
     ASSERT_EQ(ctrl.AddIndicatorByName("MACD", -1), 1);
     ASSERT_TRUE(uitest::PumpUntil([&] {
         FakeChart::Group* g = chart()->FindGroup("MACD");
-        return g && g->Data && !g->Data->Lines.empty() && g->Data->Lines[0]->Values.size() == 120;
+        return g && g->Data && !g->Data->Lines.empty() && g->Data->Lines[0]->Items().size() == 120;
     }));
     CFormulaItem* item = Item("MACD");
     ASSERT_NE(item, nullptr);
@@ -207,10 +220,10 @@ TEST_F(ChartIndicatorsTest, ResultsReachTheChartConvertedWithValuesAndColours)
         EXPECT_EQ(to.Name, from.Name);
         EXPECT_EQ(to.Kind, from.Kind);
         EXPECT_EQ(to.Colour, from.Colour);
-        ASSERT_EQ(to.Values.size(), from.Values.size());
-        for (std::size_t k = 0; k < to.Values.size(); ++k) {
-            EXPECT_EQ(to.Values[k].Value, from.Values[k].Value);
-            EXPECT_EQ(to.Values[k].Colour, from.Values[k].Colour);
+        ASSERT_EQ(to.Items().size(), from.Values.size());
+        for (std::size_t k = 0; k < from.Values.size(); ++k) {
+            EXPECT_EQ(to.Items()[k].Value, from.Values[k]);
+            EXPECT_EQ(to.Items()[k].Colour, from.ColourAt(k));
         }
     }
 }

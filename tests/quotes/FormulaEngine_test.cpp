@@ -18,8 +18,9 @@ using fixture::LineValues;
 TEST(FormulaEngine, EmptyMarkerIsTheMissingPriceOfABar)
 {
     EXPECT_EQ(quotes::SERIES_EMPTY_VALUE, static_cast<double>(DC_EMPTY_VALUE));
-    quotes::SeriesItem item;
-    EXPECT_TRUE(quotes::IsEmptySeriesValue(item.Value));
+    quotes::SeriesLine line;
+    line.Resize(1);
+    EXPECT_TRUE(quotes::IsEmptySeriesValue(line.Values[0]));
     EXPECT_FALSE(quotes::IsEmptySeriesValue(0.0));
 }
 
@@ -107,12 +108,8 @@ TEST(FormulaEngine, NewPeriodsReweighAnExponentialAverage)
         fresh->Calc();
         ASSERT_FALSE(fresh->Output.Lines.empty());
         for (std::size_t k = 0; k < fresh->Output.Lines.size(); ++k) {
-            std::vector<double> got, want;
-            for (const auto& item : formula->Output.Lines.at(k)->Values)
-                got.push_back(item.Value);
-            for (const auto& item : fresh->Output.Lines[k]->Values)
-                want.push_back(item.Value);
-            EXPECT_EQ(got, want) << c.name << " line " << k;
+            EXPECT_EQ(formula->Output.Lines.at(k)->Values, fresh->Output.Lines[k]->Values)
+                << c.name << " line " << k;
         }
     }
 }
@@ -171,14 +168,14 @@ TEST(FormulaEngine, AbortStopsAfterTheCurrentBarAndKeepsTheStart)
     EXPECT_FALSE(ma.Calc());
     EXPECT_EQ(ma.Visited, 2);  // bars 2 and 3
     EXPECT_EQ(ma.LastCalcIndex(), 2);
-    EXPECT_TRUE(quotes::IsEmptySeriesValue(ma.Output.FindLine("MA3")->Values[4].Value));
+    EXPECT_TRUE(quotes::IsEmptySeriesValue(ma.Output.FindLine("MA3")->Values[4]));
 
     ma.Abort = 0;
     ma.StopAt = -1;
     ma.Visited = 0;
     EXPECT_TRUE(ma.Calc());
     EXPECT_EQ(ma.Visited, 4);  // bars 2 to 5
-    EXPECT_NEAR(ma.Output.FindLine("MA3")->Values[5].Value, 13.166666666667, 1e-9);
+    EXPECT_NEAR(ma.Output.FindLine("MA3")->Values[5], 13.166666666667, 1e-9);
 }
 
 TEST(FormulaEngine, GetResultHandsOverOnlyWhatWasComputedSinceTheLastHandOver)
@@ -191,7 +188,7 @@ TEST(FormulaEngine, GetResultHandsOverOnlyWhatWasComputedSinceTheLastHandOver)
     ma->Calc();
 
     // A whole computation changes hands without a copy.
-    const quotes::SeriesItem* computed = ma->Output.Lines[0]->Values.data();
+    const double* computed = ma->Output.Lines[0]->Values.data();
     quotes::SeriesGroup target;
     ma->GetResult(&target);
     EXPECT_EQ(target.Value1, 7);
@@ -203,8 +200,8 @@ TEST(FormulaEngine, GetResultHandsOverOnlyWhatWasComputedSinceTheLastHandOver)
     ASSERT_EQ(target.Marks.size(), 1u);
 
     // Nothing computed since: nothing changes.
-    target.Lines[0]->Values[1].Value = -1;
-    target.Lines[0]->Values[3].Value = -1;
+    target.Lines[0]->Values[1] = -1;
+    target.Lines[0]->Values[3] = -1;
     target.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;  // the reader took the values
     ma->GetResult(&target);
     EXPECT_EQ(LineValues(target, "MA1"), (std::vector<double>{11, -1, 11, -1}));

@@ -53,8 +53,7 @@ inline std::vector<double> LineValues(const quotes::SeriesGroup& group, const st
 {
     std::vector<double> values;
     if (const quotes::SeriesLine* line = group.FindLine(name))
-        for (const auto& item : line->Values)
-            values.push_back(item.Value);
+        values = line->Values;
     return values;
 }
 

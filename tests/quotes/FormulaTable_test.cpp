@@ -95,7 +95,7 @@ TEST(FormulaTable, EveryLineMatchesTheIndependentComputation)
         ASSERT_EQ(line.Values.size() + 4, row.size());
         for (std::size_t i = 0; i < line.Values.size(); ++i) {
             const double want = std::stod(row[i + 4]);
-            const double got = line.Values[i].Value;
+            const double got = line.Values[i];
             ASSERT_TRUE(std::isfinite(got)) << "bar " << i;
             EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << "bar " << i;
             ++checked;
@@ -143,7 +143,7 @@ TEST(FormulaTable, BarsClosedAndOpenedInOneRefreshLeaveNoStaleValue)
             ASSERT_EQ(got.size(), want.size());
             int wrong = 0;
             for (std::size_t i = 0; i < want.size(); ++i)
-                if (std::fabs(got[i].Value - want[i].Value) > 1e-9 * std::max(1.0, std::fabs(want[i].Value)))
+                if (std::fabs(got[i] - want[i]) > 1e-9 * std::max(1.0, std::fabs(want[i])))
                     ++wrong;
             EXPECT_EQ(wrong, 0) << shown.Lines[k]->Name;
         }

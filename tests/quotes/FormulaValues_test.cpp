@@ -108,21 +108,24 @@ TEST(FormulaValues, VolumeBarsAndMacdSticksColourEachItem)
     auto vol = fixture::Make("VOL", {});
     vol->SetBars(bars.data(), 6, 0);
     vol->Calc();
-    const auto& volume = vol->Output.FindLine("成交")->Values;
+    const quotes::SeriesLine& volume = *vol->Output.FindLine("成交");
     // Bar 0 rose (11 > 10): rising colour, flag 0; bar 2 fell: falling colour, flag 1.
-    EXPECT_EQ(volume[0].Colour, quotes::SERIES_RISING_COLOUR);
-    EXPECT_EQ(volume[0].Flag, 0);
-    EXPECT_EQ(volume[2].Colour, quotes::SERIES_FALLING_COLOUR);
-    EXPECT_EQ(volume[2].Flag, 1);
-    EXPECT_EQ(volume[2].Value2, 0);
+    EXPECT_EQ(volume.ColourAt(0), quotes::SERIES_RISING_COLOUR);
+    EXPECT_EQ(volume.FlagAt(0), 0);
+    EXPECT_EQ(volume.ColourAt(2), quotes::SERIES_FALLING_COLOUR);
+    EXPECT_EQ(volume.FlagAt(2), 1);
+    EXPECT_EQ(volume.Value2At(2), 0);
 
     auto macd = fixture::Make("MACD", {5, 3, 2});
     macd->SetBars(bars.data(), 6, 0);
     macd->Calc();
-    const auto& sticks = macd->Output.FindLine("MACD")->Values;
-    EXPECT_EQ(sticks[0].Colour, quotes::SERIES_FALLING_COLOUR);  // a zero bar is not rising
-    EXPECT_EQ(sticks[1].Colour, quotes::SERIES_RISING_COLOUR);
-    EXPECT_EQ(sticks[2].Colour, quotes::SERIES_FALLING_COLOUR);
+    const quotes::SeriesLine& sticks = *macd->Output.FindLine("MACD");
+    EXPECT_EQ(sticks.ColourAt(0), quotes::SERIES_FALLING_COLOUR);  // a zero bar is not rising
+    EXPECT_EQ(sticks.ColourAt(1), quotes::SERIES_RISING_COLOUR);
+    EXPECT_EQ(sticks.ColourAt(2), quotes::SERIES_FALLING_COLOUR);
+    // Value lines carry no per-item extras.
+    const quotes::SeriesLine& diff = *macd->Output.FindLine("DIFF");
+    EXPECT_TRUE(diff.Colours.empty() && diff.Flags.empty() && diff.Values2.empty());
 }
 
 TEST(FormulaValues, IntradayVolumeShowsAsYellowSticks)
@@ -135,8 +138,8 @@ TEST(FormulaValues, IntradayVolumeShowsAsYellowSticks)
     const quotes::SeriesLine* line = vol->Output.FindLine("成交");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->Kind, quotes::SERIES_KIND_STICK);
-    EXPECT_EQ(line->Values[3].Colour, 0xFFFF);
-    EXPECT_EQ(line->Values[3].Value, 200);
+    EXPECT_EQ(line->ColourAt(3), 0xFFFF);
+    EXPECT_EQ(line->Values[3], 200);
 }
 
 TEST(FormulaValues, FirstBarRules)
@@ -218,9 +221,9 @@ TEST(FormulaValues, WindowEdgesAndFlatBars)
         formula->SetBars(flat.data(), 3, 0);
         formula->Calc();
         for (const auto& line : formula->Output.Lines)
-            for (const auto& item : line->Values)
-                EXPECT_TRUE(std::isfinite(item.Value)) << line->Name;
-        EXPECT_EQ(formula->Output.Lines[0]->Values[2].Value, value);
+            for (double item : line->Values)
+                EXPECT_TRUE(std::isfinite(item)) << line->Name;
+        EXPECT_EQ(formula->Output.Lines[0]->Values[2], value);
     }
     // Zero volume on every bar: VR has neither side.
     for (DC_KData& bar : flat)
@@ -235,8 +238,8 @@ TEST(FormulaValues, WindowEdgesAndFlatBars)
         formula->SetBars(flat.data(), 3, 0);
         formula->Calc();
         for (const auto& line : formula->Output.Lines)
-            for (const auto& item : line->Values)
-                EXPECT_TRUE(std::isfinite(item.Value)) << name << " " << line->Name;
+            for (double item : line->Values)
+                EXPECT_TRUE(std::isfinite(item)) << name << " " << line->Name;
     }
 }
 
