@@ -9,23 +9,6 @@
 
 namespace {
 
-// The image to write into, or null where only the painter may draw: another
-// pixel format, or pixels shared with a copy (writing would detach them from
-// the painter working on them).
-QImage* DirectImage(DcData* d)
-{
-    if (!d->surface)
-        return nullptr;
-    QImage& image = d->surface->image;
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied: break;
-    default: return nullptr;
-    }
-    return image.isDetached() ? &image : nullptr;
-}
-
 void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, const COLORREF* colours,
                 int count)
 {
@@ -67,13 +50,27 @@ void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const 
 
 } // namespace
 
+QImage* WritableImage(Surface* surface)
+{
+    if (!surface)
+        return nullptr;
+    QImage& image = surface->image;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: break;
+    default: return nullptr;
+    }
+    return image.isDetached() ? &image : nullptr;
+}
+
 void CDC::FillSolidRects(const RECT* rects, const COLORREF* colours, int count)
 {
     DcData* d = m_hDC ? DcData::FromHandle(m_hDC) : nullptr;
     if (!d || !rects || !colours || count <= 0)
         return;
     d->st.bkColor = colours[count - 1];
-    if (QImage* image = DirectImage(d)) {
+    if (QImage* image = WritableImage(d->surface.get())) {
         QRegion clip;
         const bool clipped = d->EffectiveClip(clip);
         FillDirect(*image, clipped ? &clip : nullptr, d->Offset(), rects, colours, count);

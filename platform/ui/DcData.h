@@ -22,6 +22,11 @@ struct DcState {
     std::optional<QRegion> userClip;     // device coordinates
 };
 
+// The pixels of a surface to write straight into, or null where only the
+// painter may draw: another pixel format, or pixels shared with a copy
+// (writing would detach them from the painter working on them).
+QImage* WritableImage(Surface* surface);
+
 struct DcData {
     CDC* owner = nullptr;
     std::shared_ptr<Surface> surface;    // null: measures only
