@@ -64,6 +64,36 @@ QImage* WritableImage(Surface* surface)
     return image.isDetached() ? &image : nullptr;
 }
 
+bool CopyDirect(DcData* d, const QImage& source, const QRect& from, QPoint to)
+{
+    QImage* image = WritableImage(d->surface.get());
+    if (!image || &source == image || source.format() != image->format() ||
+        (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied) ||
+        from.isEmpty() || !source.rect().contains(from))
+        return false;
+    to += d->Offset();
+    const QRect target = QRect(to, from.size()) & image->rect();
+    std::vector<QRect> areas;
+    QRegion clip;
+    if (d->EffectiveClip(clip)) {
+        for (const QRect& part : clip)
+            if (QRect piece = part & target; !piece.isEmpty())
+                areas.push_back(piece);
+    } else if (!target.isEmpty()) {
+        areas.push_back(target);
+    }
+    const QPoint shift = from.topLeft() - to;
+    const uchar* in = source.constBits();
+    uchar* out = image->bits();
+    const qsizetype inStride = source.bytesPerLine(), outStride = image->bytesPerLine();
+    for (const QRect& area : areas)
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(in + (y + shift.y()) * inStride) + area.left() + shift.x();
+            std::copy(row, row + area.width(), reinterpret_cast<quint32*>(out + y * outStride) + area.left());
+        }
+    return true;
+}
+
 void CDC::FillSolidRects(const RECT* rects, const COLORREF* colours, int count)
 {
     DcData* d = m_hDC ? DcData::FromHandle(m_hDC) : nullptr;

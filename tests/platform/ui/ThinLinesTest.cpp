@@ -186,8 +186,9 @@ TEST(ThinLines, SetTheSamePixelsAsThePainter)
             const QImage painted = ThroughPainter(setup, line);
             bool drawn = false;
             const QImage straight = Straight(setup, line, &drawn);
-            if (drawn)
+            if (drawn) {
                 EXPECT_EQ(Differing(straight, painted), 0) << setup.name << " " << Describe(line);
+            }
             // Lines leaving the image are left to the painter.
             const bool inside = std::all_of(line.begin(), line.end(), [&](const Gdiplus::Point& p) {
                 return QRect(0, 0, kW, kH).contains(p.X + setup.origin.x(), p.Y + setup.origin.y());
