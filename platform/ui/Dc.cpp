@@ -10,7 +10,6 @@
 #include <QTextBoundaryFinder>
 
 #include <cmath>
-#include <unordered_map>
 
 // DcData
 
@@ -272,29 +271,6 @@ void FillWithBrush(DcData* d, QPainter* p, const QPainterPath& path)
     if (d->st.rop2 == R2_BLACK || d->st.rop2 == R2_WHITE)
         b = QBrush(Rop2Color(d->st.rop2, 0));
     p->fillPath(path, b);
-}
-
-// The advance of a text in a font, remembered: a chart measures the same
-// labels and numbers on every paint, and each measure shapes the text anew.
-int Advance(const QFont& font, const QFontMetrics& metrics, const QString& text)
-{
-    struct Key {
-        QFont font;
-        QString text;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const { return qHash(k.font) ^ (qHash(k.text) * 31); }
-    };
-    thread_local std::unordered_map<Key, int, KeyHash> known;
-    Key key{font, text};
-    if (auto it = known.find(key); it != known.end())
-        return it->second;
-    if (known.size() >= 4096)
-        known.clear();
-    const int advance = metrics.horizontalAdvance(text);
-    known.emplace(std::move(key), advance);
-    return advance;
 }
 
 QString WithoutPrefixes(const QString& text)
@@ -1028,7 +1004,7 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
     QString s = ToQ(std::string_view(text, length < 0 ? strlen(text) : static_cast<size_t>(length)));
     QFont font = d->Font();
     QFontMetrics fm(font);
-    int w = Advance(font, fm, s);
+    int w = fm.horizontalAdvance(s);
     UINT align = d->st.textAlign;
     double dx = (align & TA_CENTER) == TA_CENTER ? -w / 2.0 : (align & TA_RIGHT) ? -w : 0;
     double dy = (align & TA_BASELINE) == TA_BASELINE ? -fm.ascent() : (align & TA_BOTTOM) ? -fm.height() : 0;
@@ -1072,7 +1048,7 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const QString& line : lines)
-            widest = std::max(widest, Advance(font, fm, line));
+            widest = std::max(widest, fm.horizontalAdvance(line));
         rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
@@ -1096,7 +1072,7 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
     // transparent background is not measured.
     const bool measure = (format & (DT_CENTER | DT_RIGHT)) || d->st.bkMode == OPAQUE;
     for (const QString& line : lines) {
-        int w = measure ? Advance(font, fm, line) : 0;
+        int w = measure ? fm.horizontalAdvance(line) : 0;
         int x = rect->left;
         if (format & DT_CENTER)
             x = rect->left + (width - w) / 2;
@@ -1117,9 +1093,8 @@ CSize CDC::GetTextExtent(const char* text, int length) const
     if (!d || !text)
         return CSize(0, 0);
     QString s = ToQ(std::string_view(text, length < 0 ? strlen(text) : static_cast<size_t>(length)));
-    const QFont font = d->Font();
-    QFontMetrics fm(font);
-    return CSize(Advance(font, fm, s), fm.height());
+    QFontMetrics fm(d->Font());
+    return CSize(fm.horizontalAdvance(s), fm.height());
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const

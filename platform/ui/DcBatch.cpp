@@ -1,7 +1,9 @@
-// Drawing calls of a device context that take many primitives at once. A
-// chart paints thousands of thin columns and wicks per frame; through the
-// painter each costs a call and a span per row, so where the context's
-// pixels can be reached they are written straight into its buffer.
+// Drawing calls of a device context that take many primitives at once, and
+// plain copies between images. A chart paints thousands of thin columns and
+// wicks per frame and copies thin strips of its cached layer on every cursor
+// move; through the painter each costs a call and a span per row, so where
+// the context's pixels can be reached they are written straight into its
+// buffer.
 #include "platform/ui/DcData.h"
 
 #include <algorithm>
