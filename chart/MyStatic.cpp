@@ -135,10 +135,30 @@ void CMyStatic::PaintInto(CDC* dc)
         DrawLoading(dc);
 }
 
+// Whether the places of the cursor layer cover the region.
+bool CMyStatic::CursorRectsCover(const CRgn& region) const
+{
+    CRgn places, left;
+    places.CreateRectRgn(0, 0, 0, 0);
+    left.CreateRectRgn(0, 0, 0, 0);
+    for (const CRect& r : CursorRects) {
+        CRgn one;
+        one.CreateRectRgnIndirect(&r);
+        places.CombineRgn(&places, &one, RGN_OR);
+    }
+    return left.CombineRgn(&region, &places, RGN_DIFF) == NULLREGION;
+}
+
 void CMyStatic::OnPaint()
 {
+    // What this paint must cover: more than the cursor layer's places when
+    // the window was also uncovered or its pixels are painted again.
+    CRgn update;
+    update.CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(&update, FALSE);
     CPaintDC dc(this);
-    if (CursorOnly && LayerCurrent()) {
+    const bool layerCurrent = LayerCurrent();
+    if (CursorOnly && layerCurrent && CursorRectsCover(update)) {
         // The cursor layer was painted when the cursor moved; only its
         // places are copied.
         for (const CRect& r : CursorRects) {
@@ -154,7 +174,7 @@ void CMyStatic::OnPaint()
     }
     // The data changed under a cursor-only paint: this paint reaches only
     // the cursor's places, the next one the whole window.
-    const bool partial = CursorOnly;
+    const bool partial = CursorOnly && !layerCurrent;
     PaintInto(&dc);
     CursorOnly = false;
     CursorRects.clear();

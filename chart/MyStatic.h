@@ -105,4 +105,5 @@ private:
     bool EnsureLayer(CDC* like, const CRect& client);
     void ReleaseLayer();
     void ButtonUp(CPoint point, bool left);
+    bool CursorRectsCover(const CRgn& region) const;
 };

@@ -108,6 +108,9 @@ int CSplitChartBrowser::Create(const DC_Contract* contract, int periodKind, int 
             Window = nullptr;
             return 0;
         }
+        // Every paint covers its whole update region (the cached layer and
+        // the cursor layer are copied over it).
+        Window->PaintStraightToScreen(TRUE);
     }
     Created = true;
     Rect = CRect(0, 0, rect->right - rect->left, rect->bottom - rect->top);

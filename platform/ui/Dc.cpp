@@ -1131,6 +1131,8 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int yS
     if (s && s->surface && s->surface != d->surface) {
         const QRect from(QPoint(xSrc, ySrc) + s->Offset(), QSize(width, height));
         if (s->surface->image.rect().contains(from)) {
+            if (rop == SRCCOPY && CopyDirect(d, s->surface->image, from, QPoint(x, y)))
+                return TRUE;
             if (QPainter* p = d->Painter()) {
                 p->setCompositionMode(mode);
                 p->drawImage(QPoint(x, y), s->surface->image, from);

@@ -1,30 +1,15 @@
-// Drawing calls of a device context that take many primitives at once. A
-// chart paints thousands of thin columns and wicks per frame; through the
-// painter each costs a call and a span per row, so where the context's
-// pixels can be reached they are written straight into its buffer.
+// Drawing calls of a device context that take many primitives at once, and
+// plain copies between images. A chart paints thousands of thin columns and
+// wicks per frame and copies thin strips of its cached layer on every cursor
+// move; through the painter each costs a call and a span per row, so where
+// the context's pixels can be reached they are written straight into its
+// buffer.
 #include "platform/ui/DcData.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-// The image to write into, or null where only the painter may draw: another
-// pixel format, or pixels shared with a copy (writing would detach them from
-// the painter working on them).
-QImage* DirectImage(DcData* d)
-{
-    if (!d->surface)
-        return nullptr;
-    QImage& image = d->surface->image;
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied: break;
-    default: return nullptr;
-    }
-    return image.isDetached() ? &image : nullptr;
-}
 
 void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, const COLORREF* colours,
                 int count)
@@ -67,13 +52,57 @@ void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const 
 
 } // namespace
 
+QImage* WritableImage(Surface* surface)
+{
+    if (!surface)
+        return nullptr;
+    QImage& image = surface->image;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: break;
+    default: return nullptr;
+    }
+    return image.isDetached() ? &image : nullptr;
+}
+
+bool CopyDirect(DcData* d, const QImage& source, const QRect& from, QPoint to)
+{
+    QImage* image = WritableImage(d->surface.get());
+    if (!image || &source == image || source.format() != image->format() ||
+        (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied) ||
+        from.isEmpty() || !source.rect().contains(from))
+        return false;
+    to += d->Offset();
+    const QRect target = QRect(to, from.size()) & image->rect();
+    std::vector<QRect> areas;
+    QRegion clip;
+    if (d->EffectiveClip(clip)) {
+        for (const QRect& part : clip)
+            if (QRect piece = part & target; !piece.isEmpty())
+                areas.push_back(piece);
+    } else if (!target.isEmpty()) {
+        areas.push_back(target);
+    }
+    const QPoint shift = from.topLeft() - to;
+    const uchar* in = source.constBits();
+    uchar* out = image->bits();
+    const qsizetype inStride = source.bytesPerLine(), outStride = image->bytesPerLine();
+    for (const QRect& area : areas)
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(in + (y + shift.y()) * inStride) + area.left() + shift.x();
+            std::copy(row, row + area.width(), reinterpret_cast<quint32*>(out + y * outStride) + area.left());
+        }
+    return true;
+}
+
 void CDC::FillSolidRects(const RECT* rects, const COLORREF* colours, int count)
 {
     DcData* d = m_hDC ? DcData::FromHandle(m_hDC) : nullptr;
     if (!d || !rects || !colours || count <= 0)
         return;
     d->st.bkColor = colours[count - 1];
-    if (QImage* image = DirectImage(d)) {
+    if (QImage* image = WritableImage(d->surface.get())) {
         QRegion clip;
         const bool clipped = d->EffectiveClip(clip);
         FillDirect(*image, clipped ? &clip : nullptr, d->Offset(), rects, colours, count);

@@ -22,6 +22,17 @@ struct DcState {
     std::optional<QRegion> userClip;     // device coordinates
 };
 
+// The pixels of a surface to write straight into, or null where only the
+// painter may draw: another pixel format, or pixels shared with a copy
+// (writing would detach them from the painter working on them).
+QImage* WritableImage(Surface* surface);
+
+struct DcData;
+// A plain copy (SRCCOPY) of the from rectangle of source to to (logical) in
+// d, under d's clip, written straight into d's pixels; false, with nothing
+// copied, where the formats differ or are not ones copied pixel for pixel.
+bool CopyDirect(DcData* d, const QImage& source, const QRect& from, QPoint to);
+
 struct DcData {
     CDC* owner = nullptr;
     std::shared_ptr<Surface> surface;    // null: measures only

@@ -2,6 +2,7 @@
 
 #include "platform/ui/DcData.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ThinPolyline.h"
 
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -751,6 +752,32 @@ Status Graphics::DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2)
     return DrawLine(pen, static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2), static_cast<REAL>(y2));
 }
 
+// A one-pixel opaque solid line without anti-aliasing goes straight into the
+// pixels, as the painter would set them; false where only the painter may
+// draw it (other pens, a clip of the Graphics' own, a transform beyond a
+// shift, pixels that cannot be written directly).
+static bool DrawThinLines(Graphics::State& s, QPainter* p, const GdipData& pen, const QPolygonF& poly)
+{
+    if (pen.penBrush || pen.penColor.alpha() != 255 || (pen.penWidth > 0 && pen.penWidth != 1) ||
+        pen.dash != DashStyleSolid || pen.cap != Qt::FlatCap || s.clip ||
+        p->testRenderHint(QPainter::Antialiasing) || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p->opacity() != 1.0)
+        return false;
+    const QTransform device = p->deviceTransform();
+    if (device.type() > QTransform::TxTranslate)
+        return false;
+    Surface* surface = s.dc ? s.dc->surface.get() : s.surface.get();
+    QImage* image = WritableImage(surface);
+    if (!image || image->devicePixelRatio() != 1.0 || p->device() != image)
+        return false;
+    QRegion clip;
+    const bool clipped = s.dc && s.dc->EffectiveClip(clip);
+    if (!s.dc && p->hasClipping())
+        return false;
+    return DrawThinPolyline(*image, clipped ? &clip : nullptr, QPointF(device.dx(), device.dy()), poly.constData(),
+                            static_cast<int>(poly.size()), pen.penColor.rgba());
+}
+
 Status Graphics::DrawLines(const Pen* pen, const PointF* pts, INT count)
 {
     if (!pen || !pts || count < 2)
@@ -759,6 +786,8 @@ Status Graphics::DrawLines(const Pen* pen, const PointF* pts, INT count)
     QPolygonF poly;
     for (INT i = 0; i < count; ++i)
         poly << QPointF(pts[i].X, pts[i].Y);
+    if (DrawThinLines(*m_state, p, *pen->Data(), poly))
+        return Ok;
     p->setPen(ToQPen(pen));
     p->drawPolyline(poly);
     return Ok;

@@ -1095,6 +1095,30 @@ void CWnd::ValidateRect(const RECT* r)
         m_core->invalid -= QRegion(ToQRect(*r));
 }
 
+int CWnd::GetUpdateRgn(CRgn* region, BOOL) const
+{
+    if (!m_core || !region)
+        return ERROR;
+    QRegion update = m_core->invalid;
+    if (m_core->inPaint && !m_core->beganPaint && m_core->paintDc.systemClip)
+        update = *m_core->paintDc.systemClip;
+    if (!region->Data())
+        region->CreateRectRgn(0, 0, 0, 0);
+    region->Data()->region = update;
+    if (update.isEmpty())
+        return NULLREGION;
+    return update.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+void CWnd::PaintStraightToScreen(BOOL on)
+{
+    if (!m_core)
+        return;
+    m_core->paintStraight = on != FALSE;
+    if (!on)
+        m_core->CatchUp();
+}
+
 void CWnd::UpdateWindow()
 {
     if (!m_core || m_core->native)

@@ -134,7 +134,15 @@ public:
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void ValidateRect(const RECT* rect);
+    // The region still to be painted (client coordinates); inside a paint
+    // message before the paint context is made, the region of that paint.
+    int GetUpdateRgn(CRgn* region, BOOL erase = FALSE) const;
     void UpdateWindow();
+    // For a window whose paint handler paints every pixel of the update
+    // region: its paints may go straight to the screen's buffer, a copy of
+    // its pixels less each. Where its own pixels are read or shown later,
+    // it is sent a paint message for what went straight.
+    void PaintStraightToScreen(BOOL on);
     BOOL RedrawWindow(const RECT* rect = nullptr, CRgn* region = nullptr, UINT flags = 0);
     CDC* GetDC();
     int ReleaseDC(CDC* dc);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -129,6 +130,7 @@ void WndCore::EnsureSurface()
     }
     surface = fresh;
     invalid = QRegion(ClientRect());
+    stale = QRegion();
     eraseNeeded = true;
 }
 
@@ -151,12 +153,27 @@ void WndCore::PaintNow()
     invalid = QRegion();
     if (region.isEmpty())
         return;
+    stale -= region;
+    PaintRegion(region, surface);
+}
+
+void WndCore::CatchUp()
+{
+    if (stale.isEmpty() || inPaint)
+        return;
+    invalid += stale;
+    stale = QRegion();
+    PaintNow();
+}
+
+void WndCore::PaintRegion(const QRegion& region, std::shared_ptr<Surface> target)
+{
     inPaint = true;
     beganPaint = false;
     paintDc.st = DcState();
     paintDc.saved.clear();
     paintDc.systemClip = region;
-    paintDc.SetSurface(surface);
+    paintDc.SetSurface(std::move(target));
     CallWindowProcOf(wnd, WM_PAINT, 0, 0);
     paintDc.ReleaseSurface();
     paintDc.systemClip.reset();
@@ -608,6 +625,15 @@ bool WndCore::HandlePaint(QObject*, QEvent* event)
         return false;
     }
     EnsureSurface();
+    const QRegion asked = static_cast<QPaintEvent*>(event)->region();
+    if (paintStraight && !inPaint && surface && !invalid.isEmpty() && (asked - invalid).isEmpty() && PaintStraight(asked))
+        return true;
+    // What was painted straight to the screen is painted again where it is
+    // to be shown from the window's pixels.
+    if (const QRegion behind = stale & asked; !behind.isEmpty()) {
+        invalid += behind;
+        stale -= behind;
+    }
     if (!invalid.isEmpty())
         PaintNow();
     if (!widget || !surface)
@@ -620,6 +646,44 @@ bool WndCore::HandlePaint(QObject*, QEvent* event)
         p.setClipRect(r);
         p.drawImage(r, surface->image, r);
     }
+    return true;
+}
+
+// Paints the update region straight into the screen's buffer, where the
+// toolkit paints this window now: the buffer seen through an image of the
+// window's size and format at the window's place in it, clipped to what
+// the toolkit paints. False, with nothing painted, where the buffer is not
+// such an image.
+bool WndCore::PaintStraight(const QRegion& asked)
+{
+    QPainter p(widget.data());
+    QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || engine->type() != QPaintEngine::Raster || device->devType() != QInternal::Image)
+        return false;
+    auto* store = static_cast<QImage*>(device);
+    const QTransform shift = p.deviceTransform();
+    const QPoint offset(static_cast<int>(shift.dx()), static_cast<int>(shift.dy()));
+    const QRect area(offset, surface->image.size());
+    if (shift.type() > QTransform::TxTranslate || offset.x() != shift.dx() || offset.y() != shift.dy() ||
+        store->format() != surface->image.format() || store->devicePixelRatio() != 1.0 ||
+        !store->rect().contains(area))
+        return false;
+    QRegion shown = engine->systemClip();
+    if (shown.isEmpty())
+        return false;
+    shown.translate(-offset);
+    p.end();
+    const QRegion region = invalid & QRegion(ClientRect()) & shown & asked;
+    if (region.isEmpty())
+        return false;
+    invalid -= region;
+    const qsizetype line = store->bytesPerLine();
+    auto view = std::make_shared<Surface>();
+    view->image = QImage(store->bits() + offset.y() * line + offset.x() * 4, area.width(), area.height(), line,
+                         store->format());
+    PaintRegion(region, std::move(view));
+    stale += region;
     return true;
 }
 

@@ -47,9 +47,19 @@ public:
     bool inPaint = false;
     bool beganPaint = false;
     DcData paintDc;
+    // A window that paints every pixel of its update region may be painted
+    // straight into the screen's buffer when a screen update asks for no
+    // more than its update region: a copy of its pixels less per paint.
+    // Its own pixels then miss what was painted that way (stale) until a
+    // paint message brings them up to date, before anything else reads or
+    // shows them.
+    bool paintStraight = false;
+    QRegion stale;
     void EnsureSurface();
     void Invalidate(const QRegion& region, bool erase);
     void PaintNow();           // sends WM_PAINT for the update region
+    // Paints the stale parts of the window's pixels again (not inside a paint).
+    void CatchUp();
     QRect ClientRect() const;
 
     // Timers and tracking
@@ -93,6 +103,8 @@ private:
     bool HandleWheel(QObject* obj, QEvent* event);
     bool HandleKey(QObject* obj, QEvent* event);
     bool HandlePaint(QObject* obj, QEvent* event);
+    bool PaintStraight(const QRegion& asked);
+    void PaintRegion(const QRegion& region, std::shared_ptr<Surface> target);
     void HandleNotification(QEvent* event);
     void RaiseOwnedWindows();
     void FollowOwnerState();

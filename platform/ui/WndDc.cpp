@@ -22,6 +22,7 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_wnd(wnd)
     auto* d = new DcData;
     if (core && !core->native) {
         core->EnsureSurface();
+        core->CatchUp();
         d->SetSurface(core->surface);
     }
     d->systemClip = QRegion();
@@ -41,6 +42,9 @@ CClientDC::CClientDC(CWnd* wnd)
     auto* d = new DcData;
     if (core && !core->native) {
         core->EnsureSurface();
+        // Drawing lands on the window's own pixels: what went straight to
+        // the screen is painted into them first.
+        core->CatchUp();
         d->SetSurface(core->surface);
         m_hWnd = wnd->m_hWnd;
     }

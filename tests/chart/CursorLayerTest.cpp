@@ -5,6 +5,7 @@
 #include "chart/Shape.h"
 #include "platform/ui/Screenshot.h"
 #include "tests/chart/ChartFixture.h"
+#include "tests/platform/ui/UiTestSupport.h"
 
 #include <functional>
 #include <string>
@@ -20,6 +21,21 @@ SeriesLine* Line(const char* name, int kind, std::vector<SeriesItem> values)
     line->ExplicitColour = 0;
     line->Values = std::move(values);
     return line;
+}
+
+// The window's pixels as the screen shows them (after the toolkit painted
+// what is pending), in the picture form of GrabWindow.
+UiImage ScreenOf(const CWnd* wnd)
+{
+    const QImage shown = uitest::OnScreen(wnd).convertToFormat(QImage::Format_ARGB32);
+    UiImage out;
+    out.width = shown.width();
+    out.height = shown.height();
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(shown.constScanLine(y));
+        out.pixels.insert(out.pixels.end(), line, line + shown.width());
+    }
+    return out;
 }
 
 int DifferentPixels(const UiImage& a, const UiImage& b)
@@ -114,9 +130,16 @@ TEST_F(CursorLayerTest, CursorMovesRepaintOnlyTheCursorsPlacesAndMatchAWholeRepa
         {"back into the plot", [] { return CPoint(350, 300); }},
     };
     for (const Move& move : moves) {
+        // The screen is up to date before the move (the last whole repaint
+        // went to the window's pixels only).
+        uitest::Pump();
         chart.MouseMove(move.at());
         EXPECT_TRUE(Window()->CursorOnly) << move.what;
+        // Painted straight to the screen, then into the window's own pixels.
+        const UiImage screen = ScreenOf(Window());
+        EXPECT_FALSE(Window()->CursorOnly) << move.what;
         const UiImage shown = Shown();
+        EXPECT_EQ(DifferentPixels(screen, shown), 0) << move.what;
         EXPECT_EQ(DifferentPixels(shown, Repainted()), 0) << move.what;
     }
     chart.MouseMove(OnSegment());
@@ -196,9 +219,14 @@ TEST_F(CursorLayerTest, ChangesOfTheLayerShowAtTheNextCursorMove)
         const UiImage before = Shown();
         change.apply();
         chart.MouseMove(CPoint(x += 7, 220));
+        const UiImage screen = ScreenOf(Window());
         const UiImage shown = Shown();
         EXPECT_NE(DifferentPixels(shown, before), 0) << change.what << " shows";
+        EXPECT_EQ(DifferentPixels(screen, shown), 0) << change.what << " on the screen";
         EXPECT_EQ(DifferentPixels(shown, Repainted()), 0) << change.what;
+        // A whole repaint painted straight to the screen shows the same.
+        Window()->Invalidate(FALSE);
+        EXPECT_EQ(DifferentPixels(ScreenOf(Window()), shown), 0) << change.what << " repainted on the screen";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/WndCore.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
@@ -36,6 +37,20 @@ public:
 } // namespace
 
 namespace uitest {
+
+QImage OnScreen(const CWnd* wnd)
+{
+    QWidget* widget = WidgetOf(wnd);
+    if (!widget)
+        return QImage();
+    Pump();
+    QWidget* top = widget->window();
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QImage();
+    return static_cast<QImage*>(device)->copy(QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()));
+}
 
 QWidget* WidgetOf(HWND wnd)
 {

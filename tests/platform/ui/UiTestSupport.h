@@ -4,6 +4,7 @@
 
 #include "platform/ui/Wnd.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -17,6 +18,10 @@ QWidget* WidgetOf(const CWnd* wnd);
 QWidget* WidgetOf(HWND wnd);
 // Handles events for at least ms milliseconds.
 void Pump(int ms = 0);
+// What the screen shows of a window once the toolkit has painted what is
+// pending: its place in the toolkit's buffer of the top-level window (a
+// null image where that buffer is not an image).
+QImage OnScreen(const CWnd* wnd);
 // Handles events until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 // Runs the function from the event loop (for driving modal loops).
