@@ -88,6 +88,18 @@ TEST_F(WorkspaceScreensTest, QuoteGridChartAndInfoPanel)
     ASSERT_NE(chart->Glancer->Panel, nullptr);
     CCChartCtrl& kline = chart->ChartView->KLineChart;
     ASSERT_TRUE(uitest::PumpUntil([&] { return !kline.Loading() && kline.Chart() && kline.Chart()->GetBarCount() > 0; }));
+    // The picture shows the indicators too: wait until each one's lines cover the bars.
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        if (!kline.PendingFormulas().empty() || kline.Formulas().empty())
+            return false;
+        const std::size_t bars = static_cast<std::size_t>(kline.Chart()->GetBarCount());
+        for (const CFormulaItem* item : kline.Formulas()) {
+            const SeriesGroup* group = kline.ChartSeries(item);
+            if (!group || group->Lines.empty() || group->Lines[0]->Items().size() != bars)
+                return false;
+        }
+        return true;
+    }));
     ws.RedrawWindow();
     uitest::Pump(100);
     EXPECT_TRUE(SaveWindowPng(ws.m_hWnd, WorkspaceScreenPath("workspace_grid_chart_panel.png").c_str()));
