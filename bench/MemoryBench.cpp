@@ -21,6 +21,7 @@
 #include "bench/ProgramSession.h"
 #include "include/ITickvault.h"
 #include "marketdata/SimRLTServer.h"
+#include "platform/base/MappedMemory.h"
 #include "replay/DlgTimeCenter.h"
 #include "shell/MyMessageBox.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -38,7 +39,9 @@ double Mb(std::size_t bytes)
 
 void PrintFigure(const char* what, std::size_t resident)
 {
-    std::printf("  %-38s %7.1f MB (heap holds %6.1f MB)\n", what, Mb(resident), Mb(HeapInUseBytes()));
+    std::printf("  %-38s %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB)\n", what, Mb(resident),
+                Mb(HeapInUseBytes()), Mb(MappedPagesInUse()));
+    std::printf("      %s\n", AllocatorSummary().c_str());
     std::fflush(stdout);
 }
 
@@ -132,8 +135,9 @@ int main(int argc, char** argv)
         peak = std::max(peak, last.Resident);
         if (atOneMinute.Resident == 0 && wall.elapsed() >= 60000)
             atOneMinute = last;
-        std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB)\n", last.Minutes, Mb(last.Resident),
-                    Mb(HeapInUseBytes()));
+        std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB)\n", last.Minutes,
+                    Mb(last.Resident), Mb(HeapInUseBytes()), Mb(MappedPagesInUse()));
+        std::printf("      %s\n", AllocatorSummary().c_str());
         std::fflush(stdout);
     }
     std::printf("  replay of %.1f min, played %zu times from the first day, peak %.1f MB\n", last.Minutes,
