@@ -6,16 +6,32 @@
 // was closed. Beside each figure: what the heap holds, so that memory the
 // allocator keeps can be told from memory the program holds.
 //
-// Growth is printed twice: from the first minute to the end, and between
-// the moments the replay was stopped and played again (the same point of the
-// replay each time, when the stores are empty: what grows there is held for
-// good). The replay runs 20 minutes unless the first argument gives other
-// minutes.
+// Growth during the replay is measured after its first minute, over samples
+// every 10 seconds. A pass of the replay from its first day to the present
+// takes about four minutes here, and while it runs the program legitimately
+// holds the day being replayed: each contract's recorded quotes of the day
+// (about 8 MB) and the day's tick rows of its store (up to about 4.5 MB), on
+// pages of their own ("day buffers"), between about 30 and 230 MB for the
+// eighteen contracts of the quote list and charts. Resident memory follows
+// that day in a saw tooth, so two samples at different points of a day differ
+// by up to 200 MB whatever the trend. Printed, in MB per 10 minutes:
+// - resident memory, first sample after the first minute to the last one
+//   (what a reader of the raw figures would take; it depends on where in a
+//   day the two samples fall);
+// - resident memory, trend (least squares over every sample after the first
+//   minute);
+// - resident memory beside the day's data (resident minus the day buffers),
+//   trend: the figure held against the target, since it leaves out only the
+//   one day a replay has to hold, which the stops below show to be given back;
+// - resident memory between the replay's stops: the same point of each pass,
+//   with the stores and day buffers empty, so what grows there is held for good.
+// The replay runs 20 minutes unless the first argument gives other minutes.
 #include <QElapsedTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "bench/ProgramSession.h"
@@ -37,13 +53,6 @@ double Mb(std::size_t bytes)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-void PrintFigure(const char* what, std::size_t resident)
-{
-    std::printf("  %-38s %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB)\n", what, Mb(resident),
-                Mb(HeapInUseBytes()), Mb(MappedPagesInUse()));
-    std::printf("      %s\n", AllocatorSummary().c_str());
-    std::fflush(stdout);
-}
 
 // The bar says "行情回放已结束" in a message box when the replay reaches the
 // present; the user's OK is given here, as often as it comes.
@@ -66,19 +75,88 @@ std::int64_t ReplayStart()
 }
 
 struct Sample {
-    double Minutes;
-    std::size_t Resident;
+    double Minutes = 0;
+    std::size_t Resident = 0;
+    std::size_t DayBuffers = 0;
+
+    double BesideDayData() const { return Mb(Resident) - Mb(DayBuffers); }
 };
 
-void PrintGrowth(const char* what, const Sample& from, const Sample& to)
+Sample TakeSample(double minutes)
 {
-    const double minutes = to.Minutes - from.Minutes;
-    if (minutes < 0.5) {
-        std::printf("  growth %s: too short to tell\n", what);
+    return {minutes, ResidentBytes(), MappedPagesInUse()};
+}
+
+std::string LoadAverage()
+{
+    char text[64] = {};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f))
+            text[0] = 0;
+        std::fclose(f);
+    }
+    std::string load(text);
+    // The three averages only.
+    std::size_t end = 0;
+    for (int i = 0; i < 3 && end != std::string::npos; ++i)
+        end = load.find(' ', end + (i ? 1 : 0));
+    return load.substr(0, end);
+}
+
+void PrintFigure(const char* what, std::size_t resident)
+{
+    std::printf("  %-38s %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB; load %s)\n", what, Mb(resident),
+                Mb(HeapInUseBytes()), Mb(MappedPagesInUse()), LoadAverage().c_str());
+    std::printf("      %s\n", AllocatorSummary().c_str());
+    std::fflush(stdout);
+}
+
+void PrintGrowthLine(const char* what, double mbPer10Min, const std::vector<Sample>& samples)
+{
+    std::printf("  growth %-44s %+8.2f MB per 10 min (%.1f to %.1f min, %zu samples; target <= 1)\n", what,
+                mbPer10Min, samples.front().Minutes, samples.back().Minutes, samples.size());
+}
+
+// Least-squares slope of value over the samples' minutes, in MB per 10 minutes.
+template <class Value>
+double Trend(const std::vector<Sample>& samples, Value value)
+{
+    double mt = 0, mv = 0;
+    for (const Sample& s : samples) {
+        mt += s.Minutes;
+        mv += value(s);
+    }
+    const double n = static_cast<double>(samples.size());
+    mt /= n;
+    mv /= n;
+    double num = 0, den = 0;
+    for (const Sample& s : samples) {
+        num += (s.Minutes - mt) * (value(s) - mv);
+        den += (s.Minutes - mt) * (s.Minutes - mt);
+    }
+    return den > 0 ? num / den * 10 : 0;
+}
+
+void PrintGrowth(const std::vector<Sample>& samples, const std::vector<Sample>& stops)
+{
+    if (samples.size() < 3 || samples.back().Minutes - samples.front().Minutes < 0.5) {
+        std::printf("  growth: too short to tell\n");
         return;
     }
-    std::printf("  growth %s: %+.2f MB per 10 min (%.1f to %.1f min; target <= 1)\n", what,
-                (Mb(to.Resident) - Mb(from.Resident)) / minutes * 10, from.Minutes, to.Minutes);
+    const Sample& first = samples.front();
+    const Sample& last = samples.back();
+    PrintGrowthLine("resident, first minute to the end:",
+                    (Mb(last.Resident) - Mb(first.Resident)) / (last.Minutes - first.Minutes) * 10, samples);
+    PrintGrowthLine("resident, trend:", Trend(samples, [](const Sample& s) { return Mb(s.Resident); }), samples);
+    PrintGrowthLine("resident beside the day's data, trend:",
+                    Trend(samples, [](const Sample& s) { return s.BesideDayData(); }), samples);
+    if (stops.size() >= 2)
+        PrintGrowthLine("resident between the replay's stops:",
+                        (Mb(stops.back().Resident) - Mb(stops.front().Resident)) /
+                            (stops.back().Minutes - stops.front().Minutes) * 10,
+                        stops);
+    else
+        std::printf("  growth between the replay's stops: fewer than two stops after the first minute\n");
 }
 
 }  // namespace
@@ -91,7 +169,8 @@ int main(int argc, char** argv)
         return 1;
     uitest::Pump(kSettleMs);
     const std::size_t afterLogin = ResidentBytes();
-    std::printf("resident memory of WQClient, offscreen, against wqsim\n");
+    std::printf("resident memory of WQClient, offscreen, against wqsim (load average %s)\n",
+                LoadAverage().c_str());
     PrintFigure("after login, default workspace:", afterLogin);
     if (!session.OpenFourCharts()) {
         std::fprintf(stderr, "the four charts did not open\n");
@@ -116,7 +195,8 @@ int main(int argc, char** argv)
     wall.start();
     const double totalMs = minutes * 60000;
     auto elapsedMinutes = [&wall] { return static_cast<double>(wall.elapsed()) / 60000; };
-    Sample atOneMinute{0, 0}, last{0, 0};
+    Sample last;
+    std::vector<Sample> afterFirstMinute;
     std::vector<Sample> stopped;
     std::size_t peak = 0;
     while (static_cast<double>(wall.elapsed()) < totalMs) {
@@ -126,32 +206,30 @@ int main(int argc, char** argv)
                 // Stopped at the present: what the replay held is given back
                 // by now; then the user plays it again from its first day.
                 uitest::Pump(kSettleMs);
-                stopped.push_back({elapsedMinutes(), ResidentBytes()});
+                stopped.push_back(TakeSample(elapsedMinutes()));
                 bar->DoCommand(CDlgTimeCenter::CmdPlay);
             }
             return wall.elapsed() >= until;
         }, kSampleMs + 2 * kSettleMs + 5000);
-        last = {elapsedMinutes(), ResidentBytes()};
+        last = TakeSample(elapsedMinutes());
         peak = std::max(peak, last.Resident);
-        if (atOneMinute.Resident == 0 && wall.elapsed() >= 60000)
-            atOneMinute = last;
+        if (wall.elapsed() >= 60000)
+            afterFirstMinute.push_back(last);
         std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB)\n", last.Minutes,
-                    Mb(last.Resident), Mb(HeapInUseBytes()), Mb(MappedPagesInUse()));
+                    Mb(last.Resident), Mb(HeapInUseBytes()), Mb(last.DayBuffers));
         std::printf("      %s\n", AllocatorSummary().c_str());
         std::fflush(stdout);
     }
-    std::printf("  replay of %.1f min, played %zu times from the first day, peak %.1f MB\n", last.Minutes,
-                stopped.size() + 1, Mb(peak));
-    for (const Sample& s : stopped)
-        std::printf("    stopped at the present at %5.1f min: %7.1f MB\n", s.Minutes, Mb(s.Resident));
-    if (atOneMinute.Resident)
-        PrintGrowth("from the first minute to the end", atOneMinute, last);
-    std::vector<Sample> afterFirstMinute;
-    for (const Sample& s : stopped)
+    std::printf("  replay of %.1f min, played %zu times from the first day, peak %.1f MB (load average %s)\n",
+                last.Minutes, stopped.size() + 1, Mb(peak), LoadAverage().c_str());
+    std::vector<Sample> stopsAfterFirstMinute;
+    for (const Sample& s : stopped) {
+        std::printf("    stopped at the present at %5.1f min: %7.1f MB (day buffers %.1f MB)\n", s.Minutes,
+                    Mb(s.Resident), Mb(s.DayBuffers));
         if (s.Minutes >= 1)
-            afterFirstMinute.push_back(s);
-    if (afterFirstMinute.size() >= 2)
-        PrintGrowth("between the replay's stops", afterFirstMinute.front(), afterFirstMinute.back());
+            stopsAfterFirstMinute.push_back(s);
+    }
+    PrintGrowth(afterFirstMinute, stopsAfterFirstMinute);
 
     bar->DoCommand(CDlgTimeCenter::CmdStop);
     ShowTimeCenter(false);
@@ -171,6 +249,7 @@ int main(int argc, char** argv)
         PrintFigure("after the bill replay was closed:", afterBill);
         std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterBill) - Mb(withCharts));
     }
+    std::printf("load average at the end: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
     session.Close();
     std::_Exit(0);

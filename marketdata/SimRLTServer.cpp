@@ -434,9 +434,11 @@ void CSimRLTServer::QueryThread()
         WaitForMultiple({&m_queryEvent, &m_stopEvent}, false, kQueryWaitMs);
         if (m_stop.load())
             break;
-        // A day was loaded: what the replay has passed since the last load
-        // (the days released, the tick files parsed and copied) is freed,
-        // and its pages go back to the system here, off the window thread.
+        // Days were loaded: the texts and quotes of their tick files, which
+        // the download workers parsed and this thread copied into the
+        // buffers, are freed by now; their pages go back to the system here,
+        // once a replayed day and off the window thread, instead of staying
+        // with each worker's heap.
         if (LoadRequestedDays() > 0)
             ReturnFreeMemory();
     }
