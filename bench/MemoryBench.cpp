@@ -3,8 +3,9 @@
 // at the highest speed, played from the replay bar (played again from its
 // first day whenever it reaches the present and the bar stops it); after the
 // bar stopped it and was closed; with a bill replay open and after its tab
-// was closed. Beside each figure: what the heap holds, so that memory the
-// allocator keeps can be told from memory the program holds.
+// was closed, twice. Beside each figure: what the heap holds and what the day
+// buffers (pages of their own) hold, so that memory the allocator keeps can
+// be told from memory the program holds, and the allocator's arenas.
 //
 // Growth during the replay is measured after its first minute, over samples
 // every 10 seconds. A pass of the replay from its first day to the present
@@ -238,16 +239,26 @@ int main(int argc, char** argv)
     PrintFigure("after the market replay was closed:", afterMarketReplay);
     std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterMarketReplay) - Mb(withCharts));
 
-    if (!session.OpenBillReplay(kBillId)) {
-        std::fprintf(stderr, "the bill replay did not open\n");
-    } else {
+    // The bill replay twice: what the first close leaves that the second
+    // does not add to is kept by the caches the replay filled (parsed bar
+    // files, the trade records), not held per replay.
+    std::size_t afterFirstBill = 0;
+    for (int round = 1; round <= 2; ++round) {
+        if (!session.OpenBillReplay(kBillId)) {
+            std::fprintf(stderr, "the bill replay did not open\n");
+            break;
+        }
         uitest::Pump(2 * kSettleMs);
-        PrintFigure("with a bill replay open:", ResidentBytes());
+        PrintFigure(round == 1 ? "with a bill replay open:" : "with the bill replay open again:", ResidentBytes());
         session.CloseBillReplay();
         uitest::Pump(kSettleMs);
         const std::size_t afterBill = ResidentBytes();
-        PrintFigure("after the bill replay was closed:", afterBill);
+        PrintFigure(round == 1 ? "after the bill replay was closed:" : "after it was closed again:", afterBill);
         std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterBill) - Mb(withCharts));
+        if (round == 1)
+            afterFirstBill = afterBill;
+        else
+            std::printf("  %-38s %+7.1f MB\n", "  against the first close:", Mb(afterBill) - Mb(afterFirstBill));
     }
     std::printf("load average at the end: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
