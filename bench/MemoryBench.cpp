@@ -24,8 +24,9 @@
 // - resident memory beside the day's data (resident minus the day buffers),
 //   trend: the figure held against the target, since it leaves out only the
 //   one day a replay has to hold, which the stops below show to be given back;
-// - resident memory between the replay's stops: the same point of each pass,
-//   with the stores and day buffers empty, so what grows there is held for good.
+// - resident memory and the heap between the replay's stops: the same point
+//   of each pass, settled after the stop, with the stores and day buffers
+//   empty, so what grows there is held for good.
 // The replay runs 20 minutes unless the first argument gives other minutes.
 #include <QElapsedTimer>
 
@@ -79,13 +80,29 @@ struct Sample {
     double Minutes = 0;
     std::size_t Resident = 0;
     std::size_t DayBuffers = 0;
+    std::size_t Heap = 0;
 
     double BesideDayData() const { return Mb(Resident) - Mb(DayBuffers); }
 };
 
 Sample TakeSample(double minutes)
 {
-    return {minutes, ResidentBytes(), MappedPagesInUse()};
+    return {minutes, ResidentBytes(), MappedPagesInUse(), HeapInUseBytes()};
+}
+
+// After a stop the windows drop the replayed data as they handle the reset
+// and the freed pages go back 2 s later: settled once the heap holds still
+// for a second (at most 10 s more).
+void SettleAfterStop()
+{
+    uitest::Pump(kSettleMs);
+    for (int i = 0; i < 10; ++i) {
+        const std::size_t before = HeapInUseBytes();
+        uitest::Pump(1000);
+        const std::size_t after = HeapInUseBytes();
+        if ((after > before ? after - before : before - after) < 256 * 1024)
+            break;
+    }
 }
 
 std::string LoadAverage()
@@ -151,12 +168,13 @@ void PrintGrowth(const std::vector<Sample>& samples, const std::vector<Sample>& 
     PrintGrowthLine("resident, trend:", Trend(samples, [](const Sample& s) { return Mb(s.Resident); }), samples);
     PrintGrowthLine("resident beside the day's data, trend:",
                     Trend(samples, [](const Sample& s) { return s.BesideDayData(); }), samples);
-    if (stops.size() >= 2)
+    if (stops.size() >= 2) {
+        const double minutes = stops.back().Minutes - stops.front().Minutes;
         PrintGrowthLine("resident between the replay's stops:",
-                        (Mb(stops.back().Resident) - Mb(stops.front().Resident)) /
-                            (stops.back().Minutes - stops.front().Minutes) * 10,
-                        stops);
-    else
+                        (Mb(stops.back().Resident) - Mb(stops.front().Resident)) / minutes * 10, stops);
+        PrintGrowthLine("heap between the replay's stops:",
+                        (Mb(stops.back().Heap) - Mb(stops.front().Heap)) / minutes * 10, stops);
+    } else
         std::printf("  growth between the replay's stops: fewer than two stops after the first minute\n");
 }
 
@@ -199,6 +217,7 @@ int main(int argc, char** argv)
     Sample last;
     std::vector<Sample> afterFirstMinute;
     std::vector<Sample> stopped;
+    std::vector<std::string> stoppedArenas;
     std::size_t peak = 0;
     while (static_cast<double>(wall.elapsed()) < totalMs) {
         const qint64 until = wall.elapsed() + kSampleMs;
@@ -206,12 +225,13 @@ int main(int argc, char** argv)
             if (bar->m_state == CDlgTimeCenter::Stopped) {
                 // Stopped at the present: what the replay held is given back
                 // by now; then the user plays it again from its first day.
-                uitest::Pump(kSettleMs);
+                SettleAfterStop();
                 stopped.push_back(TakeSample(elapsedMinutes()));
+                stoppedArenas.push_back(AllocatorSummary());
                 bar->DoCommand(CDlgTimeCenter::CmdPlay);
             }
             return wall.elapsed() >= until;
-        }, kSampleMs + 2 * kSettleMs + 5000);
+        }, kSampleMs + 2 * kSettleMs + 15000);
         last = TakeSample(elapsedMinutes());
         peak = std::max(peak, last.Resident);
         if (wall.elapsed() >= 60000)
@@ -224,9 +244,11 @@ int main(int argc, char** argv)
     std::printf("  replay of %.1f min, played %zu times from the first day, peak %.1f MB (load average %s)\n",
                 last.Minutes, stopped.size() + 1, Mb(peak), LoadAverage().c_str());
     std::vector<Sample> stopsAfterFirstMinute;
-    for (const Sample& s : stopped) {
-        std::printf("    stopped at the present at %5.1f min: %7.1f MB (day buffers %.1f MB)\n", s.Minutes,
-                    Mb(s.Resident), Mb(s.DayBuffers));
+    for (std::size_t i = 0; i < stopped.size(); ++i) {
+        const Sample& s = stopped[i];
+        std::printf("    stopped at the present at %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %.1f MB)\n",
+                    s.Minutes, Mb(s.Resident), Mb(s.Heap), Mb(s.DayBuffers));
+        std::printf("        %s\n", stoppedArenas[i].c_str());
         if (s.Minutes >= 1)
             stopsAfterFirstMinute.push_back(s);
     }
