@@ -45,31 +45,12 @@ DC_Quote ReadTickLine(char* const* fields, int count, const DC_Quote& previous, 
     return q;
 }
 
-// The lines that become records: all but the empty ones (a lone carriage
-// return counts as empty).
-std::size_t CountRecordLines(std::string_view all)
-{
-    std::size_t count = 0;
-    std::size_t start = 0;
-    while (start < all.size()) {
-        const std::size_t end = std::min(all.find('\n', start), all.size());
-        const std::size_t length = end - start;
-        count += length > 1 || (length == 1 && all[start] != '\r');
-        start = end + 1;
-    }
-    return count;
-}
-
 }  // namespace
 
 std::vector<DC_Quote> ParseTickFile(const char* text, std::size_t length, int date)
 {
     std::vector<DC_Quote> quotes;
     const std::string_view all(text ? text : "", text ? length : 0);
-    // Room for the day at once: its quotes are megabytes, and growing by
-    // doubling would copy them over and over and keep up to twice the room
-    // while the parsed file waits for its replay to take it.
-    quotes.reserve(CountRecordLines(all));
     DC_Quote previous;
     std::size_t start = 0;
     while (start < all.size()) {
