@@ -90,9 +90,10 @@ Sample TakeSample(double minutes)
     return {minutes, ResidentBytes(), MappedPagesInUse(), HeapInUseBytes()};
 }
 
-// After a stop the windows drop the replayed data as they handle the reset
-// and the freed pages go back 2 s later: settled once the heap holds still
-// for a second (at most 10 s more).
+// After a stop (or a closed bill replay) the windows drop the replayed data
+// as they handle the reset, loader threads free their caches, and the freed
+// pages go back 2 s later: settled once the heap holds still for a second
+// (at most 10 s more).
 void SettleAfterStop()
 {
     uitest::Pump(kSettleMs);
@@ -273,7 +274,7 @@ int main(int argc, char** argv)
         uitest::Pump(2 * kSettleMs);
         PrintFigure(round == 1 ? "with a bill replay open:" : "with the bill replay open again:", ResidentBytes());
         session.CloseBillReplay();
-        uitest::Pump(kSettleMs);
+        SettleAfterStop();
         const std::size_t afterBill = ResidentBytes();
         PrintFigure(round == 1 ? "after the bill replay was closed:" : "after it was closed again:", afterBill);
         std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterBill) - Mb(withCharts));
