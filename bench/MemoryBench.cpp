@@ -3,24 +3,43 @@
 // at the highest speed, played from the replay bar (played again from its
 // first day whenever it reaches the present and the bar stops it); after the
 // bar stopped it and was closed; with a bill replay open and after its tab
-// was closed. Beside each figure: what the heap holds, so that memory the
-// allocator keeps can be told from memory the program holds.
+// was closed, twice. Beside each figure: what the heap holds and what the day
+// buffers (pages of their own) hold, so that memory the allocator keeps can
+// be told from memory the program holds, and the allocator's arenas.
 //
-// Growth is printed twice: from the first minute to the end, and between
-// the moments the replay was stopped and played again (the same point of the
-// replay each time, when the stores are empty: what grows there is held for
-// good). The replay runs 20 minutes unless the first argument gives other
-// minutes.
+// Growth during the replay is measured after its first minute, over samples
+// every 10 seconds. A pass of the replay from its first day to the present
+// takes about four minutes here, and while it runs the program legitimately
+// holds the day being replayed: each contract's recorded quotes of the day
+// (about 8 MB) and the day's tick rows of its store (up to about 4.5 MB), on
+// pages of their own ("day buffers"), between about 30 and 230 MB for the
+// eighteen contracts of the quote list and charts. Resident memory follows
+// that day in a saw tooth, so two samples at different points of a day differ
+// by up to 200 MB whatever the trend. Printed, in MB per 10 minutes:
+// - resident memory, first sample after the first minute to the last one
+//   (what a reader of the raw figures would take; it depends on where in a
+//   day the two samples fall);
+// - resident memory, trend (least squares over every sample after the first
+//   minute);
+// - resident memory beside the day's data (resident minus the day buffers),
+//   trend: the figure held against the target, since it leaves out only the
+//   one day a replay has to hold, which the stops below show to be given back;
+// - resident memory and the heap between the replay's stops: the same point
+//   of each pass, settled after the stop, with the stores and day buffers
+//   empty, so what grows there is held for good.
+// The replay runs 20 minutes unless the first argument gives other minutes.
 #include <QElapsedTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "bench/ProgramSession.h"
 #include "include/ITickvault.h"
 #include "marketdata/SimRLTServer.h"
+#include "platform/base/MappedMemory.h"
 #include "replay/DlgTimeCenter.h"
 #include "shell/MyMessageBox.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -36,11 +55,6 @@ double Mb(std::size_t bytes)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-void PrintFigure(const char* what, std::size_t resident)
-{
-    std::printf("  %-38s %7.1f MB (heap holds %6.1f MB)\n", what, Mb(resident), Mb(HeapInUseBytes()));
-    std::fflush(stdout);
-}
 
 // The bar says "行情回放已结束" in a message box when the replay reaches the
 // present; the user's OK is given here, as often as it comes.
@@ -63,19 +77,106 @@ std::int64_t ReplayStart()
 }
 
 struct Sample {
-    double Minutes;
-    std::size_t Resident;
+    double Minutes = 0;
+    std::size_t Resident = 0;
+    std::size_t DayBuffers = 0;
+    std::size_t Heap = 0;
+
+    double BesideDayData() const { return Mb(Resident) - Mb(DayBuffers); }
 };
 
-void PrintGrowth(const char* what, const Sample& from, const Sample& to)
+Sample TakeSample(double minutes)
 {
-    const double minutes = to.Minutes - from.Minutes;
-    if (minutes < 0.5) {
-        std::printf("  growth %s: too short to tell\n", what);
+    return {minutes, ResidentBytes(), MappedPagesInUse(), HeapInUseBytes()};
+}
+
+// After a stop (or a closed bill replay) the windows drop the replayed data
+// as they handle the reset, loader threads free their caches, and the freed
+// pages go back 2 s later: settled once the heap holds still for a second
+// (at most 10 s more).
+void SettleAfterStop()
+{
+    uitest::Pump(kSettleMs);
+    for (int i = 0; i < 10; ++i) {
+        const std::size_t before = HeapInUseBytes();
+        uitest::Pump(1000);
+        const std::size_t after = HeapInUseBytes();
+        if ((after > before ? after - before : before - after) < 256 * 1024)
+            break;
+    }
+}
+
+std::string LoadAverage()
+{
+    char text[64] = {};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f))
+            text[0] = 0;
+        std::fclose(f);
+    }
+    std::string load(text);
+    // The three averages only.
+    std::size_t end = 0;
+    for (int i = 0; i < 3 && end != std::string::npos; ++i)
+        end = load.find(' ', end + (i ? 1 : 0));
+    return load.substr(0, end);
+}
+
+void PrintFigure(const char* what, std::size_t resident)
+{
+    std::printf("  %-38s %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB; load %s)\n", what, Mb(resident),
+                Mb(HeapInUseBytes()), Mb(MappedPagesInUse()), LoadAverage().c_str());
+    std::printf("      %s\n", AllocatorSummary().c_str());
+    std::fflush(stdout);
+}
+
+void PrintGrowthLine(const char* what, double mbPer10Min, const std::vector<Sample>& samples)
+{
+    std::printf("  growth %-44s %+8.2f MB per 10 min (%.1f to %.1f min, %zu samples; target <= 1)\n", what,
+                mbPer10Min, samples.front().Minutes, samples.back().Minutes, samples.size());
+}
+
+// Least-squares slope of value over the samples' minutes, in MB per 10 minutes.
+template <class Value>
+double Trend(const std::vector<Sample>& samples, Value value)
+{
+    double mt = 0, mv = 0;
+    for (const Sample& s : samples) {
+        mt += s.Minutes;
+        mv += value(s);
+    }
+    const double n = static_cast<double>(samples.size());
+    mt /= n;
+    mv /= n;
+    double num = 0, den = 0;
+    for (const Sample& s : samples) {
+        num += (s.Minutes - mt) * (value(s) - mv);
+        den += (s.Minutes - mt) * (s.Minutes - mt);
+    }
+    return den > 0 ? num / den * 10 : 0;
+}
+
+void PrintGrowth(const std::vector<Sample>& samples, const std::vector<Sample>& stops)
+{
+    if (samples.size() < 3 || samples.back().Minutes - samples.front().Minutes < 0.5) {
+        std::printf("  growth: too short to tell\n");
         return;
     }
-    std::printf("  growth %s: %+.2f MB per 10 min (%.1f to %.1f min; target <= 1)\n", what,
-                (Mb(to.Resident) - Mb(from.Resident)) / minutes * 10, from.Minutes, to.Minutes);
+    const Sample& first = samples.front();
+    const Sample& last = samples.back();
+    PrintGrowthLine("resident, first minute to the end:",
+                    (Mb(last.Resident) - Mb(first.Resident)) / (last.Minutes - first.Minutes) * 10, samples);
+    PrintGrowthLine("resident, trend:", Trend(samples, [](const Sample& s) { return Mb(s.Resident); }), samples);
+    PrintGrowthLine("resident beside the day's data, trend:",
+                    Trend(samples, [](const Sample& s) { return s.BesideDayData(); }), samples);
+    if (stops.size() >= 2) {
+        const double minutes = stops.back().Minutes - stops.front().Minutes;
+        PrintGrowthLine("resident between the replay's stops:",
+                        (Mb(stops.back().Resident) - Mb(stops.front().Resident)) / minutes * 10, stops);
+        PrintGrowthLine("heap between the replay's stops:",
+                        (Mb(stops.back().Heap) - Mb(stops.front().Heap)) / minutes * 10, stops);
+    } else
+        std::printf("  growth between the replay's stops: fewer than two stops after the first minute\n");
 }
 
 }  // namespace
@@ -88,7 +189,8 @@ int main(int argc, char** argv)
         return 1;
     uitest::Pump(kSettleMs);
     const std::size_t afterLogin = ResidentBytes();
-    std::printf("resident memory of WQClient, offscreen, against wqsim\n");
+    std::printf("resident memory of WQClient, offscreen, against wqsim (load average %s)\n",
+                LoadAverage().c_str());
     PrintFigure("after login, default workspace:", afterLogin);
     if (!session.OpenFourCharts()) {
         std::fprintf(stderr, "the four charts did not open\n");
@@ -113,8 +215,10 @@ int main(int argc, char** argv)
     wall.start();
     const double totalMs = minutes * 60000;
     auto elapsedMinutes = [&wall] { return static_cast<double>(wall.elapsed()) / 60000; };
-    Sample atOneMinute{0, 0}, last{0, 0};
+    Sample last;
+    std::vector<Sample> afterFirstMinute;
     std::vector<Sample> stopped;
+    std::vector<std::string> stoppedArenas;
     std::size_t peak = 0;
     while (static_cast<double>(wall.elapsed()) < totalMs) {
         const qint64 until = wall.elapsed() + kSampleMs;
@@ -122,32 +226,34 @@ int main(int argc, char** argv)
             if (bar->m_state == CDlgTimeCenter::Stopped) {
                 // Stopped at the present: what the replay held is given back
                 // by now; then the user plays it again from its first day.
-                uitest::Pump(kSettleMs);
-                stopped.push_back({elapsedMinutes(), ResidentBytes()});
+                SettleAfterStop();
+                stopped.push_back(TakeSample(elapsedMinutes()));
+                stoppedArenas.push_back(AllocatorSummary());
                 bar->DoCommand(CDlgTimeCenter::CmdPlay);
             }
             return wall.elapsed() >= until;
-        }, kSampleMs + 2 * kSettleMs + 5000);
-        last = {elapsedMinutes(), ResidentBytes()};
+        }, kSampleMs + 2 * kSettleMs + 15000);
+        last = TakeSample(elapsedMinutes());
         peak = std::max(peak, last.Resident);
-        if (atOneMinute.Resident == 0 && wall.elapsed() >= 60000)
-            atOneMinute = last;
-        std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB)\n", last.Minutes, Mb(last.Resident),
-                    Mb(HeapInUseBytes()));
+        if (wall.elapsed() >= 60000)
+            afterFirstMinute.push_back(last);
+        std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB)\n", last.Minutes,
+                    Mb(last.Resident), Mb(HeapInUseBytes()), Mb(last.DayBuffers));
+        std::printf("      %s\n", AllocatorSummary().c_str());
         std::fflush(stdout);
     }
-    std::printf("  replay of %.1f min, played %zu times from the first day, peak %.1f MB\n", last.Minutes,
-                stopped.size() + 1, Mb(peak));
-    for (const Sample& s : stopped)
-        std::printf("    stopped at the present at %5.1f min: %7.1f MB\n", s.Minutes, Mb(s.Resident));
-    if (atOneMinute.Resident)
-        PrintGrowth("from the first minute to the end", atOneMinute, last);
-    std::vector<Sample> afterFirstMinute;
-    for (const Sample& s : stopped)
+    std::printf("  replay of %.1f min, played %zu times from the first day, peak %.1f MB (load average %s)\n",
+                last.Minutes, stopped.size() + 1, Mb(peak), LoadAverage().c_str());
+    std::vector<Sample> stopsAfterFirstMinute;
+    for (std::size_t i = 0; i < stopped.size(); ++i) {
+        const Sample& s = stopped[i];
+        std::printf("    stopped at the present at %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %.1f MB)\n",
+                    s.Minutes, Mb(s.Resident), Mb(s.Heap), Mb(s.DayBuffers));
+        std::printf("        %s\n", stoppedArenas[i].c_str());
         if (s.Minutes >= 1)
-            afterFirstMinute.push_back(s);
-    if (afterFirstMinute.size() >= 2)
-        PrintGrowth("between the replay's stops", afterFirstMinute.front(), afterFirstMinute.back());
+            stopsAfterFirstMinute.push_back(s);
+    }
+    PrintGrowth(afterFirstMinute, stopsAfterFirstMinute);
 
     bar->DoCommand(CDlgTimeCenter::CmdStop);
     ShowTimeCenter(false);
@@ -156,17 +262,28 @@ int main(int argc, char** argv)
     PrintFigure("after the market replay was closed:", afterMarketReplay);
     std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterMarketReplay) - Mb(withCharts));
 
-    if (!session.OpenBillReplay(kBillId)) {
-        std::fprintf(stderr, "the bill replay did not open\n");
-    } else {
+    // The bill replay twice: what the first close leaves that the second
+    // does not add to is kept by the caches the replay filled (parsed bar
+    // files, the trade records), not held per replay.
+    std::size_t afterFirstBill = 0;
+    for (int round = 1; round <= 2; ++round) {
+        if (!session.OpenBillReplay(kBillId)) {
+            std::fprintf(stderr, "the bill replay did not open\n");
+            break;
+        }
         uitest::Pump(2 * kSettleMs);
-        PrintFigure("with a bill replay open:", ResidentBytes());
+        PrintFigure(round == 1 ? "with a bill replay open:" : "with the bill replay open again:", ResidentBytes());
         session.CloseBillReplay();
-        uitest::Pump(kSettleMs);
+        SettleAfterStop();
         const std::size_t afterBill = ResidentBytes();
-        PrintFigure("after the bill replay was closed:", afterBill);
+        PrintFigure(round == 1 ? "after the bill replay was closed:" : "after it was closed again:", afterBill);
         std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterBill) - Mb(withCharts));
+        if (round == 1)
+            afterFirstBill = afterBill;
+        else
+            std::printf("  %-38s %+7.1f MB\n", "  against the first close:", Mb(afterBill) - Mb(afterFirstBill));
     }
+    std::printf("load average at the end: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
     session.Close();
     std::_Exit(0);

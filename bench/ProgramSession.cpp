@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -186,4 +187,84 @@ std::size_t ResidentBytes()
         if (line.rfind("VmRSS:", 0) == 0)
             return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
     return 0;
+}
+
+namespace {
+
+// The value of attr="..." in the element at pos of malloc_info's text.
+std::size_t AttributeAt(const std::string& text, std::size_t pos, const char* attr)
+{
+    const std::size_t end = text.find('>', pos);
+    const std::size_t at = text.find(attr, pos);
+    if (at == std::string::npos || at > end)
+        return 0;
+    return static_cast<std::size_t>(std::strtoull(text.c_str() + at + std::strlen(attr), nullptr, 10));
+}
+
+// The free bytes (fast and other bins) and the system bytes of one <heap>
+// element of malloc_info's text, between begin and end.
+ArenaFigures ReadArena(const std::string& text, std::size_t begin, std::size_t end)
+{
+    ArenaFigures arena;
+    for (const char* type : {"<total type=\"fast\"", "<total type=\"rest\""}) {
+        const std::size_t at = text.find(type, begin);
+        if (at < end)
+            arena.Free += AttributeAt(text, at, "size=\"");
+    }
+    const std::size_t system = text.find("<system type=\"current\"", begin);
+    if (system < end)
+        arena.System = AttributeAt(text, system, "size=\"");
+    return arena;
+}
+
+}  // namespace
+
+AllocatorFigures ReadAllocatorFigures()
+{
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    AllocatorFigures figures;
+    if (!out)
+        return figures;
+    malloc_info(0, out);
+    std::fclose(out);
+    const std::string text(buffer, size);
+    std::free(buffer);
+    std::size_t pos = 0;
+    bool first = true;
+    while ((pos = text.find("<heap nr=", pos)) != std::string::npos) {
+        const std::size_t end = text.find("</heap>", pos);
+        const ArenaFigures arena = ReadArena(text, pos, end);
+        if (first)
+            figures.Main = arena;
+        else
+            figures.Others.push_back(arena);
+        first = false;
+        pos = end;
+    }
+    const std::size_t mmap = text.rfind("<total type=\"mmap\"");
+    if (mmap != std::string::npos)
+        figures.Mapped = AttributeAt(text, mmap, "size=\"");
+    return figures;
+}
+
+std::string AllocatorSummary()
+{
+    const AllocatorFigures figures = ReadAllocatorFigures();
+    ArenaFigures others, largest;
+    for (const ArenaFigures& arena : figures.Others) {
+        others.System += arena.System;
+        others.Free += arena.Free;
+        if (arena.System > largest.System)
+            largest = arena;
+    }
+    auto mb = [](std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); };
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "main arena %.1f MB (%.1f free); %zu other arenas %.1f MB (%.1f free, largest %.1f/%.1f); "
+                  "mapped %.1f MB",
+                  mb(figures.Main.System), mb(figures.Main.Free), figures.Others.size(), mb(others.System),
+                  mb(others.Free), mb(largest.System), mb(largest.Free), mb(figures.Mapped));
+    return line;
 }

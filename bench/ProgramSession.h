@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/common/TestProgramDir.h"
 #include "tests/sim/WqsimFixture.h"
@@ -50,3 +51,17 @@ private:
 std::size_t ResidentBytes();
 // Bytes the program holds in the heap: what is allocated and not freed.
 std::size_t HeapInUseBytes();
+
+// What the allocator holds from the system, per arena (from malloc_info).
+struct ArenaFigures {
+    std::size_t System = 0;  // bytes the arena took from the system
+    std::size_t Free = 0;    // of them, in free chunks (kept, not given back)
+};
+struct AllocatorFigures {
+    ArenaFigures Main;                 // the main thread's arena
+    std::vector<ArenaFigures> Others;  // the arenas of other threads
+    std::size_t Mapped = 0;            // chunks mapped on their own
+};
+AllocatorFigures ReadAllocatorFigures();
+// One line: the main arena, the other arenas together and the largest of them.
+std::string AllocatorSummary();

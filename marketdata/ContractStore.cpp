@@ -486,7 +486,7 @@ void CContractStore::Reset(std::int64_t time)
         ClearDay();
         // A day's rows keep their room from one day to the next; emptied for
         // good, the store gives it back.
-        std::vector<DC_TraceData>().swap(m_rows);
+        decltype(m_rows)().swap(m_rows);
         {
             CScopeLock listeners(m_listenerLock);
             m_traceListeners.clear();
@@ -557,7 +557,7 @@ DC_ContractQuote CContractStore::QuoteCopy()
 std::vector<DC_TraceData> CContractStore::RowsCopy()
 {
     CScopeLock lock(m_dataLock);
-    return m_rows;
+    return {m_rows.begin(), m_rows.end()};
 }
 
 std::size_t CContractStore::RowCapacity()

@@ -14,6 +14,7 @@
 
 #include "include/DC_Records.h"
 #include "include/ITickvault.h"
+#include "platform/base/MappedMemory.h"
 #include "platform/base/Sync.h"
 
 class CContractStore;
@@ -152,7 +153,10 @@ private:
     double m_referencePrice = 0;
     double m_previousMid = 0;
     std::int64_t m_lastVolume = 0;
-    std::vector<DC_TraceData> m_rows;
+    // The day's rows, megabytes by the close, on pages of their own: given
+    // back to the system when the store lets them go, whichever thread
+    // filled them.
+    std::vector<DC_TraceData, MappedAllocator<DC_TraceData>> m_rows;
     DC_ContractQuote m_record{};
     std::map<std::string, std::unique_ptr<IStoreSeries>> m_series;
     CRITICAL_SECTION m_listenerLock;

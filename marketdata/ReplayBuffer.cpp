@@ -166,7 +166,7 @@ void CReplayBuffer::TrimLocked()
 
 void CReplayBuffer::ClearQuotesLocked()
 {
-    std::vector<DC_Quote>().swap(m_quotes);
+    decltype(m_quotes)().swap(m_quotes);
     m_position = 0;
 }
 

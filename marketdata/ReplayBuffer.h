@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "platform/base/MappedMemory.h"
 #include "platform/base/Sync.h"
 
 class CContractStore;
@@ -88,7 +89,9 @@ private:
     std::set<int> m_attemptedDays;
     std::atomic<bool> m_finished{false};
     std::map<int, std::int64_t> m_firstQuoteTimes;
-    std::vector<DC_Quote> m_quotes;
+    // A day of quotes at a time, on pages of their own: what the replay passed
+    // goes back to the system as it is trimmed, not to a thread's arena.
+    std::vector<DC_Quote, MappedAllocator<DC_Quote>> m_quotes;
     // The latest trading day of which quotes were freed by the trim: a rewind
     // into it cannot be served from memory.
     int m_trimmedDay = 0;

@@ -9,6 +9,7 @@
 #include "marketdata/ReplayBuffer.h"
 #include "marketdata/TradingSessions.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Process.h"
 
 namespace {
 
@@ -433,11 +434,17 @@ void CSimRLTServer::QueryThread()
         WaitForMultiple({&m_queryEvent, &m_stopEvent}, false, kQueryWaitMs);
         if (m_stop.load())
             break;
-        LoadRequestedDays();
+        // Days were loaded: the texts and quotes of their tick files, which
+        // the download workers parsed and this thread copied into the
+        // buffers, are freed by now; their pages go back to the system here,
+        // once a replayed day and off the window thread, instead of staying
+        // with each worker's heap.
+        if (LoadRequestedDays() > 0)
+            ReturnFreeMemory();
     }
 }
 
-void CSimRLTServer::LoadRequestedDays()
+std::size_t CSimRLTServer::LoadRequestedDays()
 {
     const std::int64_t now = GetLocalTime64();
     std::vector<LoadRequest> pending;
@@ -450,18 +457,22 @@ void CSimRLTServer::LoadRequestedDays()
             pending.push_back(request);
         }
     }
+    std::size_t loaded = 0;
     while (!pending.empty() && !m_stop.load()) {
         std::vector<LoadRequest> again;
         for (const LoadRequest& request : pending) {
             if (m_stop.load())
-                return;
+                return loaded;
             if (LoadOne(request) == 0)
                 again.push_back(request);
+            else
+                ++loaded;
         }
         pending.swap(again);
         if (!pending.empty() && m_stopEvent.Wait(kRetryMs) == WAIT_OBJECT_0)
-            return;
+            return loaded;
     }
+    return loaded;
 }
 
 int CSimRLTServer::LoadOne(const LoadRequest& request)

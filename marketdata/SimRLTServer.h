@@ -95,8 +95,9 @@ public:
 
     // One pass of the clock thread.
     void ClockPass();
-    // One round of the query thread: loads the days the buffers wait for.
-    void LoadRequestedDays();
+    // One round of the query thread: loads the days the buffers wait for;
+    // how many loads ended (with quotes or failed).
+    std::size_t LoadRequestedDays();
 
 private:
     struct LoadRequest {

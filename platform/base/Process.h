@@ -32,5 +32,6 @@ WQBASE_API bool StartThisProgramAgain(const char* extraArgument = nullptr);
 WQBASE_API CString GetCommandLineA();
 // Gives the pages of freed memory back to the system, which the allocator
 // would otherwise keep for later requests: after a large working set (a
-// closed replay) was freed.
+// closed replay, a replayed day's loads) was freed. It walks the heaps of
+// every thread (milliseconds): not for the window thread's every message.
 WQBASE_API void ReturnFreeMemory();

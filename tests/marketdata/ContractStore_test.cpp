@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/MappedMemory.h"
 #include "tests/marketdata/QuoteFixtures.h"
 #include "tests/marketdata/StoreFakes.h"
 
@@ -306,6 +307,34 @@ TEST(ContractStoreTest, ResetDropsTheDayOrEverything)
     EXPECT_EQ(rig.store.FindSeries("3_1_1"), nullptr);
     EXPECT_FALSE(rig.store.Subscribed);
     EXPECT_FALSE(rig.store.HasLiveQuote);
+}
+
+// A day's rows are megabytes by the close: they sit on pages of their own, so
+// that a store emptied for good gives them back to the system, not to the
+// arena of the thread that filled them.
+TEST(ContractStoreTest, ADaysRowsGoBackToTheSystemWhenTheStoreIsEmptied)
+{
+    const std::size_t before = MappedPagesInUse();
+    StoreRig rig;
+    std::vector<DC_Quote> day;
+    for (int i = 0; i < 20000; ++i) {
+        DC_Quote q;
+        q.TradingDay = 20181203;
+        q.UpdateTime = kMorning + i;
+        q.Volume = i + 1;
+        q.LastPrice = 100 + i % 7;
+        day.push_back(q);
+    }
+    rig.store.DeliverTickHistory(false, day);
+    const std::vector<DC_TraceData> rows = rig.store.RowsCopy();
+    ASSERT_EQ(rows.size(), 20000u);
+    EXPECT_EQ(rows.back().LastPrice, 100 + 19999 % 7);
+    EXPECT_GE(MappedPagesInUse() - before, rows.size() * sizeof(DC_TraceData));
+
+    rig.store.Reset(0);
+    EXPECT_EQ(MappedPagesInUse(), before);
+    rig.Apply(Q(10, 100));
+    EXPECT_EQ(rig.store.RowsCopy().size(), 1u) << "the emptied store takes the next day's rows";
 }
 
 TEST(ContractStoreTest, ReleaseClockStartsWhenTheLastListenerLeaves)

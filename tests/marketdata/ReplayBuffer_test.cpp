@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/base/MappedMemory.h"
 #include "tests/marketdata/QuoteFixtures.h"
 
 namespace {
@@ -39,6 +40,41 @@ TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
     ASSERT_EQ(out.Due.size(), static_cast<std::size_t>(kQuotes - 15001));
     for (std::size_t i = 0; i < out.Due.size(); ++i)
         ASSERT_EQ(out.Due[i].Volume, static_cast<int>(15002 + i)) << i;
+}
+
+// The day's quotes live on pages of their own: what a buffer trims or drops
+// goes back to the system at once, and a stopped buffer holds and releases
+// nothing more, whatever is appended after.
+TEST(ReplayBufferTest, GivesTheDaysPagesBackAndAStoppedBufferTakesNoMore)
+{
+    TestMarket market;
+    const DC_Contract contract = market.Contract("1901");
+    const std::int64_t morning = At(2018, 12, 3, 9, 0, 0);
+    const std::int64_t now = At(2018, 12, 10, 10, 0, 0);
+    constexpr int kQuotes = 20000;
+    std::vector<DC_Quote> day(kQuotes);
+    for (int i = 0; i < kQuotes; ++i) {
+        day[i].TradingDay = 20181203;
+        day[i].UpdateTime = morning + i;
+    }
+    const std::size_t before = MappedPagesInUse();
+    CReplayBuffer buffer(nullptr, contract);
+    buffer.Append(day, morning);
+    const std::size_t held = MappedPagesInUse() - before;
+    EXPECT_GE(held, kQuotes * sizeof(DC_Quote)) << "the day is on pages of its own";
+
+    CReplayBuffer::Release out;
+    buffer.TakeDue(morning + 15000, 0, 1, now, &out);
+    EXPECT_LE(MappedPagesInUse() - before, held / 2) << "the released quotes' pages went back";
+
+    buffer.Stop();
+    EXPECT_EQ(MappedPagesInUse(), before);
+    buffer.Append(day, morning);
+    EXPECT_EQ(buffer.Size(), 0u);
+    EXPECT_EQ(MappedPagesInUse(), before);
+    out = CReplayBuffer::Release();
+    buffer.TakeDue(morning + kQuotes, 0, 1, now, &out);
+    EXPECT_TRUE(out.Due.empty());
 }
 
 }  // namespace

@@ -197,7 +197,10 @@ TEST_F(SimRLTServerTest, PlaysAPastDayAtSpeedThroughTheStores)
     EXPECT_TRUE(server->IsBusy()) << "the first load has not run";
     EXPECT_EQ(server->Clock(), start);
 
-    Passes(1);
+    // The loads a round ended decide whether the loader gives freed memory back.
+    EXPECT_EQ(server->LoadRequestedDays(), 1u);
+    EXPECT_EQ(server->LoadRequestedDays(), 0u) << "nothing more is wanted yet";
+    server->ClockPass();
     EXPECT_FALSE(server->IsBusy());
     EXPECT_EQ(server->Position(), 100);
     EXPECT_EQ(host.fileAsks, std::vector<int>{kFriday});  // a past day comes from its tick file

@@ -1,0 +1,63 @@
+// Storage for large buffers that live for a while and then go (a replayed
+// day's quotes): taken from the system on their own pages and given back to
+// it the moment they are freed. The heap would keep such blocks in the arena
+// of whichever thread allocated them, resident, long after they were freed.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+#include "platform/base/WinTypes.h"
+
+// Blocks from this size on get pages of their own; smaller ones come from the heap.
+inline constexpr std::size_t kMappedFromBytes = 256 * 1024;
+
+// Fresh zeroed pages for bytes (rounded up to whole pages); null when the
+// system has none.
+WQBASE_API void* MapPages(std::size_t bytes);
+// Gives the pages of MapPages(bytes) back; null does nothing.
+WQBASE_API void UnmapPages(void* pages, std::size_t bytes);
+// Bytes of the pages mapped by MapPages and not given back yet, process-wide.
+WQBASE_API std::size_t MappedPagesInUse();
+
+// An allocator for standard containers: blocks of kMappedFromBytes or more are
+// mapped pages, unmapped when the container frees them.
+template <class T>
+struct MappedAllocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    using value_type = T;
+
+    MappedAllocator() noexcept = default;
+    template <class U>
+    MappedAllocator(const MappedAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kMappedFromBytes)
+            return static_cast<T*>(::operator new(bytes));
+        void* pages = MapPages(bytes);
+        if (!pages)
+            throw std::bad_alloc();
+        return static_cast<T*>(pages);
+    }
+
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kMappedFromBytes)
+            ::operator delete(p, bytes);
+        else
+            UnmapPages(p, bytes);
+    }
+
+    template <class U>
+    bool operator==(const MappedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
