@@ -279,36 +279,48 @@ void CRAQutoData::HandleQuoteBatch(const WQ_Pacakge& packet)
     std::unique_ptr<char[]> text(inflated.Data);
     if (!text || inflated.Length <= 0)
         return;
-    int count = SplitQuoteLines(text.get(), m_lines);
     if (packet.IsCommand("HQDY")) {
-        RoutePushedLines(count);
+        RoutePushedLines(text.get());
         return;
     }
+    int count = SplitQuoteLines(text.get(), m_lines);
     ApplyDayQuotes(count);
     // A day's quotes come as one batch of tens of thousands of lines; the
     // pushed batches that follow need a few hundred, so the room goes.
     std::vector<QuoteLineRec>().swap(m_lines);
 }
 
-void CRAQutoData::RoutePushedLines(int count)
+// A pushed batch is cut, resolved and routed a group of lines at a time: the
+// group's text, fields and keys stay in the nearest cache from the cutting
+// to the reading of the fields in the stores.
+void CRAQutoData::RoutePushedLines(char* text)
 {
-    int usable = ResolveRoutes(count);
+    if (m_pushedLines.size() < kRouteGroup)
+        m_pushedLines.resize(kRouteGroup);
+    CQuoteLineCutter cutter(text);
     IQuoteSessionHost* host = m_host.load();
     char lineKey[kMaxLineKey];
     std::size_t length;
-    for (int i = 0; i < usable; ++i) {
-        char** fields = m_lines[i].Fields;
-        if (!m_routeKeys[i].empty())
-            RouteQuoteLine(fields, m_routeKeys[i]);
-        if (host && LineKeyOf(fields, lineKey, length))
-            host->ApplyLiveLine(lineKey, fields);
+    for (;;) {
+        int count = cutter.Next(m_pushedLines.data(), static_cast<int>(kRouteGroup));
+        if (count == 0)
+            return;
+        int usable = ResolveRoutes(count);
+        for (int i = 0; i < usable; ++i) {
+            char** fields = m_pushedLines[i].Fields;
+            if (!m_routeKeys[i].empty())
+                RouteQuoteLine(fields, m_routeKeys[i]);
+            if (host && LineKeyOf(fields, lineKey, length))
+                host->ApplyLiveLine(lineKey, fields);
+        }
+        if (usable < count)
+            return;  // the rest of the batch is dropped
     }
 }
 
-// Finds, under one hold of the lock for the whole batch, the contract key of
-// every line the router subscribed (empty for the others). Returns the number
-// of lines before the first one that is not a quote line: the rest of the
-// batch is dropped.
+// Finds, under one hold of the lock for the group, the contract key of every
+// pushed line the router subscribed (empty for the others). Returns the
+// number of lines before the first one that is not a quote line.
 int CRAQutoData::ResolveRoutes(int count)
 {
     if (m_routeKeys.size() < static_cast<std::size_t>(count))
@@ -317,7 +329,7 @@ int CRAQutoData::ResolveRoutes(int count)
     std::size_t length;
     CScopeLock lock(m_lock);
     for (int i = 0; i < count; ++i) {
-        const QuoteLineRec& line = m_lines[i];
+        const QuoteLineRec& line = m_pushedLines[i];
         if (line.Count != kQuoteFieldCount || !LineKeyOf(line.Fields, lineKey, length))
             return i;
         const LineEntry* entry = FindLine(std::string_view(lineKey, length));

@@ -121,7 +121,7 @@ private:
     const LineEntry* FindLine(std::string_view line) const;
     void HandleQuoteBatch(const WQ_Pacakge& packet);
     void HandleText(const WQ_Pacakge& packet);
-    void RoutePushedLines(int count);
+    void RoutePushedLines(char* text);
     int ResolveRoutes(int count);
     void RouteQuoteLine(char** fields, const std::string& key);
     void ApplyDayQuotes(int count);
@@ -138,7 +138,11 @@ private:
     std::vector<IndexSlot> m_lineIndex;
     std::atomic<IQuoteSessionHost*> m_host{nullptr};
     std::atomic<CRLTRoter*> m_router{nullptr};
-    // Reused for every batch on the dispatch thread.
+    // Lines of a pushed batch are routed this many at a time.
+    static constexpr std::size_t kRouteGroup = 32;
+    // Reused for every batch on the dispatch thread: a day's lines, and the
+    // group of pushed lines being routed with their contract keys.
     std::vector<QuoteLineRec> m_lines;
+    std::vector<QuoteLineRec> m_pushedLines;
     std::vector<std::string> m_routeKeys;
 };
