@@ -115,6 +115,7 @@ class StoreSink : public IQuoteFieldsSink {
 public:
     explicit StoreSink(CContractStoreMap& map) : m_map(map) {}
     void ApplyQuoteFields(const std::string& key, char** fields) override { m_map.ApplyQuoteFields(key, fields); }
+    void ExpectQuoteKeys(const std::string* keys, int count) override { m_map.PrefetchStores(keys, count); }
 
 private:
     CContractStoreMap& m_map;

@@ -88,6 +88,11 @@ public:
 
     // Reads 40 quote-line fields over the current quote and applies them.
     void ApplyLine(char* const* fields);
+    // Asks for the parts of the store that ApplyLine touches to be brought
+    // into the cache; reads nothing.
+    void PrefetchQuoteParts() const;
+    // Asks for the memory of the next row; reads only its address.
+    void PrefetchNextRow() const;
     // Completes one quote with the day's sums and applies it; see the .cpp.
     void ApplyQuote(DC_Quote* quote, bool resetDay, bool fromHistory);
 
@@ -132,7 +137,7 @@ private:
     void ClearDaySums();
     void ClassifyLive(const DC_Quote& q, double mid);
     void AppendRow(const DC_Quote& q);
-    void PrefetchRow() const;
+    void NoteNextRow();
     void FeedSeries(const DC_Quote& q);
     void DeliverQuote();
     void DeliverQuoteLocked();
@@ -153,6 +158,10 @@ private:
     double m_previousMid = 0;
     std::int64_t m_lastVolume = 0;
     std::vector<DC_TraceData> m_rows;
+    // Where the next row goes while the rows have room for it, else null:
+    // set under the data lock, read without it to have that memory fetched
+    // before a line is applied (a stale value costs only a wasted fetch).
+    std::atomic<const DC_TraceData*> m_nextRow{nullptr};
     DC_ContractQuote m_record{};
     std::map<std::string, std::unique_ptr<IStoreSeries>> m_series;
     CRITICAL_SECTION m_listenerLock;

@@ -206,6 +206,33 @@ void CContractStoreMap::ApplyQuoteFields(const std::string& key, char* const* fi
         store->ApplyLine(fields);
 }
 
+void CContractStoreMap::PrefetchStores(const std::string* keys, int count)
+{
+    CScopeLock lock(m_lock);
+    if (m_index.empty())
+        return;
+    std::size_t mask = m_index.size() - 1;
+    for (int i = 0; i < count; ++i) {
+        if (!keys[i].empty())
+            __builtin_prefetch(&m_index[ShortKeyHash(keys[i]) & mask]);
+    }
+    constexpr int kMaxGroup = 64;
+    const CContractStore* stores[kMaxGroup];
+    count = std::min(count, kMaxGroup);
+    for (int i = 0; i < count; ++i) {
+        if (keys[i].empty())
+            continue;
+        const CContractStore* store = FindIndexed(keys[i]);
+        stores[i] = store;
+        if (store)
+            store->PrefetchQuoteParts();
+    }
+    for (int i = 0; i < count; ++i) {
+        if (stores[i])
+            stores[i]->PrefetchNextRow();
+    }
+}
+
 void CContractStoreMap::DeliverTickHistory(const std::string& key, bool error, const std::vector<DC_Quote>& quotes)
 {
     if (CContractStore* store = Find(key))

@@ -80,6 +80,10 @@ public:
     int GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out, const DC_Contract* contract);
     // ITickvault::ApplyQuoteFields: a key without store is dropped.
     void ApplyQuoteFields(const std::string& key, char* const* fields);
+    // Has the stores of the keys (empty ones skipped) brought near before
+    // their lines are applied: all their index slots first, then the parts
+    // of the stores a line touches, so that the waits overlap.
+    void PrefetchStores(const std::string* keys, int count);
     // The history task's tick history of one contract.
     void DeliverTickHistory(const std::string& key, bool error, const std::vector<DC_Quote>& quotes);
     // CContractStore::Reset on every store, in key order.

@@ -35,6 +35,14 @@ protected:
 class IQuoteFieldsSink {
 public:
     virtual void ApplyQuoteFields(const std::string& key, char** fields) = 0;
+    // Lines of these contract keys (count of them; empty ones are not
+    // routed) follow soon, in this order: a sink may have the stores brought
+    // near meanwhile. Nothing is applied here.
+    virtual void ExpectQuoteKeys(const std::string* keys, int count)
+    {
+        (void)keys;
+        (void)count;
+    }
 
 protected:
     ~IQuoteFieldsSink() = default;
@@ -60,6 +68,9 @@ public:
     // A quote line of a subscribed contract, from source; applied only when
     // the source is the current one. fields holds 40 texts.
     void OnQuoteLine(const std::string& key, IRLTServer* source, char** fields);
+    // The contract keys of the next count lines from source, as the sink's
+    // ExpectQuoteKeys takes them; passed on only when the source is current.
+    void ExpectQuoteLines(const std::string* keys, int count, IRLTServer* source);
 
     int GetMode() const { return m_mode.load(std::memory_order_relaxed); }
     void SetMode(int mode) { m_mode.store(mode, std::memory_order_relaxed); }
@@ -72,6 +83,7 @@ public:
 
 private:
     CRAQutoData* LiveSession();
+    bool Accepts(IRLTServer* source) const;
 
     int m_requester = kRequesterId;
     std::atomic<int> m_mode{kModeLive};

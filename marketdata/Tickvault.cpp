@@ -306,6 +306,13 @@ void CTickvault::ApplyRoutedFields(const std::string& key, char** fields)
     m_storeMap->ApplyQuoteFields(key, fields);
 }
 
+void CTickvault::ExpectRoutedKeys(const std::string* keys, int count)
+{
+    if (m_stopping || !m_storeMap)
+        return;
+    m_storeMap->PrefetchStores(keys, count);
+}
+
 int CTickvault::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out, const DC_Contract* contract)
 {
     if (!contract || !contract->Breed || m_stopping || !m_storeMap)

@@ -47,6 +47,11 @@ void CTickvaultLinks::ApplyQuoteFields(const std::string& key, char** fields)
     m_centre.ApplyRoutedFields(key, fields);
 }
 
+void CTickvaultLinks::ExpectQuoteKeys(const std::string* keys, int count)
+{
+    m_centre.ExpectRoutedKeys(keys, count);
+}
+
 bool CTickvaultLinks::FetchCloudCredentials(CloudGrant grant, CloudCredentials* out)
 {
     return m_centre.Web().FetchCredentials(grant, out);
