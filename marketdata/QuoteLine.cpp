@@ -41,9 +41,21 @@ public:
         const __m128i feeds = _mm_set1_epi8('\n');
         for (; p + 16 <= end; p += 16) {
             __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i hits = _mm_cmpeq_epi8(block, feeds);
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, separators));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            __m128i atSeparator = _mm_cmpeq_epi8(block, separators);
+            unsigned separatorMask = static_cast<unsigned>(_mm_movemask_epi8(atSeparator));
+            unsigned feedMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feeds)));
+            // Most blocks hold only separators of the line being cut: one
+            // store ends all those fields.
+            if (feedMask == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(atSeparator, block));
+                for (; separatorMask; separatorMask &= separatorMask - 1) {
+                    if (m_fields < kQuoteFieldCount)
+                        m_line->Fields[m_fields] = p + __builtin_ctz(separatorMask) + 1;
+                    ++m_fields;
+                }
+                continue;
+            }
+            unsigned mask = separatorMask | feedMask;
             while (mask) {
                 char* at = p + __builtin_ctz(mask);
                 mask &= mask - 1;
