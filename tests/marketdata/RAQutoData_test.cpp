@@ -51,7 +51,15 @@ public:
 class FakeSink : public IQuoteFieldsSink {
 public:
     void ApplyQuoteFields(const std::string& key, char** fields) override { applied.push_back(key + " " + fields[10]); }
+    void ExpectQuoteKeys(const std::string* keys, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            if (!keys[i].empty())
+                expected.push_back(keys[i]);
+        }
+    }
     std::vector<std::string> applied;
+    std::vector<std::string> expected;  // the keys announced before their lines
 };
 
 class RAQutoDataTest : public ::testing::Test {
@@ -175,6 +183,24 @@ TEST_F(RAQutoDataTest, ManySubscribedContractsAreAllRoutedToTheirOwnKeys)
     }
     Push("HQDY", batch);
     EXPECT_EQ(m_sink.applied, expected);
+    ASSERT_EQ(m_sink.expected.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i].substr(0, m_sink.expected[i].size() + 1), m_sink.expected[i] + " ");
+
+    // A line that is not a quote line far into a batch ends the routing
+    // there, also past the first lines routed.
+    m_sink.applied.clear();
+    m_host.liveLines.clear();
+    std::string longBatch;
+    for (int i = 0; i < 3; ++i)
+        longBatch += batch;
+    std::size_t cut = 0;
+    for (int line = 0; line < 300; ++line)
+        cut = longBatch.find('\n', cut) + 1;
+    longBatch.insert(cut, "not a quote line\n");
+    Push("HQDY", longBatch);
+    EXPECT_EQ(m_sink.applied.size(), 300u);
+    EXPECT_EQ(m_host.liveLines.size(), 300u);
 }
 
 TEST_F(RAQutoDataTest, QuotesFromTheWrongModeOrBrokenBatchesAreDropped)
