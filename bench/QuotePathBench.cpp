@@ -115,7 +115,10 @@ class StoreSink : public IQuoteFieldsSink {
 public:
     explicit StoreSink(CContractStoreMap& map) : m_map(map) {}
     void ApplyQuoteFields(const std::string& key, char** fields) override { m_map.ApplyQuoteFields(key, fields); }
-    void ExpectQuoteKeys(const std::string* keys, int count) override { m_map.PrefetchStores(keys, count); }
+    void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count) override
+    {
+        m_map.ApplyQuoteGroup(keys, lines, count);
+    }
 
 private:
     CContractStoreMap& m_map;

@@ -336,12 +336,12 @@ void CRAQutoData::RoutePushedLines(char* text)
         if (count == 0)
             return;
         int usable = ResolveRoutes(count);
-        Router()->ExpectQuoteLines(m_routeKeys.data(), usable, this);
-        for (int i = 0; i < usable; ++i) {
+        for (int i = 0; i < usable; ++i)
+            m_routeLines[i] = m_pushedLines[i].Fields;
+        Router()->OnQuoteGroup(m_routeKeys.data(), m_routeLines.data(), usable, this);
+        for (int i = 0; host && i < usable; ++i) {
             char** fields = m_pushedLines[i].Fields;
-            if (!m_routeKeys[i].empty())
-                RouteQuoteLine(fields, m_routeKeys[i]);
-            if (host && LineKeyOf(fields, lineKey, length))
+            if (LineKeyOf(fields, lineKey, length))
                 host->ApplyLiveLine(lineKey, fields);
         }
         if (usable < count)
@@ -360,6 +360,7 @@ int CRAQutoData::ResolveRoutes(int count)
         m_routeKeys.resize(count);
         m_routeHashes.resize(count);
         m_routeEntries.resize(count);
+        m_routeLines.resize(count);
     }
     int usable = 0;
     for (; usable < count; ++usable) {
@@ -394,11 +395,6 @@ int CRAQutoData::ResolveRoutes(int count)
             m_routeKeys[i].clear();
     }
     return usable;
-}
-
-void CRAQutoData::RouteQuoteLine(char** fields, const std::string& key)
-{
-    Router()->OnQuoteLine(key, this, fields);
 }
 
 void CRAQutoData::ApplyDayQuotes(int count)

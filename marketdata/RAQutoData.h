@@ -128,7 +128,6 @@ private:
     void HandleText(const WQ_Pacakge& packet);
     void RoutePushedLines(char* text);
     int ResolveRoutes(int count);
-    void RouteQuoteLine(char** fields, const std::string& key);
     void ApplyDayQuotes(int count);
     CRLTRoter* Router() const;
 
@@ -152,4 +151,5 @@ private:
     std::vector<std::string> m_routeKeys;
     std::vector<std::uint64_t> m_routeHashes;
     std::vector<const LineEntry*> m_routeEntries;
+    std::vector<char**> m_routeLines;
 };

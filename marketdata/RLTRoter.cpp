@@ -48,10 +48,10 @@ void CRLTRoter::OnQuoteLine(const std::string& key, IRLTServer* source, char** f
         sink->ApplyQuoteFields(key, fields);
 }
 
-void CRLTRoter::ExpectQuoteLines(const std::string* keys, int count, IRLTServer* source)
+void CRLTRoter::OnQuoteGroup(const std::string* keys, char** const* lines, int count, IRLTServer* source)
 {
-    if (!source || !keys || count <= 0 || !Accepts(source))
+    if (!source || !keys || !lines || count <= 0 || !Accepts(source))
         return;
     if (IQuoteFieldsSink* sink = m_sink.load())
-        sink->ExpectQuoteKeys(keys, count);
+        sink->ApplyQuoteGroup(keys, lines, count);
 }

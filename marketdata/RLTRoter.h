@@ -35,13 +35,16 @@ protected:
 class IQuoteFieldsSink {
 public:
     virtual void ApplyQuoteFields(const std::string& key, char** fields) = 0;
-    // Lines of these contract keys (count of them; empty ones are not
-    // routed) follow soon, in this order: a sink may have the stores brought
-    // near meanwhile. Nothing is applied here.
-    virtual void ExpectQuoteKeys(const std::string* keys, int count)
+    // A group of lines in their order: keys[i] and lines[i] as
+    // ApplyQuoteFields takes them, lines with an empty key skipped. A sink
+    // may look all the group's stores up at once, so that their fetches from
+    // memory overlap.
+    virtual void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count)
     {
-        (void)keys;
-        (void)count;
+        for (int i = 0; i < count; ++i) {
+            if (!keys[i].empty())
+                ApplyQuoteFields(keys[i], lines[i]);
+        }
     }
 
 protected:
@@ -68,9 +71,9 @@ public:
     // A quote line of a subscribed contract, from source; applied only when
     // the source is the current one. fields holds 40 texts.
     void OnQuoteLine(const std::string& key, IRLTServer* source, char** fields);
-    // The contract keys of the next count lines from source, as the sink's
-    // ExpectQuoteKeys takes them; passed on only when the source is current.
-    void ExpectQuoteLines(const std::string* keys, int count, IRLTServer* source);
+    // A group of lines from source, as the sink's ApplyQuoteGroup takes
+    // them; applied only when the source is the current one.
+    void OnQuoteGroup(const std::string* keys, char** const* lines, int count, IRLTServer* source);
 
     int GetMode() const { return m_mode.load(std::memory_order_relaxed); }
     void SetMode(int mode) { m_mode.store(mode, std::memory_order_relaxed); }

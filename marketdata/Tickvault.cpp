@@ -306,11 +306,11 @@ void CTickvault::ApplyRoutedFields(const std::string& key, char** fields)
     m_storeMap->ApplyQuoteFields(key, fields);
 }
 
-void CTickvault::ExpectRoutedKeys(const std::string* keys, int count)
+void CTickvault::ApplyRoutedGroup(const std::string* keys, char** const* lines, int count)
 {
     if (m_stopping || !m_storeMap)
         return;
-    m_storeMap->PrefetchStores(keys, count);
+    m_storeMap->ApplyQuoteGroup(keys, lines, count);
 }
 
 int CTickvault::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out, const DC_Contract* contract)

@@ -91,8 +91,8 @@ public:
     // The router's way in: the same as ApplyQuoteFields without a copy of the
     // key for every quote line.
     void ApplyRoutedFields(const std::string& key, char** fields);
-    // The router's word on the contract keys of the lines that follow.
-    void ExpectRoutedKeys(const std::string* keys, int count);
+    // The same for a group of lines (IQuoteFieldsSink::ApplyQuoteGroup).
+    void ApplyRoutedGroup(const std::string* keys, char** const* lines, int count);
     void NotifyConnectionLost(const char* reason) override;
 
     // Used by the other parts of the centre.

@@ -47,9 +47,9 @@ void CTickvaultLinks::ApplyQuoteFields(const std::string& key, char** fields)
     m_centre.ApplyRoutedFields(key, fields);
 }
 
-void CTickvaultLinks::ExpectQuoteKeys(const std::string* keys, int count)
+void CTickvaultLinks::ApplyQuoteGroup(const std::string* keys, char** const* lines, int count)
 {
-    m_centre.ExpectRoutedKeys(keys, count);
+    m_centre.ApplyRoutedGroup(keys, lines, count);
 }
 
 bool CTickvaultLinks::FetchCloudCredentials(CloudGrant grant, CloudCredentials* out)

@@ -51,15 +51,13 @@ public:
 class FakeSink : public IQuoteFieldsSink {
 public:
     void ApplyQuoteFields(const std::string& key, char** fields) override { applied.push_back(key + " " + fields[10]); }
-    void ExpectQuoteKeys(const std::string* keys, int count) override
+    void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count) override
     {
-        for (int i = 0; i < count; ++i) {
-            if (!keys[i].empty())
-                expected.push_back(keys[i]);
-        }
+        groups.push_back(count);
+        IQuoteFieldsSink::ApplyQuoteGroup(keys, lines, count);
     }
     std::vector<std::string> applied;
-    std::vector<std::string> expected;  // the keys announced before their lines
+    std::vector<int> groups;  // the size of each group of lines
 };
 
 class RAQutoDataTest : public ::testing::Test {
@@ -183,9 +181,7 @@ TEST_F(RAQutoDataTest, ManySubscribedContractsAreAllRoutedToTheirOwnKeys)
     }
     Push("HQDY", batch);
     EXPECT_EQ(m_sink.applied, expected);
-    ASSERT_EQ(m_sink.expected.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(expected[i].substr(0, m_sink.expected[i].size() + 1), m_sink.expected[i] + " ");
+    EXPECT_GT(m_sink.groups.size(), 1u) << "a large batch is routed in groups";
 
     // A line that is not a quote line far into a batch ends the routing
     // there, also past the first lines routed.

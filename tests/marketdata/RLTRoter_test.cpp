@@ -34,9 +34,7 @@ public:
 class CountingSink : public IQuoteFieldsSink {
 public:
     void ApplyQuoteFields(const std::string& key, char**) override { keys.push_back(key); }
-    void ExpectQuoteKeys(const std::string* next, int count) override { expected.insert(expected.end(), next, next + count); }
     std::vector<std::string> keys;
-    std::vector<std::string> expected;
 };
 
 TEST(RLTRoterTest, SubscriptionsGoToTheSourceOfTheCurrentMode)
@@ -77,16 +75,17 @@ TEST(RLTRoterTest, LinesAreAcceptedOnlyFromTheCurrentSource)
         {CRLTRoter::kModeSimulated, &live, false},
         {CRLTRoter::kModeSimulated, &simulated, true},
     };
-    const std::string next[] = {"SHFE cu 1901", ""};
+    const std::string groupKeys[] = {"SHFE cu 1902", "", "SHFE cu 1903"};
+    char** groupLines[] = {fields, fields, fields};
     for (const Case& c : cases) {
         sink.keys.clear();
-        sink.expected.clear();
         router.SetMode(c.mode);
-        router.ExpectQuoteLines(next, 2, c.source);
         router.OnQuoteLine("SHFE cu 1901", c.source, fields);
-        EXPECT_EQ(sink.keys.size(), c.accepted ? 1u : 0u) << "mode " << c.mode << " simulated "
-                                                         << c.source->IsSimulated();
-        EXPECT_EQ(sink.expected.size(), c.accepted ? 2u : 0u) << "the hint follows the lines' own acceptance";
+        router.OnQuoteGroup(groupKeys, groupLines, 3, c.source);
+        std::vector<std::string> want;
+        if (c.accepted)
+            want = {"SHFE cu 1901", "SHFE cu 1902", "SHFE cu 1903"};
+        EXPECT_EQ(sink.keys, want) << "mode " << c.mode << " simulated " << c.source->IsSimulated();
     }
 }
 
