@@ -322,7 +322,8 @@ void CRAQutoData::HandleQuoteBatch(const WQ_Pacakge& packet)
 
 // A pushed batch is cut, resolved and routed a group of lines at a time: the
 // group's text, fields and keys stay in the nearest cache from the cutting
-// to the reading of the fields in the stores.
+// to the reading of the fields in the stores. The router gets the group at
+// once, then today's quote cache gets each of its quote lines.
 void CRAQutoData::RoutePushedLines(char* text)
 {
     if (m_pushedLines.size() < kRouteGroup)
