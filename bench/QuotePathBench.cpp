@@ -1,6 +1,8 @@
 // The receive path of live quotes: a day of gzip quote batches for 500
 // contracts is cut from the byte stream, inflated, split into lines, routed
-// and applied to the contract stores, each of which tells one listener.
+// and applied to the contract stores, each of which tells one listener; every
+// line is also offered to the history-data centre's cache of today's quotes,
+// which holds nothing while no replay asked for a day (as in live trading).
 // Prints lines per second, the rate relative to bare zlib inflation of the
 // same payloads, and the heap allocations per line.
 #include <zlib.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "marketdata/ContractStoreMap.h"
+#include "marketdata/HisDataCenter.h"
 #include "marketdata/PacketCutter.h"
 #include "marketdata/RAQutoData.h"
 #include "marketdata/RLTRoter.h"
@@ -112,9 +115,37 @@ class StoreSink : public IQuoteFieldsSink {
 public:
     explicit StoreSink(CContractStoreMap& map) : m_map(map) {}
     void ApplyQuoteFields(const std::string& key, char** fields) override { m_map.ApplyQuoteFields(key, fields); }
+    void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count) override
+    {
+        m_map.ApplyQuoteGroup(keys, lines, count);
+    }
 
 private:
     CContractStoreMap& m_map;
+};
+
+// The centre's side of the session and of the history-data centre, as far as
+// pushed lines reach them.
+class CentreLinks : public IQuoteSessionHost, public IHisDataHost {
+public:
+    explicit CentreLinks(CRAQutoData& session) : m_session(session) {}
+    void ReportLoginResult(int, CString) override {}
+    void NotifyConnectionLost(const char*) override {}
+    void ApplyLiveLine(const char* lineKey, char** fields) override { history.ApplyLiveLine(lineKey, fields); }
+    void ApplyDayLines(const QuoteLineRec*, int, const std::string&) override {}
+    bool FetchCloudCredentials(CloudGrant, CloudCredentials*) override { return false; }
+    void RequestDayQuotes(const DC_Contract&) override {}
+    void SubscribeDayQuotes(const DC_Contract&) override {}
+    std::string ContractKeyOfLine(const char* lineKey, char* const* fields) override
+    {
+        return m_session.ContractKeyOfLine(lineKey, fields);
+    }
+    std::int64_t ServerTime() override { return 0; }
+
+    CHisDataCenter history{this, nullptr};
+
+private:
+    CRAQutoData& m_session;
 };
 
 class CountingListener : public IDataCenterNotify {
@@ -176,6 +207,7 @@ struct Pipeline {
         router.SetLiveSession(&session);
         router.SetQuoteSink(&sink);
         session.SetRouter(&router);
+        session.SetHost(&links);
         for (int i = 0; i < kContracts; ++i) {
             DC_ContractQuote out;
             map.SubscribeQuote(&listeners[i], &market.contracts[i], &out, 1);
@@ -194,6 +226,7 @@ struct Pipeline {
     CRAQutoData session;
     CContractStoreMap map{&router, nullptr, false};
     StoreSink sink{map};
+    CentreLinks links{session};
     std::vector<CountingListener> listeners;
 };
 
@@ -279,7 +312,7 @@ int main()
     std::printf("quote path: %.0f lines/s (%.1f MB/s of text); listeners told %ld times\n", lines / best.seconds,
                 inflatedBytes / best.seconds / 1e6, best.quotes);
     std::printf("bare zlib:  %.0f lines/s (%.1f MB/s)\n", lines / zlibSeconds, inflatedBytes / zlibSeconds / 1e6);
-    std::printf("ratio to bare zlib: %.3f (target at least 0.500)\n", zlibSeconds / best.seconds);
+    std::printf("ratio to bare zlib: %.3f (target at least 0.550)\n", zlibSeconds / best.seconds);
     std::printf("heap allocations: %.3f per line, %.4f per field\n", best.allocations / lines,
                 best.allocations / (lines * 40));
     return complete ? 0 : 1;

@@ -132,7 +132,6 @@ void CContractStore::ApplyLine(char* const* fields)
 {
     if (!HasLiveQuote.load(std::memory_order_relaxed))
         HasLiveQuote.store(true);
-    PrefetchRow();
     CScopeLock lock(m_dataLock);
     if (ApplyLineLocked(fields))
         DeliverQuoteLocked();
@@ -164,6 +163,7 @@ void CContractStore::ClearDay()
 void CContractStore::ClearDaySums()
 {
     m_rows.clear();
+    NoteNextRow();
     m_lastVolume = 0;
     m_lastTradingDay = 0;
     m_referencePrice = 0;
@@ -278,21 +278,37 @@ void CContractStore::AppendRow(const DC_Quote& q)
     if (m_rows.size() == m_rows.capacity())
         m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
     m_rows.push_back(row);
-    PrefetchRow();
+    NoteNextRow();
     int delta = q.Volume - static_cast<std::int32_t>(m_countedVolume);
     m_countedVolume += delta;
     m_turnover += static_cast<double>(delta) * q.LastPrice;
 }
 
-// The next row lands on memory no quote has touched yet; asking for it before
-// the fields are read hides the wait for it behind the reading.
-void CContractStore::PrefetchRow() const
+void CContractStore::PrefetchQuoteParts() const
 {
-    if (m_rows.size() < m_rows.capacity()) {
-        const char* slot = reinterpret_cast<const char*>(m_rows.data() + m_rows.size());
+    const char* first = reinterpret_cast<const char*>(this);
+    const char* last = reinterpret_cast<const char*>(&m_quoteListeners + 1);
+    for (const char* p = first; p < last; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(last - 1);
+}
+
+// The next row lands on memory no quote has touched yet; asking for it well
+// before the line is applied hides the wait for it.
+void CContractStore::PrefetchNextRow() const
+{
+    if (const DC_TraceData* next = m_nextRow.load(std::memory_order_relaxed)) {
+        const char* slot = reinterpret_cast<const char*>(next);
         __builtin_prefetch(slot, 1);
         __builtin_prefetch(slot + sizeof(DC_TraceData) - 1, 1);
     }
+}
+
+// Under the data lock, after the rows changed.
+void CContractStore::NoteNextRow()
+{
+    m_nextRow.store(m_rows.size() < m_rows.capacity() ? m_rows.data() + m_rows.size() : nullptr,
+                    std::memory_order_relaxed);
 }
 
 void CContractStore::FeedSeries(const DC_Quote& q)
@@ -487,6 +503,7 @@ void CContractStore::Reset(std::int64_t time)
         // A day's rows keep their room from one day to the next; emptied for
         // good, the store gives it back.
         decltype(m_rows)().swap(m_rows);
+        NoteNextRow();
         {
             CScopeLock listeners(m_listenerLock);
             m_traceListeners.clear();
@@ -500,6 +517,7 @@ void CContractStore::Reset(std::int64_t time)
     int day = m_record.Contract.Breed ? TradingDayOf(*m_record.Contract.Breed, time) : 0;
     CScopeLock lock(m_dataLock);
     m_rows.clear();
+    NoteNextRow();
     m_lastTradingDay = 0;
     m_referencePrice = 0;
     m_previousMid = 0;

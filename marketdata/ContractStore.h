@@ -89,6 +89,11 @@ public:
 
     // Reads 40 quote-line fields over the current quote and applies them.
     void ApplyLine(char* const* fields);
+    // Asks for the parts of the store that ApplyLine touches to be brought
+    // into the cache; reads nothing.
+    void PrefetchQuoteParts() const;
+    // Asks for the memory of the next row; reads only its address.
+    void PrefetchNextRow() const;
     // Completes one quote with the day's sums and applies it; see the .cpp.
     void ApplyQuote(DC_Quote* quote, bool resetDay, bool fromHistory);
 
@@ -133,7 +138,7 @@ private:
     void ClearDaySums();
     void ClassifyLive(const DC_Quote& q, double mid);
     void AppendRow(const DC_Quote& q);
-    void PrefetchRow() const;
+    void NoteNextRow();
     void FeedSeries(const DC_Quote& q);
     void DeliverQuote();
     void DeliverQuoteLocked();
@@ -157,6 +162,10 @@ private:
     // back to the system when the store lets them go, whichever thread
     // filled them.
     std::vector<DC_TraceData, MappedAllocator<DC_TraceData>> m_rows;
+    // Where the next row goes while the rows have room for it, else null:
+    // set under the data lock, read without it to have that memory fetched
+    // before a line is applied (a stale value costs only a wasted fetch).
+    std::atomic<const DC_TraceData*> m_nextRow{nullptr};
     DC_ContractQuote m_record{};
     std::map<std::string, std::unique_ptr<IStoreSeries>> m_series;
     CRITICAL_SECTION m_listenerLock;

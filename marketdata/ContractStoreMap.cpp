@@ -56,9 +56,14 @@ CContractStore* CContractStoreMap::Find(const std::string& key)
 // Under the map lock.
 CContractStore* CContractStoreMap::FindIndexed(std::string_view key) const
 {
+    return FindIndexed(key, ShortKeyHash(key));
+}
+
+// Under the map lock; hash is the key's ShortKeyHash.
+CContractStore* CContractStoreMap::FindIndexed(std::string_view key, std::size_t hash) const
+{
     if (m_index.empty())
         return nullptr;
-    std::size_t hash = ShortKeyHash(key);
     std::size_t mask = m_index.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const IndexSlot& slot = m_index[i];
@@ -204,6 +209,39 @@ void CContractStoreMap::ApplyQuoteFields(const std::string& key, char* const* fi
 {
     if (CContractStore* store = Find(key))
         store->ApplyLine(fields);
+}
+
+void CContractStoreMap::ApplyQuoteGroup(const std::string* keys, char* const* const* lines, int count)
+{
+    constexpr int kMaxGroup = 64;
+    for (int from = 0; from < count; from += kMaxGroup) {
+        const int n = std::min(count - from, kMaxGroup);
+        CContractStore* stores[kMaxGroup];
+        std::size_t hashes[kMaxGroup];
+        for (int i = 0; i < n; ++i)
+            hashes[i] = ShortKeyHash(keys[from + i]);
+        {
+            CScopeLock lock(m_lock);
+            if (m_index.empty())
+                return;
+            std::size_t mask = m_index.size() - 1;
+            for (int i = 0; i < n; ++i)
+                __builtin_prefetch(&m_index[hashes[i] & mask]);
+            for (int i = 0; i < n; ++i) {
+                stores[i] = keys[from + i].empty() ? nullptr : FindIndexed(keys[from + i], hashes[i]);
+                if (stores[i])
+                    stores[i]->PrefetchQuoteParts();
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (stores[i])
+                stores[i]->PrefetchNextRow();
+        }
+        for (int i = 0; i < n; ++i) {
+            if (stores[i])
+                stores[i]->ApplyLine(lines[from + i]);
+        }
+    }
 }
 
 void CContractStoreMap::DeliverTickHistory(const std::string& key, bool error, const std::vector<DC_Quote>& quotes)

@@ -80,6 +80,10 @@ public:
     int GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out, const DC_Contract* contract);
     // ITickvault::ApplyQuoteFields: a key without store is dropped.
     void ApplyQuoteFields(const std::string& key, char* const* fields);
+    // ApplyQuoteFields for a group of lines (an empty key is skipped): all
+    // the group's index slots are fetched first, then the parts of its
+    // stores a line touches and their next rows, so that the waits overlap.
+    void ApplyQuoteGroup(const std::string* keys, char* const* const* lines, int count);
     // The history task's tick history of one contract.
     void DeliverTickHistory(const std::string& key, bool error, const std::vector<DC_Quote>& quotes);
     // CContractStore::Reset on every store, in key order.
@@ -110,6 +114,7 @@ private:
         std::string Key;
     };
     CContractStore* FindIndexed(std::string_view key) const;
+    CContractStore* FindIndexed(std::string_view key, std::size_t hash) const;
     void AddToIndex(const std::string& key, CContractStore* store);
     std::vector<IndexSlot> m_index;
     std::vector<CContractStore*> m_stores;

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include "marketdata/Crc32.h"
+
 namespace {
 
 // The output starts at twice the input (or at the size the gzip trailer
@@ -50,6 +52,9 @@ public:
 
     bool ok() const { return m_ok; }
     z_stream& stream() { return m_stream; }
+    // zlib neither computes nor checks the trailer's checksum and length
+    // from here on; the caller checks them (TrailerMatches).
+    bool CheckTrailerMyself() { return inflateValidate(&m_stream, 0) == Z_OK; }
 
 private:
     z_stream m_stream;
@@ -91,6 +96,22 @@ bool InflateAll(InflateStream& inflater, std::unique_ptr<char[]>& buffer, std::s
     }
 }
 
+std::uint32_t Little32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// After the end of the member: its trailer (checksum and length modulo 2^32)
+// is the 8 bytes read last.
+bool TrailerMatches(const unsigned char* data, std::size_t consumed, const char* out, std::size_t produced)
+{
+    if (consumed < 8)
+        return false;
+    const unsigned char* trailer = data + consumed - 8;
+    return Little32(trailer + 4) == static_cast<std::uint32_t>(produced) &&
+           Little32(trailer) == Crc32(0, out, produced);
+}
+
 }  // namespace
 
 void Gunzip(const void* data, unsigned length, GunzipBuffer* out)
@@ -110,8 +131,15 @@ void Gunzip(const void* data, unsigned length, GunzipBuffer* out)
     InflateStream inflater(data, length);
     if (!inflater.ok())
         return;
+    // The checksum of what is inflated costs about a sixth of inflating it
+    // with zlib's tables, so it is computed here, faster, unless the header
+    // carries a checksum of its own (which zlib checks with the same switch).
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    const bool checkHere = length >= 10 && (bytes[3] & 0x02) == 0 && inflater.CheckTrailerMyself();
     std::size_t produced = 0;
     if (!InflateAll(inflater, buffer, size, produced))
+        return;
+    if (checkHere && !TrailerMatches(bytes, length - inflater.stream().avail_in, buffer.get(), produced))
         return;
 
     buffer[produced] = '\0';

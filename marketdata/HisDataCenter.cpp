@@ -72,6 +72,7 @@ void CHisDataCenter::Stop()
         m_downloader->Stop();
     CScopeLock lock(m_lock);
     m_days.clear();
+    m_keepsDays.store(false);
 }
 
 int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day)
@@ -120,6 +121,7 @@ void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
         DayEntry& entry = m_days[key];
         entry = DayEntry();
         entry.RequestTick = GetTickCount();
+        m_keepsDays.store(true);
     }
     // The session queues packets under its own lock; ours is not held meanwhile.
     if (m_host) {
@@ -144,6 +146,7 @@ void CHisDataCenter::ForgetDayQuotes()
 {
     CScopeLock lock(m_lock);
     std::map<std::string, DayEntry>().swap(m_days);
+    m_keepsDays.store(false);
 }
 
 void CHisDataCenter::ApplyLine(DayEntry& entry, char* const* fields)
@@ -184,7 +187,7 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
 
 void CHisDataCenter::ApplyLiveLine(const char* lineKey, char** fields)
 {
-    if (!lineKey || !fields || !m_host)
+    if (!lineKey || !fields || !m_host || !m_keepsDays.load(std::memory_order_relaxed))
         return;
     const std::string key = m_host->ContractKeyOfLine(lineKey, fields);
     CScopeLock lock(m_lock);

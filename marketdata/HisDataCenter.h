@@ -3,6 +3,7 @@
 // its live lines), and the loads that market replay makes synchronously.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -106,6 +107,9 @@ private:
     std::atomic<bool> m_stopping{false};
     CRITICAL_SECTION m_lock;
     std::map<std::string, DayEntry> m_days;
+    // Whether m_days holds any entry, set under m_lock with every change of
+    // it: every live line of the session asks, and mostly nothing is kept.
+    std::atomic<bool> m_keepsDays{false};
 };
 
 // The 10th of the month before date's month (yyyymmdd).

@@ -21,37 +21,56 @@ char SeparatorOf(const char* text, const char* end)
     return std::memchr(text, ',', span) ? ',' : '|';
 }
 
-// Walks a batch once, cutting it in place. Every quote passes through here,
-// so the scan looks at 16 bytes at a time where the processor allows it.
+// Walks a batch once, cutting it in place, until a given number of lines is
+// cut. Every quote passes through here, so the scan looks at 16 bytes at a
+// time where the processor allows it.
 class LineCutter {
 public:
-    LineCutter(char* text, char separator, std::vector<QuoteLineRec>& lines)
-        : m_separator(separator), m_lines(lines)
+    // lines has room for max (at least 1) records; the first opens at text.
+    LineCutter(char* text, char separator, QuoteLineRec* lines, std::size_t max)
+        : m_separator(separator), m_lines(lines), m_max(max)
     {
         Open(text);
     }
 
-    void Cut(char* p, char* end)
+    // Returns where the next line begins once max lines are cut, or end.
+    char* Cut(char* p, char* end)
     {
 #if defined(__SSE2__)
         const __m128i separators = _mm_set1_epi8(m_separator);
         const __m128i feeds = _mm_set1_epi8('\n');
         for (; p + 16 <= end; p += 16) {
             __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(block, separators), _mm_cmpeq_epi8(block, feeds))));
+            __m128i atSeparator = _mm_cmpeq_epi8(block, separators);
+            unsigned separatorMask = static_cast<unsigned>(_mm_movemask_epi8(atSeparator));
+            unsigned feedMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feeds)));
+            // Most blocks hold only separators of the line being cut: one
+            // store ends all those fields.
+            if (feedMask == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(atSeparator, block));
+                for (; separatorMask; separatorMask &= separatorMask - 1) {
+                    if (m_fields < kQuoteFieldCount)
+                        m_line->Fields[m_fields] = p + __builtin_ctz(separatorMask) + 1;
+                    ++m_fields;
+                }
+                continue;
+            }
+            unsigned mask = separatorMask | feedMask;
             while (mask) {
-                At(p + __builtin_ctz(mask), end);
+                char* at = p + __builtin_ctz(mask);
                 mask &= mask - 1;
+                if (At(at, end))
+                    return at + 1;
             }
         }
 #endif
         for (; p < end; ++p) {
-            if (*p == m_separator || *p == '\n')
-                At(p, end);
+            if ((*p == m_separator || *p == '\n') && At(p, end))
+                return p + 1;
         }
         if (m_line)
             Close();
+        return end;
     }
 
     int Count() const { return static_cast<int>(m_count); }
@@ -59,8 +78,6 @@ public:
 private:
     void Open(char* start)
     {
-        if (m_count == m_lines.size())
-            m_lines.resize(m_lines.size() + kLineStep);
         m_line = &m_lines[m_count++];
         m_line->Fields[0] = start;
         m_fields = 1;
@@ -68,13 +85,19 @@ private:
 
     void Close()
     {
-        for (int i = m_fields; i < kQuoteFieldCount; ++i)
+        // A plain loop, not a call of memset: a call in the scan would push
+        // its patterns and block out of the vector registers.
+        for (int i = m_fields; i < kQuoteFieldCount; ++i) {
             m_line->Fields[i] = nullptr;
+            __asm__("" ::: "memory");
+        }
         m_line->Count = m_fields > 1 ? m_fields : 0;
         m_line = nullptr;
     }
 
-    void At(char* p, char* end)
+    // True when a line feed ended the last line there is room for and
+    // another line follows it.
+    bool At(char* p, char* end)
     {
         bool feed = *p == '\n';
         *p = '\0';
@@ -82,15 +105,20 @@ private:
             if (m_fields < kQuoteFieldCount)
                 m_line->Fields[m_fields] = p + 1;
             ++m_fields;
-            return;
+            return false;
         }
         Close();
-        if (p + 1 < end)
-            Open(p + 1);
+        if (p + 1 >= end)
+            return false;
+        if (m_count == m_max)
+            return true;
+        Open(p + 1);
+        return false;
     }
 
     const char m_separator;
-    std::vector<QuoteLineRec>& m_lines;
+    QuoteLineRec* const m_lines;
+    const std::size_t m_max;
     std::size_t m_count = 0;
     QuoteLineRec* m_line = nullptr;
     int m_fields = 0;
@@ -266,16 +294,36 @@ inline __attribute__((always_inline)) void Take(const char* field, T& target)
 
 }  // namespace
 
+CQuoteLineCutter::CQuoteLineCutter(char* text)
+{
+    if (!text)
+        return;
+    m_at = text;
+    m_end = text + std::strlen(text);
+    m_separator = SeparatorOf(text, m_end);
+}
+
+int CQuoteLineCutter::Next(QuoteLineRec* lines, int max)
+{
+    if (m_at >= m_end || !lines || max <= 0)
+        return 0;
+    LineCutter cutter(m_at, m_separator, lines, static_cast<std::size_t>(max));
+    m_at = cutter.Cut(m_at, m_end);
+    return cutter.Count();
+}
+
 int SplitQuoteLines(char* text, std::vector<QuoteLineRec>& lines)
 {
     if (lines.size() < kLineStep)
         lines.resize(kLineStep);
-    if (!text || !*text)
-        return 0;
-    char* end = text + std::strlen(text);
-    LineCutter cutter(text, SeparatorOf(text, end), lines);
-    cutter.Cut(text, end);
-    return cutter.Count();
+    CQuoteLineCutter cutter(text);
+    std::size_t count = 0;
+    for (;;) {
+        count += static_cast<std::size_t>(cutter.Next(lines.data() + count, static_cast<int>(lines.size() - count)));
+        if (cutter.Done())
+            return static_cast<int>(count);
+        lines.resize(lines.size() + kLineStep);
+    }
 }
 
 void ReadQuoteFields(char* const* fields, DC_Quote& q)

@@ -25,6 +25,24 @@ struct QuoteLineRec {
 // left over from earlier batches.
 int SplitQuoteLines(char* text, std::vector<QuoteLineRec>& lines);
 
+// The same cutting a few lines at a time, so that a large batch can be read
+// group by group while each group is still in the nearest cache. The lines
+// come in the order, and with the fields, that SplitQuoteLines gives.
+class CQuoteLineCutter {
+public:
+    // text is NUL-terminated; null counts as empty.
+    explicit CQuoteLineCutter(char* text);
+    // Cuts up to max further lines into lines[0..]; the number cut, 0 once
+    // the text is used up.
+    int Next(QuoteLineRec* lines, int max);
+    bool Done() const { return m_at >= m_end; }
+
+private:
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    char m_separator = '|';
+};
+
 // Reads the 40 fields over quote. An empty field keeps the record's value;
 // fields 1 to 3 (exchange, series code, month) are not stored. Numbers that
 // do not read as decimal numbers count as 0.

@@ -32,9 +32,11 @@ WQ_Pacakge::WQ_Pacakge(const void* payload, int length, const char* command, con
     CopyField(Command, kPackageCommandSize, command);
     CopyField(Type, kPackageTypeSize, type);
     if (length > 0) {
-        Payload = new char[length]();
+        Payload = new char[length];
         if (payload)
             std::memcpy(Payload, payload, length);
+        else
+            std::memset(Payload, 0, length);
     }
 }
 

@@ -31,6 +31,28 @@ std::string ComposeKey(const char* exchange, const char* breed, const char* mont
     return key;
 }
 
+// A subscription line as the first fields of a quote line lie in a batch once
+// it is cut: each separator a NUL.
+std::string CutLineOf(std::string_view line)
+{
+    std::string cut(line);
+    std::replace(cut.begin(), cut.end(), '|', '\0');
+    return cut;
+}
+
+// Fields 1 to 3 of a 40-field line as they lie in the cut text: the bytes
+// from field 1 up to the NUL that ends field 3. Empty when the line is not
+// a quote line or its key does not fit (the length LineKeyOf allows).
+std::string_view CutLineKey(const QuoteLineRec& line)
+{
+    if (line.Count != kQuoteFieldCount)
+        return std::string_view();
+    std::size_t length = static_cast<std::size_t>(line.Fields[4] - line.Fields[1] - 1);
+    if (length + 1 >= kMaxLineKey)
+        return std::string_view();
+    return std::string_view(line.Fields[1], length);
+}
+
 // "exchange|series|month" of a 40-field line into buffer; false when it does
 // not fit. The split left fields 1 to 3 side by side, each ended by the NUL
 // that replaced its separator: one copy, and those two NULs become '|'.
@@ -218,37 +240,45 @@ std::string CRAQutoData::ContractKeyOfLine(const char* lineKey, char* const* fie
 // Under the lock, for a line not yet indexed.
 void CRAQutoData::IndexLine(const std::string& line, const LineEntry& entry)
 {
-    auto place = [](std::vector<IndexSlot>& index, const IndexSlot& slot) {
+    auto place = [](std::vector<IndexSlot>& index, IndexSlot&& slot) {
         std::size_t mask = index.size() - 1;
         std::size_t i = slot.Hash & mask;
-        while (index[i].Line)
+        while (index[i].Entry)
             i = (i + 1) & mask;
-        index[i] = slot;
+        index[i] = std::move(slot);
     };
     // The line map already holds the new line.
     if (m_lineMap.size() * 2 > m_lineIndex.size()) {
         std::vector<IndexSlot> bigger(m_lineIndex.empty() ? kFirstIndexSize : m_lineIndex.size() * 2);
-        for (const IndexSlot& slot : m_lineIndex) {
-            if (slot.Line)
-                place(bigger, slot);
+        for (IndexSlot& slot : m_lineIndex) {
+            if (slot.Entry)
+                place(bigger, std::move(slot));
         }
         m_lineIndex.swap(bigger);
     }
-    place(m_lineIndex, IndexSlot{ShortKeyHash(line), &line, &entry});
+    std::string cut = CutLineOf(line);
+    std::uint64_t hash = ShortKeyHash(cut);
+    place(m_lineIndex, IndexSlot{hash, &entry, std::move(cut)});
 }
 
 // Under the lock.
 const CRAQutoData::LineEntry* CRAQutoData::FindLine(std::string_view line) const
 {
+    std::string cut = CutLineOf(line);
+    return FindCutLine(cut, ShortKeyHash(cut));
+}
+
+// Under the lock.
+const CRAQutoData::LineEntry* CRAQutoData::FindCutLine(std::string_view cutLine, std::uint64_t hash) const
+{
     if (m_lineIndex.empty())
         return nullptr;
-    std::uint64_t hash = ShortKeyHash(line);
     std::size_t mask = m_lineIndex.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const IndexSlot& slot = m_lineIndex[i];
-        if (!slot.Line)
+        if (!slot.Entry)
             return nullptr;
-        if (slot.Hash == hash && SameShortKey(*slot.Line, line))
+        if (slot.Hash == hash && SameShortKey(slot.CutLine, cutLine))
             return slot.Entry;
     }
 }
@@ -279,48 +309,85 @@ void CRAQutoData::HandleQuoteBatch(const WQ_Pacakge& packet)
     std::unique_ptr<char[]> text(inflated.Data);
     if (!text || inflated.Length <= 0)
         return;
-    int count = SplitQuoteLines(text.get(), m_lines);
     if (packet.IsCommand("HQDY")) {
-        RoutePushedLines(count);
+        RoutePushedLines(text.get());
         return;
     }
+    int count = SplitQuoteLines(text.get(), m_lines);
     ApplyDayQuotes(count);
     // A day's quotes come as one batch of tens of thousands of lines; the
     // pushed batches that follow need a few hundred, so the room goes.
     std::vector<QuoteLineRec>().swap(m_lines);
 }
 
-void CRAQutoData::RoutePushedLines(int count)
+// A pushed batch is cut, resolved and routed a group of lines at a time: the
+// group's text, fields and keys stay in the nearest cache from the cutting
+// to the reading of the fields in the stores. The router gets the group at
+// once, then today's quote cache gets each of its quote lines.
+void CRAQutoData::RoutePushedLines(char* text)
 {
-    int usable = ResolveRoutes(count);
+    if (m_pushedLines.size() < kRouteGroup)
+        m_pushedLines.resize(kRouteGroup);
+    CQuoteLineCutter cutter(text);
     IQuoteSessionHost* host = m_host.load();
     char lineKey[kMaxLineKey];
     std::size_t length;
-    for (int i = 0; i < usable; ++i) {
-        char** fields = m_lines[i].Fields;
-        if (!m_routeKeys[i].empty())
-            RouteQuoteLine(fields, m_routeKeys[i]);
-        if (host && LineKeyOf(fields, lineKey, length))
-            host->ApplyLiveLine(lineKey, fields);
+    for (;;) {
+        int count = cutter.Next(m_pushedLines.data(), static_cast<int>(kRouteGroup));
+        if (count == 0)
+            return;
+        int usable = ResolveRoutes(count);
+        for (int i = 0; i < usable; ++i)
+            m_routeLines[i] = m_pushedLines[i].Fields;
+        Router()->OnQuoteGroup(m_routeKeys.data(), m_routeLines.data(), usable, this);
+        for (int i = 0; host && i < usable; ++i) {
+            char** fields = m_pushedLines[i].Fields;
+            if (LineKeyOf(fields, lineKey, length))
+                host->ApplyLiveLine(lineKey, fields);
+        }
+        if (usable < count)
+            return;  // the rest of the batch is dropped
     }
 }
 
-// Finds, under one hold of the lock for the whole batch, the contract key of
-// every line the router subscribed (empty for the others). Returns the number
-// of lines before the first one that is not a quote line: the rest of the
-// batch is dropped.
+// Finds, under one hold of the lock for the group, the contract key of every
+// pushed line the router subscribed (empty for the others). Returns the
+// number of lines before the first one that is not a quote line. The lines'
+// slots and entries are asked for from memory a whole group ahead of their
+// reading, so that their waits overlap.
 int CRAQutoData::ResolveRoutes(int count)
 {
-    if (m_routeKeys.size() < static_cast<std::size_t>(count))
+    if (m_routeKeys.size() < static_cast<std::size_t>(count)) {
         m_routeKeys.resize(count);
-    char lineKey[kMaxLineKey];
-    std::size_t length;
+        m_routeHashes.resize(count);
+        m_routeEntries.resize(count);
+        m_routeLines.resize(count);
+    }
+    int usable = 0;
+    for (; usable < count; ++usable) {
+        std::string_view cut = CutLineKey(m_pushedLines[usable]);
+        if (cut.empty())
+            break;
+        m_routeHashes[usable] = ShortKeyHash(cut);
+    }
     CScopeLock lock(m_lock);
-    for (int i = 0; i < count; ++i) {
-        const QuoteLineRec& line = m_lines[i];
-        if (line.Count != kQuoteFieldCount || !LineKeyOf(line.Fields, lineKey, length))
-            return i;
-        const LineEntry* entry = FindLine(std::string_view(lineKey, length));
+    if (m_lineIndex.empty()) {
+        for (int i = 0; i < usable; ++i)
+            m_routeKeys[i].clear();
+        return usable;
+    }
+    std::size_t mask = m_lineIndex.size() - 1;
+    for (int i = 0; i < usable; ++i)
+        __builtin_prefetch(&m_lineIndex[m_routeHashes[i] & mask]);
+    const LineEntry** entries = m_routeEntries.data();
+    for (int i = 0; i < usable; ++i) {
+        const LineEntry* entry = FindCutLine(CutLineKey(m_pushedLines[i]), m_routeHashes[i]);
+        entries[i] = entry;
+        if (entry)
+            __builtin_prefetch(entry);
+    }
+    for (int i = 0; i < usable; ++i) {
+        const LineEntry* entry = entries[i];
         // The line key's exchange is field 1, so the key made at subscription
         // is the key of field 1, the breed code and the month.
         if (entry && entry->Router)
@@ -328,12 +395,7 @@ int CRAQutoData::ResolveRoutes(int count)
         else
             m_routeKeys[i].clear();
     }
-    return count;
-}
-
-void CRAQutoData::RouteQuoteLine(char** fields, const std::string& key)
-{
-    Router()->OnQuoteLine(key, this, fields);
+    return usable;
 }
 
 void CRAQutoData::ApplyDayQuotes(int count)

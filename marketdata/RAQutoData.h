@@ -110,20 +110,24 @@ private:
 
     // The line map's entries again, by hash in one array (open addressing),
     // for the lookup of every quote line: a slot or two are read instead of
-    // a bucket and its nodes. Entries are never erased, so neither are slots.
+    // a bucket and its nodes. A slot keeps the line as the first fields of a
+    // cut quote line lie in the batch text ("SHFE\0cu\009"), so that a
+    // pushed line is looked up where it lies. Entries are never erased, so
+    // neither are slots.
     struct IndexSlot {
         std::uint64_t Hash = 0;
-        const std::string* Line = nullptr;  // the line map's key; null: free
-        const LineEntry* Entry = nullptr;
+        const LineEntry* Entry = nullptr;  // null: free
+        std::string CutLine;
     };
 
     void IndexLine(const std::string& line, const LineEntry& entry);
+    // By the line ("SHFE|cu|09") or by its cut form with that form's hash.
     const LineEntry* FindLine(std::string_view line) const;
+    const LineEntry* FindCutLine(std::string_view cutLine, std::uint64_t hash) const;
     void HandleQuoteBatch(const WQ_Pacakge& packet);
     void HandleText(const WQ_Pacakge& packet);
-    void RoutePushedLines(int count);
+    void RoutePushedLines(char* text);
     int ResolveRoutes(int count);
-    void RouteQuoteLine(char** fields, const std::string& key);
     void ApplyDayQuotes(int count);
     CRLTRoter* Router() const;
 
@@ -138,7 +142,14 @@ private:
     std::vector<IndexSlot> m_lineIndex;
     std::atomic<IQuoteSessionHost*> m_host{nullptr};
     std::atomic<CRLTRoter*> m_router{nullptr};
-    // Reused for every batch on the dispatch thread.
+    // Lines of a pushed batch are routed this many at a time.
+    static constexpr std::size_t kRouteGroup = 32;
+    // Reused for every batch on the dispatch thread: a day's lines, and the
+    // group of pushed lines being routed with their contract keys.
     std::vector<QuoteLineRec> m_lines;
+    std::vector<QuoteLineRec> m_pushedLines;
     std::vector<std::string> m_routeKeys;
+    std::vector<std::uint64_t> m_routeHashes;
+    std::vector<const LineEntry*> m_routeEntries;
+    std::vector<char**> m_routeLines;
 };

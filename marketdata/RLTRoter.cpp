@@ -34,14 +34,24 @@ void CRLTRoter::Unsubscribe(const DC_Contract* contract)
     }
 }
 
+bool CRLTRoter::Accepts(IRLTServer* source) const
+{
+    bool simulated = source->IsSimulated();
+    return GetMode() == kModeSimulated ? simulated : !simulated;
+}
+
 void CRLTRoter::OnQuoteLine(const std::string& key, IRLTServer* source, char** fields)
 {
-    if (!source || !fields)
-        return;
-    bool simulated = source->IsSimulated();
-    bool accepted = GetMode() == kModeSimulated ? simulated : !simulated;
-    if (!accepted)
+    if (!source || !fields || !Accepts(source))
         return;
     if (IQuoteFieldsSink* sink = m_sink.load())
         sink->ApplyQuoteFields(key, fields);
+}
+
+void CRLTRoter::OnQuoteGroup(const std::string* keys, char** const* lines, int count, IRLTServer* source)
+{
+    if (!source || !keys || !lines || count <= 0 || !Accepts(source))
+        return;
+    if (IQuoteFieldsSink* sink = m_sink.load())
+        sink->ApplyQuoteGroup(keys, lines, count);
 }

@@ -35,6 +35,17 @@ protected:
 class IQuoteFieldsSink {
 public:
     virtual void ApplyQuoteFields(const std::string& key, char** fields) = 0;
+    // A group of lines in their order: keys[i] and lines[i] as
+    // ApplyQuoteFields takes them, lines with an empty key skipped. A sink
+    // may look all the group's stores up at once, so that their fetches from
+    // memory overlap.
+    virtual void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (!keys[i].empty())
+                ApplyQuoteFields(keys[i], lines[i]);
+        }
+    }
 
 protected:
     ~IQuoteFieldsSink() = default;
@@ -60,6 +71,9 @@ public:
     // A quote line of a subscribed contract, from source; applied only when
     // the source is the current one. fields holds 40 texts.
     void OnQuoteLine(const std::string& key, IRLTServer* source, char** fields);
+    // A group of lines from source, as the sink's ApplyQuoteGroup takes
+    // them; applied only when the source is the current one.
+    void OnQuoteGroup(const std::string* keys, char** const* lines, int count, IRLTServer* source);
 
     int GetMode() const { return m_mode.load(std::memory_order_relaxed); }
     void SetMode(int mode) { m_mode.store(mode, std::memory_order_relaxed); }
@@ -72,6 +86,7 @@ public:
 
 private:
     CRAQutoData* LiveSession();
+    bool Accepts(IRLTServer* source) const;
 
     int m_requester = kRequesterId;
     std::atomic<int> m_mode{kModeLive};

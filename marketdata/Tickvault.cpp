@@ -306,6 +306,13 @@ void CTickvault::ApplyRoutedFields(const std::string& key, char** fields)
     m_storeMap->ApplyQuoteFields(key, fields);
 }
 
+void CTickvault::ApplyRoutedGroup(const std::string* keys, char** const* lines, int count)
+{
+    if (m_stopping || !m_storeMap)
+        return;
+    m_storeMap->ApplyQuoteGroup(keys, lines, count);
+}
+
 int CTickvault::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out, const DC_Contract* contract)
 {
     if (!contract || !contract->Breed || m_stopping || !m_storeMap)

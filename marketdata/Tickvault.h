@@ -91,6 +91,8 @@ public:
     // The router's way in: the same as ApplyQuoteFields without a copy of the
     // key for every quote line.
     void ApplyRoutedFields(const std::string& key, char** fields);
+    // The same for a group of lines (IQuoteFieldsSink::ApplyQuoteGroup).
+    void ApplyRoutedGroup(const std::string* keys, char** const* lines, int count);
     void NotifyConnectionLost(const char* reason) override;
 
     // Used by the other parts of the centre.

@@ -47,6 +47,11 @@ void CTickvaultLinks::ApplyQuoteFields(const std::string& key, char** fields)
     m_centre.ApplyRoutedFields(key, fields);
 }
 
+void CTickvaultLinks::ApplyQuoteGroup(const std::string* keys, char** const* lines, int count)
+{
+    m_centre.ApplyRoutedGroup(keys, lines, count);
+}
+
 bool CTickvaultLinks::FetchCloudCredentials(CloudGrant grant, CloudCredentials* out)
 {
     return m_centre.Web().FetchCredentials(grant, out);

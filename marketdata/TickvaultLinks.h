@@ -32,6 +32,7 @@ public:
     void ApplyLiveLine(const char* lineKey, char** fields) override;
     void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey) override;
     void ApplyQuoteFields(const std::string& key, char** fields) override;
+    void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count) override;
 
     // History-data centre.
     bool FetchCloudCredentials(CloudGrant grant, CloudCredentials* out) override;

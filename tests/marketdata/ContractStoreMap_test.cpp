@@ -96,6 +96,45 @@ TEST_F(ContractStoreMapTest, StoreSideOfTheCentreOperations)
     m_map.ApplyQuoteFields("SHFE cu 1999", fields);  // no store: dropped without harm
 }
 
+// A group of lines reaches the stores of its keys in its order, past the
+// number of stores looked up at once; empty and unknown keys are skipped.
+TEST_F(ContractStoreMapTest, AGroupOfLinesIsAppliedLineByLineToItsStores)
+{
+    std::vector<DC_Contract> contracts = {m_market.Contract("1901"), m_market.Contract("1902")};
+    std::vector<RecordingListener> listeners(2);
+    for (int i = 0; i < 2; ++i) {
+        DC_ContractQuote out;
+        m_map.SubscribeQuote(&listeners[i], &contracts[i], &out, 1);
+    }
+    std::vector<std::string> keys;
+    std::vector<std::unique_ptr<FieldSet>> texts;
+    for (int i = 0; i < 150; ++i) {
+        LineValues v;
+        v.month = i % 2 ? "1902" : "1901";
+        v.time = At(2018, 12, 3, 10, 0, 0) + i;
+        v.last = 100 + i;
+        v.volume = i + 1;
+        texts.push_back(std::make_unique<FieldSet>(QuoteText(v)));
+        keys.push_back(i % 50 == 7 ? "" : i % 50 == 9 ? "SHFE cu 1999" : "SHFE cu " + v.month);
+    }
+    std::vector<char**> lines;
+    for (auto& text : texts)
+        lines.push_back(text->fields);
+    m_map.ApplyQuoteGroup(keys.data(), lines.data(), static_cast<int>(lines.size()));
+
+    for (int store = 0; store < 2; ++store) {
+        std::vector<float> seen;
+        for (const DC_ContractQuote& q : listeners[store].quotes)
+            seen.push_back(q.Quote.LastPrice);
+        std::vector<float> want;
+        for (int i = store; i < 150; i += 2) {
+            if (i % 50 != 7 && i % 50 != 9)
+                want.push_back(100.0f + i);
+        }
+        EXPECT_EQ(seen, want) << "store " << store;
+    }
+}
+
 TEST_F(ContractStoreMapTest, IdleContractsAreReleasedAfterTheGracePeriod)
 {
     DC_Contract contract = m_market.Contract("1901");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "tests/marketdata/HistoryFixtures.h"
 
@@ -32,6 +33,25 @@ Result Inflate(const std::string& packed)
     Result r{true, std::string(out.Data, out.Length)};
     delete[] out.Data;
     return r;
+}
+
+// A member whose header carries a checksum of its own.
+std::string GzipWithHeaderCheck(const std::string& text)
+{
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    gz_header header{};
+    header.hcrc = 1;
+    deflateSetHeader(&zs, &header);
+    std::string out(deflateBound(&zs, text.size()) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
 }
 
 std::string QuoteLines(int count)
@@ -76,6 +96,13 @@ TEST(Gunzip, FailuresGiveNoData)
     std::string corrupt = packed;
     corrupt[corrupt.size() / 2] ^= 0x5A;
     corrupt[corrupt.size() / 2 + 1] ^= 0xA5;
+    // The trailer: the checksum, then the length modulo 2^32.
+    std::string badChecksum = packed;
+    badChecksum[badChecksum.size() - 8] ^= 0x01;
+    std::string badLength = packed;
+    badLength[badLength.size() - 4] ^= 0x01;
+    std::string headerChecked = GzipWithHeaderCheck(QuoteLines(100));
+    headerChecked[headerChecked.size() - 7] ^= 0x10;
     const std::pair<const char*, std::string> cases[] = {
         {"truncated", packed.substr(0, packed.size() / 2)},
         {"cut before the trailer", packed.substr(0, packed.size() - 4)},
@@ -83,9 +110,21 @@ TEST(Gunzip, FailuresGiveNoData)
         {"not gzip", std::string("hello, this is plain text")},
         {"zlib wrapper", std::string("\x78\x9c\x4b\x04\x00\x00\x62\x00\x62", 9)},
         {"header only", packed.substr(0, 10)},
+        {"checksum of other data", badChecksum},
+        {"length of other data", badLength},
+        {"checked header, checksum of other data", headerChecked},
     };
     for (const auto& [name, input] : cases)
         EXPECT_FALSE(Inflate(input).ok) << name;
+}
+
+TEST(Gunzip, AMemberWithAHeaderChecksumInflates)
+{
+    for (int count : {1, 100}) {
+        Result r = Inflate(GzipWithHeaderCheck(QuoteLines(count)));
+        ASSERT_TRUE(r.ok) << count;
+        EXPECT_EQ(r.text, QuoteLines(count));
+    }
 }
 
 TEST(Gunzip, TrailingBytesAfterTheStreamAreIgnored)

@@ -48,6 +48,49 @@ TEST(QuoteLineTest, SplitCountsFieldsPerLine)
     }
 }
 
+// Cutting a few lines at a time gives the lines of cutting all at once: the
+// same fields at the same places, whatever the group size.
+TEST(QuoteLineTest, CuttingInGroupsGivesTheLinesOfOneSplit)
+{
+    std::string quote = "20181203|SHFE|cu|01|1543798800|500|2990.0|2995.0|120000|3000.0|3001.5|3010.0|2990.0|3300.0|"
+                        "2700.0|17|120005|0|0|0|3000.0|2999.0|2998.0|2997.0|2996.0|7|3|4|5|6|3001.0|3002.0|3003.0|"
+                        "3004.0|3005.0|9|3|4|5|6";
+    std::string texts[] = {
+        "",
+        quote,
+        quote + "\n" + quote + "\n" + quote + "\n",
+        quote + "\n\n" + Fields(3) + "\n" + quote + "\n" + Fields(55) + "\n" + quote,
+        Fields(40, ',') + "\n" + Fields(41, ',') + "\n" + Fields(40, ','),
+        "a|b\nc\n|\n\n||||||||||||||||||||||||||||||||||||||||||||||||\nx",
+    };
+    for (const std::string& original : texts) {
+        std::string whole = original;
+        std::vector<QuoteLineRec> expected;
+        int count = SplitQuoteLines(whole.data(), expected);
+        for (int group : {1, 2, 3, 32}) {
+            std::string text = original;
+            CQuoteLineCutter cutter(text.data());
+            std::vector<QuoteLineRec> lines(group);
+            int cut = 0;
+            while (int n = cutter.Next(lines.data(), group)) {
+                for (int i = 0; i < n; ++i, ++cut) {
+                    ASSERT_LT(cut, count) << original << " in groups of " << group;
+                    EXPECT_EQ(lines[i].Count, expected[cut].Count) << "line " << cut << " in groups of " << group;
+                    for (int f = 0; f < kQuoteFieldCount; ++f) {
+                        const char* at = lines[i].Fields[f];
+                        const char* want = expected[cut].Fields[f];
+                        EXPECT_EQ(at ? at - text.data() : -1, want ? want - whole.data() : -1)
+                            << "line " << cut << " field " << f << " in groups of " << group;
+                    }
+                }
+            }
+            EXPECT_EQ(cut, count) << original << " in groups of " << group;
+            EXPECT_TRUE(cutter.Done());
+            EXPECT_EQ(text, whole) << "the same bytes become NULs";
+        }
+    }
+}
+
 TEST(QuoteLineTest, SplitCutsInPlaceAndGrowsPastThreeThousandLines)
 {
     std::string text;

@@ -51,7 +51,13 @@ public:
 class FakeSink : public IQuoteFieldsSink {
 public:
     void ApplyQuoteFields(const std::string& key, char** fields) override { applied.push_back(key + " " + fields[10]); }
+    void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count) override
+    {
+        groups.push_back(count);
+        IQuoteFieldsSink::ApplyQuoteGroup(keys, lines, count);
+    }
     std::vector<std::string> applied;
+    std::vector<int> groups;  // the size of each group of lines
 };
 
 class RAQutoDataTest : public ::testing::Test {
@@ -175,6 +181,22 @@ TEST_F(RAQutoDataTest, ManySubscribedContractsAreAllRoutedToTheirOwnKeys)
     }
     Push("HQDY", batch);
     EXPECT_EQ(m_sink.applied, expected);
+    EXPECT_GT(m_sink.groups.size(), 1u) << "a large batch is routed in groups";
+
+    // A line that is not a quote line far into a batch ends the routing
+    // there, also past the first lines routed.
+    m_sink.applied.clear();
+    m_host.liveLines.clear();
+    std::string longBatch;
+    for (int i = 0; i < 3; ++i)
+        longBatch += batch;
+    std::size_t cut = 0;
+    for (int line = 0; line < 300; ++line)
+        cut = longBatch.find('\n', cut) + 1;
+    longBatch.insert(cut, "not a quote line\n");
+    Push("HQDY", longBatch);
+    EXPECT_EQ(m_sink.applied.size(), 300u);
+    EXPECT_EQ(m_host.liveLines.size(), 300u);
 }
 
 TEST_F(RAQutoDataTest, QuotesFromTheWrongModeOrBrokenBatchesAreDropped)

@@ -75,12 +75,17 @@ TEST(RLTRoterTest, LinesAreAcceptedOnlyFromTheCurrentSource)
         {CRLTRoter::kModeSimulated, &live, false},
         {CRLTRoter::kModeSimulated, &simulated, true},
     };
+    const std::string groupKeys[] = {"SHFE cu 1902", "", "SHFE cu 1903"};
+    char** groupLines[] = {fields, fields, fields};
     for (const Case& c : cases) {
         sink.keys.clear();
         router.SetMode(c.mode);
         router.OnQuoteLine("SHFE cu 1901", c.source, fields);
-        EXPECT_EQ(sink.keys.size(), c.accepted ? 1u : 0u) << "mode " << c.mode << " simulated "
-                                                         << c.source->IsSimulated();
+        router.OnQuoteGroup(groupKeys, groupLines, 3, c.source);
+        std::vector<std::string> want;
+        if (c.accepted)
+            want = {"SHFE cu 1901", "SHFE cu 1902", "SHFE cu 1903"};
+        EXPECT_EQ(sink.keys, want) << "mode " << c.mode << " simulated " << c.source->IsSimulated();
     }
 }
 
