@@ -2,6 +2,7 @@
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/ShapedText.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -1004,7 +1005,7 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
     QString s = ToQ(std::string_view(text, length < 0 ? strlen(text) : static_cast<size_t>(length)));
     QFont font = d->Font();
     QFontMetrics fm(font);
-    int w = fm.horizontalAdvance(s);
+    int w = ShapedTextWidth(font, s);
     UINT align = d->st.textAlign;
     double dx = (align & TA_CENTER) == TA_CENTER ? -w / 2.0 : (align & TA_RIGHT) ? -w : 0;
     double dy = (align & TA_BASELINE) == TA_BASELINE ? -fm.ascent() : (align & TA_BOTTOM) ? -fm.height() : 0;
@@ -1016,7 +1017,8 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
         p->fillRect(QRectF(dx, dy, w, fm.height()), QColorFromRef(d->st.bkColor));
     p->setFont(font);
     p->setPen(QColorFromRef(d->st.textColor));
-    p->drawText(QPointF(dx, dy + fm.ascent()), s);
+    if (!DrawShapedText(p, font, QPointF(dx, dy + fm.ascent()), s))
+        p->drawText(QPointF(dx, dy + fm.ascent()), s);
     return TRUE;
 }
 
@@ -1048,7 +1050,7 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const QString& line : lines)
-            widest = std::max(widest, fm.horizontalAdvance(line));
+            widest = std::max(widest, ShapedTextWidth(font, line));
         rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
@@ -1072,7 +1074,7 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
     // transparent background is not measured.
     const bool measure = (format & (DT_CENTER | DT_RIGHT)) || d->st.bkMode == OPAQUE;
     for (const QString& line : lines) {
-        int w = measure ? fm.horizontalAdvance(line) : 0;
+        int w = measure ? ShapedTextWidth(font, line) : 0;
         int x = rect->left;
         if (format & DT_CENTER)
             x = rect->left + (width - w) / 2;
@@ -1081,7 +1083,9 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
         if (d->st.bkMode == OPAQUE)
             p->fillRect(QRect(x, y, w, lineHeight), QColorFromRef(d->st.bkColor));
         p->setPen(QColorFromRef(d->st.textColor));
-        p->drawText(QPoint(x, y + fm.ascent()), line);
+        const QPoint origin(x, y + fm.ascent());
+        if (!DrawShapedText(p, font, origin, line))
+            p->drawText(origin, line);
         y += lineHeight;
     }
     return total;
@@ -1093,8 +1097,8 @@ CSize CDC::GetTextExtent(const char* text, int length) const
     if (!d || !text)
         return CSize(0, 0);
     QString s = ToQ(std::string_view(text, length < 0 ? strlen(text) : static_cast<size_t>(length)));
-    QFontMetrics fm(d->Font());
-    return CSize(fm.horizontalAdvance(s), fm.height());
+    const QFont font = d->Font();
+    return CSize(ShapedTextWidth(font, s), QFontMetrics(font).height());
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const

@@ -1,0 +1,157 @@
+#include "platform/ui/ShapedText.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::size_t kKept = 512;
+
+struct Key {
+    QFont font;
+    QString text;
+    bool operator==(const Key&) const = default;
+};
+
+struct KeyHash {
+    std::size_t operator()(const Key& k) const { return qHash(k.text, qHash(k.font)); }
+};
+
+struct Shaped {
+    int width = 0;
+    qreal ascent = 0;
+    std::shared_ptr<QTextLayout> layout;  // one line at (0, 0), its shaping kept
+};
+
+// Glyph places that depend only on the text and a pixel-sized font: no
+// controls, tabs or line breaks, nothing written right to left, no
+// decoration drawn apart from the glyphs.
+bool Keepable(const QFont& font, const QString& text)
+{
+    if (font.pixelSize() <= 0 || font.underline() || font.strikeOut() || font.overline() || text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0xa0) || u == 0xad || (u >= 0x2028 && u <= 0x202e) ||
+            (u >= 0x2066 && u <= 0x2069))
+            return false;
+        if (u >= 0x0590) {
+            const QChar::Direction dir = c.direction();
+            if (dir == QChar::DirR || dir == QChar::DirAL || dir == QChar::DirAN)
+                return false;
+        }
+    }
+    return true;
+}
+
+Shaped Shape(const QFont& font, const QString& text)
+{
+    Shaped shaped;
+    shaped.layout = std::make_shared<QTextLayout>(text, font);
+    QTextLayout& layout = *shaped.layout;
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e7);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    // Where a cursor after the last character stands is the sum of the
+    // advances, as the metrics measure; the line's own width adds the
+    // overhang of a last glyph such as 'f'.
+    shaped.width = qRound(line.cursorToX(static_cast<int>(text.size())));
+    shaped.ascent = line.ascent();
+    return shaped;
+}
+
+class Cache {
+public:
+    // Calls use with the shaping of text in font, shaped now where it is
+    // not kept. A layout is not to be drawn from two threads at once, so use
+    // runs under the lock.
+    template <typename Use>
+    auto With(const QFont& font, const QString& text, Use use)
+    {
+        std::lock_guard lock(mutex_);
+        Key key{font, text};
+        if (auto it = index_.find(key); it != index_.end()) {
+            order_.splice(order_.begin(), order_, it->second);
+            return use(it->second->second);
+        }
+        if (!cleanupAdded_) {
+            // The layouts hold font engines, which must go before the
+            // application's fonts do.
+            cleanupAdded_ = true;
+            qAddPostRoutine([] { Instance().Clear(); });
+        }
+        order_.emplace_front(key, Shape(font, text));
+        index_.emplace(std::move(key), order_.begin());
+        if (order_.size() > kKept) {
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+        return use(order_.front().second);
+    }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        index_.clear();
+        order_.clear();
+        cleanupAdded_ = false;
+    }
+    int Size()
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(order_.size());
+    }
+    static Cache& Instance()
+    {
+        static Cache cache;
+        return cache;
+    }
+
+private:
+    using Entry = std::pair<Key, Shaped>;
+    std::mutex mutex_;
+    std::list<Entry> order_;  // most recently used first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    bool cleanupAdded_ = false;
+};
+
+} // namespace
+
+int ShapedTextWidth(const QFont& font, const QString& text)
+{
+    if (!Keepable(font, text))
+        return QFontMetrics(font).horizontalAdvance(text);
+    return Cache::Instance().With(font, text, [](const Shaped& s) { return s.width; });
+}
+
+bool DrawShapedText(QPainter* painter, const QFont& font, QPointF origin, const QString& text)
+{
+    // A kept text has nothing written right to left, so it reads left to
+    // right where the painter leaves the direction to the text.
+    if (!Keepable(font, text) || painter->layoutDirection() == Qt::RightToLeft ||
+        painter->transform().type() > QTransform::TxTranslate)
+        return false;
+    Cache::Instance().With(font, text, [&](const Shaped& s) {
+        s.layout->draw(painter, QPointF(origin.x(), origin.y() - s.ascent));
+    });
+    return true;
+}
+
+int ShapedTextsKept()
+{
+    return Cache::Instance().Size();
+}

@@ -1,0 +1,85 @@
+// A text drawn or measured from its kept shaping must come out exactly as
+// the painter and the font metrics give it when they shape it themselves,
+// and the kept shapings stay bounded.
+#include "platform/ui/ShapedText.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QFont PixelFont(const char* family, int pixels, bool bold = false)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    if (bold)
+        font.setWeight(QFont::Bold);
+    return font;
+}
+
+QImage Drawn(const QFont& font, QPointF origin, const QString& text, bool kept)
+{
+    QImage image(160, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(QColor(230, 200, 40));
+    if (!kept)
+        p.drawText(origin, text);
+    else
+        EXPECT_TRUE(DrawShapedText(&p, font, origin, text)) << text.toStdString();
+    return image;
+}
+
+TEST(ShapedText, DrawsAndMeasuresAsThePainterAndMetricsDo)
+{
+    const QFont fonts[] = {PixelFont("SimSun", 12), PixelFont("SimSun", 14, true), PixelFont("Sans", 13)};
+    const QString texts[] = {
+        QStringLiteral("MA5:68647  "),   QStringLiteral("-367.44"),    QStringLiteral("成交:70528  "),
+        QStringLiteral(" 日线 (反转)"), QStringLiteral("AVWAfi ff"),  QStringLiteral("0.61%"),
+        QStringLiteral("沪铜2501 Tj"),  QStringLiteral("x"),          QStringLiteral("Staff  "),
+        QStringLiteral("of"),
+    };
+    // Whole and half pixels, as left, centred and right-aligned texts land.
+    const QPointF origins[] = {QPointF(4, 20), QPointF(10.5, 25), QPointF(-3, 30)};
+    for (const QFont& font : fonts)
+        for (const QString& text : texts) {
+            EXPECT_EQ(ShapedTextWidth(font, text), QFontMetrics(font).horizontalAdvance(text)) << text.toStdString();
+            for (QPointF origin : origins)
+                EXPECT_EQ(Drawn(font, origin, text, true), Drawn(font, origin, text, false))
+                    << text.toStdString() << " at " << origin.x();
+        }
+}
+
+TEST(ShapedText, TextsItCannotKeepAreLeftToThePainter)
+{
+    QFont underlined = PixelFont("SimSun", 12);
+    underlined.setUnderline(true);
+    QFont pointSized(QStringLiteral("SimSun"));
+    pointSized.setPointSize(10);
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    EXPECT_FALSE(DrawShapedText(&p, underlined, QPointF(0, 10), QStringLiteral("ab")));
+    EXPECT_FALSE(DrawShapedText(&p, pointSized, QPointF(0, 10), QStringLiteral("ab")));
+    EXPECT_FALSE(DrawShapedText(&p, PixelFont("SimSun", 12), QPointF(0, 10), QStringLiteral("a\tb")));
+    p.rotate(30);
+    EXPECT_FALSE(DrawShapedText(&p, PixelFont("SimSun", 12), QPointF(0, 10), QStringLiteral("ab")));
+    // Measured all the same, as the metrics measure them.
+    EXPECT_EQ(ShapedTextWidth(underlined, QStringLiteral("a\tb")),
+              QFontMetrics(underlined).horizontalAdvance(QStringLiteral("a\tb")));
+}
+
+TEST(ShapedText, KeepsABoundedNumberOfTexts)
+{
+    const QFont font = PixelFont("SimSun", 12);
+    for (int i = 0; i < 3000; ++i)
+        ShapedTextWidth(font, QString::number(i * 7.31, 'f', 2));
+    EXPECT_GT(ShapedTextsKept(), 100);
+    EXPECT_LE(ShapedTextsKept(), 512);
+}
+
+} // namespace
