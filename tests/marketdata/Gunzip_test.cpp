@@ -35,24 +35,6 @@ Result Inflate(const std::string& packed)
     return r;
 }
 
-// A member whose header carries a checksum of its own.
-std::string GzipWithHeaderCheck(const std::string& text)
-{
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    gz_header header{};
-    header.hcrc = 1;
-    deflateSetHeader(&zs, &header);
-    std::string out(deflateBound(&zs, text.size()) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 std::string QuoteLines(int count)
 {
@@ -101,7 +83,7 @@ TEST(Gunzip, FailuresGiveNoData)
     badChecksum[badChecksum.size() - 8] ^= 0x01;
     std::string badLength = packed;
     badLength[badLength.size() - 4] ^= 0x01;
-    std::string headerChecked = GzipWithHeaderCheck(QuoteLines(100));
+    std::string headerChecked = GzipText(QuoteLines(100), true);
     headerChecked[headerChecked.size() - 7] ^= 0x10;
     const std::pair<const char*, std::string> cases[] = {
         {"truncated", packed.substr(0, packed.size() / 2)},
@@ -121,7 +103,7 @@ TEST(Gunzip, FailuresGiveNoData)
 TEST(Gunzip, AMemberWithAHeaderChecksumInflates)
 {
     for (int count : {1, 100}) {
-        Result r = Inflate(GzipWithHeaderCheck(QuoteLines(count)));
+        Result r = Inflate(GzipText(QuoteLines(count), true));
         ASSERT_TRUE(r.ok) << count;
         EXPECT_EQ(r.text, QuoteLines(count));
     }

@@ -14,28 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include <zlib.h>
-
 #include "include/DC_Records.h"
 #include "marketdata/CloudCredentials.h"
 #include "marketdata/HisDataCenter.h"
 #include "marketdata/ObjectStoreClient.h"
 #include "platform/base/Clock.h"
+#include "tests/common/GzipText.h"
 
-inline std::string GzipText(const std::string& text)
-{
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(compressBound(text.size()) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 // An exchange, a breed with day and night sessions, and contracts of it.
 struct TestMarket {

@@ -1,8 +1,6 @@
 // Contracts, quote lines and gzip batches for the quote-path tests.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "tests/common/GzipText.h"
 #include "tests/marketdata/SessionFixtures.h"
 
 // One exchange with one breed; contracts point into it, so it must outlive them.
@@ -94,17 +93,3 @@ struct FieldSet {
     char* fields[40];
 };
 
-inline std::string GzipText(const std::string& text)
-{
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, text.size()) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
