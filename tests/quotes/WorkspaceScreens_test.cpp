@@ -7,6 +7,7 @@
 
 #include "platform/ui/Screenshot.h"
 #include "quotes/CustomQuoteBar.h"
+#include "shell/DefaultIndicatorList.h"
 #include "tests/quotes/WorkspaceFixture.h"
 
 namespace {
@@ -77,6 +78,8 @@ protected:
 
 TEST_F(WorkspaceScreensTest, QuoteGridChartAndInfoPanel)
 {
+    // The chart starts with the program's own indicators, whatever tests before changed.
+    ResetDefaultIndicatorList();
     CWndChartContainer& ws = NewWorkspace(1400, 820);
     ws.SplitPane(1, Pane(ws, 0));
     CChartContainer* grid = Pane(ws, 0);
