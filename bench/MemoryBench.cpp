@@ -259,8 +259,13 @@ int main(int argc, char** argv)
     }
     PrintGrowth(afterFirstMinute, stopsAfterFirstMinute);
 
-    bar->DoCommand(CDlgTimeCenter::CmdStop);
-    ShowTimeCenter(false);
+    // Stopped and closed from the event loop, as the user's clicks arrive: the
+    // windows a close hands to deferred deletion go only from there.
+    uitest::RunSoon([bar] {
+        bar->DoCommand(CDlgTimeCenter::CmdStop);
+        ShowTimeCenter(false);
+    });
+    uitest::PumpUntil([bar] { return !bar->GetSafeHwnd(); }, 30000);
     uitest::Pump(kSettleMs);
     const std::size_t afterMarketReplay = ResidentBytes();
     PrintFigure("after the market replay was closed:", afterMarketReplay);
