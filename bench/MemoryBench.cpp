@@ -27,9 +27,12 @@
 // - resident memory and the heap between the replay's stops: the same point
 //   of each pass, settled after the stop, with the stores and day buffers
 //   empty, so what grows there is held for good.
-// The replay runs 20 minutes unless the first argument gives other minutes.
+// The replay runs 20 minutes unless the first argument gives other minutes;
+// the bill replay is opened and closed twice unless the second argument gives
+// other rounds (`bench_memory 0 4`: no market replay, four bill rounds).
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -184,6 +187,7 @@ void PrintGrowth(const std::vector<Sample>& samples, const std::vector<Sample>& 
 int main(int argc, char** argv)
 {
     const double minutes = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const int billRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     ProgramSession session;
     if (!session.LogIn())
         return 1;
@@ -255,18 +259,24 @@ int main(int argc, char** argv)
     }
     PrintGrowth(afterFirstMinute, stopsAfterFirstMinute);
 
-    bar->DoCommand(CDlgTimeCenter::CmdStop);
-    ShowTimeCenter(false);
+    // Stopped and closed from the event loop, as the user's clicks arrive: the
+    // windows a close hands to deferred deletion go only from there.
+    uitest::RunSoon([bar] {
+        bar->DoCommand(CDlgTimeCenter::CmdStop);
+        ShowTimeCenter(false);
+    });
+    uitest::PumpUntil([bar] { return !bar->GetSafeHwnd(); }, 30000);
     uitest::Pump(kSettleMs);
     const std::size_t afterMarketReplay = ResidentBytes();
     PrintFigure("after the market replay was closed:", afterMarketReplay);
     std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterMarketReplay) - Mb(withCharts));
 
-    // The bill replay twice: what the first close leaves that the second
-    // does not add to is kept by the caches the replay filled (parsed bar
-    // files, the trade records), not held per replay.
+    // The bill replay twice (or more): what the first close leaves that the
+    // later ones do not add to is kept by the caches the replay filled
+    // (parsed bar files, the trade records), not held per replay.
     std::size_t afterFirstBill = 0;
-    for (int round = 1; round <= 2; ++round) {
+    std::size_t heapAfterFirstBill = 0;
+    for (int round = 1; round <= billRounds; ++round) {
         if (!session.OpenBillReplay(kBillId)) {
             std::fprintf(stderr, "the bill replay did not open\n");
             break;
@@ -278,10 +288,13 @@ int main(int argc, char** argv)
         const std::size_t afterBill = ResidentBytes();
         PrintFigure(round == 1 ? "after the bill replay was closed:" : "after it was closed again:", afterBill);
         std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterBill) - Mb(withCharts));
-        if (round == 1)
+        if (round == 1) {
             afterFirstBill = afterBill;
-        else
-            std::printf("  %-38s %+7.1f MB\n", "  against the first close:", Mb(afterBill) - Mb(afterFirstBill));
+            heapAfterFirstBill = HeapInUseBytes();
+        } else {
+            std::printf("  %-38s %+7.1f MB (heap %+.1f MB)\n", "  against the first close:",
+                        Mb(afterBill) - Mb(afterFirstBill), Mb(HeapInUseBytes()) - Mb(heapAfterFirstBill));
+        }
     }
     std::printf("load average at the end: %s\n", LoadAverage().c_str());
     std::fflush(stdout);

@@ -160,7 +160,10 @@ bool ProgramSession::OpenBillReplay(int billId)
         return false;
     CString id;
     id.Format("%d", billId);
-    market->LoadBill(id);
+    // From the event loop, as the page's command arrives: what the page hands
+    // to deferred deletion is deleted only when handed over from inside an
+    // event's handling.
+    uitest::RunSoon([market, id] { market->LoadBill(id); });
     return uitest::PumpUntil([&] {
         return market->m_tabs.size() == 2 && !market->m_bLoading &&
                COrderBackPlayManager::GetInstance().HasBillTrades();
@@ -169,8 +172,15 @@ bool ProgramSession::OpenBillReplay(int billId)
 
 void ProgramSession::CloseBillReplay()
 {
-    if (COrderMarketView* market = BillMarket(m_frame); market && market->m_tabs.size() == 2)
-        market->OnTabClose(1);
+    COrderMarketView* market = BillMarket(m_frame);
+    if (!market || market->m_tabs.size() != 2)
+        return;
+    // From the event loop too, as the close mark's click arrives.
+    uitest::RunSoon([market] {
+        if (market->m_tabs.size() == 2)
+            market->OnTabClose(1);
+    });
+    uitest::PumpUntil([&] { return market->m_tabs.size() == 1; }, 30000);
 }
 
 std::size_t HeapInUseBytes()

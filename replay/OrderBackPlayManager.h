@@ -56,6 +56,7 @@ public:
     // Listeners; each adds and removes itself.
     void AddListener(IOrderBackPlayNotify* listener) { m_listeners.insert(listener); }
     void RemoveListener(IOrderBackPlayNotify* listener) { m_listeners.erase(listener); }
+    std::size_t ListenerCount() const { return m_listeners.size(); }
 
 private:
     using MonthIndex = std::map<CString, std::vector<TradeDetail*>>;

@@ -1,5 +1,6 @@
 #include "shell/ProgramStart.h"
 
+#include "platform/base/Process.h"
 #include "platform/ui/UiApp.h"
 #include "quotes/WndChartContainer.h"
 #include "replay/OrderMarketView.h"
@@ -13,6 +14,7 @@ void PrepareProgram(int& argc, char** argv)
     if (prepared)
         return;
     prepared = true;
+    FixAllocatorThresholds();
     // The browser library is not loaded here: it comes with the first web
     // view (platform/web/PagelensLibrary.h), and the engine with it.
     UiInitialize(argc, argv);

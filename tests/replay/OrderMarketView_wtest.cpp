@@ -4,6 +4,7 @@
 // from a wqsim market page to the manager.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -287,6 +288,32 @@ TEST_F(OrderMarket, ReplayTabClosesAndComesBackButTheMarketTabStays)
     EXPECT_EQ(log.made, 2);
     EXPECT_EQ(view.m_tabBar.GetTabCount(), 2);
     EXPECT_EQ(COrderBackPlayManager::GetInstance().GetTradeList().size(), 2u);
+}
+
+// The real bill replay window, opened and closed as the user does (both from
+// the event loop): each close gives back every window and listener the tab
+// made, so a second round leaves the same count as the first.
+TEST_F(OrderMarket, ClosedReplayTabLeavesNoWindowOrListenerBehind)
+{
+    GetBillReplayTabFactory() = nullptr;
+    SetReply(BillReply(kGoodBill));
+    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    const std::size_t listeners = manager.ListenerCount();
+    const qsizetype widgets = QApplication::allWidgets().size();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        uitest::RunSoon([this] { view.OnProtocolCommand("wqprotocol://playorder?id=42"); });
+        ASSERT_TRUE(uitest::PumpUntil([&] { return view.m_pReplay && !view.m_bLoading; }, 10000));
+        ASSERT_TRUE(manager.HasBillTrades());
+        EXPECT_GT(QApplication::allWidgets().size(), widgets);
+
+        uitest::RunSoon([this] { view.OnTabClose(1); });
+        ASSERT_TRUE(uitest::PumpUntil([&] { return QApplication::allWidgets().size() == widgets; }, 10000))
+            << QApplication::allWidgets().size() - widgets << " widgets left";
+        EXPECT_EQ(view.m_pReplay, nullptr);
+        EXPECT_EQ(manager.ListenerCount(), listeners);
+        EXPECT_FALSE(manager.HasBillTrades());
+    }
 }
 
 // The market page of wqsim in the page's own browser: its replay link sends
