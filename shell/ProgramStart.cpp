@@ -1,6 +1,5 @@
 #include "shell/ProgramStart.h"
 
-#include "platform/base/Process.h"
 #include "platform/ui/UiApp.h"
 #include "quotes/WndChartContainer.h"
 #include "replay/OrderMarketView.h"
@@ -14,7 +13,6 @@ void PrepareProgram(int& argc, char** argv)
     if (prepared)
         return;
     prepared = true;
-    FixAllocatorThresholds();
     // The browser library is not loaded here: it comes with the first web
     // view (platform/web/PagelensLibrary.h), and the engine with it.
     UiInitialize(argc, argv);

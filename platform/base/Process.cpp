@@ -130,11 +130,3 @@ void ReturnFreeMemory()
 {
     malloc_trim(0);
 }
-
-void FixAllocatorThresholds()
-{
-    constexpr int kOwnPagesFrom = 2 * 1024 * 1024;
-    constexpr int kTrimAbove = 4 * 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
-    mallopt(M_TRIM_THRESHOLD, kTrimAbove);
-}

@@ -35,11 +35,3 @@ WQBASE_API CString GetCommandLineA();
 // closed replay, a replayed day's loads) was freed. It walks the heaps of
 // every thread (milliseconds): not for the window thread's every message.
 WQBASE_API void ReturnFreeMemory();
-// Fixes the allocator's thresholds for the process, before its first large
-// working set: blocks of 2 MB and more get pages of their own, given back
-// when freed, and any thread's heap gives back more than 4 MB free at its
-// end at once. Left to itself the allocator raises both after the first
-// large block is freed, and the heaps of loader threads then keep up to tens
-// of MB that the program freed (a closed replay's loads), out of reach of
-// ReturnFreeMemory.
-WQBASE_API void FixAllocatorThresholds();
