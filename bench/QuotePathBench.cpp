@@ -23,6 +23,7 @@
 #include "marketdata/PacketCutter.h"
 #include "marketdata/RAQutoData.h"
 #include "marketdata/RLTRoter.h"
+#include "tests/common/GzipText.h"
 
 namespace {
 
@@ -96,20 +97,6 @@ std::vector<std::string> MakeBatches(const Market& market)
     return batches;
 }
 
-std::string Gzip(const std::string& text)
-{
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, text.size()) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 class StoreSink : public IQuoteFieldsSink {
 public:
@@ -285,7 +272,7 @@ int main()
     std::vector<std::string> payloads;
     std::string stream;
     for (const std::string& text : batches) {
-        payloads.push_back(Gzip(text));
+        payloads.push_back(GzipText(text));
         WQ_Pacakge packet(payloads.back().data(), static_cast<int>(payloads.back().size()), "HQDY", "GZIP");
         stream += packet.WireBytes();
     }
