@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ShapedText.h"
+#include "platform/ui/SmallClip.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -1005,20 +1006,23 @@ BOOL CDC::TextOut(int x, int y, const char* text, int length)
     QString s = ToQ(std::string_view(text, length < 0 ? strlen(text) : static_cast<size_t>(length)));
     QFont font = d->Font();
     QFontMetrics fm(font);
-    int w = ShapedTextWidth(font, s);
-    UINT align = d->st.textAlign;
-    double dx = (align & TA_CENTER) == TA_CENTER ? -w / 2.0 : (align & TA_RIGHT) ? -w : 0;
-    double dy = (align & TA_BASELINE) == TA_BASELINE ? -fm.ascent() : (align & TA_BOTTOM) ? -fm.height() : 0;
     p->translate(x, y);
     LONG esc = d->st.font ? d->st.font->logFont.lfEscapement : 0;
     if (esc != 0)
         p->rotate(-esc / 10.0);
-    if (d->st.bkMode == OPAQUE)
-        p->fillRect(QRectF(dx, dy, w, fm.height()), QColorFromRef(d->st.bkColor));
     p->setFont(font);
     p->setPen(QColorFromRef(d->st.textColor));
-    if (!DrawShapedText(p, font, QPointF(dx, dy + fm.ascent()), s))
-        p->drawText(QPointF(dx, dy + fm.ascent()), s);
+    // Where the baseline starts, the background painted first.
+    auto place = [&](int w) {
+        UINT align = d->st.textAlign;
+        double dx = (align & TA_CENTER) == TA_CENTER ? -w / 2.0 : (align & TA_RIGHT) ? -w : 0;
+        double dy = (align & TA_BASELINE) == TA_BASELINE ? -fm.ascent() : (align & TA_BOTTOM) ? -fm.height() : 0;
+        if (d->st.bkMode == OPAQUE)
+            p->fillRect(QRectF(dx, dy, w, fm.height()), QColorFromRef(d->st.bkColor));
+        return QPointF(dx, dy + fm.ascent());
+    };
+    if (!DrawShapedText(p, font, s, place))
+        p->drawText(place(fm.horizontalAdvance(s)), s);
     return TRUE;
 }
 
@@ -1065,29 +1069,47 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
         else if (format & DT_BOTTOM)
             y = rect->bottom - lineHeight;
     }
-    if (!(format & DT_NOCLIP)) {
-        p->setClipRect(QRect(rect->left, rect->top, width, rect->bottom - rect->top), Qt::IntersectClip);
-        d->surface->clipKnown = false;
-    }
     p->setFont(font);
-    // Measuring shapes the text as drawing does: a left-aligned line on a
-    // transparent background is not measured.
+    p->setPen(QColorFromRef(d->st.textColor));
+    // A line drawn by the painter itself is measured only where it must be:
+    // a left-aligned line on a transparent background is not.
     const bool measure = (format & (DT_CENTER | DT_RIGHT)) || d->st.bkMode == OPAQUE;
-    for (const QString& line : lines) {
-        int w = measure ? ShapedTextWidth(font, line) : 0;
-        int x = rect->left;
-        if (format & DT_CENTER)
-            x = rect->left + (width - w) / 2;
-        else if (format & DT_RIGHT)
-            x = rect->right - w;
-        if (d->st.bkMode == OPAQUE)
-            p->fillRect(QRect(x, y, w, lineHeight), QColorFromRef(d->st.bkColor));
-        p->setPen(QColorFromRef(d->st.textColor));
-        const QPoint origin(x, y + fm.ascent());
-        if (!DrawShapedText(p, font, origin, line))
-            p->drawText(origin, line);
-        y += lineHeight;
+    auto drawLines = [&](QPainter* painter) {
+        // Where a line's baseline starts, its background painted first.
+        auto place = [&](int w) {
+            int x = rect->left;
+            if (format & DT_CENTER)
+                x = rect->left + (width - w) / 2;
+            else if (format & DT_RIGHT)
+                x = rect->right - w;
+            if (d->st.bkMode == OPAQUE)
+                painter->fillRect(QRect(x, y, w, lineHeight), QColorFromRef(d->st.bkColor));
+            return QPointF(x, y + fm.ascent());
+        };
+        for (const QString& line : lines) {
+            if (!DrawShapedText(painter, font, line, place))
+                painter->drawText(place(measure ? fm.horizontalAdvance(line) : 0), line);
+            y += lineHeight;
+        }
+    };
+    if (format & DT_NOCLIP) {
+        drawLines(p);
+        return total;
     }
+    const QRect own(rect->left, rect->top, width, rect->bottom - rect->top);
+    QRegion clip;
+    const bool clipped = d->EffectiveClip(clip);
+    if (!clipped || clip.rectCount() <= 1) {
+        const QRect area = own.translated(d->Offset()) & (clipped ? clip.boundingRect() : d->surface->image.rect()) &
+                           d->surface->image.rect();
+        if (area.isEmpty())
+            return total;
+        if (WritableImage(d->surface.get()) && DrawInSmallClip(d->surface->image, *p, area, d->Offset(), drawLines))
+            return total;
+    }
+    p->setClipRect(own, Qt::IntersectClip);
+    d->surface->clipKnown = false;
+    drawLines(p);
     return total;
 }
 

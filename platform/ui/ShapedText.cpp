@@ -138,7 +138,7 @@ int ShapedTextWidth(const QFont& font, const QString& text)
     return Cache::Instance().With(font, text, [](const Shaped& s) { return s.width; });
 }
 
-bool DrawShapedText(QPainter* painter, const QFont& font, QPointF origin, const QString& text)
+bool DrawShapedText(QPainter* painter, const QFont& font, const QString& text, const PlaceShapedText& place)
 {
     // A kept text has nothing written right to left, so it reads left to
     // right where the painter leaves the direction to the text.
@@ -146,9 +146,15 @@ bool DrawShapedText(QPainter* painter, const QFont& font, QPointF origin, const 
         painter->transform().type() > QTransform::TxTranslate)
         return false;
     Cache::Instance().With(font, text, [&](const Shaped& s) {
+        const QPointF origin = place(s.width);
         s.layout->draw(painter, QPointF(origin.x(), origin.y() - s.ascent));
     });
     return true;
+}
+
+bool DrawShapedText(QPainter* painter, const QFont& font, QPointF origin, const QString& text)
+{
+    return DrawShapedText(painter, font, text, [origin](int) { return origin; });
 }
 
 int ShapedTextsKept()

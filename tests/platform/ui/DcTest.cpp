@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -287,4 +288,72 @@ TEST(DcText, WordWrappedTextFitsTheRectangleItWasMeasuredIn)
             EXPECT_FALSE(below);
         }
     }
+}
+
+// A text clipped to its own small rectangle is drawn on a copy of the
+// rectangle's pixels and copied back: it must come out exactly as the
+// context's painter draws it under the same clip, on any background, at any
+// origin, whichever way its glyphs cross the rectangle's edges.
+TEST(DcText, TextClippedToASmallRectangleIsDrawnAsUnderTheContextsClip)
+{
+    CFont pointFont, valueFont, boldFont, underlinedFont;
+    pointFont.CreatePointFont(90, "Microsoft YaHei");
+    valueFont.CreatePointFont(105, "Arial");
+    LOGFONT bold = {};
+    bold.lfHeight = -12;
+    bold.lfWeight = FW_BOLD;
+    strcpy(bold.lfFaceName, "SimSun");
+    boldFont.CreateFontIndirect(&bold);
+    // (drawn by the painter itself rather than from a kept shaping)
+    LOGFONT underlined = bold;
+    underlined.lfWeight = FW_NORMAL;
+    underlined.lfUnderline = TRUE;
+    underlinedFont.CreateFontIndirect(&underlined);
+    CFont* fonts[] = {&pointFont, &valueFont, &boldFont, &underlinedFont};
+    const char* texts[] = {"69174.00", "开盘", "-0.07%", "AVfi Tj", "成交:78730   ", "涨跌 幅度 换行 测试"};
+    struct Place {
+        CRect rect;
+        UINT format;
+    } places[] = {
+        {CRect(10, 12, 58, 25), DT_RIGHT | DT_VCENTER | DT_SINGLELINE},   // a row lower than the glyphs
+        {CRect(10, 12, 60, 25), DT_CENTER | DT_VCENTER | DT_SINGLELINE},
+        {CRect(30, 40, 50, 70), DT_LEFT | DT_SINGLELINE},                 // narrower than the text
+        {CRect(-6, 80, 30, 100), DT_LEFT | DT_BOTTOM | DT_SINGLELINE},    // partly off the bitmap
+        {CRect(70, 5, 118, 60), DT_LEFT | DT_WORDBREAK},                  // several lines
+    };
+    for (CFont* font : fonts)
+        for (const char* text : texts)
+            for (const Place& place : places)
+                for (int opaque = 0; opaque < 2; ++opaque) {
+                    SCOPED_TRACE(std::string(text) + " at " + std::to_string(place.rect.left) + "," +
+                                 std::to_string(place.rect.top) + (opaque ? " opaque" : ""));
+                    auto draw = [&](Canvas& c, bool ownClip) {
+                        // A background that shows how each pixel was blended.
+                        for (int x = 0; x < 120; x += 7)
+                            c.dc.FillSolidRect(x, 0, 7, 110, RGB(30 * (x / 7 % 8), 250 - x, 90 + x));
+                        c.dc.SetViewportOrg(1, 2);
+                        c.dc.IntersectClipRect(0, 0, 115, 100);
+                        c.dc.SelectObject(font);
+                        c.dc.SetTextColor(RGB(240, 230, 40));
+                        c.dc.SetBkColor(RGB(10, 20, 200));
+                        c.dc.SetBkMode(opaque ? OPAQUE : TRANSPARENT);
+                        CRect r = place.rect;
+                        if (ownClip) {
+                            c.dc.DrawText(text, -1, &r, place.format);
+                        } else {
+                            const int saved = c.dc.SaveDC();
+                            c.dc.IntersectClipRect(&r);
+                            c.dc.DrawText(text, -1, &r, place.format | DT_NOCLIP);
+                            c.dc.RestoreDC(saved);
+                        }
+                    };
+                    Canvas own(120, 110), underClip(120, 110);
+                    draw(own, true);
+                    draw(underClip, false);
+                    int differ = 0;
+                    for (int y = 0; y < 110; ++y)
+                        for (int x = 0; x < 120; ++x)
+                            differ += own.At(x, y) != underClip.At(x, y) ? 1 : 0;
+                    EXPECT_EQ(differ, 0);
+                }
 }
