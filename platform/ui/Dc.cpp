@@ -1100,10 +1100,15 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
     QRegion clip;
     const bool clipped = d->EffectiveClip(clip);
     if (!clipped || clip.rectCount() <= 1) {
-        const QRect area = own.translated(d->Offset()) & (clipped ? clip.boundingRect() : d->surface->image.rect()) &
-                           d->surface->image.rect();
+        const QRect bounds = clipped ? clip.boundingRect() & d->surface->image.rect() : d->surface->image.rect();
+        const QRect area = own.translated(d->Offset()) & bounds;
         if (area.isEmpty())
             return total;
+        // A rectangle around all the context may draw on clips nothing.
+        if (area == bounds) {
+            drawLines(p);
+            return total;
+        }
         if (WritableImage(d->surface.get()) && DrawInSmallClip(d->surface->image, *p, area, d->Offset(), drawLines))
             return total;
     }

@@ -320,6 +320,7 @@ TEST(DcText, TextClippedToASmallRectangleIsDrawnAsUnderTheContextsClip)
         {CRect(30, 40, 50, 70), DT_LEFT | DT_SINGLELINE},                 // narrower than the text
         {CRect(-6, 80, 30, 100), DT_LEFT | DT_BOTTOM | DT_SINGLELINE},    // partly off the bitmap
         {CRect(70, 5, 118, 60), DT_LEFT | DT_WORDBREAK},                  // several lines
+        {CRect(-9, -9, 130, 120), DT_CENTER | DT_VCENTER | DT_SINGLELINE}, // around the context's clip
     };
     for (CFont* font : fonts)
         for (const char* text : texts)
