@@ -296,7 +296,7 @@ TEST(DcText, WordWrappedTextFitsTheRectangleItWasMeasuredIn)
 // origin, whichever way its glyphs cross the rectangle's edges.
 TEST(DcText, TextClippedToASmallRectangleIsDrawnAsUnderTheContextsClip)
 {
-    CFont pointFont, valueFont, boldFont, underlinedFont;
+    CFont pointFont, valueFont, boldFont, underlinedFont, italicFont;
     pointFont.CreatePointFont(90, "Microsoft YaHei");
     valueFont.CreatePointFont(105, "Arial");
     LOGFONT bold = {};
@@ -309,8 +309,14 @@ TEST(DcText, TextClippedToASmallRectangleIsDrawnAsUnderTheContextsClip)
     underlined.lfWeight = FW_NORMAL;
     underlined.lfUnderline = TRUE;
     underlinedFont.CreateFontIndirect(&underlined);
-    CFont* fonts[] = {&pointFont, &valueFont, &boldFont, &underlinedFont};
-    const char* texts[] = {"69174.00", "开盘", "-0.07%", "AVfi Tj", "成交:78730   ", "涨跌 幅度 换行 测试"};
+    LOGFONT italic = bold;
+    italic.lfHeight = -15;
+    italic.lfWeight = FW_NORMAL;
+    italic.lfItalic = TRUE;
+    strcpy(italic.lfFaceName, "Arial");
+    italicFont.CreateFontIndirect(&italic);
+    CFont* fonts[] = {&pointFont, &valueFont, &boldFont, &underlinedFont, &italicFont};
+    const char* texts[] = {"69174.00", "开盘", "-0.07%", "AVfi Tj", "成交:78730   ", "涨跌 幅度 换行 测试", "jfj/(y)", "   "};
     struct Place {
         CRect rect;
         UINT format;
