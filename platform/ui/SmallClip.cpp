@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -15,17 +17,20 @@ namespace {
 constexpr int kMaxWidth = 512;
 constexpr int kMaxHeight = 64;
 
-struct Scratch {
-    std::mutex mutex;
+// An image with a painter kept open on it (the painter ends first); it
+// stays where it was made, as the painter refers to it.
+struct Canvas {
     QImage image;
     std::unique_ptr<QPainter> painter;
+};
+
+// The scratch images, one for each kind of image drawn on.
+struct Scratch {
+    static constexpr std::size_t kKinds = 4;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Canvas>> canvases;  // most recently made last
     bool cleanupAdded = false;
 
-    void Clear()
-    {
-        painter.reset();
-        image = QImage();
-    }
     static Scratch& Instance()
     {
         static Scratch scratch;
@@ -39,32 +44,41 @@ bool SameDevice(const QImage& a, const QImage& b)
            a.dotsPerMeterY() == b.dotsPerMeterY() && a.colorSpace() == b.colorSpace();
 }
 
-// Makes the scratch image at least size large and drawing as like does:
-// the same pixel format, resolution (point-sized fonts) and colour space
-// (text blending). The painter stays open on it.
-void MakeLike(Scratch& scratch, const QImage& like, QSize size)
+// A scratch image at least size large that draws as like does: the same
+// pixel format, resolution (point-sized fonts) and colour space (text
+// blending).
+Canvas& CanvasLike(Scratch& scratch, const QImage& like, QSize size)
 {
     if (!scratch.cleanupAdded) {
-        // The painter holds a font, which must go before the application's
+        // A painter holds a font, which must go before the application's
         // fonts do.
         scratch.cleanupAdded = true;
         qAddPostRoutine([] {
             Scratch& s = Scratch::Instance();
             std::lock_guard lock(s.mutex);
-            s.Clear();
+            s.canvases.clear();
             s.cleanupAdded = false;
         });
     }
-    if (!scratch.painter || !SameDevice(scratch.image, like) || scratch.image.width() < size.width() ||
-        scratch.image.height() < size.height()) {
-        const QSize kept = scratch.painter && SameDevice(scratch.image, like) ? scratch.image.size() : QSize();
-        scratch.painter.reset();
-        scratch.image = QImage(size.expandedTo(kept), like.format());
-        scratch.image.setDotsPerMeterX(like.dotsPerMeterX());
-        scratch.image.setDotsPerMeterY(like.dotsPerMeterY());
-        scratch.image.setColorSpace(like.colorSpace());
-        scratch.painter = std::make_unique<QPainter>(&scratch.image);
+    auto same = std::find_if(scratch.canvases.begin(), scratch.canvases.end(),
+                             [&](const std::unique_ptr<Canvas>& c) { return SameDevice(c->image, like); });
+    if (same != scratch.canvases.end() && (*same)->image.width() >= size.width() &&
+        (*same)->image.height() >= size.height())
+        return **same;
+    QSize made = size;
+    if (same != scratch.canvases.end()) {
+        made = made.expandedTo((*same)->image.size());
+        scratch.canvases.erase(same);
+    } else if (scratch.canvases.size() == Scratch::kKinds) {
+        scratch.canvases.erase(scratch.canvases.begin());
     }
+    Canvas& canvas = *scratch.canvases.emplace_back(std::make_unique<Canvas>());
+    canvas.image = QImage(made, like.format());
+    canvas.image.setDotsPerMeterX(like.dotsPerMeterX());
+    canvas.image.setDotsPerMeterY(like.dotsPerMeterY());
+    canvas.image.setColorSpace(like.colorSpace());
+    canvas.painter = std::make_unique<QPainter>(&canvas.image);
+    return canvas;
 }
 
 void Prepare(QPainter* p, const QPainter& source, QSize area, QPoint shift)
@@ -93,14 +107,14 @@ bool DrawInSmallClip(QImage& image, const QPainter& source, const QRect& area, Q
         return false;
     Scratch& scratch = Scratch::Instance();
     std::lock_guard lock(scratch.mutex);
-    MakeLike(scratch, image, area.size());
+    Canvas& canvas = CanvasLike(scratch, image, area.size());
     const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
-    const qsizetype stride = image.bytesPerLine(), scratchStride = scratch.image.bytesPerLine();
+    const qsizetype stride = image.bytesPerLine(), scratchStride = canvas.image.bytesPerLine();
     uchar* pixels = image.bits() + area.top() * stride + area.left() * 4;
-    uchar* copy = scratch.image.bits();
+    uchar* copy = canvas.image.bits();
     for (int row = 0; row < area.height(); ++row)
         std::memcpy(copy + row * scratchStride, pixels + row * stride, rowBytes);
-    QPainter* p = scratch.painter.get();
+    QPainter* p = canvas.painter.get();
     Prepare(p, source, area.size(), origin - area.topLeft());
     draw(p);
     for (int row = 0; row < area.height(); ++row)
