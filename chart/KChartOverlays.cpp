@@ -227,13 +227,24 @@ void CKChart::DrawCursorInfo(CDC* dc)
     DcState state(dc);
     dc->SelectObject(&GetChartStyleObjects().SmallFontObj);
     int A = dc->GetTextExtent("12345").cy + 2;
-    CRect box(MainAxis->left, 26, MainAxis->right, 26 + 18 * A);
-    if (box.bottom > MainAxis->bottom)
-        box.bottom = MainAxis->bottom;
-    Browser->NoteOverlay(box);
-    FillBoxAlpha(dc, box, style.BackColour, style.AxisColour, 220);
-    dc->IntersectClipRect(&box);
-    dc->SetBkMode(TRANSPARENT);
+
+    auto t = static_cast<std::time_t>(item.Time);
+    std::tm local{};
+    localtime_r(&t, &local);
+    CString date;
+    if (TimeAxis->PeriodKind < 5)
+        date.Format("%02d%02d%02d%02d", local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+    else
+        date.Format("%d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    int decimals = TimeAxis->Decimals;
+    int denominator = TimeAxis->Contract.Breed ? static_cast<int>(TimeAxis->Contract.Breed->Denominator) : 1;
+    const float prices[] = {item.Open, item.High, item.Low, item.Close};
+    CString priceTexts[4];
+    for (int i = 0; i < 4; ++i)
+        priceTexts[i] = FormatPrice(prices[i], decimals, denominator, false);
+    const BarChangeTexts compared = CompareWithPreviousBar(item, bar > 0 ? &previous : nullptr, decimals, denominator);
+    CString volume;
+    volume.Format("%d", item.Volume);
 
     if (!InfoFonts) {
         InfoFonts = std::make_unique<std::pair<CFont, CFont>>();
@@ -242,6 +253,33 @@ void CKChart::DrawCursorInfo(CDC* dc)
     }
     CFont& labelFont = InfoFonts->first;
     CFont& valueFont = InfoFonts->second;
+
+    // The box spans the value axis; a value wider than the axis (a large
+    // price or volume in the larger value font) widens it towards the plot,
+    // so that no digit of it is cut off.
+    CRect box(MainAxis->left, 26, MainAxis->right, 26 + 18 * A);
+    if (box.bottom > MainAxis->bottom)
+        box.bottom = MainAxis->bottom;
+    dc->SelectObject(&valueFont);
+    int widest = 0;
+    const CString* values[] = {&priceTexts[0], &priceTexts[1], &priceTexts[2], &priceTexts[3],   &volume,
+                               &compared.VolumeDelta, &compared.Change, &compared.Ratio, &compared.Amplitude};
+    // A value ends 2 pixels inside the box's right edge; the box has a 1-pixel border.
+    for (const CString* text : values)
+        widest = std::max(widest, static_cast<int>(dc->GetTextExtent(*text).cx) + 3);
+    dc->SelectObject(&labelFont);
+    widest = std::max(widest, static_cast<int>(dc->GetTextExtent(date).cx) + 1);
+    if (int more = widest - box.Width(); more > 0) {
+        if (MainAxis->left >= PlotRect.right)
+            box.left = std::max<int>(Rect.left, box.left - more);
+        else
+            box.right = std::min<int>(Rect.right, box.right + more);
+    }
+    Browser->NoteOverlay(box);
+    FillBoxAlpha(dc, box, style.BackColour, style.AxisColour, 220);
+    dc->IntersectClipRect(&box);
+    dc->SetBkMode(TRANSPARENT);
+
     auto label = [&](const char* text, int top, UINT align) {
         dc->SelectObject(&labelFont);
         dc->SetTextColor(style.HighlightTextColour);
@@ -254,31 +292,17 @@ void CKChart::DrawCursorInfo(CDC* dc)
         CRect r(box.left, top, box.right - 2, top + A);
         dc->DrawText(text, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     };
-    auto t = static_cast<std::time_t>(item.Time);
-    std::tm local{};
-    localtime_r(&t, &local);
-    CString date;
-    if (TimeAxis->PeriodKind < 5)
-        date.Format("%02d%02d%02d%02d", local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
-    else
-        date.Format("%d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     label(date, box.top, DT_LEFT);
 
-    int decimals = TimeAxis->Decimals;
-    int denominator = TimeAxis->Contract.Breed ? static_cast<int>(TimeAxis->Contract.Breed->Denominator) : 1;
     COLORREF body = item.Close > item.Open ? style.RiseTextColour : style.FallTextColour;
     int y = box.top + 20;
-    const char* prices[] = {"开盘", "最高", "最低", "最新"};
-    const float values[] = {item.Open, item.High, item.Low, item.Close};
+    const char* priceLabels[] = {"开盘", "最高", "最低", "最新"};
     for (int i = 0; i < 4; ++i, y += 2 * A) {
-        label(prices[i], y, DT_CENTER);
-        value(FormatPrice(values[i], decimals, denominator, false), y + A, body);
+        label(priceLabels[i], y, DT_CENTER);
+        value(priceTexts[i], y + A, body);
     }
     label("成交", y, DT_CENTER);
-    const BarChangeTexts compared = CompareWithPreviousBar(item, bar > 0 ? &previous : nullptr, decimals, denominator);
     COLORREF volumeColour = item.Volume > previous.Volume ? style.RiseTextColour : style.FallTextColour;
-    CString volume;
-    volume.Format("%d", item.Volume);
     value(volume, y + A, volumeColour);
     value(compared.VolumeDelta, y + 2 * A, volumeColour);
     y += 3 * A;

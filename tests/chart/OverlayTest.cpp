@@ -302,6 +302,68 @@ TEST_F(ChartFixture, LastPriceTagShowsTheWholePriceInTheAxisFont)
     }
 }
 
+// Green ink (the falling text colour, any shade of it on a dark ground;
+// cyan candles and yellow lines are not green ink).
+bool GreenInk(COLORREF c)
+{
+    return GetGValue(c) > 60 && GetRValue(c) * 2 < GetGValue(c) && GetBValue(c) * 2 < GetGValue(c);
+}
+
+TEST_F(ChartFixture, InformationBoxShowsEveryDigitOfItsWidestValue)
+{
+    market.breed.Decimals = 2;
+    ASSERT_TRUE(chart.Create(&market.contract, 5, 1, &area, host.m_hWnd));
+    bars = charttest::DailyBars(60);
+    // A falling volume: the volume and its change are the only green texts of the box.
+    bars[58].Volume = 99999999;
+    bars[59].Volume = 12345678;
+    bars[59].Close = bars[59].High;
+    bars[59].Open = bars[59].Low;
+    chart.SetSeriesBars(bars.data(), 60, 0, 0, 0, true);
+    Window()->SendMessage(WM_KEYDOWN, VK_END, 0);
+    ASSERT_TRUE(chart.CrosshairShown);
+    chart.Redraw();
+    chart.Paint();
+    UiImage image = GrabWindow(Window()->m_hWnd);
+
+    // The change of volume, "-87654321", drawn on its own in the box's value font.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, 200, 40);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 200, 40, RGB(0, 0, 0));
+    CFont valueFont;
+    valueFont.CreatePointFont(105, "Arial");
+    CFont* oldFont = dc.SelectObject(&valueFont);
+    dc.SetTextColor(GetChartStyle().FallTextColour);
+    dc.SetBkMode(TRANSPARENT);
+    CRect r(10, 0, 190, 40);
+    dc.DrawText("-87654321", -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    int expectedFirst = -1, expectedLast = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (GreenInk(dc.GetPixel(x, y))) {
+                expectedFirst = expectedFirst < 0 ? x : std::min(expectedFirst, x);
+                expectedLast = std::max(expectedLast, x);
+            }
+    dc.SelectObject(oldFont);
+    dc.SelectObject(old);
+    ASSERT_GE(expectedFirst, 0);
+
+    CAxis* axis = Pane(0)->MainAxis;
+    int first = -1, last = -1;
+    for (int y = 26; y < axis->bottom && y < image.height; ++y)
+        for (int x = Pane(0)->PlotRect.left; x <= axis->right && x < image.width; ++x)
+            if (GreenInk(image.ColorAt(x, y))) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+    ASSERT_GE(first, 0) << "the volume is drawn";
+    EXPECT_NEAR(last - first + 1, expectedLast - expectedFirst + 1, 1) << "no digit is cut off";
+    EXPECT_LE(last, axis->right);
+}
+
 TEST_F(ChartFixture, IntradayTagAndTitlesUseTheLastMinuteWithData)
 {
     CreateIntraday(120, 50000);
