@@ -152,10 +152,14 @@ void CMyStatic::NoteCursorShown(const CRgn& painted)
             if (w.left == r.left && w.top == r.top && w.bottom == r.bottom)
                 wide.right = std::max(wide.right, w.right);
         widest.push_back(wide);
-        if (!CursorMoved)
+        if (!CursorMoved || std::any_of(CursorAsked.begin(), CursorAsked.end(), [&r](const CRect& asked) {
+                CRect both;
+                return both.IntersectRect(&asked, &r) && both == r;
+            }))
             continue;
-        // A place the cursor layer went to beyond what this paint reached
-        // (a tip or handles shown, a title grown) is painted by the next.
+        // A place the cursor layer went to beyond what the move asked for
+        // and this paint reached (a tip or handles shown, a title grown) is
+        // painted by the next paint.
         CRgn beyond;
         beyond.CreateRectRgnIndirect(&r);
         if (beyond.CombineRgn(&beyond, &painted, RGN_DIFF) != NULLREGION)
@@ -166,20 +170,31 @@ void CMyStatic::NoteCursorShown(const CRgn& painted)
     CursorShownAt = CPoint(Browser->MouseX, Browser->MouseY);
 }
 
-void CMyStatic::CursorPlaces(CRgn* region, CPoint mouse) const
+void CMyStatic::CursorPlaces(CPoint mouse)
 {
     // The crosshair, its labels and a tip follow the mouse along one axis or
-    // both; the other places stay, at most as wide as they were.
+    // both; the other places stay, at most as wide as they were. A place
+    // and where it may have moved to make one box when they overlap.
     const int dx = mouse.x - CursorShownAt.x, dy = mouse.y - CursorShownAt.y;
-    region->CreateRectRgn(0, 0, 0, 0);
-    auto add = [region](CRect r) {
-        CRgn one;
-        one.CreateRectRgnIndirect(&r);
-        region->CombineRgn(region, &one, RGN_OR);
+    CursorAsked.clear();
+    auto add = [this](const CRect& r) {
+        if (!r.IsRectEmpty() && std::find(CursorAsked.begin(), CursorAsked.end(), r) == CursorAsked.end())
+            CursorAsked.push_back(r);
     };
-    for (const CRect& r : CursorShown)
-        add(r);
-    for (const CRect& r : CursorWidest) {
+    for (size_t i = 0; i < CursorWidest.size(); ++i) {
+        const CRect& r = CursorWidest[i];
+        // A place shown lies in its widest box, unless the box was not made for it.
+        if (i < CursorShown.size() && !CursorShown[i].EqualRect(&r)) {
+            CRect both;
+            if (!both.IntersectRect(&CursorShown[i], &r) || both != CursorShown[i])
+                add(CursorShown[i]);
+        }
+        if (std::abs(dx) < r.Width() && std::abs(dy) < r.Height()) {
+            CRect box = r;
+            box.InflateRect(dx < 0 ? -dx : 0, dy < 0 ? -dy : 0, dx > 0 ? dx : 0, dy > 0 ? dy : 0);
+            add(box);
+            continue;
+        }
         add(r);
         for (const CPoint shift : {CPoint(dx, 0), CPoint(0, dy), CPoint(dx, dy)}) {
             if (shift == CPoint(0, 0) || (shift.x != 0 && shift.y != 0 && (dx == 0 || dy == 0)))
@@ -199,20 +214,26 @@ void CMyStatic::UpdateCursorLayer()
         Invalidate(FALSE);
         return;
     }
-    CRgn places;
-    CursorPlaces(&places, CPoint(Browser->MouseX, Browser->MouseY));
+    CursorPlaces(CPoint(Browser->MouseX, Browser->MouseY));
     CursorOnly = true;
     CursorMoved = true;
     // With nothing shown and nothing foreseen, the paint that finds where
     // the cursor layer goes is asked for by a place of the mouse.
-    CRect box;
-    if (places.GetRgnBox(&box) == NULLREGION) {
+    if (CursorAsked.empty()) {
         CRect mouse(Browser->MouseX, Browser->MouseY, Browser->MouseX + 1, Browser->MouseY + 1);
         CRect client;
         GetClientRect(&client);
         if (!mouse.IntersectRect(&mouse, &client))
             mouse = CRect(0, 0, 1, 1);
-        places.SetRectRgn(mouse.left, mouse.top, mouse.right, mouse.bottom);
+        CWnd::InvalidateRect(&mouse, FALSE);
+        return;
+    }
+    CRgn places;
+    places.CreateRectRgnIndirect(&CursorAsked.front());
+    for (size_t i = 1; i < CursorAsked.size(); ++i) {
+        CRgn one;
+        one.CreateRectRgnIndirect(&CursorAsked[i]);
+        places.CombineRgn(&places, &one, RGN_OR);
     }
     RedrawWindow(nullptr, &places, RDW_INVALIDATE);
 }

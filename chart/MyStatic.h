@@ -74,6 +74,8 @@ public:
     // (the title rows grow and shrink with the values they show).
     std::vector<CRect> CursorWidest;
     CPoint CursorShownAt;
+    // What the last cursor move invalidated.
+    std::vector<CRect> CursorAsked;
     // Since the last paint only the cursor layer changed.
     bool CursorOnly = false;
     // The cursor layer changed since the last paint: the paint checks that
@@ -109,8 +111,8 @@ private:
     void ReleaseLayer();
     void ButtonUp(CPoint point, bool left);
     // Where the cursor layer shows now and where it is likely to show with
-    // the mouse at the given place.
-    void CursorPlaces(CRgn* region, CPoint mouse) const;
+    // the mouse at the given place, into CursorAsked.
+    void CursorPlaces(CPoint mouse);
     // After a paint reached region: notes where the cursor layer shows and
     // invalidates what of it the paint did not reach after a cursor move.
     void NoteCursorShown(const CRgn& painted);
