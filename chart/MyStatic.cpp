@@ -181,14 +181,8 @@ void CMyStatic::CursorPlaces(CPoint mouse)
         if (!r.IsRectEmpty() && std::find(CursorAsked.begin(), CursorAsked.end(), r) == CursorAsked.end())
             CursorAsked.push_back(r);
     };
-    for (size_t i = 0; i < CursorWidest.size(); ++i) {
-        const CRect& r = CursorWidest[i];
-        // A place shown lies in its widest box, unless the box was not made for it.
-        if (i < CursorShown.size() && !CursorShown[i].EqualRect(&r)) {
-            CRect both;
-            if (!both.IntersectRect(&CursorShown[i], &r) || both != CursorShown[i])
-                add(CursorShown[i]);
-        }
+    // Each place shown lies in its widest box.
+    for (const CRect& r : CursorWidest) {
         if (std::abs(dx) < r.Width() && std::abs(dy) < r.Height()) {
             CRect box = r;
             box.InflateRect(dx < 0 ? -dx : 0, dy < 0 ? -dy : 0, dx > 0 ? dx : 0, dy > 0 ? dy : 0);
