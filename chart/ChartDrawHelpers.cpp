@@ -20,8 +20,23 @@ Gdiplus::Color ToColor(COLORREF c, int alpha = 255)
 
 void DrawChartDropArrow(CDC* dc, int x, int y)
 {
-    CPen pen(PS_SOLID, 1, RGB(210, 210, 0));
-    CBrush brush(RGB(210, 210, 0));
+    const COLORREF colour = RGB(210, 210, 0);
+    if (dc->GetROP2() == R2_COPYPEN) {
+        // The triangle the polygon below fills with its outline, row by row:
+        // nine pixels wide at the top down to one, without a painter call.
+        RECT rows[5];
+        COLORREF colours[5];
+        for (int k = 0; k < 5; ++k) {
+            rows[k] = RECT{x - 4 + k, y - 2 + k, x + 5 - k, y - 1 + k};
+            colours[k] = colour;
+        }
+        const COLORREF background = dc->GetBkColor();
+        dc->FillSolidRects(rows, colours, 5);
+        dc->SetBkColor(background);
+        return;
+    }
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush brush(colour);
     CPen* oldPen = dc->SelectObject(&pen);
     CBrush* oldBrush = dc->SelectObject(&brush);
     POINT pts[] = {{x - 4, y - 2}, {x + 4, y - 2}, {x, y + 2}};

@@ -56,6 +56,37 @@ TEST(ChartDrawHelpers, RelativePolygonsGradientsAndCallouts)
     EXPECT_EQ(callout.At(30, 48), RGB(0, 0, 0)) << "the box is 4 pixels shorter elsewhere";
 }
 
+// The drop arrow of a title is the triangle a polygon with a pen and brush
+// of its colour draws, wherever it lies, partly clipped or outside too, and
+// leaves the context's background colour as it was.
+TEST(ChartDrawHelpers, DropArrowIsTheTriangleAPolygonDraws)
+{
+    const COLORREF colour = RGB(210, 210, 0);
+    for (const CPoint at : {CPoint(20, 20), CPoint(2, 1), CPoint(197, 118), CPoint(60, 40)}) {
+        Canvas arrow, polygon;
+        for (Canvas* c : {&arrow, &polygon}) {
+            c->dc.IntersectClipRect(0, 0, 62, 120);
+            c->dc.SetBkColor(RGB(1, 2, 3));
+        }
+        DrawChartDropArrow(&arrow.dc, at.x, at.y);
+        CPen pen(PS_SOLID, 1, colour);
+        CBrush brush(colour);
+        polygon.dc.SelectObject(&pen);
+        polygon.dc.SelectObject(&brush);
+        POINT pts[] = {{at.x - 4, at.y - 2}, {at.x + 4, at.y - 2}, {at.x, at.y + 2}};
+        polygon.dc.Polygon(pts, 3);
+        int differ = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                differ += arrow.At(x, y) != polygon.At(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << at.x << "," << at.y;
+        EXPECT_EQ(arrow.dc.GetBkColor(), RGB(1, 2, 3));
+    }
+    Canvas shown;
+    DrawChartDropArrow(&shown.dc, 20, 20);
+    EXPECT_EQ(shown.Lit(), 9 + 7 + 5 + 3 + 1);
+}
+
 TEST(ChartDrawHelpers, TargetCircleAndHalfArc)
 {
     Canvas c;
