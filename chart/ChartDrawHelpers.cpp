@@ -45,6 +45,31 @@ void DrawChartDropArrow(CDC* dc, int x, int y)
     dc->SelectObject(oldBrush);
 }
 
+void DrawSolidFrame(CDC* dc, const CRect& frame, COLORREF colour)
+{
+    CRect f = frame;
+    f.NormalizeRect();
+    if (f.Width() < 2 || f.Height() < 2)
+        return;
+    if (dc->GetROP2() != R2_COPYPEN) {
+        CPen pen(PS_SOLID, 1, colour);
+        CPen* oldPen = dc->SelectObject(&pen);
+        CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+        dc->Rectangle(&f);
+        dc->SelectObject(oldPen);
+        if (oldBrush)
+            dc->SelectObject(oldBrush->GetSafeHandle());
+        return;
+    }
+    // The right and bottom edges lie inside, as the rectangle leaves them out.
+    const RECT edges[] = {{f.left, f.top, f.right, f.top + 1}, {f.left, f.bottom - 1, f.right, f.bottom},
+                          {f.left, f.top + 1, f.left + 1, f.bottom - 1}, {f.right - 1, f.top + 1, f.right, f.bottom - 1}};
+    const COLORREF colours[] = {colour, colour, colour, colour};
+    const COLORREF background = dc->GetBkColor();
+    dc->FillSolidRects(edges, colours, 4);
+    dc->SetBkColor(background);
+}
+
 namespace {
 
 // A straight 1-pixel anti-aliased line lies on whole pixels: it covers its
