@@ -20,8 +20,23 @@ Gdiplus::Color ToColor(COLORREF c, int alpha = 255)
 
 void DrawChartDropArrow(CDC* dc, int x, int y)
 {
-    CPen pen(PS_SOLID, 1, RGB(210, 210, 0));
-    CBrush brush(RGB(210, 210, 0));
+    const COLORREF colour = RGB(210, 210, 0);
+    if (dc->GetROP2() == R2_COPYPEN) {
+        // The triangle the polygon below fills with its outline, row by row:
+        // nine pixels wide at the top down to one, without a painter call.
+        RECT rows[5];
+        COLORREF colours[5];
+        for (int k = 0; k < 5; ++k) {
+            rows[k] = RECT{x - 4 + k, y - 2 + k, x + 5 - k, y - 1 + k};
+            colours[k] = colour;
+        }
+        const COLORREF background = dc->GetBkColor();
+        dc->FillSolidRects(rows, colours, 5);
+        dc->SetBkColor(background);
+        return;
+    }
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush brush(colour);
     CPen* oldPen = dc->SelectObject(&pen);
     CBrush* oldBrush = dc->SelectObject(&brush);
     POINT pts[] = {{x - 4, y - 2}, {x + 4, y - 2}, {x, y + 2}};
@@ -30,31 +45,47 @@ void DrawChartDropArrow(CDC* dc, int x, int y)
     dc->SelectObject(oldBrush);
 }
 
+void DrawSolidFrame(CDC* dc, const CRect& frame, COLORREF colour)
+{
+    CRect f = frame;
+    f.NormalizeRect();
+    if (f.Width() < 2 || f.Height() < 2)
+        return;
+    if (dc->GetROP2() != R2_COPYPEN) {
+        CPen pen(PS_SOLID, 1, colour);
+        CPen* oldPen = dc->SelectObject(&pen);
+        CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+        dc->Rectangle(&f);
+        dc->SelectObject(oldPen);
+        if (oldBrush)
+            dc->SelectObject(oldBrush->GetSafeHandle());
+        return;
+    }
+    // The right and bottom edges lie inside, as the rectangle leaves them out.
+    const RECT edges[] = {{f.left, f.top, f.right, f.top + 1}, {f.left, f.bottom - 1, f.right, f.bottom},
+                          {f.left, f.top + 1, f.left + 1, f.bottom - 1}, {f.right - 1, f.top + 1, f.right, f.bottom - 1}};
+    const COLORREF colours[] = {colour, colour, colour, colour};
+    const COLORREF background = dc->GetBkColor();
+    dc->FillSolidRects(edges, colours, 4);
+    dc->SetBkColor(background);
+}
+
 namespace {
 
 // A straight 1-pixel anti-aliased line lies on whole pixels: it covers its
-// pixels fully and its two end pixels by half. It is filled as such, in
-// pieces of a few dozen rows, because the painter hands any blend of more
-// rows to worker threads, which costs far more than the blend of a line.
+// pixels fully and its two end pixels by half.
 void FillStraightLine(CDC* dc, POINT from, POINT to, COLORREF colour, int alpha)
 {
-    Gdiplus::Graphics g(dc->GetSafeHdc());
-    g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
-    Gdiplus::SolidBrush whole(ToColor(colour, alpha)), half(ToColor(colour, alpha / 2));
     const bool vertical = from.x == to.x;
     const int a = vertical ? std::min(from.y, to.y) : std::min(from.x, to.x);
     const int b = vertical ? std::max(from.y, to.y) : std::max(from.x, to.x);
-    auto fill = [&](Gdiplus::SolidBrush& brush, int start, int length) {
-        if (vertical)
-            g.FillRectangle(&brush, static_cast<int>(from.x), start, 1, length);
-        else
-            g.FillRectangle(&brush, start, static_cast<int>(from.y), length, 1);
+    auto piece = [&](int start, int end) {
+        return vertical ? RECT{from.x, start, from.x + 1, end} : RECT{start, from.y, end, from.y + 1};
     };
-    constexpr int piece = 64;
-    for (int start = a + 1; start < b; start += piece)
-        fill(whole, start, std::min(piece, b - start));
-    fill(half, a, 1);
-    fill(half, b, 1);
+    const RECT whole = piece(a + 1, b);
+    const RECT ends[] = {piece(a, a + 1), piece(b, b + 1)};
+    dc->BlendSolidRects(&whole, 1, colour, alpha);
+    dc->BlendSolidRects(ends, 2, colour, alpha / 2);
 }
 
 } // namespace
@@ -63,22 +94,14 @@ void FillBoxAlpha(CDC* dc, const CRect& box, COLORREF fill, COLORREF border, int
 {
     if (box.IsRectEmpty())
         return;
-    Gdiplus::Graphics g(dc->GetSafeHdc());
-    g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
-    Gdiplus::SolidBrush inside(ToColor(fill, alpha)), edge(ToColor(border, alpha));
-    constexpr int piece = 64;
-    auto band = [&](Gdiplus::SolidBrush& brush, int x, int y, int w, int h) {
-        for (int top = y; top < y + h; top += piece)
-            g.FillRectangle(&brush, x, top, w, std::min(piece, y + h - top));
-    };
     const int x = box.left, y = box.top, w = box.Width(), h = box.Height();
-    band(inside, x, y, w, h);
+    const RECT inside{x, y, x + w, y + h};
+    dc->BlendSolidRects(&inside, 1, fill, alpha);
     // The outline of a w x h rectangle drawn with a 1-pixel pen covers
     // w + 1 x h + 1 pixels, each once.
-    band(edge, x, y, w + 1, 1);
-    band(edge, x, y + h, w + 1, 1);
-    band(edge, x, y + 1, 1, h - 1);
-    band(edge, x + w, y + 1, 1, h - 1);
+    const RECT edges[] = {{x, y, x + w + 1, y + 1}, {x, y + h, x + w + 1, y + h + 1}, {x, y + 1, x + 1, y + h},
+                          {x + w, y + 1, x + w + 1, y + h}};
+    dc->BlendSolidRects(edges, 4, border, alpha);
 }
 
 void DrawLineAlpha(CDC* dc, POINT from, POINT to, COLORREF colour, int width, int alpha)

@@ -8,9 +8,11 @@
 #include <vector>
 
 void DrawChartDropArrow(CDC* dc, int x, int y);
+// The outline a Rectangle with a 1-pixel solid pen of the colour draws,
+// without a painter call; the context's background colour stays.
+void DrawSolidFrame(CDC* dc, const CRect& frame, COLORREF colour);
 // A box filled and outlined with one alpha, as FillRectAlpha with a 1-pixel
-// border draws it, in pieces of a few dozen rows: the painter hands taller
-// blends to worker threads, which costs more than the blend of a small box.
+// border draws it.
 void FillBoxAlpha(CDC* dc, const CRect& box, COLORREF fill, COLORREF border, int alpha);
 void DrawLineAlpha(CDC* dc, POINT from, POINT to, COLORREF colour, int width, int alpha);
 // Fewer than two points draw nothing; two points a 1-pixel line; more a

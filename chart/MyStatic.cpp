@@ -59,7 +59,6 @@ void CMyStatic::Invalidate(BOOL erase)
 {
     LayerStale = true;
     CursorOnly = false;
-    CursorRects.clear();
     CWnd::Invalidate(erase);
 }
 
@@ -67,7 +66,6 @@ void CMyStatic::InvalidateRect(const RECT* rect, BOOL erase)
 {
     LayerStale = true;
     CursorOnly = false;
-    CursorRects.clear();
     CWnd::InvalidateRect(rect, erase);
 }
 
@@ -78,14 +76,8 @@ void CMyStatic::ReleaseLayer()
     LayerOldBitmap = nullptr;
     LayerDC.DeleteDC();
     LayerBitmap.DeleteObject();
-    if (CursorDC.GetSafeHdc() && CursorOldBitmap)
-        CursorDC.SelectObject(CursorOldBitmap);
-    CursorOldBitmap = nullptr;
-    CursorDC.DeleteDC();
-    CursorBitmap.DeleteObject();
     LayerWidth = LayerHeight = 0;
     LayerStale = true;
-    CursorCurrent = false;
 }
 
 bool CMyStatic::LayerCurrent() const
@@ -106,10 +98,6 @@ bool CMyStatic::EnsureLayer(CDC* like, const CRect& client)
             !LayerDC.CreateCompatibleDC(like))
             return false;
         LayerOldBitmap = LayerDC.SelectObject(&LayerBitmap);
-        if (!CursorBitmap.CreateCompatibleBitmap(like, client.Width(), client.Height()) ||
-            !CursorDC.CreateCompatibleDC(like))
-            return false;
-        CursorOldBitmap = CursorDC.SelectObject(&CursorBitmap);
         LayerWidth = client.Width();
         LayerHeight = client.Height();
     }
@@ -118,68 +106,98 @@ bool CMyStatic::EnsureLayer(CDC* like, const CRect& client)
         Browser->PaintLayer(&LayerDC);
         LayerStampShown = Browser->LayerStamp();
         LayerStale = false;
-        CursorCurrent = false;
     }
     return true;
 }
 
-void CMyStatic::PaintInto(CDC* dc)
+bool CMyStatic::PaintInto(CDC* dc)
 {
     CRect client;
     GetClientRect(&client);
     if (!EnsureLayer(dc, client))
-        return;
+        return false;
+    // Only what the context's clip lets through is copied.
     dc->BitBlt(0, 0, client.Width(), client.Height(), &LayerDC, 0, 0, SRCCOPY);
     Browser->PaintOverlay(dc);
     if (LoadingOn && !FirstTick)
         DrawLoading(dc);
-}
-
-// Whether the places of the cursor layer cover the region.
-bool CMyStatic::CursorRectsCover(const CRgn& region) const
-{
-    CRgn places, left;
-    places.CreateRectRgn(0, 0, 0, 0);
-    left.CreateRectRgn(0, 0, 0, 0);
-    for (const CRect& r : CursorRects) {
-        CRgn one;
-        one.CreateRectRgnIndirect(&r);
-        places.CombineRgn(&places, &one, RGN_OR);
-    }
-    return left.CombineRgn(&region, &places, RGN_DIFF) == NULLREGION;
+    return true;
 }
 
 void CMyStatic::OnPaint()
 {
-    // What this paint must cover: more than the cursor layer's places when
-    // the window was also uncovered or its pixels are painted again.
     CRgn update;
     update.CreateRectRgn(0, 0, 0, 0);
     GetUpdateRgn(&update, FALSE);
     CPaintDC dc(this);
-    const bool layerCurrent = LayerCurrent();
-    if (CursorOnly && layerCurrent && CursorRectsCover(update)) {
-        // The cursor layer was painted when the cursor moved; only its
-        // places are copied.
-        for (const CRect& r : CursorRects) {
-            // One rectangle at a time keeps each copy a plain one.
-            int saved = dc.SaveDC();
-            dc.IntersectClipRect(&r);
-            dc.BitBlt(r.left, r.top, r.Width(), r.Height(), &CursorDC, r.left, r.top, SRCCOPY);
-            dc.RestoreDC(saved);
-        }
-        CursorOnly = false;
-        CursorRects.clear();
-        return;
-    }
     // The data changed under a cursor-only paint: this paint reaches only
     // the cursor's places, the next one the whole window.
-    const bool partial = CursorOnly && !layerCurrent;
-    PaintInto(&dc);
+    const bool partial = CursorOnly && !LayerCurrent();
+    const bool painted = PaintInto(&dc);
     CursorOnly = false;
-    CursorRects.clear();
     if (partial)
         CWnd::Invalidate(FALSE);
+    else if (painted)
+        NoteCursorShown(update);
+    CursorMoved = false;
+}
+
+void CMyStatic::NoteCursorShown(const CRgn& painted)
+{
+    std::vector<CRect> widest;
+    widest.reserve(Browser->OverlayRects.size());
+    for (const CRect& r : Browser->OverlayRects) {
+        CRect wide = r;
+        for (const CRect& w : CursorWidest)
+            if (w.left == r.left && w.top == r.top && w.bottom == r.bottom)
+                wide.right = std::max(wide.right, w.right);
+        widest.push_back(wide);
+        if (!CursorMoved || std::any_of(CursorAsked.begin(), CursorAsked.end(), [&r](const CRect& asked) {
+                CRect both;
+                return both.IntersectRect(&asked, &r) && both == r;
+            }))
+            continue;
+        // A place the cursor layer went to beyond what the move asked for
+        // and this paint reached (a tip or handles shown, a title grown) is
+        // painted by the next paint.
+        CRgn beyond;
+        beyond.CreateRectRgnIndirect(&r);
+        if (beyond.CombineRgn(&beyond, &painted, RGN_DIFF) != NULLREGION)
+            RedrawWindow(nullptr, &beyond, RDW_INVALIDATE);
+    }
+    CursorShown = Browser->OverlayRects;
+    CursorWidest = std::move(widest);
+    CursorShownAt = CPoint(Browser->MouseX, Browser->MouseY);
+}
+
+void CMyStatic::CursorPlaces(CPoint mouse)
+{
+    // The crosshair, its labels and a tip follow the mouse along one axis or
+    // both; the other places stay, at most as wide as they were. A place
+    // and where it may have moved to make one box when they overlap.
+    const int dx = mouse.x - CursorShownAt.x, dy = mouse.y - CursorShownAt.y;
+    CursorAsked.clear();
+    auto add = [this](const CRect& r) {
+        if (!r.IsRectEmpty() && std::find(CursorAsked.begin(), CursorAsked.end(), r) == CursorAsked.end())
+            CursorAsked.push_back(r);
+    };
+    // Each place shown lies in its widest box.
+    for (const CRect& r : CursorWidest) {
+        if (std::abs(dx) < r.Width() && std::abs(dy) < r.Height()) {
+            CRect box = r;
+            box.InflateRect(dx < 0 ? -dx : 0, dy < 0 ? -dy : 0, dx > 0 ? dx : 0, dy > 0 ? dy : 0);
+            add(box);
+            continue;
+        }
+        add(r);
+        for (const CPoint shift : {CPoint(dx, 0), CPoint(0, dy), CPoint(dx, dy)}) {
+            if (shift == CPoint(0, 0) || (shift.x != 0 && shift.y != 0 && (dx == 0 || dy == 0)))
+                continue;
+            CRect moved = r;
+            moved.OffsetRect(shift);
+            add(moved);
+        }
+    }
 }
 
 void CMyStatic::UpdateCursorLayer()
@@ -190,27 +208,28 @@ void CMyStatic::UpdateCursorLayer()
         Invalidate(FALSE);
         return;
     }
-    // Where the cursor layer shows now, and where it will: it is painted
-    // here, once, over the layer's pixels, and the paint message copies it.
-    std::vector<CRect> rects = Browser->OverlayRects;
-    if (!CursorCurrent) {
-        CursorDC.BitBlt(0, 0, LayerWidth, LayerHeight, &LayerDC, 0, 0, SRCCOPY);
-        CursorCurrent = true;
-    } else {
-        for (const CRect& r : CursorPainted)
-            CursorDC.BitBlt(r.left, r.top, r.Width(), r.Height(), &LayerDC, r.left, r.top, SRCCOPY);
-    }
-    Browser->PaintOverlay(&CursorDC);
-    CursorPainted = Browser->OverlayRects;
-    rects.insert(rects.end(), CursorPainted.begin(), CursorPainted.end());
+    CursorPlaces(CPoint(Browser->MouseX, Browser->MouseY));
     CursorOnly = true;
-    for (const CRect& r : rects) {
-        // Most places (the title rows, the info box) are the same before and after.
-        if (std::find(CursorRects.begin(), CursorRects.end(), r) != CursorRects.end())
-            continue;
-        CursorRects.push_back(r);
-        CWnd::InvalidateRect(&r, FALSE);
+    CursorMoved = true;
+    // With nothing shown and nothing foreseen, the paint that finds where
+    // the cursor layer goes is asked for by a place of the mouse.
+    if (CursorAsked.empty()) {
+        CRect mouse(Browser->MouseX, Browser->MouseY, Browser->MouseX + 1, Browser->MouseY + 1);
+        CRect client;
+        GetClientRect(&client);
+        if (!mouse.IntersectRect(&mouse, &client))
+            mouse = CRect(0, 0, 1, 1);
+        CWnd::InvalidateRect(&mouse, FALSE);
+        return;
     }
+    CRgn places;
+    places.CreateRectRgnIndirect(&CursorAsked.front());
+    for (size_t i = 1; i < CursorAsked.size(); ++i) {
+        CRgn one;
+        one.CreateRectRgnIndirect(&CursorAsked[i]);
+        places.CombineRgn(&places, &one, RGN_OR);
+    }
+    RedrawWindow(nullptr, &places, RDW_INVALIDATE);
 }
 
 void CMyStatic::PaintNow()

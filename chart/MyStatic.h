@@ -21,11 +21,12 @@ public:
 
     void SetLoading(bool on);
     void PaintNow();
-    // The whole picture (layer and cursor layer) into dc.
-    void PaintInto(CDC* dc);
+    // The whole picture (layer and cursor layer) into dc, where its clip
+    // lets it; false where there is nothing to paint.
+    bool PaintInto(CDC* dc);
     // Every invalidation repaints the cached layer as well; only
-    // UpdateCursorLayer repaints the cursor layer alone: it paints it at
-    // once and invalidates where it was and where it goes.
+    // UpdateCursorLayer repaints the cursor layer alone: it invalidates where
+    // the cursor layer was and where it is likely to go.
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void UpdateCursorLayer();
@@ -59,23 +60,27 @@ public:
     CBitmap LayerBitmap;
     CDC LayerDC;
     CBitmap* LayerOldBitmap = nullptr;
-    // The cursor layer is drawn here, without the paint's clip, over the
-    // layer's pixels, then copied to the window piece by piece. Where it
-    // was drawn (CursorPainted) the layer is copied back before it is drawn
-    // again; the rest holds the layer's pixels while CursorCurrent.
-    CBitmap CursorBitmap;
-    CDC CursorDC;
-    CBitmap* CursorOldBitmap = nullptr;
-    bool CursorCurrent = false;
-    std::vector<CRect> CursorPainted;
     int LayerWidth = 0;
     int LayerHeight = 0;
     bool LayerStale = true;
     std::uint64_t LayerStampShown = 0;
-    // Where the next paint restores the layer and draws the cursor layer;
-    // empty when the next paint is a whole one.
-    std::vector<CRect> CursorRects;
+    // The cursor layer is painted by the paint message, over the layer's
+    // pixels copied to where the paint reaches. A cursor move invalidates
+    // where the cursor layer shows (CursorShown, with the mouse then at
+    // CursorShownAt) and where it is likely to show next; where it shows
+    // beyond that is painted by the paint after.
+    std::vector<CRect> CursorShown;
+    // For each place shown, the widest it was at the same corner and height
+    // (the title rows grow and shrink with the values they show).
+    std::vector<CRect> CursorWidest;
+    CPoint CursorShownAt;
+    // What the last cursor move invalidated.
+    std::vector<CRect> CursorAsked;
+    // Since the last paint only the cursor layer changed.
     bool CursorOnly = false;
+    // The cursor layer changed since the last paint: the paint checks that
+    // it reached every place the cursor layer shows in.
+    bool CursorMoved = false;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -105,5 +110,10 @@ private:
     bool EnsureLayer(CDC* like, const CRect& client);
     void ReleaseLayer();
     void ButtonUp(CPoint point, bool left);
-    bool CursorRectsCover(const CRgn& region) const;
+    // Where the cursor layer shows now and where it is likely to show with
+    // the mouse at the given place, into CursorAsked.
+    void CursorPlaces(CPoint mouse);
+    // After a paint reached region: notes where the cursor layer shows and
+    // invalidates what of it the paint did not reach after a cursor move.
+    void NoteCursorShown(const CRgn& painted);
 };

@@ -291,9 +291,7 @@ void CSplitChartBrowser::PaintMainFrame(CDC* dc)
     CKChart* main = Panes[0];
     CRect frame(main->PlotRect.left - (AxisAlign == 2 ? 1 : 0), GetChartStyleObjects().CaptionHeight,
                 main->PlotRect.right, TimeAxis->top);
-    CPen pen(PS_SOLID, 1, GetChartStyle().BoxBorderColour);
-    CPen* old = dc->SelectObject(&pen);
+    // What follows draws with no brush, as it did after the frame's rectangle.
     dc->SelectStockObject(NULL_BRUSH);
-    dc->Rectangle(&frame);
-    dc->SelectObject(old);
+    DrawSolidFrame(dc, frame, GetChartStyle().BoxBorderColour);
 }

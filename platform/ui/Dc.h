@@ -99,6 +99,10 @@ public:
     // one after another, as as many FillSolidRect calls would (the background
     // colour is left at the last one), without a painter call per rectangle.
     void FillSolidRects(const RECT* rects, const COLORREF* colours, int count);
+    // Rectangles filled with one colour at an opacity of 0..255 over what is
+    // there, pixel for pixel as a translucent solid brush fills them; the
+    // right and bottom edges stay out.
+    void BlendSolidRects(const RECT* rects, int count, COLORREF colour, int alpha);
     void FrameRect(const RECT* r, CBrush* brush);
     void InvertRect(const RECT* r);
     void Draw3dRect(const RECT* r, COLORREF topLeft, COLORREF bottomRight);

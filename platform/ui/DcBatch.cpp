@@ -6,8 +6,15 @@
 // buffer.
 #include "platform/ui/DcData.h"
 
+#include <QColor>
+#include <QRgba64>
+
 #include <algorithm>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -46,6 +53,90 @@ void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const 
                 auto* row = reinterpret_cast<quint32*>(bits + y * stride);
                 std::fill(row + l, row + r, pixel);
             }
+        }
+    }
+}
+
+// x * a / 255 for the four bytes of x at once, rounded as the painter does.
+quint32 ByteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+void BlendRowPlain(quint32* row, int count, quint32 colour, quint32 keep)
+{
+    for (int x = 0; x < count; ++x)
+        row[x] = colour + ByteMul(row[x], keep);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight pixels at a time, with the same rounding. In the processor's newer
+// encoding: the painter's own routines leave the wide registers in a state
+// that slows every instruction of the older encoding several times over.
+__attribute__((target("avx2"))) void BlendRowWide(quint32* row, int count, quint32 colour, quint32 keep)
+{
+    const __m256i colours = _mm256_set1_epi32(static_cast<int>(colour));
+    const __m256i factor = _mm256_set1_epi16(static_cast<short>(keep));
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        // Red and blue in the low bytes of 16-bit lanes; alpha and green shifted down to them.
+        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(pixels, low), factor);
+        __m256i ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(pixels, 8), low), factor);
+        rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half), 8);
+        ag = _mm256_andnot_si256(low, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_add_epi8(colours, _mm256_or_si256(rb, ag)));
+    }
+    BlendRowPlain(row + x, count - x, colour, keep);
+}
+#endif
+
+// colour + x * keep / 255 for each pixel x of a row.
+void BlendRow(quint32* row, int count, quint32 colour, quint32 keep)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && count >= 8) {
+        BlendRowWide(row, count, colour, keep);
+        return;
+    }
+#endif
+    BlendRowPlain(row, count, colour, keep);
+}
+
+// The painter's translucent solid fill: the colour, premultiplied, over
+// each pixel of premultiplied (or opaque) pixels.
+void BlendDirect(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, int count,
+                 quint32 premultiplied)
+{
+    std::vector<QRect> areas;
+    if (clip) {
+        for (const QRect& part : *clip)
+            if (QRect piece = part & image.rect(); !piece.isEmpty())
+                areas.push_back(piece);
+    } else {
+        areas.push_back(image.rect());
+    }
+    const quint32 keep = 255 - qAlpha(premultiplied);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int i = 0; i < count; ++i) {
+        int left = rects[i].left, right = rects[i].right, top = rects[i].top, bottom = rects[i].bottom;
+        if (right < left)
+            std::swap(left, right);
+        if (bottom < top)
+            std::swap(top, bottom);
+        const QRect box = QRect(left, top, right - left, bottom - top).translated(offset);
+        for (const QRect& area : areas) {
+            const QRect piece = box & area;
+            for (int y = piece.top(); y <= piece.bottom() && !piece.isEmpty(); ++y)
+                BlendRow(reinterpret_cast<quint32*>(bits + y * stride) + piece.left(), piece.width(), premultiplied, keep);
         }
     }
 }
@@ -114,5 +205,31 @@ void CDC::FillSolidRects(const RECT* rects, const COLORREF* colours, int count)
     for (int i = 0; i < count; ++i) {
         const RECT& r = rects[i];
         p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).normalized(), QColorFromRef(colours[i]));
+    }
+}
+
+void CDC::BlendSolidRects(const RECT* rects, int count, COLORREF colour, int alpha)
+{
+    DcData* d = m_hDC ? DcData::FromHandle(m_hDC) : nullptr;
+    if (!d || !rects || count <= 0)
+        return;
+    const QColor color(GetRValue(colour), GetGValue(colour), GetBValue(colour), std::clamp(alpha, 0, 255));
+    QImage* image = WritableImage(d->surface.get());
+    if (image && image->format() != QImage::Format_ARGB32) {
+        // As the painter works it out: at 16 bits a channel, then to 8.
+        const quint32 premultiplied = qPremultiply(color.rgba64()).toArgb32();
+        if (qAlpha(premultiplied) == 0)
+            return;
+        QRegion clip;
+        const bool clipped = d->EffectiveClip(clip);
+        BlendDirect(*image, clipped ? &clip : nullptr, d->Offset(), rects, count, premultiplied);
+        return;
+    }
+    QPainter* p = d->Painter();
+    if (!p)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).normalized(), color);
     }
 }

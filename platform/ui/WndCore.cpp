@@ -138,10 +138,12 @@ void WndCore::Invalidate(const QRegion& region, bool erase)
 {
     if (!widget)
         return;
-    invalid += region & QRegion(ClientRect());
+    const QRegion inside = region & QRegion(ClientRect());
+    invalid += inside;
     if (erase)
         eraseNeeded = true;
-    widget->update(region.boundingRect());
+    // The region as it is: a cross of two thin strips is not the box around them.
+    widget->update(inside);
 }
 
 void WndCore::PaintNow()

@@ -56,6 +56,68 @@ TEST(ChartDrawHelpers, RelativePolygonsGradientsAndCallouts)
     EXPECT_EQ(callout.At(30, 48), RGB(0, 0, 0)) << "the box is 4 pixels shorter elsewhere";
 }
 
+// The drop arrow of a title is the triangle a polygon with a pen and brush
+// of its colour draws, wherever it lies, partly clipped or outside too, and
+// leaves the context's background colour as it was.
+TEST(ChartDrawHelpers, DropArrowIsTheTriangleAPolygonDraws)
+{
+    const COLORREF colour = RGB(210, 210, 0);
+    for (const CPoint at : {CPoint(20, 20), CPoint(2, 1), CPoint(197, 118), CPoint(60, 40)}) {
+        Canvas arrow, polygon;
+        for (Canvas* c : {&arrow, &polygon}) {
+            c->dc.IntersectClipRect(0, 0, 62, 120);
+            c->dc.SetBkColor(RGB(1, 2, 3));
+        }
+        DrawChartDropArrow(&arrow.dc, at.x, at.y);
+        CPen pen(PS_SOLID, 1, colour);
+        CBrush brush(colour);
+        polygon.dc.SelectObject(&pen);
+        polygon.dc.SelectObject(&brush);
+        POINT pts[] = {{at.x - 4, at.y - 2}, {at.x + 4, at.y - 2}, {at.x, at.y + 2}};
+        polygon.dc.Polygon(pts, 3);
+        int differ = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                differ += arrow.At(x, y) != polygon.At(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << at.x << "," << at.y;
+        EXPECT_EQ(arrow.dc.GetBkColor(), RGB(1, 2, 3));
+    }
+    Canvas shown;
+    DrawChartDropArrow(&shown.dc, 20, 20);
+    EXPECT_EQ(shown.Lit(), 9 + 7 + 5 + 3 + 1);
+}
+
+// A solid frame is the outline of a Rectangle with a 1-pixel pen and no
+// brush: right and bottom edges inside, nothing for a box thinner than two,
+// the same under an XOR pen.
+TEST(ChartDrawHelpers, SolidFrameIsTheOutlineOfARectangle)
+{
+    const COLORREF colour = RGB(90, 100, 180);
+    const CRect frames[] = {{10, 10, 150, 90}, {-5, 30, 40, 200}, {20, 20, 22, 60}, {30, 30, 31, 80}, {70, 60, 50, 40}};
+    for (const int rop : {R2_COPYPEN, R2_XORPEN}) {
+        for (const CRect& frame : frames) {
+            Canvas helper, rectangle;
+            for (Canvas* c : {&helper, &rectangle}) {
+                c->dc.FillSolidRect(0, 0, 100, 60, RGB(200, 50, 50));
+                c->dc.IntersectClipRect(0, 0, 120, 100);
+                c->dc.SetROP2(rop);
+                c->dc.SetBkColor(RGB(1, 2, 3));
+            }
+            DrawSolidFrame(&helper.dc, frame, colour);
+            CPen pen(PS_SOLID, 1, colour);
+            rectangle.dc.SelectObject(&pen);
+            rectangle.dc.SelectStockObject(NULL_BRUSH);
+            rectangle.dc.Rectangle(&frame);
+            int differ = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 200; ++x)
+                    differ += helper.At(x, y) != rectangle.At(x, y) ? 1 : 0;
+            EXPECT_EQ(differ, 0) << rop << " " << frame.left << "," << frame.top;
+            EXPECT_EQ(helper.dc.GetBkColor(), RGB(1, 2, 3));
+        }
+    }
+}
+
 TEST(ChartDrawHelpers, TargetCircleAndHalfArc)
 {
     Canvas c;

@@ -230,6 +230,26 @@ TEST_F(CursorLayerTest, ChangesOfTheLayerShowAtTheNextCursorMove)
     }
 }
 
+// The layer changes after a cursor move asked for its paint and before that
+// paint: the paint, which reaches only the cursor's places, brings the whole
+// window up to date, on the screen and in the window's own pixels alike.
+TEST_F(CursorLayerTest, ALayerChangeBetweenACursorMoveAndItsPaintShowsWhole)
+{
+    int x = 300;
+    for (int round = 0; round < 3; ++round) {
+        uitest::Pump();
+        chart.MouseMove(CPoint(x += 9, 210 + round * 7));
+        EXPECT_TRUE(Window()->CursorOnly) << round;
+        bars.back().Close *= 1.03f;
+        bars.back().High = std::max(bars.back().High, bars.back().Close);
+        chart.SetSeriesBars(bars.data(), static_cast<int>(bars.size()), 0, 0, 0, false);
+        const UiImage screen = ScreenOf(Window());
+        const UiImage shown = Shown();
+        EXPECT_EQ(DifferentPixels(screen, shown), 0) << round;
+        EXPECT_EQ(DifferentPixels(shown, Repainted()), 0) << round;
+    }
+}
+
 TEST_F(ChartFixture, IntradayCursorMovesAndAQuoteWithoutARepaint)
 {
     CreateIntraday(120, 50000);

@@ -1,6 +1,9 @@
 #include "platform/ui/Dc.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -208,6 +211,68 @@ TEST(DcRules, FillSolidRectsMatchesFillSolidRectOneByOne)
             for (int x = 0; x < 40; ++x)
                 differ += one.At(x, y) != many.At(x, y) ? 1 : 0;
         EXPECT_EQ(differ, 0) << setup.name;
+    }
+}
+
+// Translucent fills written straight into the pixels come out as the
+// painter blends a translucent solid colour, for every opacity, over pixels
+// of every shade, in rows long and short, under the context's origin and
+// clip, right of left turned round.
+TEST(DcRules, BlendSolidRectsMatchesThePaintersTranslucentFill)
+{
+    constexpr int kW = 70, kH = 24;
+    const RECT rects[] = {
+        {1, 1, 65, 5},     // a long row: many pixels at a time, and the rest
+        {3, 2, 4, 22},     // a column one pixel wide, across the first
+        {10, 6, 17, 9},    // seven pixels a row
+        {20, 6, 28, 9},    // eight
+        {60, 10, 80, 30},  // partly outside
+        {40, 20, 30, 12},  // right of left, bottom above top
+    };
+    const int n = static_cast<int>(std::size(rects));
+    const QPoint origin(2, -1);
+    const QRect excluded(12, 0, 30, 4);  // device pixels left out of the clip
+    for (const bool clipped : {false, true}) {
+        for (const int alpha : {0, 1, 77, 128, 160, 220, 254, 255}) {
+            for (const COLORREF colour : {RGB(255, 255, 255), RGB(200, 30, 40), RGB(0, 0, 0), RGB(13, 250, 97)}) {
+                CDC dc;
+                dc.CreateCompatibleDC(nullptr);
+                CBitmap bitmap;
+                bitmap.CreateCompatibleBitmap(&dc, kW, kH);
+                CBitmap* old = dc.SelectObject(&bitmap);
+                // A different shade in every pixel.
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x)
+                        dc.SetPixel(x, y, RGB((x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x * y * 7) % 256));
+                QImage expected(kW, kH, QImage::Format_RGB32);
+                bitmap.GetBitmapBits(kW * kH * 4, expected.bits());
+                {
+                    QPainter p(&expected);
+                    if (clipped)
+                        p.setClipRegion(QRegion(0, 0, kW, kH) - QRegion(excluded));
+                    p.translate(origin);
+                    const QColor fill(GetRValue(colour), GetGValue(colour), GetBValue(colour), alpha);
+                    for (const RECT& r : rects)
+                        p.fillRect(QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                                         QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1)),
+                                   fill);
+                }
+                dc.SetViewportOrg(origin.x(), origin.y());
+                if (clipped)
+                    dc.ExcludeClipRect(excluded.left() - origin.x(), excluded.top() - origin.y(),
+                                       excluded.right() + 1 - origin.x(), excluded.bottom() + 1 - origin.y());
+                dc.BlendSolidRects(rects, n, colour, alpha);
+                QImage blended(kW, kH, QImage::Format_RGB32);
+                bitmap.GetBitmapBits(kW * kH * 4, blended.bits());
+                dc.SelectObject(old);
+                int differ = 0;
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x)
+                        differ += (blended.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+                EXPECT_EQ(differ, 0) << "alpha " << alpha << " colour " << std::hex << colour << " clipped "
+                                     << clipped;
+            }
+        }
     }
 }
 
