@@ -253,7 +253,7 @@ bool CHisDataCenter::LoadHistoryBars(const DC_Contract& contract, int date, int 
     return LoadMinuteHistory(contract, date, out);
 }
 
-bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, std::vector<DC_Quote>* out)
+bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, DC_DayTicks* out)
 {
     if (!contract.Breed || !out || !m_downloader)
         return false;
@@ -262,9 +262,12 @@ bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, std::ve
     const DWORD start = GetTickCount();
     while (!m_stopping) {
         if (date == today) {
-            const int answer = GetDayQuotes(contract, out, date);
-            if (answer == 0)
+            std::vector<DC_Quote> quotes;
+            const int answer = GetDayQuotes(contract, &quotes, date);
+            if (answer == 0) {
+                out->assign(quotes.begin(), quotes.end());
                 return true;
+            }
             if (answer == 1) {
                 Sleep(kLoadPollMs);
                 continue;

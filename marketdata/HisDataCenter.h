@@ -81,7 +81,7 @@ public:
     // up to 20000 bars and keep the session minutes. Both wait for a queued file.
     bool LoadHistoryBars(const DC_Contract& contract, int date, int type, std::vector<DC_KData>* out);
     // Today's ticks from the quote cache, other days' from the tick file.
-    bool LoadDayTicks(const DC_Contract& contract, int date, std::vector<DC_Quote>* out);
+    bool LoadDayTicks(const DC_Contract& contract, int date, DC_DayTicks* out);
 
     // The main-contract list of a date and the index configuration; empty
     // when missing, empty or broken.

@@ -409,9 +409,11 @@ int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today)
             return 1;
     }
     if (answer != 0) {
-        answer = m_data->Downloader()->LoadDayTicks(&r.Contract, r.Date >= 1 ? r.Date : day, &quotes);
+        DC_DayTicks recorded;
+        answer = m_data->Downloader()->LoadDayTicks(&r.Contract, r.Date >= 1 ? r.Date : day, &recorded);
         if (answer != 0)
             return answer;
+        quotes.assign(recorded.begin(), recorded.end());
     }
     if (!IsLive()) {
         const std::int64_t clock = ReplayClock();

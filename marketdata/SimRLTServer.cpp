@@ -370,7 +370,7 @@ void CSimRLTServer::ReleaseQuotes()
 // A batch goes to the early listeners quote by quote while the store is not
 // ready; its last quote is applied when the store is ready again, so every
 // listener gets one OnQuote per store and pass.
-void CSimRLTServer::ApplyRelease(CContractStore* store, std::vector<DC_Quote>& due)
+void CSimRLTServer::ApplyRelease(CContractStore* store, std::span<DC_Quote> due)
 {
     store->Ready.store(0);
     for (std::size_t i = 0; i + 1 < due.size(); ++i)
@@ -477,18 +477,21 @@ std::size_t CSimRLTServer::LoadRequestedDays()
 
 int CSimRLTServer::LoadOne(const LoadRequest& request)
 {
-    std::vector<DC_Quote> quotes;
+    std::vector<DC_Quote> today;
+    DC_DayTicks recorded;
+    std::span<const DC_Quote> quotes;
     int answer = -1;
     if (request.Day >= request.Today) {
-        answer = m_host->GetDayQuotes(request.Contract, &quotes, request.Day);
+        answer = m_host->GetDayQuotes(request.Contract, &today, request.Day);
         if (answer == 1)
             return 0;
+        quotes = today;
     }
     if (answer != 0) {
-        quotes.clear();
-        answer = m_host->LoadDayTicks(request.Contract, request.Day, &quotes);
+        answer = m_host->LoadDayTicks(request.Contract, request.Day, &recorded);
         if (answer == 1)
             return 0;
+        quotes = recorded;
     }
     if (answer == 0)
         request.Buffer->Append(quotes, m_host->HistoryNow());

@@ -149,7 +149,7 @@ int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, std::vector<DC_Qu
     return CHisDataCenter::Instance()->GetDayQuotes(contract, out, day);
 }
 
-int CTickvaultLinks::LoadDayTicks(const DC_Contract& contract, int day, std::vector<DC_Quote>* out)
+int CTickvaultLinks::LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out)
 {
     CHisDownloader* downloader = CHisDataCenter::Instance()->Downloader();
     return downloader ? downloader->LoadDayTicks(&contract, day, out) : -1;

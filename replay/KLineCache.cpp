@@ -84,7 +84,7 @@ bool KLineCache::Load()
         return false;
     ITickvault* centre = GetTickvault();
     std::vector<DC_KData> days, minutes;
-    std::vector<DC_Quote> ticks;
+    DC_DayTicks ticks;
     if (!centre->LoadHistoryBars(Contract, TradingDay, 5, 1, &days))
         return false;
     if (Cancelled)
@@ -118,9 +118,11 @@ void KLineCache::TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>&
     }
 }
 
-void KLineCache::TakeTicks(std::vector<DC_Quote>& ticks)
+void KLineCache::TakeTicks(DC_DayTicks& ticks)
 {
     CScopeLock lock(Lock);
+    Ticks.reserve(Ticks.size() + ticks.size());
+    TickBars.reserve(TickBars.size() + ticks.size());
     for (DC_Quote& tick : ticks) {
         if (Cancelled)
             break;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 
@@ -50,7 +51,7 @@ struct MappedAllocator {
     {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kMappedFromBytes)
-            ::operator delete(p, bytes);
+            ::operator delete(p);
         else
             UnmapPages(p, bytes);
     }
@@ -61,3 +62,8 @@ struct MappedAllocator {
         return true;
     }
 };
+
+// A vector whose storage, once large, is pages of its own: for buffers that a
+// worker thread fills and another thread (or a later moment) frees.
+template <class T>
+using MappedVector = std::vector<T, MappedAllocator<T>>;

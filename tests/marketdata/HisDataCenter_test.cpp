@@ -177,13 +177,13 @@ TEST_F(HisDataCenterTest, DayTicksComeFromTodaysQuotesOrTheTickFile)
 {
     store->objects["dig/SHFE/cu/09/20180831.tick"] = GzipText("20180831,SHFE,cu,09,1535677200,0,,49000,,,49010,,,,,1\n");
     ASSERT_EQ(center->StartDownloader(), CHisDownloader::StartResult::Started);
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     ASSERT_TRUE(center->LoadDayTicks(contract, 20180831, &quotes));
     ASSERT_EQ(quotes.size(), 1u);
     EXPECT_FALSE(center->LoadDayTicks(contract, 20180830, &quotes));
 
     auto today = std::async(std::launch::async, [&] {
-        std::vector<DC_Quote> out;
+        DC_DayTicks out;
         return center->LoadDayTicks(contract, 20180903, &out) ? out.size() : 0u;
     });
     while (host.DayRequestCount() == 0)

@@ -20,7 +20,7 @@ std::string Line(std::map<int, std::string> fields, int count = 40)
     return out + "\n";
 }
 
-std::vector<DC_Quote> Parse(const std::string& text, int date = 20180831)
+DC_DayTicks Parse(const std::string& text, int date = 20180831)
 {
     return ParseTickFile(text.data(), text.size(), date);
 }
