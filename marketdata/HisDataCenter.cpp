@@ -75,7 +75,7 @@ void CHisDataCenter::Stop()
     m_keepsDays.store(false);
 }
 
-int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day)
+int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day)
 {
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
@@ -262,12 +262,9 @@ bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, DC_DayT
     const DWORD start = GetTickCount();
     while (!m_stopping) {
         if (date == today) {
-            std::vector<DC_Quote> quotes;
-            const int answer = GetDayQuotes(contract, &quotes, date);
-            if (answer == 0) {
-                out->assign(quotes.begin(), quotes.end());
+            const int answer = GetDayQuotes(contract, out, date);
+            if (answer == 0)
                 return true;
-            }
             if (answer == 1) {
                 Sleep(kLoadPollMs);
                 continue;

@@ -66,7 +66,7 @@ public:
 
     // 0 copied, 1 still loading (asked for when unknown), -1 another trading
     // day or no answer in time.
-    int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day);
+    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day);
     void RequestDayQuotes(const DC_Contract& contract);
     // RequestDayQuotes unless the contract's quotes are collected already.
     void EnsureDayQuotes(const DC_Contract& contract);
@@ -94,7 +94,9 @@ private:
         bool TimedOut = false;  // no answer came in time; RequestTick is when that was found
         int TradingDay = 0;
         DWORD RequestTick = 0;
-        std::vector<DC_Quote> Quotes;
+        // Today's quotes: filled by the quote connection's thread, copied out
+        // and dropped (a replay's start) on others.
+        DC_DayTicks Quotes;
     };
 
     static void ApplyLine(DayEntry& entry, char* const* fields);

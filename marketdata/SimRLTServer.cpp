@@ -336,9 +336,14 @@ void CSimRLTServer::ReleaseQuotes()
     bool released = false;
     bool wake = false;
     bool allFinished = true;
+    // One release per thread, emptied and used again on every pass: its room
+    // (thousands of quotes at the highest speeds) is taken once, not on every
+    // pass, and goes with the clock thread when the replay ends.
+    thread_local CReplayBuffer::Release release;
     for (CReplayBuffer* buffer : buffers) {
         if (!buffer->IsFinished()) {
-            CReplayBuffer::Release release;
+            release.Due.clear();
+            release.WakeLoader = false;
             buffer->TakeDue(clock, milliseconds, factor, now, &release);
             wake |= release.WakeLoader;
             if (!release.Due.empty()) {
@@ -477,21 +482,18 @@ std::size_t CSimRLTServer::LoadRequestedDays()
 
 int CSimRLTServer::LoadOne(const LoadRequest& request)
 {
-    std::vector<DC_Quote> today;
-    DC_DayTicks recorded;
-    std::span<const DC_Quote> quotes;
+    DC_DayTicks quotes;
     int answer = -1;
     if (request.Day >= request.Today) {
-        answer = m_host->GetDayQuotes(request.Contract, &today, request.Day);
+        answer = m_host->GetDayQuotes(request.Contract, &quotes, request.Day);
         if (answer == 1)
             return 0;
-        quotes = today;
     }
     if (answer != 0) {
-        answer = m_host->LoadDayTicks(request.Contract, request.Day, &recorded);
+        quotes.clear();
+        answer = m_host->LoadDayTicks(request.Contract, request.Day, &quotes);
         if (answer == 1)
             return 0;
-        quotes = recorded;
     }
     if (answer == 0)
         request.Buffer->Append(quotes, m_host->HistoryNow());

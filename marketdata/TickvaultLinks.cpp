@@ -144,7 +144,7 @@ void CTickvaultLinks::BroadcastDataReset(int kind, std::int64_t time)
     m_centre.BroadcastDataReset(kind, time);
 }
 
-int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day)
+int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day)
 {
     return CHisDataCenter::Instance()->GetDayQuotes(contract, out, day);
 }

@@ -43,7 +43,7 @@ public:
             store->Reset(time);
     }
     void BroadcastDataReset(int kind, std::int64_t time) override { broadcasts.emplace_back(kind, time); }
-    int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day) override
+    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day) override
     {
         ++cacheAsks;
         {
