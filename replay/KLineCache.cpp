@@ -1,5 +1,7 @@
 #include "replay/KLineCache.h"
 
+#include <algorithm>
+
 #include "include/ITickvault.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/UiApi.h"
@@ -32,15 +34,12 @@ DC_TraceData TraceRowOf(const DC_Quote& tick)
 }
 
 // The history before the replayed day: the list is in time order, so the
-// copy stops at the first bar of that day or later.
-void CopyBefore(const std::vector<DC_KData>& from, int tradingDay, std::vector<DC_KData>& to)
+// copy stops at the first bar of that day or later (taken at once).
+void CopyBefore(const std::vector<DC_KData>& from, int tradingDay, MappedVector<DC_KData>& to)
 {
-    to.clear();
-    for (const DC_KData& bar : from) {
-        if (bar.TradingDay >= tradingDay)
-            break;
-        to.push_back(bar);
-    }
+    const auto end =
+        std::find_if(from.begin(), from.end(), [tradingDay](const DC_KData& bar) { return bar.TradingDay >= tradingDay; });
+    to.assign(from.begin(), end);
 }
 
 }  // namespace

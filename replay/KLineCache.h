@@ -58,11 +58,11 @@ public:
     int ReplayMillis = 0;
     std::int64_t StartTime = 0;  // the second time the owner gives at load
     int TickIndex = 0;
-    std::vector<DC_KData> MinuteBars;
-    std::vector<DC_KData> DayBars;
-    // The day's ticks and their one-tick bars: large, held while the replay
-    // is open and freed on another thread than the loader's, so on pages of
-    // their own.
+    // The history before the day, the day's ticks and their one-tick bars:
+    // large, held while the replay is open and freed on another thread than
+    // the loader's, so on pages of their own.
+    MappedVector<DC_KData> MinuteBars;
+    MappedVector<DC_KData> DayBars;
     MappedVector<DC_KData> TickBars;
     DC_DayTicks Ticks;
 
