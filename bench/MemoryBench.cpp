@@ -5,7 +5,11 @@
 // bar stopped it and was closed; with a bill replay open and after its tab
 // was closed, twice. Beside each figure: what the heap holds and what the day
 // buffers (pages of their own) hold, so that memory the allocator keeps can
-// be told from memory the program holds, and the allocator's arenas.
+// be told from memory the program holds, and the allocator's arenas. The day
+// buffers are every large block the program keeps on pages of its own: the
+// replayed days' quotes and their stores' day rows, and the day files being
+// read, inflated and parsed, today's quotes of the history centre, the batch
+// of quotes a replay pass releases and a bill replay's ticks.
 //
 // Growth during the replay is measured after its first minute, over samples
 // every 10 seconds. A pass of the replay from its first day to the present

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <zlib.h>
@@ -61,6 +62,33 @@ private:
     bool m_ok = false;
 };
 
+// The output, in the heap (Gunzip) or on pages of its own (GunzipToPages).
+char* Bytes(std::unique_ptr<char[]>& buffer)
+{
+    return buffer.get();
+}
+
+char* Bytes(MappedVector<char>& buffer)
+{
+    return buffer.data();
+}
+
+bool Allocate(std::unique_ptr<char[]>& buffer, std::size_t size)
+{
+    buffer.reset(new (std::nothrow) char[size]);
+    return buffer != nullptr;
+}
+
+bool Allocate(MappedVector<char>& buffer, std::size_t size)
+{
+    try {
+        buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 bool Grow(std::unique_ptr<char[]>& buffer, std::size_t used, std::size_t& size)
 {
     std::size_t bigger = size + std::max(kGrowStep, size / 2);
@@ -73,16 +101,26 @@ bool Grow(std::unique_ptr<char[]>& buffer, std::size_t used, std::size_t& size)
     return true;
 }
 
+bool Grow(MappedVector<char>& buffer, std::size_t, std::size_t& size)
+{
+    const std::size_t bigger = size + std::max(kGrowStep, size / 2);
+    if (!Allocate(buffer, bigger))
+        return false;
+    size = bigger;
+    return true;
+}
+
 // Runs the stream to its end. A stream that runs out of input before its end
 // is a truncated payload and fails: half a batch of quote lines is not data.
-bool InflateAll(InflateStream& inflater, std::unique_ptr<char[]>& buffer, std::size_t& size, std::size_t& produced)
+template <class Buffer>
+bool InflateAll(InflateStream& inflater, Buffer& buffer, std::size_t& size, std::size_t& produced)
 {
     z_stream& zs = inflater.stream();
     for (;;) {
         // Keep one byte free for the closing NUL.
         if (produced + 1 >= size && !Grow(buffer, produced, size))
             return false;
-        zs.next_out = reinterpret_cast<Bytef*>(buffer.get() + produced);
+        zs.next_out = reinterpret_cast<Bytef*>(Bytes(buffer) + produced);
         zs.avail_out = static_cast<uInt>(size - 1 - produced);
         int rc = inflate(&zs, Z_NO_FLUSH);
         produced = size - 1 - zs.avail_out;
@@ -112,6 +150,28 @@ bool TrailerMatches(const unsigned char* data, std::size_t consumed, const char*
            Little32(trailer) == Crc32(0, out, produced);
 }
 
+// Inflates the member into buffer; produced bytes are followed by a free byte.
+template <class Buffer>
+bool InflateMember(const void* data, unsigned length, Buffer& buffer, std::size_t& produced)
+{
+    std::size_t size = InitialSize(static_cast<const unsigned char*>(data), length);
+    if (!Allocate(buffer, size))
+        return false;
+
+    InflateStream inflater(data, length);
+    if (!inflater.ok())
+        return false;
+    // The checksum of what is inflated costs about a sixth of inflating it
+    // with zlib's tables, so it is computed here, faster, unless the header
+    // carries a checksum of its own (which zlib checks with the same switch).
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    const bool checkHere = length >= 10 && (bytes[3] & 0x02) == 0 && inflater.CheckTrailerMyself();
+    produced = 0;
+    if (!InflateAll(inflater, buffer, size, produced))
+        return false;
+    return !checkHere || TrailerMatches(bytes, length - inflater.stream().avail_in, Bytes(buffer), produced);
+}
+
 }  // namespace
 
 void Gunzip(const void* data, unsigned length, GunzipBuffer* out)
@@ -122,27 +182,27 @@ void Gunzip(const void* data, unsigned length, GunzipBuffer* out)
     out->Data = nullptr;
     if (!data || length == 0)
         return;
-
-    std::size_t size = InitialSize(static_cast<const unsigned char*>(data), length);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
-    if (!buffer)
-        return;
-
-    InflateStream inflater(data, length);
-    if (!inflater.ok())
-        return;
-    // The checksum of what is inflated costs about a sixth of inflating it
-    // with zlib's tables, so it is computed here, faster, unless the header
-    // carries a checksum of its own (which zlib checks with the same switch).
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    const bool checkHere = length >= 10 && (bytes[3] & 0x02) == 0 && inflater.CheckTrailerMyself();
+    std::unique_ptr<char[]> buffer;
     std::size_t produced = 0;
-    if (!InflateAll(inflater, buffer, size, produced))
+    if (!InflateMember(data, length, buffer, produced))
         return;
-    if (checkHere && !TrailerMatches(bytes, length - inflater.stream().avail_in, buffer.get(), produced))
-        return;
-
     buffer[produced] = '\0';
     out->Length = static_cast<int>(produced);
     out->Data = buffer.release();
+}
+
+bool GunzipToPages(const void* data, std::size_t length, MappedVector<char>* out)
+{
+    if (!out)
+        return false;
+    out->clear();
+    if (!data || length == 0 || length > std::numeric_limits<unsigned>::max())
+        return false;
+    std::size_t produced = 0;
+    if (!InflateMember(data, static_cast<unsigned>(length), *out, produced)) {
+        MappedVector<char>().swap(*out);
+        return false;
+    }
+    out->resize(produced);
+    return true;
 }

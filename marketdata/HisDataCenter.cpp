@@ -75,7 +75,7 @@ void CHisDataCenter::Stop()
     m_keepsDays.store(false);
 }
 
-int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day)
+int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day)
 {
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
@@ -253,7 +253,7 @@ bool CHisDataCenter::LoadHistoryBars(const DC_Contract& contract, int date, int 
     return LoadMinuteHistory(contract, date, out);
 }
 
-bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, std::vector<DC_Quote>* out)
+bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, DC_DayTicks* out)
 {
     if (!contract.Breed || !out || !m_downloader)
         return false;

@@ -66,7 +66,7 @@ public:
 
     // 0 copied, 1 still loading (asked for when unknown), -1 another trading
     // day or no answer in time.
-    int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day);
+    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day);
     void RequestDayQuotes(const DC_Contract& contract);
     // RequestDayQuotes unless the contract's quotes are collected already.
     void EnsureDayQuotes(const DC_Contract& contract);
@@ -81,7 +81,7 @@ public:
     // up to 20000 bars and keep the session minutes. Both wait for a queued file.
     bool LoadHistoryBars(const DC_Contract& contract, int date, int type, std::vector<DC_KData>* out);
     // Today's ticks from the quote cache, other days' from the tick file.
-    bool LoadDayTicks(const DC_Contract& contract, int date, std::vector<DC_Quote>* out);
+    bool LoadDayTicks(const DC_Contract& contract, int date, DC_DayTicks* out);
 
     // The main-contract list of a date and the index configuration; empty
     // when missing, empty or broken.
@@ -94,7 +94,9 @@ private:
         bool TimedOut = false;  // no answer came in time; RequestTick is when that was found
         int TradingDay = 0;
         DWORD RequestTick = 0;
-        std::vector<DC_Quote> Quotes;
+        // Today's quotes: filled by the quote connection's thread, copied out
+        // and dropped (a replay's start) on others.
+        DC_DayTicks Quotes;
     };
 
     static void ApplyLine(DayEntry& entry, char* const* fields);

@@ -315,10 +315,11 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
         snapshot.LastPrice > 1e-4f) {
         quotes.push_back(snapshot);
     } else if (r.NoBars) {
-        const int answer = m_data->GetDayQuotes(r.Contract, &quotes, day);
+        DC_DayTicks dayQuotes;
+        const int answer = m_data->GetDayQuotes(r.Contract, &dayQuotes, day);
         quotesLoading = answer == 1;
-        if (answer != 0)
-            quotes.clear();
+        if (answer == 0)
+            quotes.assign(dayQuotes.begin(), dayQuotes.end());
     }
 
     const int date = r.Date >= 1 ? r.Date : day;
@@ -401,18 +402,20 @@ void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars)
 
 int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today)
 {
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks dayQuotes;
     int answer = -1;
     if (today) {
-        answer = m_data->GetDayQuotes(r.Contract, &quotes, day);
+        answer = m_data->GetDayQuotes(r.Contract, &dayQuotes, day);
         if (answer == 1)
             return 1;
     }
     if (answer != 0) {
-        answer = m_data->Downloader()->LoadDayTicks(&r.Contract, r.Date >= 1 ? r.Date : day, &quotes);
+        dayQuotes.clear();
+        answer = m_data->Downloader()->LoadDayTicks(&r.Contract, r.Date >= 1 ? r.Date : day, &dayQuotes);
         if (answer != 0)
             return answer;
     }
+    std::vector<DC_Quote> quotes(dayQuotes.begin(), dayQuotes.end());
     if (!IsLive()) {
         const std::int64_t clock = ReplayClock();
         EraseIf(quotes, [clock](const DC_Quote& q) { return q.UpdateTime > clock; });

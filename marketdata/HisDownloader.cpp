@@ -16,17 +16,6 @@
 
 namespace {
 
-bool Inflate(const std::vector<unsigned char>& gz, std::string* text)
-{
-    GunzipBuffer out;
-    Gunzip(gz.data(), static_cast<unsigned>(gz.size()), &out);
-    if (!out.Data)
-        return false;
-    text->assign(out.Data, static_cast<std::size_t>(out.Length));
-    delete[] out.Data;
-    return true;
-}
-
 int YearMonthOf(std::int64_t t)
 {
     return localtime64::Yyyymmdd(t) / 100;
@@ -175,11 +164,11 @@ bool CHisDownloader::DownloadObject(const char* bucket, const CString& object, s
 CString CHisDownloader::DownloadText(const CString& object)
 {
     std::vector<unsigned char> gz;
-    std::string text;
+    MappedVector<char> text;
     if (object.IsEmpty() || m_stop || !Authorize() ||
-        !DownloadObject(CObjectStoreClient::kHistoryBucket, object, &gz) || !Inflate(gz, &text))
+        !DownloadObject(CObjectStoreClient::kHistoryBucket, object, &gz) || !GunzipToPages(gz.data(), gz.size(), &text))
         return {};
-    return CString(text);
+    return CString(std::string(text.begin(), text.end()));
 }
 
 int CHisDownloader::ObjectState(const CString& object, const CString& localPath)
@@ -243,7 +232,7 @@ int CHisDownloader::LoadBars(int barKind, const DC_Contract* contract, int date,
     return 1;
 }
 
-int CHisDownloader::LoadDayTicks(const DC_Contract* contract, int date, std::vector<DC_Quote>* out)
+int CHisDownloader::LoadDayTicks(const DC_Contract* contract, int date, DC_DayTicks* out)
 {
     if (!contract || !contract->Breed || !out || !m_started || m_stop)
         return -1;
@@ -311,7 +300,7 @@ bool CHisDownloader::TakeJob(Job* out)
 
 void CHisDownloader::RunJob(const Job& job)
 {
-    std::string text;
+    MappedVector<char> text;
     Failure failure;
     if (!FetchText(job, &text, &failure)) {
         Fail(job, failure);
@@ -322,20 +311,27 @@ void CHisDownloader::RunJob(const Job& job)
     Sleep(1);
 }
 
-bool CHisDownloader::FetchText(const Job& job, std::string* text, Failure* failure)
+// The file, its text and the parsed records are large and live only while
+// the job runs (or until their reader claims them, on another thread): they
+// are kept on pages of their own, which go back to the system when freed,
+// instead of staying resident in this worker's heap.
+bool CHisDownloader::FetchText(const Job& job, MappedVector<char>* text, Failure* failure)
 {
-    std::vector<unsigned char> gz;
-    if (ReadLocalFile(job.LocalPath, &gz)) {
-        if (Inflate(gz, text))
-            return true;
-        DeleteFile(job.LocalPath);  // a broken copy is fetched again
+    {
+        MappedVector<unsigned char> local;
+        if (ReadLocalFile(job.LocalPath, &local)) {
+            if (GunzipToPages(local.data(), local.size(), text))
+                return true;
+            DeleteFile(job.LocalPath);  // a broken copy is fetched again
+        }
     }
+    std::vector<unsigned char> gz;
     const int status = Download(CObjectStoreClient::kHistoryBucket, job.Object, &gz);
     if (!(status > 0 && status / 100 == 2)) {
         failure->Missing = status == 404;
         return false;
     }
-    if (!Inflate(gz, text)) {
+    if (!GunzipToPages(gz.data(), gz.size(), text)) {
         failure->Final = true;
         return false;
     }
@@ -353,10 +349,10 @@ bool CHisDownloader::KeepsLocalCopy(const Job& job) const
     return job.Kind == kMinuteJob && job.Date / 100 < YearMonthOf(m_serverNow());
 }
 
-void CHisDownloader::Store(const Job& job, const std::string& text)
+void CHisDownloader::Store(const Job& job, const MappedVector<char>& text)
 {
     if (job.Kind == kTickJob) {
-        std::vector<DC_Quote> ticks = ParseTickFile(text.data(), text.size(), job.Date);
+        DC_DayTicks ticks = ParseTickFile(text.data(), text.size(), job.Date);
         CScopeLock lock(m_lock);
         DropUnclaimedTicks();
         if (!m_unwantedTicks.erase(job.Object))

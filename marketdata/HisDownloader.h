@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "include/DayTicks.h"
 #include "marketdata/CloudCredentials.h"
 #include "marketdata/ObjectStoreClient.h"
 #include "platform/base/CString.h"
@@ -73,7 +74,7 @@ public:
     int LoadBars(int barKind, const DC_Contract* contract, int date, std::vector<DC_KData>* out);
     // A parsed tick file is handed out once; a second load fetches it again.
     // A missing tick file fails (-1): a day without ticks is a failed day.
-    int LoadDayTicks(const DC_Contract* contract, int date, std::vector<DC_Quote>* out);
+    int LoadDayTicks(const DC_Contract* contract, int date, DC_DayTicks* out);
     // Drops the parsed tick files nobody took and the tick jobs not started
     // yet: whoever still waits for one queues it again.
     void ForgetDayTicks();
@@ -111,9 +112,9 @@ private:
     bool TakeJob(Job* out);
     void RunJob(const Job& job);
     // The inflated text of the job's object, from its local copy or the store.
-    bool FetchText(const Job& job, std::string* text, Failure* failure);
+    bool FetchText(const Job& job, MappedVector<char>* text, Failure* failure);
     bool KeepsLocalCopy(const Job& job) const;
-    void Store(const Job& job, const std::string& text);
+    void Store(const Job& job, const MappedVector<char>& text);
     void Fail(const Job& job, const Failure& failure);
     void ForgetIfStale(const CString& object, const std::string& key, int tradingDay);
     // Under the lock.
@@ -143,7 +144,7 @@ private:
     // trading day they were read on.
     std::map<CString, int> m_growing;
     struct ParsedTicks {
-        std::vector<DC_Quote> Quotes;
+        DC_DayTicks Quotes;
         DWORD Tick = 0;  // when it was parsed
     };
     std::map<CString, ParsedTicks> m_ticksByObject;

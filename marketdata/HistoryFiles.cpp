@@ -120,14 +120,32 @@ CString HistoryCachePath(const CString& object)
     return GetModuleDir() + "\\data\\" + relative;
 }
 
-bool ReadLocalFile(const CString& path, std::vector<unsigned char>* out)
+namespace {
+
+// Room for the length the file has when opened, then chunks for whatever it
+// has grown by meanwhile.
+template <class Bytes>
+bool ReadWhole(const CString& path, Bytes* out)
 {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
         return false;
     out->clear();
-    unsigned char chunk[1024];
+    out->reserve(static_cast<std::size_t>(file.GetLength()));
+    unsigned char chunk[16384];
     for (UINT n; (n = file.Read(chunk, sizeof(chunk))) > 0;)
         out->insert(out->end(), chunk, chunk + n);
     return true;
+}
+
+}  // namespace
+
+bool ReadLocalFile(const CString& path, std::vector<unsigned char>* out)
+{
+    return ReadWhole(path, out);
+}
+
+bool ReadLocalFile(const CString& path, MappedVector<unsigned char>* out)
+{
+    return ReadWhole(path, out);
 }

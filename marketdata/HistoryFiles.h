@@ -13,6 +13,7 @@
 
 #include "include/DC_Records.h"
 #include "platform/base/CString.h"
+#include "platform/base/MappedMemory.h"
 
 constexpr const char* kIndexConfigObject = "dig/MI.config";
 
@@ -29,5 +30,7 @@ bool IsSafeHistoryObjectName(const CString& object);
 // Empty for a name that is not safe.
 CString HistoryCachePath(const CString& object);
 
-// Reads a whole file in chunks of 1024 bytes; false when it cannot be opened.
+// Reads a whole file; false when it cannot be opened.
 bool ReadLocalFile(const CString& path, std::vector<unsigned char>* out);
+// The same into pages of their own once large (a history file read by a worker).
+bool ReadLocalFile(const CString& path, MappedVector<unsigned char>* out);

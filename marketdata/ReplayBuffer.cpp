@@ -67,7 +67,7 @@ void CReplayBuffer::Rewind(std::int64_t t)
     m_position = static_cast<std::size_t>(first - m_quotes.begin());
 }
 
-void CReplayBuffer::Append(const std::vector<DC_Quote>& quotes, std::int64_t from)
+void CReplayBuffer::Append(std::span<const DC_Quote> quotes, std::int64_t from)
 {
     auto begin = std::find_if(quotes.begin(), quotes.end(), [](const DC_Quote& q) { return q.UpdateTime >= kNoTime; });
     CScopeLock lock(m_lock);

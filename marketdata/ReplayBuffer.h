@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "include/DC_Records.h"
@@ -22,9 +23,10 @@ public:
     static constexpr std::size_t kTrimAfter = 3000;
     static constexpr std::size_t kTrimCount = 1000;
 
-    // The quotes of one pass that are due at the clock.
+    // The quotes of one pass that are due at the clock (at the highest
+    // speeds thousands at once: on pages of their own when that large).
     struct Release {
-        std::vector<DC_Quote> Due;
+        MappedVector<DC_Quote> Due;
         bool WakeLoader = false;  // a day has to be loaded
     };
 
@@ -44,7 +46,7 @@ public:
     void Rewind(std::int64_t t);
     // Appends one day's quotes; from is "now" of the history task, where the
     // position of a buffer that held nothing starts.
-    void Append(const std::vector<DC_Quote>& quotes, std::int64_t from);
+    void Append(std::span<const DC_Quote> quotes, std::int64_t from);
     // Records the end of a day's load: attempted, failed when it failed, and
     // the buffer has had its first load.
     void EndLoad(int day, bool failed);

@@ -336,9 +336,14 @@ void CSimRLTServer::ReleaseQuotes()
     bool released = false;
     bool wake = false;
     bool allFinished = true;
+    // One release per thread, emptied and used again on every pass: its room
+    // (thousands of quotes at the highest speeds) is taken once, not on every
+    // pass, and goes with the clock thread when the replay ends.
+    thread_local CReplayBuffer::Release release;
     for (CReplayBuffer* buffer : buffers) {
         if (!buffer->IsFinished()) {
-            CReplayBuffer::Release release;
+            release.Due.clear();
+            release.WakeLoader = false;
             buffer->TakeDue(clock, milliseconds, factor, now, &release);
             wake |= release.WakeLoader;
             if (!release.Due.empty()) {
@@ -370,7 +375,7 @@ void CSimRLTServer::ReleaseQuotes()
 // A batch goes to the early listeners quote by quote while the store is not
 // ready; its last quote is applied when the store is ready again, so every
 // listener gets one OnQuote per store and pass.
-void CSimRLTServer::ApplyRelease(CContractStore* store, std::vector<DC_Quote>& due)
+void CSimRLTServer::ApplyRelease(CContractStore* store, std::span<DC_Quote> due)
 {
     store->Ready.store(0);
     for (std::size_t i = 0; i + 1 < due.size(); ++i)
@@ -477,7 +482,7 @@ std::size_t CSimRLTServer::LoadRequestedDays()
 
 int CSimRLTServer::LoadOne(const LoadRequest& request)
 {
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     int answer = -1;
     if (request.Day >= request.Today) {
         answer = m_host->GetDayQuotes(request.Contract, &quotes, request.Day);

@@ -12,10 +12,12 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "include/DayTicks.h"
 #include "marketdata/RLTRoter.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
@@ -36,9 +38,9 @@ public:
     // listeners subscribes again.
     virtual void BroadcastDataReset(int kind, std::int64_t time) = 0;
     // Today's quote cache: 0 copied, 1 try later, -1 not there.
-    virtual int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day) = 0;
+    virtual int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day) = 0;
     // A past day's tick file: 0 copied, 1 try later, -1 failed.
-    virtual int LoadDayTicks(const DC_Contract& contract, int day, std::vector<DC_Quote>* out) = 0;
+    virtual int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) = 0;
     // The history task's replay clock.
     virtual void SetReplayClock(std::int64_t clock) = 0;
     virtual void ClearReplayClock() = 0;
@@ -115,7 +117,7 @@ private:
     void AdvanceClock();
     void RewindStores();
     void ReleaseQuotes();
-    void ApplyRelease(CContractStore* store, std::vector<DC_Quote>& due);
+    void ApplyRelease(CContractStore* store, std::span<DC_Quote> due);
     void JumpGap();
     std::vector<CReplayBuffer*> BuffersInKeyOrder();
     // -1 done, 0 try again later.

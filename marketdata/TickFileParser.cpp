@@ -26,6 +26,18 @@ int SplitFields(char* line, char* fields[kQuoteFieldCount])
     return count;
 }
 
+std::size_t NonEmptyLines(std::string_view text)
+{
+    std::size_t lines = 0;
+    char before = '\n';
+    for (const char c : text) {
+        if (c != '\n' && before == '\n')
+            ++lines;
+        before = c;
+    }
+    return lines;
+}
+
 DC_Quote ReadTickLine(char* const* fields, int count, const DC_Quote& previous, int date)
 {
     DC_Quote q = previous;
@@ -47,15 +59,18 @@ DC_Quote ReadTickLine(char* const* fields, int count, const DC_Quote& previous, 
 
 }  // namespace
 
-std::vector<DC_Quote> ParseTickFile(const char* text, std::size_t length, int date)
+DC_DayTicks ParseTickFile(const char* text, std::size_t length, int date)
 {
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     const std::string_view all(text ? text : "", text ? length : 0);
+    // Room for a record per non-empty line at once: no copies while the day grows.
+    quotes.reserve(NonEmptyLines(all));
     DC_Quote previous;
+    std::string line;
     std::size_t start = 0;
     while (start < all.size()) {
         const std::size_t end = std::min(all.find('\n', start), all.size());
-        std::string line(all.substr(start, end - start));
+        line.assign(all.substr(start, end - start));
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -70,7 +85,7 @@ std::vector<DC_Quote> ParseTickFile(const char* text, std::size_t length, int da
     return quotes;
 }
 
-void OrderSubSecond(std::vector<DC_Quote>& quotes)
+void OrderSubSecond(std::span<DC_Quote> quotes)
 {
     const std::size_t n = quotes.size();
     if (n == 0)

@@ -10,14 +10,15 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <span>
 
 #include "include/DC_Records.h"
+#include "include/DayTicks.h"
 
-std::vector<DC_Quote> ParseTickFile(const char* text, std::size_t length, int date);
+DC_DayTicks ParseTickFile(const char* text, std::size_t length, int date);
 
 // Orders ticks within one second: sets the milliseconds of quotes.back() (and
 // where needed of the record before it) from its predecessors, so that two
 // ticks of one second get 0 and 500, three 0, 250 and 500, four 0, 250, 500
 // and 750, and further ones count on by one.
-void OrderSubSecond(std::vector<DC_Quote>& quotes);
+void OrderSubSecond(std::span<DC_Quote> quotes);

@@ -370,7 +370,7 @@ bool CTickvault::LoadHistoryBars(DC_Contract contract, int date, int periodType,
     return CHisDataCenter::Instance()->LoadHistoryBars(contract, date, periodType, out);
 }
 
-bool CTickvault::LoadDayTicks(DC_Contract contract, int date, std::vector<DC_Quote>* out)
+bool CTickvault::LoadDayTicks(DC_Contract contract, int date, DC_DayTicks* out)
 {
     if (!out || !FindStore(contract))
         return false;

@@ -144,12 +144,12 @@ void CTickvaultLinks::BroadcastDataReset(int kind, std::int64_t time)
     m_centre.BroadcastDataReset(kind, time);
 }
 
-int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day)
+int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day)
 {
     return CHisDataCenter::Instance()->GetDayQuotes(contract, out, day);
 }
 
-int CTickvaultLinks::LoadDayTicks(const DC_Contract& contract, int day, std::vector<DC_Quote>* out)
+int CTickvaultLinks::LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out)
 {
     CHisDownloader* downloader = CHisDataCenter::Instance()->Downloader();
     return downloader ? downloader->LoadDayTicks(&contract, day, out) : -1;

@@ -1,5 +1,7 @@
 #include "replay/KLineCache.h"
 
+#include <algorithm>
+
 #include "include/ITickvault.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/UiApi.h"
@@ -32,15 +34,12 @@ DC_TraceData TraceRowOf(const DC_Quote& tick)
 }
 
 // The history before the replayed day: the list is in time order, so the
-// copy stops at the first bar of that day or later.
-void CopyBefore(const std::vector<DC_KData>& from, int tradingDay, std::vector<DC_KData>& to)
+// copy stops at the first bar of that day or later (taken at once).
+void CopyBefore(const std::vector<DC_KData>& from, int tradingDay, MappedVector<DC_KData>& to)
 {
-    to.clear();
-    for (const DC_KData& bar : from) {
-        if (bar.TradingDay >= tradingDay)
-            break;
-        to.push_back(bar);
-    }
+    const auto end =
+        std::find_if(from.begin(), from.end(), [tradingDay](const DC_KData& bar) { return bar.TradingDay >= tradingDay; });
+    to.assign(from.begin(), end);
 }
 
 }  // namespace
@@ -84,7 +83,7 @@ bool KLineCache::Load()
         return false;
     ITickvault* centre = GetTickvault();
     std::vector<DC_KData> days, minutes;
-    std::vector<DC_Quote> ticks;
+    DC_DayTicks ticks;
     if (!centre->LoadHistoryBars(Contract, TradingDay, 5, 1, &days))
         return false;
     if (Cancelled)
@@ -118,9 +117,11 @@ void KLineCache::TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>&
     }
 }
 
-void KLineCache::TakeTicks(std::vector<DC_Quote>& ticks)
+void KLineCache::TakeTicks(DC_DayTicks& ticks)
 {
     CScopeLock lock(Lock);
+    Ticks.reserve(Ticks.size() + ticks.size());
+    TickBars.reserve(TickBars.size() + ticks.size());
     for (DC_Quote& tick : ticks) {
         if (Cancelled)
             break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "include/DayTicks.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/UiApi.h"
@@ -57,10 +58,13 @@ public:
     int ReplayMillis = 0;
     std::int64_t StartTime = 0;  // the second time the owner gives at load
     int TickIndex = 0;
-    std::vector<DC_KData> MinuteBars;
-    std::vector<DC_KData> DayBars;
-    std::vector<DC_KData> TickBars;
-    std::vector<DC_Quote> Ticks;
+    // The history before the day, the day's ticks and their one-tick bars:
+    // large, held while the replay is open and freed on another thread than
+    // the loader's, so on pages of their own.
+    MappedVector<DC_KData> MinuteBars;
+    MappedVector<DC_KData> DayBars;
+    MappedVector<DC_KData> TickBars;
+    DC_DayTicks Ticks;
 
     // How long the worker sleeps between looks at Cancelled.
     static constexpr DWORD kReleasePollMs = 30;
@@ -70,7 +74,7 @@ private:
     static void Work(KLineCache* cache);
     bool Load();
     void TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>& minutes);
-    void TakeTicks(std::vector<DC_Quote>& ticks);
+    void TakeTicks(DC_DayTicks& ticks);
     bool TickDue(const DC_Quote& tick, std::int64_t time, int millis) const;
     KLinePeriodSeries& FindSeries(int kind, int count);
 };

@@ -91,7 +91,7 @@ std::int64_t KLinePeriodSeries::HistoryBucket(const DC_KData& bar) const
     }
 }
 
-void KLinePeriodSeries::BuildFrom(const std::vector<DC_KData>& base, int baseKind, int baseCount)
+void KLinePeriodSeries::BuildFrom(std::span<const DC_KData> base, int baseKind, int baseCount)
 {
     if (!Bars.empty())
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "include/DC_Records.h"
@@ -16,7 +17,7 @@ public:
     KLinePeriodSeries(const DC_Contract& contract, int kind, int count);
 
     // Builds Bars from the base list when the series is still empty.
-    void BuildFrom(const std::vector<DC_KData>& base, int baseKind, int baseCount);
+    void BuildFrom(std::span<const DC_KData> base, int baseKind, int baseCount);
     void MergeTick(const DC_Quote& tick);
 
     DC_Contract Contract;

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 
@@ -21,7 +24,10 @@ WQBASE_API void UnmapPages(void* pages, std::size_t bytes);
 WQBASE_API std::size_t MappedPagesInUse();
 
 // An allocator for standard containers: blocks of kMappedFromBytes or more are
-// mapped pages, unmapped when the container frees them.
+// mapped pages, unmapped when the container frees them. Elements a container
+// makes without a value are default-initialised: a resize of bytes leaves
+// them as they come (zero on fresh pages) instead of writing every page of a
+// buffer that is about to be filled, or never will be.
 template <class T>
 struct MappedAllocator {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -50,9 +56,20 @@ struct MappedAllocator {
     {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kMappedFromBytes)
-            ::operator delete(p, bytes);
+            ::operator delete(p);
         else
             UnmapPages(p, bytes);
+    }
+
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
     template <class U>
@@ -61,3 +78,8 @@ struct MappedAllocator {
         return true;
     }
 };
+
+// A vector whose storage, once large, is pages of its own: for buffers that a
+// worker thread fills and another thread (or a later moment) frees.
+template <class T>
+using MappedVector = std::vector<T, MappedAllocator<T>>;

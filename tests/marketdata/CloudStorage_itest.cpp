@@ -110,14 +110,14 @@ protected:
         std::lock_guard<std::mutex> guard(CountingStore::lock);
         return gets[object];
     }
-    template <class T>
-    int Settle(CHisDownloader& d, int kind, int date, std::vector<T>* out)
+    template <class Records>
+    int Settle(CHisDownloader& d, int kind, int date, Records* out)
     {
         // A generous bound: the download may crawl on a loaded machine.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             int answer;
-            if constexpr (std::is_same_v<T, DC_Quote>)
+            if constexpr (std::is_same_v<Records, DC_DayTicks>)
                 answer = d.LoadDayTicks(&contract, date, out);
             else
                 answer = d.LoadBars(kind, &contract, date, out);
@@ -153,7 +153,7 @@ TEST_F(CloudStorageWqsim, HistoryFilesDownloadParseAndComeFromTheCacheNextRun)
     {
         auto d = Downloader();
         std::vector<DC_KData> bars;
-        std::vector<DC_Quote> ticks;
+        DC_DayTicks ticks;
         ASSERT_EQ(Settle(*d, CHisDownloader::kMinuteBars, 20261110, &bars), 0);
         ASSERT_GT(bars.size(), 1000u);
         EXPECT_EQ(bars.front().TradingDay / 100, 202611);
@@ -173,7 +173,7 @@ TEST_F(CloudStorageWqsim, HistoryFilesDownloadParseAndComeFromTheCacheNextRun)
 
     auto next = Downloader();  // the next run
     std::vector<DC_KData> bars;
-    std::vector<DC_Quote> ticks;
+    DC_DayTicks ticks;
     ASSERT_EQ(Settle(*next, CHisDownloader::kMinuteBars, 20261120, &bars), 0);
     ASSERT_EQ(Settle(*next, 0, 20261211, &ticks), 0);
     EXPECT_EQ(Gets(minute), 1);

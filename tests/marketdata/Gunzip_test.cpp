@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -20,18 +21,26 @@ struct Result {
     std::string text;
 };
 
+// Through Gunzip; GunzipToPages, given the same input, must agree with it.
 Result Inflate(const std::string& packed)
 {
+    MappedVector<char> pages(5, 'x');
+    const bool pagesOk = GunzipToPages(packed.data(), packed.size(), &pages);
+    const std::string pagesText(pages.begin(), pages.end());
     GunzipBuffer out;
     out.Length = 99;
     Gunzip(packed.data(), static_cast<unsigned>(packed.size()), &out);
     if (!out.Data) {
         EXPECT_EQ(out.Length, 0);
+        EXPECT_FALSE(pagesOk);
+        EXPECT_TRUE(pagesText.empty());
         return {false, {}};
     }
     EXPECT_EQ(out.Data[out.Length], '\0');
     Result r{true, std::string(out.Data, out.Length)};
     delete[] out.Data;
+    EXPECT_TRUE(pagesOk);
+    EXPECT_EQ(pagesText, r.text);
     return r;
 }
 
@@ -118,6 +127,27 @@ TEST(Gunzip, TrailingBytesAfterTheStreamAreIgnored)
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.text, "first member");
     }
+}
+
+// A history file inflated by a download worker is freed by whoever claims it:
+// its pages go back then, and a failed inflation keeps none.
+TEST(Gunzip, AFileInflatedToPagesGivesThemBackOnTheThreadThatFreesIt)
+{
+    const std::string plain = QuoteLines(20000);
+    const std::string packed = Gzip(plain);
+    const std::size_t before = MappedPagesInUse();
+    MappedVector<char> text;
+    ASSERT_TRUE(GunzipToPages(packed.data(), packed.size(), &text));
+    EXPECT_GE(MappedPagesInUse() - before, plain.size());
+    std::thread([claimed = std::move(text)]() mutable { MappedVector<char>().swap(claimed); }).join();
+    EXPECT_EQ(MappedPagesInUse(), before);
+
+    const std::string truncated = packed.substr(0, packed.size() - 9);
+    text.assign(300000, 'x');
+    EXPECT_FALSE(GunzipToPages(truncated.data(), truncated.size(), &text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(MappedPagesInUse(), before);
+    EXPECT_FALSE(GunzipToPages(packed.data(), packed.size(), nullptr));
 }
 
 TEST(Gunzip, NullOutputAndEmptyInput)

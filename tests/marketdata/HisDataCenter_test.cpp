@@ -69,7 +69,7 @@ protected:
 
 TEST_F(HisDataCenterTest, DayQuotesAreAskedForOnceAndServedWhenTheyCame)
 {
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
     EXPECT_EQ(host.DayRequestCount(), 1u);
@@ -91,7 +91,7 @@ TEST_F(HisDataCenterTest, DayQuotesAreAskedForOnceAndServedWhenTheyCame)
 
 TEST_F(HisDataCenterTest, LiveLinesKeepOnlyALoadedDayCurrent)
 {
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     const std::int64_t t = At(2018, 9, 3, 9, 5);
     auto live = [&](std::map<int, std::string> fields) {
         Lines lines(QuoteText(fields));
@@ -114,7 +114,7 @@ TEST_F(HisDataCenterTest, LiveLinesKeepOnlyALoadedDayCurrent)
 
 TEST_F(HisDataCenterTest, ForgottenDayQuotesAreNoLongerKeptCurrentAndAreAskedForAgain)
 {
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     const std::int64_t t = At(2018, 9, 3, 9, 5);
     center->RequestDayQuotes(contract);
     ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
@@ -129,7 +129,7 @@ TEST_F(HisDataCenterTest, ForgottenDayQuotesAreNoLongerKeptCurrentAndAreAskedFor
 TEST_F(HisDataCenterTest, DayQuotesThatNeverComeTimeOutAndAreAskedForAgain)
 {
     TickShift ticks;
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
@@ -177,13 +177,13 @@ TEST_F(HisDataCenterTest, DayTicksComeFromTodaysQuotesOrTheTickFile)
 {
     store->objects["dig/SHFE/cu/09/20180831.tick"] = GzipText("20180831,SHFE,cu,09,1535677200,0,,49000,,,49010,,,,,1\n");
     ASSERT_EQ(center->StartDownloader(), CHisDownloader::StartResult::Started);
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     ASSERT_TRUE(center->LoadDayTicks(contract, 20180831, &quotes));
     ASSERT_EQ(quotes.size(), 1u);
     EXPECT_FALSE(center->LoadDayTicks(contract, 20180830, &quotes));
 
     auto today = std::async(std::launch::async, [&] {
-        std::vector<DC_Quote> out;
+        DC_DayTicks out;
         return center->LoadDayTicks(contract, 20180903, &out) ? out.size() : 0u;
     });
     while (host.DayRequestCount() == 0)

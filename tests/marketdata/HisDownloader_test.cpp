@@ -65,7 +65,7 @@ protected:
     {
         return Settle([&] { return downloader->LoadBars(kind, &contract, date, out); });
     }
-    int LoadTicks(int date, std::vector<DC_Quote>* out)
+    int LoadTicks(int date, DC_DayTicks* out)
     {
         return Settle([&] { return downloader->LoadDayTicks(&contract, date, out); });
     }
@@ -101,7 +101,7 @@ TEST_F(HisDownloaderTest, PastMonthsAndTicksAreKeptOnDiskForTheNextRun)
 {
     ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
     std::vector<DC_KData> bars;
-    std::vector<DC_Quote> ticks;
+    DC_DayTicks ticks;
     ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180810, &bars), 0);
     EXPECT_EQ(bars.size(), 30u);
     ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), 0);
@@ -158,7 +158,7 @@ TEST_F(HisDownloaderTest, FilesThatStillGrowAreReadAgainOnANewTradingDay)
 TEST_F(HisDownloaderTest, TickFileIsHandedOutOnce)
 {
     ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
-    std::vector<DC_Quote> ticks;
+    DC_DayTicks ticks;
     ASSERT_EQ(LoadTicks(20180831, &ticks), 0);
     EXPECT_EQ(downloader->LoadDayTicks(&contract, 20180831, &ticks), 1);  // queued again
     ASSERT_EQ(LoadTicks(20180831, &ticks), 0);
@@ -175,7 +175,7 @@ TEST_F(HisDownloaderTest, TickFilesNobodyTakesAreDropped)
     const char* const kEarlierTick = "dig/SHFE/cu/09/20180830.tick";
     const char* const kEarliestTick = "dig/SHFE/cu/09/20180829.tick";
     store->objects[kEarlierTick] = store->objects[kEarliestTick] = store->objects[kTickObject];
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
 
     // Parsed and left longer than the wait: the next parsed file drops it.
     ASSERT_EQ(downloader->LoadDayTicks(&contract, 20180831, &quotes), 1);
@@ -211,7 +211,7 @@ TEST_F(HisDownloaderTest, MissingObjectsAreNoHistoryBrokenOnesStayFailed)
     store->objects.erase(kSeptemberObject);
     store->objects[kAugustObject] = "not gzip";
     std::vector<DC_KData> bars;
-    std::vector<DC_Quote> quotes;
+    DC_DayTicks quotes;
     for (int round = 0; round < 2; ++round) {
         bars.assign(3, DC_KData());
         EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);

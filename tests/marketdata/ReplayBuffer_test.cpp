@@ -65,6 +65,8 @@ TEST(ReplayBufferTest, GivesTheDaysPagesBackAndAStoppedBufferTakesNoMore)
 
     CReplayBuffer::Release out;
     buffer.TakeDue(morning + 15000, 0, 1, now, &out);
+    EXPECT_EQ(out.Due.size(), 15001u);
+    out = CReplayBuffer::Release();  // the released copies, on pages of their own, go with it
     EXPECT_LE(MappedPagesInUse() - before, held / 2) << "the released quotes' pages went back";
 
     buffer.Stop();

@@ -43,7 +43,7 @@ public:
             store->Reset(time);
     }
     void BroadcastDataReset(int kind, std::int64_t time) override { broadcasts.emplace_back(kind, time); }
-    int GetDayQuotes(const DC_Contract& contract, std::vector<DC_Quote>* out, int day) override
+    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day) override
     {
         ++cacheAsks;
         {
@@ -52,7 +52,7 @@ public:
         }
         return Serve(contract, day, out);
     }
-    int LoadDayTicks(const DC_Contract& contract, int day, std::vector<DC_Quote>* out) override
+    int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) override
     {
         fileAsks.push_back(day);
         if (laterOnce) {
@@ -101,12 +101,13 @@ public:
     bool simulated = true;
 
 private:
-    int Serve(const DC_Contract& contract, int day, std::vector<DC_Quote>* out)
+    template <class Quotes>
+    int Serve(const DC_Contract& contract, int day, Quotes* out)
     {
         auto it = days.find({contract.Month, day});
         if (it == days.end())
             return -1;
-        *out = it->second;
+        out->assign(it->second.begin(), it->second.end());
         return 0;
     }
 };

@@ -1,6 +1,8 @@
 #include "marketdata/TickFileParser.h"
 
+#include <map>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ std::string Line(std::map<int, std::string> fields, int count = 40)
     return out + "\n";
 }
 
-std::vector<DC_Quote> Parse(const std::string& text, int date = 20180831)
+DC_DayTicks Parse(const std::string& text, int date = 20180831)
 {
     return ParseTickFile(text.data(), text.size(), date);
 }
@@ -60,6 +62,40 @@ TEST(TickFileParser, EmptyTradingDayAndBadLines)
     EXPECT_EQ(q[1].UpdateTime, 0);  // an empty record
     EXPECT_EQ(q[1].Volume, 0);
     EXPECT_EQ(q[2].UpdateTime, 0);
+}
+
+// A day gets room for its records at once (nothing to copy while it grows,
+// nothing to spare; blank lines take none), on pages of its own that go back
+// whichever thread frees them.
+TEST(TickFileParser, ADayGetsItsRoomOnceOnPagesOfItsOwn)
+{
+    const std::string line = Line({{4, "1535677200"}, {10, "5"}, {15, "1"}});
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t records;
+    } cases[] = {
+        {"empty", "", 0},
+        {"blank lines only", "\n\n\n", 0},
+        {"no newline at the end", line + line.substr(0, line.size() - 1), 2},
+        {"blank lines around and between", "\n" + line + "\n\n" + line + "\n", 2},
+    };
+    for (const auto& c : cases) {
+        const DC_DayTicks q = Parse(c.text);
+        EXPECT_EQ(q.size(), c.records) << c.name;
+        EXPECT_EQ(q.capacity(), c.records) << c.name;
+    }
+
+    constexpr std::size_t kRecords = 3000;
+    std::string day;
+    for (std::size_t i = 0; i < kRecords; ++i)
+        day += Line({{4, std::to_string(1535677200 + i)}, {10, "5"}, {15, std::to_string(i + 1)}});
+    const std::size_t before = MappedPagesInUse();
+    DC_DayTicks q = Parse(day);
+    EXPECT_EQ(q.capacity(), kRecords);
+    EXPECT_GE(MappedPagesInUse() - before, kRecords * sizeof(DC_Quote));
+    std::thread([claimed = std::move(q)]() mutable { DC_DayTicks().swap(claimed); }).join();
+    EXPECT_EQ(MappedPagesInUse(), before);
 }
 
 TEST(TickFileParser, TicksOfOneSecondAreSpreadOverIt)

@@ -84,9 +84,9 @@ public:
         *out = kind == 5 ? days : minutes;
         return true;
     }
-    bool LoadDayTicks(DC_Contract, int, std::vector<DC_Quote>* out) override
+    bool LoadDayTicks(DC_Contract, int, DC_DayTicks* out) override
     {
-        *out = ticks;
+        out->assign(ticks.begin(), ticks.end());
         return true;
     }
     std::vector<DC_KData> days, minutes;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,6 +77,29 @@ TEST(MappedMemoryTest, ContainerKeepsItsContentsFromHeapBlocksToPagesAndBack)
     EXPECT_GT(MappedPagesInUse(), before);
     decltype(records)().swap(records);
     EXPECT_EQ(MappedPagesInUse(), before);
+}
+
+// A buffer sized for what a gzip trailer announces is written only as far as
+// it is filled: the rest of its pages never become resident.
+TEST(MappedMemoryTest, ResizedBytesAreNotWrittenUntilFilled)
+{
+    constexpr std::size_t kBytes = 64 * 1024 * 1024;
+    MappedVector<char> buffer;
+    buffer.resize(kBytes);
+    std::memset(buffer.data(), 'x', 4096);
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t pages = kBytes / static_cast<std::size_t>(page);
+    auto* start = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(buffer.data()) &
+                                          ~static_cast<std::uintptr_t>(page - 1));
+    std::vector<unsigned char> resident(pages + 1);
+    ASSERT_EQ(mincore(start, kBytes, resident.data()), 0);
+    std::size_t touched = 0;
+    for (std::size_t i = 0; i < pages; ++i)
+        touched += resident[i] & 1;
+    EXPECT_LT(touched, pages / 16) << "of " << pages << " pages";
+    EXPECT_EQ(buffer[kBytes - 1], 0) << "fresh pages read as zero";
+    MappedVector<char> copy(3, 'a');
+    EXPECT_EQ(std::string(copy.begin(), copy.end()), "aaa");
 }
 
 }  // namespace
