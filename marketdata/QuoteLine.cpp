@@ -312,7 +312,8 @@ int CQuoteLineCutter::Next(QuoteLineRec* lines, int max)
     return cutter.Count();
 }
 
-int SplitQuoteLines(char* text, std::vector<QuoteLineRec>& lines)
+template <class Allocator>
+int SplitQuoteLines(char* text, std::vector<QuoteLineRec, Allocator>& lines)
 {
     if (lines.size() < kLineStep)
         lines.resize(kLineStep);
@@ -325,6 +326,9 @@ int SplitQuoteLines(char* text, std::vector<QuoteLineRec>& lines)
         lines.resize(lines.size() + kLineStep);
     }
 }
+
+template int SplitQuoteLines(char*, std::vector<QuoteLineRec>&);
+template int SplitQuoteLines(char*, MappedVector<QuoteLineRec>&);
 
 void ReadQuoteFields(char* const* fields, DC_Quote& q)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "platform/base/MappedMemory.h"
 
 constexpr int kQuoteFieldCount = 40;
 
@@ -22,8 +23,10 @@ struct QuoteLineRec {
 // front of lines and returns the number of lines; a final line feed does not
 // start another line. The vector only grows (in steps of 3000 records) and is
 // meant to be reused batch after batch: records past the returned count are
-// left over from earlier batches.
-int SplitQuoteLines(char* text, std::vector<QuoteLineRec>& lines);
+// left over from earlier batches. Made for the heap's vectors and for those
+// on pages of their own (a day's batch).
+template <class Allocator>
+int SplitQuoteLines(char* text, std::vector<QuoteLineRec, Allocator>& lines);
 
 // The same cutting a few lines at a time, so that a large batch can be read
 // group by group while each group is still in the nearest cache. The lines

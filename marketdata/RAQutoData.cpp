@@ -304,20 +304,25 @@ void CRAQutoData::HandleQuoteBatch(const WQ_Pacakge& packet)
 {
     if (packet.Length <= 0 || !(packet.IsCommand("HQDY") || packet.IsCommand("DRMX")))
         return;
-    GunzipBuffer inflated;
-    Gunzip(packet.Payload, static_cast<unsigned>(packet.Length), &inflated);
-    std::unique_ptr<char[]> text(inflated.Data);
-    if (!text || inflated.Length <= 0)
-        return;
     if (packet.IsCommand("HQDY")) {
-        RoutePushedLines(text.get());
+        GunzipBuffer inflated;
+        Gunzip(packet.Payload, static_cast<unsigned>(packet.Length), &inflated);
+        std::unique_ptr<char[]> text(inflated.Data);
+        if (text && inflated.Length > 0)
+            RoutePushedLines(text.get());
         return;
     }
-    int count = SplitQuoteLines(text.get(), m_lines);
+    // A day's quotes come as one batch of tens of thousands of lines (some
+    // megabytes of text and of lines), once at the start and again after a
+    // replay: on pages of their own, given back when done, rather than left
+    // at the top of this thread's heap.
+    MappedVector<char> text;
+    if (!GunzipToPages(packet.Payload, static_cast<std::size_t>(packet.Length), &text) || text.empty())
+        return;
+    text.push_back('\0');
+    int count = SplitQuoteLines(text.data(), m_lines);
     ApplyDayQuotes(count);
-    // A day's quotes come as one batch of tens of thousands of lines; the
-    // pushed batches that follow need a few hundred, so the room goes.
-    std::vector<QuoteLineRec>().swap(m_lines);
+    MappedVector<QuoteLineRec>().swap(m_lines);
 }
 
 // A pushed batch is cut, resolved and routed a group of lines at a time: the

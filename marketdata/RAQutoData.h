@@ -146,7 +146,7 @@ private:
     static constexpr std::size_t kRouteGroup = 32;
     // Reused for every batch on the dispatch thread: a day's lines, and the
     // group of pushed lines being routed with their contract keys.
-    std::vector<QuoteLineRec> m_lines;
+    MappedVector<QuoteLineRec> m_lines;  // a day's batch, split
     std::vector<QuoteLineRec> m_pushedLines;
     std::vector<std::string> m_routeKeys;
     std::vector<std::uint64_t> m_routeHashes;
