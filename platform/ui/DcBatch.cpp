@@ -18,8 +18,12 @@
 
 namespace {
 
-void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, const COLORREF* colours,
-                int count)
+// Calls row(i, pixels, width) for each run of pixels of rectangle i that
+// lies inside the image and the clip. A rectangle given right of left (or
+// above top) is turned round, as FillSolidRect does; the right and bottom
+// edges stay out.
+template <class Row>
+void ForEachRun(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, int count, Row row)
 {
     // Where drawing may land: the image, or each piece of the clip inside it.
     std::vector<QRect> areas;
@@ -33,28 +37,41 @@ void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const 
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int i = 0; i < count; ++i) {
-        // A rectangle given right of left (or above top) is turned round, as
-        // FillSolidRect does; the right and bottom edges stay out.
         int left = rects[i].left, right = rects[i].right, top = rects[i].top, bottom = rects[i].bottom;
         if (right < left)
             std::swap(left, right);
         if (bottom < top)
             std::swap(top, bottom);
-        left += offset.x();
-        right += offset.x();
-        top += offset.y();
-        bottom += offset.y();
-        const quint32 pixel = 0xFF000000u | (GetRValue(colours[i]) << 16) | (GetGValue(colours[i]) << 8) |
-                              GetBValue(colours[i]);
+        const QRect box = QRect(left, top, right - left, bottom - top).translated(offset);
         for (const QRect& area : areas) {
-            const int l = std::max(left, area.left()), r = std::min(right, area.right() + 1);
-            const int t = std::max(top, area.top()), b = std::min(bottom, area.bottom() + 1);
-            for (int y = t; y < b && l < r; ++y) {
-                auto* row = reinterpret_cast<quint32*>(bits + y * stride);
-                std::fill(row + l, row + r, pixel);
-            }
+            const QRect piece = box & area;
+            for (int y = piece.top(); y <= piece.bottom() && !piece.isEmpty(); ++y)
+                row(i, reinterpret_cast<quint32*>(bits + y * stride) + piece.left(), piece.width());
         }
     }
+}
+
+// The rectangles filled by the painter, where the pixels cannot be written directly.
+template <class ColourOf>
+void FillWithPainter(DcData* d, const RECT* rects, int count, ColourOf colourOf)
+{
+    QPainter* p = d->Painter();
+    if (!p)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).normalized(), colourOf(i));
+    }
+}
+
+void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, const COLORREF* colours,
+                int count)
+{
+    ForEachRun(image, clip, offset, rects, count, [&](int i, quint32* pixels, int width) {
+        const quint32 pixel = 0xFF000000u | (GetRValue(colours[i]) << 16) | (GetGValue(colours[i]) << 8) |
+                              GetBValue(colours[i]);
+        std::fill(pixels, pixels + width, pixel);
+    });
 }
 
 // x * a / 255 for the four bytes of x at once, rounded as the painter does.
@@ -115,30 +132,9 @@ void BlendRow(quint32* row, int count, quint32 colour, quint32 keep)
 void BlendDirect(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, int count,
                  quint32 premultiplied)
 {
-    std::vector<QRect> areas;
-    if (clip) {
-        for (const QRect& part : *clip)
-            if (QRect piece = part & image.rect(); !piece.isEmpty())
-                areas.push_back(piece);
-    } else {
-        areas.push_back(image.rect());
-    }
     const quint32 keep = 255 - qAlpha(premultiplied);
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int i = 0; i < count; ++i) {
-        int left = rects[i].left, right = rects[i].right, top = rects[i].top, bottom = rects[i].bottom;
-        if (right < left)
-            std::swap(left, right);
-        if (bottom < top)
-            std::swap(top, bottom);
-        const QRect box = QRect(left, top, right - left, bottom - top).translated(offset);
-        for (const QRect& area : areas) {
-            const QRect piece = box & area;
-            for (int y = piece.top(); y <= piece.bottom() && !piece.isEmpty(); ++y)
-                BlendRow(reinterpret_cast<quint32*>(bits + y * stride) + piece.left(), piece.width(), premultiplied, keep);
-        }
-    }
+    ForEachRun(image, clip, offset, rects, count,
+               [&](int, quint32* pixels, int width) { BlendRow(pixels, width, premultiplied, keep); });
 }
 
 } // namespace
@@ -199,13 +195,7 @@ void CDC::FillSolidRects(const RECT* rects, const COLORREF* colours, int count)
         FillDirect(*image, clipped ? &clip : nullptr, d->Offset(), rects, colours, count);
         return;
     }
-    QPainter* p = d->Painter();
-    if (!p)
-        return;
-    for (int i = 0; i < count; ++i) {
-        const RECT& r = rects[i];
-        p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).normalized(), QColorFromRef(colours[i]));
-    }
+    FillWithPainter(d, rects, count, [&](int i) { return QColorFromRef(colours[i]); });
 }
 
 void CDC::BlendSolidRects(const RECT* rects, int count, COLORREF colour, int alpha)
@@ -225,11 +215,5 @@ void CDC::BlendSolidRects(const RECT* rects, int count, COLORREF colour, int alp
         BlendDirect(*image, clipped ? &clip : nullptr, d->Offset(), rects, count, premultiplied);
         return;
     }
-    QPainter* p = d->Painter();
-    if (!p)
-        return;
-    for (int i = 0; i < count; ++i) {
-        const RECT& r = rects[i];
-        p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).normalized(), color);
-    }
+    FillWithPainter(d, rects, count, [&](int) { return color; });
 }
