@@ -226,24 +226,36 @@ TEST(Overlays, InformationBoxComparesWithTheBarBefore)
     EXPECT_EQ(missing.Amplitude, "--");
 }
 
-// Columns of the pixels inked in the tag's text colour (any shade of it on
-// the black background) between rows top and bottom; -1, -1 when none.
-std::pair<int, int> InkColumns(const UiImage& image, int top, int bottom, int left, int right)
+// Yellow ink (the tag's text colour, any shade of it on the black background).
+bool YellowInk(COLORREF c)
+{
+    return GetRValue(c) > 40 && GetRValue(c) == GetGValue(c) && GetBValue(c) == 0;
+}
+
+// Green ink (the falling text colour, any shade of it on a dark ground;
+// cyan candles and yellow lines are not green ink).
+bool GreenInk(COLORREF c)
+{
+    return GetGValue(c) > 60 && GetRValue(c) * 2 < GetGValue(c) && GetBValue(c) * 2 < GetGValue(c);
+}
+
+// Columns of the pixels inked (by default in the tag's text colour) between
+// rows top and bottom and columns left and right; -1, -1 when none.
+std::pair<int, int> InkColumns(const UiImage& image, int top, int bottom, int left, int right,
+                               bool (*ink)(COLORREF) = YellowInk)
 {
     int first = -1, last = -1;
     for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(right, image.width); ++x) {
-            COLORREF c = image.ColorAt(x, y);
-            if (GetRValue(c) > 40 && GetRValue(c) == GetGValue(c) && GetBValue(c) == 0) {
+        for (int x = std::max(left, 0); x < std::min(right, image.width); ++x)
+            if (ink(image.ColorAt(x, y))) {
                 first = first < 0 ? x : std::min(first, x);
                 last = std::max(last, x);
             }
-        }
     return {first, last};
 }
 
-// The ink width of a text in the chart's axis font, rendered on its own.
-int AxisFontInkWidth(const char* text)
+// The ink width of a text in a font and colour, rendered on its own on black.
+int InkWidthAlone(const char* text, CFont* font, COLORREF colour, bool (*ink)(COLORREF))
 {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
@@ -251,22 +263,27 @@ int AxisFontInkWidth(const char* text)
     bitmap.CreateCompatibleBitmap(&dc, 200, 40);
     CBitmap* old = dc.SelectObject(&bitmap);
     dc.FillSolidRect(0, 0, 200, 40, RGB(0, 0, 0));
-    dc.SelectObject(&GetChartStyleObjects().SmallFontObj);
-    dc.SetTextColor(RGB(255, 255, 0));
+    CFont* oldFont = dc.SelectObject(font);
+    dc.SetTextColor(colour);
     dc.SetBkMode(TRANSPARENT);
     CRect r(10, 0, 190, 40);
     dc.DrawText(text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     int first = -1, last = -1;
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 200; ++x) {
-            COLORREF c = dc.GetPixel(x, y);
-            if (GetRValue(c) > 40 && GetRValue(c) == GetGValue(c) && GetBValue(c) == 0) {
+        for (int x = 0; x < 200; ++x)
+            if (ink(dc.GetPixel(x, y))) {
                 first = first < 0 ? x : std::min(first, x);
                 last = std::max(last, x);
             }
-        }
+    dc.SelectObject(oldFont);
     dc.SelectObject(old);
-    return last - first + 1;
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The ink width of a text in the chart's axis font, rendered on its own.
+int AxisFontInkWidth(const char* text)
+{
+    return InkWidthAlone(text, &GetChartStyleObjects().SmallFontObj, RGB(255, 255, 0), YellowInk);
 }
 
 TEST_F(ChartFixture, LastPriceTagShowsTheWholePriceInTheAxisFont)
@@ -302,13 +319,6 @@ TEST_F(ChartFixture, LastPriceTagShowsTheWholePriceInTheAxisFont)
     }
 }
 
-// Green ink (the falling text colour, any shade of it on a dark ground;
-// cyan candles and yellow lines are not green ink).
-bool GreenInk(COLORREF c)
-{
-    return GetGValue(c) > 60 && GetRValue(c) * 2 < GetGValue(c) && GetBValue(c) * 2 < GetGValue(c);
-}
-
 TEST_F(ChartFixture, InformationBoxShowsEveryDigitOfItsWidestValue)
 {
     market.breed.Decimals = 2;
@@ -327,40 +337,15 @@ TEST_F(ChartFixture, InformationBoxShowsEveryDigitOfItsWidestValue)
     UiImage image = GrabWindow(Window()->m_hWnd);
 
     // The change of volume, "-87654321", drawn on its own in the box's value font.
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, 200, 40);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, 200, 40, RGB(0, 0, 0));
     CFont valueFont;
     valueFont.CreatePointFont(105, "Arial");
-    CFont* oldFont = dc.SelectObject(&valueFont);
-    dc.SetTextColor(GetChartStyle().FallTextColour);
-    dc.SetBkMode(TRANSPARENT);
-    CRect r(10, 0, 190, 40);
-    dc.DrawText("-87654321", -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    int expectedFirst = -1, expectedLast = -1;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 200; ++x)
-            if (GreenInk(dc.GetPixel(x, y))) {
-                expectedFirst = expectedFirst < 0 ? x : std::min(expectedFirst, x);
-                expectedLast = std::max(expectedLast, x);
-            }
-    dc.SelectObject(oldFont);
-    dc.SelectObject(old);
-    ASSERT_GE(expectedFirst, 0);
+    const int expected = InkWidthAlone("-87654321", &valueFont, GetChartStyle().FallTextColour, GreenInk);
+    ASSERT_GT(expected, 0);
 
     CAxis* axis = Pane(0)->MainAxis;
-    int first = -1, last = -1;
-    for (int y = 26; y < axis->bottom && y < image.height; ++y)
-        for (int x = Pane(0)->PlotRect.left; x <= axis->right && x < image.width; ++x)
-            if (GreenInk(image.ColorAt(x, y))) {
-                first = first < 0 ? x : std::min(first, x);
-                last = std::max(last, x);
-            }
+    auto [first, last] = InkColumns(image, 26, axis->bottom, Pane(0)->PlotRect.left, axis->right + 1, GreenInk);
     ASSERT_GE(first, 0) << "the volume is drawn";
-    EXPECT_NEAR(last - first + 1, expectedLast - expectedFirst + 1, 1) << "no digit is cut off";
+    EXPECT_NEAR(last - first + 1, expected, 1) << "no digit is cut off";
     EXPECT_LE(last, axis->right);
 }
 
