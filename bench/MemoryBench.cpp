@@ -98,17 +98,20 @@ Sample TakeSample(double minutes)
 }
 
 // After a stop (or a closed bill replay) the windows drop the replayed data
-// as they handle the reset, loader threads free their caches, and the freed
-// pages go back 2 s later: settled once the heap holds still for a second
-// (at most 10 s more).
+// as they handle the reset, loader threads free their caches, the freed
+// pages go back 2 s later, and the day's quotes of the live market arrive
+// again as one batch, split on pages of its own: settled once the heap and
+// the pages of our own both hold still for a second (at most 20 s more).
 void SettleAfterStop()
 {
     uitest::Pump(kSettleMs);
-    for (int i = 0; i < 10; ++i) {
-        const std::size_t before = HeapInUseBytes();
+    auto moved = [](std::size_t before, std::size_t after) {
+        return (after > before ? after - before : before - after) >= 256 * 1024;
+    };
+    for (int i = 0; i < 20; ++i) {
+        const std::size_t heap = HeapInUseBytes(), pages = MappedPagesInUse();
         uitest::Pump(1000);
-        const std::size_t after = HeapInUseBytes();
-        if ((after > before ? after - before : before - after) < 256 * 1024)
+        if (!moved(heap, HeapInUseBytes()) && !moved(pages, MappedPagesInUse()))
             break;
     }
 }
