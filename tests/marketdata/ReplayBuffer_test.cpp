@@ -11,6 +11,20 @@
 
 namespace {
 
+constexpr int kQuotes = 20000;
+
+// A day of kQuotes quotes, one a second from morning, volume counting up from 1.
+std::vector<DC_Quote> Day(std::int64_t morning)
+{
+    std::vector<DC_Quote> day(kQuotes);
+    for (int i = 0; i < kQuotes; ++i) {
+        day[i].TradingDay = 20181203;
+        day[i].UpdateTime = morning + i;
+        day[i].Volume = i + 1;
+    }
+    return day;
+}
+
 TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
 {
     TestMarket market;
@@ -18,14 +32,7 @@ TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
     CReplayBuffer buffer(nullptr, contract);
     const std::int64_t morning = At(2018, 12, 3, 9, 0, 0);
     const std::int64_t now = At(2018, 12, 10, 10, 0, 0);
-    constexpr int kQuotes = 20000;
-    std::vector<DC_Quote> day(kQuotes);
-    for (int i = 0; i < kQuotes; ++i) {
-        day[i].TradingDay = 20181203;
-        day[i].UpdateTime = morning + i;
-        day[i].Volume = i + 1;
-    }
-    buffer.Append(day, morning);
+    buffer.Append(Day(morning), morning);
     EXPECT_EQ(buffer.Room(), static_cast<std::size_t>(kQuotes)) << "room for the day, not twice it";
 
     CReplayBuffer::Release out;
@@ -51,12 +58,7 @@ TEST(ReplayBufferTest, GivesTheDaysPagesBackAndAStoppedBufferTakesNoMore)
     const DC_Contract contract = market.Contract("1901");
     const std::int64_t morning = At(2018, 12, 3, 9, 0, 0);
     const std::int64_t now = At(2018, 12, 10, 10, 0, 0);
-    constexpr int kQuotes = 20000;
-    std::vector<DC_Quote> day(kQuotes);
-    for (int i = 0; i < kQuotes; ++i) {
-        day[i].TradingDay = 20181203;
-        day[i].UpdateTime = morning + i;
-    }
+    const std::vector<DC_Quote> day = Day(morning);
     const std::size_t before = MappedPagesInUse();
     CReplayBuffer buffer(nullptr, contract);
     buffer.Append(day, morning);
