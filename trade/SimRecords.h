@@ -58,6 +58,9 @@ struct SimOrder {
     int Type = SIM_LIMIT;
     int TradedAtPrice = 0;
     int QueueAhead = 0;
+    // Units filled by trades at the order price: never more than traded
+    // there beyond the queue ahead.
+    int FilledAtPrice = 0;
     // Price in whole price steps, set when the core accepts the order.
     long long PriceTicks = 0;
 

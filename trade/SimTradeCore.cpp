@@ -16,6 +16,24 @@ namespace {
 // only reaches the listeners and matches nothing.
 thread_local bool t_subscribing = false;
 
+// The last price of the quote being matched on this thread.
+thread_local double t_passLast = 0;
+
+// Marks a matching pass on this thread with its quote's last price.
+class PassScope {
+public:
+    PassScope(const DC_ContractQuote& quote, const TickGrid& grid) : m_saved(t_passLast)
+    {
+        t_passLast = grid.Price(grid.Nearest(quote.Quote.LastPrice));
+    }
+    ~PassScope() { t_passLast = m_saved; }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+private:
+    double m_saved;
+};
+
 std::string_view ContractKey(const DC_Contract& contract)
 {
     return std::string_view(contract.Key, strnlen(contract.Key, sizeof(contract.Key)));
@@ -45,6 +63,11 @@ void CSimTradeCore::Detach()
 {
     UnsubscribeAll();
     GetTickvault()->RemoveListener(this);
+}
+
+double CSimTradeCore::PassLastPrice()
+{
+    return t_passLast;
 }
 
 void CSimTradeCore::AddListener(ITradeCoreListener* listener)
@@ -194,9 +217,10 @@ void CSimTradeCore::Match(const DC_ContractQuote* quote)
         return;
     std::set<SimOrder*>& orders = it->second;
     TickGrid grid((*orders.begin())->Contract);
+    PassScope pass(*quote, grid);
     QuoteTicks q = ToTicks(*quote, grid);
     for (SimOrder* order : orders)
-        MatchOrder(order, q, grid, false);
+        MatchOrder(order, q, grid);
     for (auto o = orders.begin(); o != orders.end();) {
         if ((*o)->Filled == (*o)->Volume) {
             o = orders.erase(o);
@@ -209,34 +233,64 @@ void CSimTradeCore::Match(const DC_ContractQuote* quote)
         m_working.erase(it);
 }
 
-// The pass at entry places the new order in its queue and fills it only when
-// the market already traded through its price: the volume of the snapshot
-// was counted when that quote arrived, so it is not added again.
+// At entry the new order meets the book as it stands: a limit that reaches
+// the opposite best fills there at once. The trades of the snapshot happened
+// before the order existed, so they fill nothing and are not counted toward
+// its queue; the orders already working saw that quote when it arrived.
 void CSimTradeCore::EntryPass(SimOrder* order, const DC_ContractQuote& snapshot)
 {
     if (snapshot.Quote.LastPrice < 1.0f)
         return;
     TickGrid grid(order->Contract);
-    MatchOrder(order, ToTicks(snapshot, grid), grid, true);
+    PassScope pass(snapshot, grid);
+    QuoteTicks q = ToTicks(snapshot, grid);
+    TakeQueuePlace(order, q);
+    TakeBook(order, q, grid);
     if (order->Filled == order->Volume)
         RemoveWorking(order);
     NotifyQuote(&snapshot);
 }
 
-void CSimTradeCore::MatchOrder(SimOrder* order, const QuoteTicks& q, const TickGrid& grid, bool entry)
+// The queue ahead is the own side's best level, the first time it stands at
+// the order price. Once the market has traded at the price with nobody known
+// ahead, the order stood first there: a level that forms later is behind it.
+void CSimTradeCore::TakeQueuePlace(SimOrder* order, const QuoteTicks& q)
+{
+    if (order->QueueAhead != 0 || order->TradedAtPrice != 0)
+        return;
+    const long long p = order->PriceTicks;
+    if (order->Direction == SIM_BUY && q.hasBid && q.bid == p)
+        order->QueueAhead = q.bidVolume;
+    else if (order->Direction != SIM_BUY && q.hasAsk && q.ask == p)
+        order->QueueAhead = q.askVolume;
+}
+
+// Fills what the opposite best level shows, at its price, then the rest one
+// step beyond it where that step is within the limit; the remainder waits.
+void CSimTradeCore::TakeBook(SimOrder* order, const QuoteTicks& q, const TickGrid& grid)
 {
     const long long p = order->PriceTicks;
     const bool buy = order->Direction == SIM_BUY;
-    // The queue ahead is the own side's best level, the first time it stands
-    // at the order price.
-    if (order->QueueAhead == 0) {
-        if (buy && q.hasBid && q.bid == p)
-            order->QueueAhead = q.bidVolume;
-        else if (!buy && q.hasAsk && q.ask == p)
-            order->QueueAhead = q.askVolume;
-    }
+    const bool hasBest = buy ? q.hasAsk && q.askVolume > 0 : q.hasBid && q.bidVolume > 0;
+    if (!hasBest)
+        return;
+    const long long best = buy ? q.ask : q.bid;
+    if (buy ? best > p : best < p)
+        return;
+    const int shown = buy ? q.askVolume : q.bidVolume;
+    Fill(std::min(shown, order->Remaining()), order, grid.Price(best));
+    const long long next = buy ? best + 1 : best - 1;
+    if (order->Remaining() > 0 && (buy ? next <= p : next >= p))
+        Fill(order->Remaining(), order, grid.Price(next));
+}
+
+void CSimTradeCore::MatchOrder(SimOrder* order, const QuoteTicks& q, const TickGrid& grid)
+{
+    const long long p = order->PriceTicks;
+    const bool buy = order->Direction == SIM_BUY;
+    TakeQueuePlace(order, q);
     bool through = buy ? q.last < p : q.last > p;
-    int n = MatchVolume(order, through, q.last == p, q.tickVolume, entry);
+    int n = MatchVolume(order, through, q.last == p, q.tickVolume);
     if (n < 1)
         return;
     // A better opposite level fills first; the rest one step beyond it, never
@@ -249,14 +303,20 @@ void CSimTradeCore::MatchOrder(SimOrder* order, const QuoteTicks& q, const TickG
         Fill(n, order, grid.Price(p));
 }
 
-int CSimTradeCore::MatchVolume(SimOrder* order, bool through, bool atPrice, int tickVolume, bool entry)
+// A trade through the price fills the rest. A trade at the price fills what
+// traded there beyond the queue ahead, less what the order already filled
+// that way: each traded unit is counted once.
+int CSimTradeCore::MatchVolume(SimOrder* order, bool through, bool atPrice, int tickVolume)
 {
     if (through)
         return order->Remaining();
-    if (!atPrice || entry)
+    if (!atPrice)
         return 0;
     order->TradedAtPrice += tickVolume;
-    return std::min(order->TradedAtPrice - order->QueueAhead, order->Remaining());
+    int n = std::min(order->TradedAtPrice - order->QueueAhead - order->FilledAtPrice, order->Remaining());
+    if (n > 0)
+        order->FilledAtPrice += n;
+    return n;
 }
 
 void CSimTradeCore::FillAtBest(SimOrder* order, int n, long long best, int bestVolume, long long next,

@@ -38,6 +38,10 @@ public:
     void Detach();
 
     CRITICAL_SECTION& Lock() { return m_lock; }
+    // The last price of the quote whose matching pass is running on this
+    // thread, on the contract's step grid; 0 outside a pass. A fill is booked
+    // with the market price that quote carries, the one the equity shows.
+    static double PassLastPrice();
     bool IsWorking(const SimOrder* order);
     size_t WorkingCount();
 
@@ -59,8 +63,10 @@ private:
     static QuoteTicks ToTicks(const DC_ContractQuote& quote, const TickGrid& grid);
     void Match(const DC_ContractQuote* quote);
     void EntryPass(SimOrder* order, const DC_ContractQuote& snapshot);
-    void MatchOrder(SimOrder* order, const QuoteTicks& q, const TickGrid& grid, bool entry);
-    int MatchVolume(SimOrder* order, bool through, bool atPrice, int tickVolume, bool entry);
+    void TakeQueuePlace(SimOrder* order, const QuoteTicks& q);
+    void TakeBook(SimOrder* order, const QuoteTicks& q, const TickGrid& grid);
+    void MatchOrder(SimOrder* order, const QuoteTicks& q, const TickGrid& grid);
+    int MatchVolume(SimOrder* order, bool through, bool atPrice, int tickVolume);
     void FillAtBest(SimOrder* order, int n, long long best, int bestVolume, long long next, const TickGrid& grid);
     void Fill(int volume, SimOrder* order, double price);
     void NotifyTrade(SimOrder* order, SimFill* fill);

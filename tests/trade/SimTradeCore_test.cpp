@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@ struct MatchCase {
     int status;
     int queueAhead;
     double tick = 1;  // price step of the contract
+    // The book at entry; without one the order enters far from the market.
+    std::optional<QuoteRow> snapshot = std::nullopt;
 };
 
 class MatchingTest : public ::testing::Test, public TradeFixture {
@@ -106,6 +109,40 @@ const MatchCase kCases[] = {
      SIM_FILLED, 0},
     {"SellOffTheGridNeverFillsBelowItsLimit", SIM_SELL, 3500.3, 3,
      {{3500, 3499, 5, 3501, 1, 9}, {3501, 3500, 5, 3502, 1, 2}}, {{1, 3501}}, SIM_PARTLY_FILLED, 1},
+    // Each trade at the price counts once toward the order's fills.
+    {"SellAtPriceFillsNoMoreThanTraded", SIM_SELL, 3500, 10,
+     {{3500, 3499, 5, 3501, 5, 1}, {3500, 3499, 5, 3501, 5, 1}, {3500, 3499, 5, 3501, 5, 1},
+      {3500, 3499, 5, 3501, 5, 1}, {3500, 3499, 5, 3501, 5, 1}},
+     {{1, 3500}, {1, 3500}, {1, 3500}, {1, 3500}, {1, 3500}}, SIM_PARTLY_FILLED, 0},
+    {"BuyBehindQueueFillsOnlyWhatTradedPastIt", SIM_BUY, 3500, 10,
+     {{3501, 3500, 30, 3501, 5, 0}, {3500, 3500, 30, 3501, 5, 10}, {3500, 3500, 30, 3501, 5, 10},
+      {3500, 3500, 30, 3501, 5, 15}, {3500, 3500, 30, 3501, 5, 1}},
+     {{5, 3500}, {1, 3500}}, SIM_PARTLY_FILLED, 30},
+    // Entry takes the book: a limit that reaches the opposite best fills there
+    // at once, whatever the last trade; one that does not reach it waits.
+    {"CounterBuyAtTheOfferFillsAtOnce", SIM_BUY, 3501, 3, {}, {{3, 3501}}, SIM_FILLED, 0, 1,
+     QuoteRow{3501, 3500, 20, 3501, 50, 1}},
+    {"BuyBeyondTheOfferedVolumeQueuesTheRest", SIM_BUY, 3501, 100, {}, {{1, 3501}}, SIM_PARTLY_FILLED, 0, 1,
+     QuoteRow{3500, 3500, 20, 3501, 1, 1}},
+    {"BuyAboveTheOfferTakesItThenTheNextStep", SIM_BUY, 3502, 5, {}, {{2, 3500}, {3, 3501}}, SIM_FILLED, 0, 1,
+     QuoteRow{3500, 3499, 5, 3500, 2, 1}},
+    {"BidInsideTheSpreadLastAtTheBidWaits", SIM_BUY, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
+     QuoteRow{3499, 3499, 5, 3501, 5, 1}},
+    {"BidInsideTheSpreadLastAtTheAskWaits", SIM_BUY, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
+     QuoteRow{3501, 3499, 5, 3501, 5, 1}},
+    {"BidInsideTheSpreadLastInsideWaits", SIM_BUY, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
+     QuoteRow{3500, 3499, 5, 3501, 5, 1}},
+    {"BidAtTheBestBidJoinsItsQueue", SIM_BUY, 3499, 3, {{3499, 3499, 8, 3501, 5, 6}}, {}, SIM_QUEUED, 12, 1,
+     QuoteRow{3501, 3499, 12, 3501, 5, 1}},
+    {"BuyWithNoOfferWaits", SIM_BUY, 3500, 2, {}, {}, SIM_QUEUED, 0, 1, QuoteRow{3499, 3498, 5, 0, 0, 1}},
+    {"CounterSellAtTheBidFillsAtOnce", SIM_SELL, 3499, 3, {}, {{3, 3499}}, SIM_FILLED, 0, 1,
+     QuoteRow{3501, 3499, 40, 3501, 5, 1}},
+    {"SellBelowTheBidTakesItThenTheNextStep", SIM_SELL, 3497, 5, {}, {{1, 3499}, {4, 3498}}, SIM_FILLED, 0, 1,
+     QuoteRow{3500, 3499, 1, 3501, 5, 1}},
+    {"OfferInsideTheSpreadLastAtTheAskWaits", SIM_SELL, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
+     QuoteRow{3501, 3499, 5, 3501, 5, 1}},
+    {"OfferInsideTheSpreadLastAtTheBidWaits", SIM_SELL, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
+     QuoteRow{3499, 3499, 5, 3501, 5, 1}},
 };
 
 TEST_F(MatchingTest, QuoteTable)
@@ -114,13 +151,20 @@ TEST_F(MatchingTest, QuoteTable)
         SCOPED_TRACE(c.name);
         centre.breed.Tick = c.tick;
         account.NewBatch();
-        NeutralSnapshot(c.direction, c.price);
+        if (c.snapshot) {
+            const QuoteRow& b = *c.snapshot;
+            centre.SetSnapshot(TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume,
+                                                  b.tickVolume));
+        } else {
+            NeutralSnapshot(c.direction, c.price);
+        }
         SimOrder* order = Place(c.direction, SIM_OPEN, c.volume, c.price);
         ASSERT_NE(order, nullptr);
-        ASSERT_TRUE(Core().IsWorking(order));
         for (const QuoteRow& row : c.quotes)
             Feed(contract, row);
-        ASSERT_EQ(order->Fills.size(), c.fills.size());
+        EXPECT_EQ(order->Fills.size(), c.fills.size());
+        if (order->Fills.size() != c.fills.size())
+            continue;
         int filled = 0;
         double value = 0;
         for (size_t i = 0; i < c.fills.size(); ++i) {
