@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "include/ITickvault.h"
 #include "platform/ui/MessageBox.h"
@@ -264,7 +265,12 @@ bool CDlgTradePanel::ClosePrice(const DC_Contract& contract, int direction, doub
     if (SameKey(contract, m_contract))
         return OrderPrice(direction, price);
     if (!m_bCounterPrice) {
+        // Nothing is placed: the user is told why, on the contract now shown.
+        const std::string shown(m_contract.Code, strnlen(m_contract.Code, sizeof(m_contract.Code)));
+        const std::string target(contract.Code, strnlen(contract.Code, sizeof(contract.Code)));
         SetContract(contract.Key);
+        m_account.NotifyMessage("平仓未报单:价格框中的价格属于" + (shown.empty() ? std::string("原合约") : shown) +
+                                ",已切换到" + target + ",请核对价格后再平仓");
         return false;
     }
     DC_ContractQuote snapshot{};

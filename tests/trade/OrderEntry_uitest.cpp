@@ -215,13 +215,16 @@ TEST_F(OrderEntryTest, CloseIsForTheContractOfTheRow)
     EXPECT_EQ(Orders()[1]->Status, SIM_FILLED);
 
     // A typed price is the shown contract's: the panel shows the row's
-    // contract first and places nothing.
+    // contract first, places nothing and says why.
     ClickAt(panel->CounterPriceRect());
     itf->SetContract("SHFE rb 1905");
     SetText(IDC_PRICE_EDIT, "3700");
     ClickButton(2);
     EXPECT_EQ(Orders().size(), 2u);
     EXPECT_STREQ(panel->Contract().Key, "SHFE rb 1901");
+    const std::string why = "平仓未报单:价格框中的价格属于rb1905,已切换到rb1901,请核对价格后再平仓";
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !MessageRows().empty() && MessageRows().front() == why; }))
+        << (MessageRows().empty() ? "no message" : MessageRows().front());
 }
 
 TEST_F(OrderEntryTest, CloseBeyondTheFreeVolumeCancelsWorkingCloses)
