@@ -148,7 +148,9 @@ bool COrderBatch::CheckCloseVolume(const SimOrder* order)
 
 void COrderBatch::OnTrade(SimOrder* order, SimFill* fill)
 {
-    double settled;
+    // The market price of the quote being matched: the equity shown after
+    // this fill values the position at it, and so does the money stored.
+    const double mark = CSimTradeCore::PassLastPrice();
     {
         CScopeLock lock(m_lock);
         std::string key = KeyOf(order->Contract);
@@ -165,11 +167,12 @@ void COrderBatch::OnTrade(SimOrder* order, SimFill* fill)
         if (order->Offset == SIM_CLOSE && position->LongVolume + position->ShortVolume == 0) {
             delete position;
             m_positions.erase(it);
+        } else if (mark >= 1.0) {
+            position->MarkToMarket(mark);
         }
-        settled = SettledMoney();
     }
     // The fill and the money after it are stored before anyone hears of it.
-    Account->SaveFill(this, order, fill, settled);
+    Account->SaveFill(this, order, fill, Settle());
     Account->NotifyOrderChanged(order);
 }
 
@@ -214,17 +217,25 @@ void COrderBatch::RecomputeEquity()
     }
     Account->NotifyAccountChanged();
     if (SaveIsDue())
-        Account->SaveMoney(SettledMoney());
+        Account->SaveMoney(this, Settle());
 }
 
-double COrderBatch::SettledMoney()
+Settlement COrderBatch::Settle()
 {
+    Settlement settlement;
+    settlement.time = GetTickvault()->GetServerTime(false);
     CScopeLock lock(m_lock);
     double profit = 0;
-    for (const auto& [key, position] : m_positions)
+    for (const auto& [key, position] : m_positions) {
         profit += position->OpenProfit();
+        if (position->LongVolume > 0)
+            settlement.closes.push_back({SIM_SELL, position->LongVolume, position->LastPrice});
+        if (position->ShortVolume > 0)
+            settlement.closes.push_back({SIM_BUY, position->ShortVolume, position->LastPrice});
+    }
     CScopeLock money(Account->MoneyLock());
-    return Account->Available + Account->Margin + Account->FrozenMargin + Account->FrozenFee + profit;
+    settlement.money = Account->Available + Account->Margin + Account->FrozenMargin + Account->FrozenFee + profit;
+    return settlement;
 }
 
 void COrderBatch::CloseAll()

@@ -10,6 +10,7 @@
 
 #include "platform/base/Sync.h"
 #include "trade/ITradeCoreListener.h"
+#include "trade/SimAccount.h"
 #include "trade/SimRecords.h"
 #include "trade/SimTradeCore.h"
 
@@ -29,10 +30,10 @@ public:
     void GetPositions(std::vector<SimPosition>& out);
     bool CheckCloseVolume(const SimOrder* order);
     void RecomputeEquity();
-    // The money an orderly close would leave now, before its closing fees:
+    // What an orderly close would leave now, before its closing fees:
     // working orders give back what they froze and every position is closed
     // at its last price.
-    double SettledMoney();
+    Settlement Settle();
 
     void OnTrade(SimOrder* order, SimFill* fill) override;
     void OnOrderChanged(SimOrder* order) override;

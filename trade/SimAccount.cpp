@@ -26,6 +26,9 @@ const char* const kCreateStatements[] = {
     "create table if not exists batch(id integer PRIMARY KEY autoincrement,createtime datetime);",
     "create table if not exists match(id integer PRIMARY KEY autoincrement,matchtime datetime,buysell integer,entryexit integer,vol integer,price numeric(20,4));",
     "insert or ignore into account(id,name,money,createtime) values(1,'模拟账号A',1000000,'2018-08-20 18:00:00')",
+    // The closing fills an orderly exit would book for the positions held at
+    // the last save; a start after a kill books them (CompleteKilledBatch).
+    "create table if not exists pendingclose(id integer PRIMARY KEY autoincrement,batch integer,matchtime datetime,buysell integer,vol integer,price numeric(20,4));",
 };
 
 // Files SQLite keeps beside the database; they follow it when it is moved.
@@ -56,6 +59,15 @@ std::string LocalTimeText(std::time_t time)
 double RoundTo(double value, double scale)
 {
     return std::round(value * scale) / scale;
+}
+
+std::string UnreadableReason(int rc)
+{
+    if (rc == kSqliteNotADatabase)
+        return "不是数据库文件";
+    if (rc == kSqliteCorrupt)
+        return "文件已损坏";
+    return "错误码" + std::to_string(rc);
 }
 
 }  // namespace
@@ -95,14 +107,31 @@ void CSimAccount::OpenDatabase()
     std::string path = SimTradeDbPath();
     bool existed = FileExists(path.c_str());
     int rc = m_db.Open(path);
-    if (rc == 0 && existed && ReplaceUnreadableDatabase(path))
-        rc = m_db.Open(path);
-    if (rc != 0) {
-        if (!existed && ErrorBox()) {
-            char text[64];
-            std::snprintf(text, sizeof(text), "获取账户数据失败:错误码%d", rc);
-            ErrorBox()(text);
+    if (rc == 0 && existed) {
+        QueryResult result;
+        int read = m_db.Query("select count(*) n from sqlite_master", result);
+        if (read == kSqliteNotADatabase || read == kSqliteCorrupt) {
+            m_db.Close();
+            if (!MoveAside(path)) {
+                // Running on it would show an account of no money and refuse
+                // every order for want of it: the user is told, and the
+                // account does not trade until the file is dealt with.
+                ReportUnusable(path, UnreadableReason(read));
+                return;
+            }
+            rc = m_db.Open(path);
         }
+    }
+    if (rc != 0) {
+        if (existed) {
+            ReportUnusable(path, UnreadableReason(rc));
+            return;
+        }
+        char text[64];
+        std::snprintf(text, sizeof(text), "获取账户数据失败:错误码%d", rc);
+        m_unusable = text;
+        if (ErrorBox())
+            ErrorBox()(text);
         return;
     }
     // Each commit reaches the file before the call returns, so a killed
@@ -110,25 +139,18 @@ void CSimAccount::OpenDatabase()
     m_db.Execute("pragma journal_mode=WAL");
     m_db.Execute("pragma synchronous=NORMAL");
     CreateTables();
+    CompleteKilledBatch();
 }
 
 // A file that SQLite cannot read as a database is moved aside, never
 // deleted, and a new database takes its place.
-bool CSimAccount::ReplaceUnreadableDatabase(const std::string& path)
+bool CSimAccount::MoveAside(const std::string& path)
 {
-    QueryResult result;
-    int rc = m_db.Query("select count(*) n from sqlite_master", result);
-    if (rc != kSqliteNotADatabase && rc != kSqliteCorrupt)
-        return false;
-    m_db.Close();
     std::string kept = path + ".bad-" + CompactTimeText(std::time(nullptr));
     for (int n = 2; FileExists(kept.c_str()); ++n)
         kept = path + ".bad-" + CompactTimeText(std::time(nullptr)) + "-" + std::to_string(n);
-    if (!MoveFile(path.c_str(), kept.c_str())) {
-        // Cannot be moved (a read-only folder): run on it as found.
-        m_db.Open(path);
+    if (!MoveFile(path.c_str(), kept.c_str()))
         return false;
-    }
     for (const char* suffix : kCompanionSuffixes) {
         std::string companion = path + suffix;
         if (FileExists(companion.c_str()))
@@ -139,6 +161,36 @@ bool CSimAccount::ReplaceUnreadableDatabase(const std::string& path)
         ErrorBox()(text);
     }
     return true;
+}
+
+void CSimAccount::ReportUnusable(const std::string& path, const std::string& reason)
+{
+    m_db.Close();
+    m_unusable = "账户数据文件无法读取(" + reason + "):" + path;
+    if (ErrorBox())
+        ErrorBox()(m_unusable + "\n该文件无法移开,模拟交易暂停;请移走或修复该文件后重新启动。");
+}
+
+// A program killed while it held positions left their closing fills behind:
+// they are booked now, at the last prices stored with the money, so the
+// batch reads as if the program had closed then. The money already values
+// the positions at those prices.
+void CSimAccount::CompleteKilledBatch()
+{
+    QueryResult pending;
+    m_db.Query("select count(*) n from pendingclose", pending);
+    auto n = pending.find("n");
+    if (n == pending.end() || n->second.empty() || std::atoi(n->second.front().c_str()) == 0)
+        return;
+    CScopeLock db(m_db.Lock());
+    m_db.Execute("begin");
+    m_db.Execute("insert into match(matchtime,buysell,entryexit,vol,price) "
+                 "select matchtime,buysell,2,vol,price from pendingclose order by id");
+    m_db.Execute("update batch set createtime=(select max(matchtime) from pendingclose) "
+                 "where id=(select max(batch) from pendingclose)");
+    m_db.Execute("delete from pendingclose");
+    if (m_db.Execute("commit") != 0)
+        m_db.Execute("rollback");
 }
 
 void CSimAccount::CreateTables()
@@ -188,6 +240,8 @@ std::string CSimAccount::PlaceOrder(int direction, int offset, int volume, int t
 {
     if (!contract.Breed)
         return Refuse("报单失败: 合约无效");
+    if (!m_unusable.empty())
+        return Refuse(("报单失败: " + m_unusable).c_str());
     ITickvault* centre = GetTickvault();
     if (type == SIM_LIMIT && !centre->IsTradingTime(centre->GetServerTime(false), contract))
         return Refuse("报单错误:不在交易时段");
@@ -317,6 +371,9 @@ void CSimAccount::Save(bool withFills)
     CScopeLock db(m_db.Lock());
     m_db.Execute("begin");
     WriteMoney(money);
+    // The batch is closed: nothing is left for a restart to close.
+    if (withFills)
+        m_db.Execute("delete from pendingclose");
     // The fills went in as they were booked, after the batch's row; a batch
     // with orders but no fill gets its row now. The row carries the time of
     // the closing save.
@@ -331,13 +388,19 @@ void CSimAccount::Save(bool withFills)
         m_db.Execute("rollback");
 }
 
-void CSimAccount::SaveMoney(double money)
+void CSimAccount::SaveMoney(COrderBatch* batch, const Settlement& settlement)
 {
     CScopeLock db(m_db.Lock());
-    WriteMoney(money);
+    if (!m_db.IsOpen())
+        return;
+    m_db.Execute("begin");
+    WriteSettlement(batch, settlement);
+    if (m_db.Execute("commit") != 0)
+        m_db.Execute("rollback");
 }
 
-void CSimAccount::SaveFill(COrderBatch* batch, const SimOrder* order, const SimFill* fill, double money)
+void CSimAccount::SaveFill(COrderBatch* batch, const SimOrder* order, const SimFill* fill,
+                           const Settlement& settlement)
 {
     CScopeLock db(m_db.Lock());
     if (!m_db.IsOpen())
@@ -350,9 +413,24 @@ void CSimAccount::SaveFill(COrderBatch* batch, const SimOrder* order, const SimF
                      {LocalTimeText(static_cast<std::time_t>(fill->Time)), static_cast<long long>(order->Direction),
                       static_cast<long long>(order->Offset), static_cast<long long>(fill->Volume),
                       RoundTo(fill->Price, 1000.0)});
-    WriteMoney(money);
+    WriteSettlement(batch, settlement);
     if (m_db.Execute("commit") != 0)
         m_db.Execute("rollback");
+}
+
+// The money and the closes that would realise it, together: a restart
+// books those closes and keeps the money as it is.
+void CSimAccount::WriteSettlement(COrderBatch* batch, const Settlement& settlement)
+{
+    WriteMoney(settlement.money);
+    m_db.Execute("delete from pendingclose");
+    if (batch->RowId < 0)
+        return;
+    const std::string time = LocalTimeText(static_cast<std::time_t>(settlement.time));
+    for (const Settlement::Close& close : settlement.closes)
+        m_db.Execute("insert into pendingclose(batch,matchtime,buysell,vol,price) values (?,?,?,?,?)",
+                     {static_cast<long long>(batch->RowId), time, static_cast<long long>(close.direction),
+                      static_cast<long long>(close.volume), RoundTo(close.price, 1000.0)});
 }
 
 void CSimAccount::WriteMoney(double money)

@@ -27,6 +27,20 @@ protected:
     ~IAccontListener() = default;
 };
 
+// What an orderly close would leave at one moment: the money (working orders
+// give back what they froze, every position closed at its last price,
+// before closing fees) and the closing fills that would make it so.
+struct Settlement {
+    struct Close {
+        int direction = 0;
+        int volume = 0;
+        double price = 0;
+    };
+    double money = 0;
+    std::int64_t time = 0;  // server time of that moment
+    std::vector<Close> closes;
+};
+
 // "\user\simtrade\simtrade" below the program folder.
 std::string SimTradeDbPath();
 
@@ -43,10 +57,13 @@ public:
     void CloseBatch();
     void Save(bool withFills);
     // Stores one fill of the batch (after the batch's row, made by its first
-    // fill) and the money after it in one transaction.
-    void SaveFill(COrderBatch* batch, const SimOrder* order, const SimFill* fill, double money);
-    // Stores the money alone.
-    void SaveMoney(double money);
+    // fill) and the settlement after it in one transaction.
+    void SaveFill(COrderBatch* batch, const SimOrder* order, const SimFill* fill, const Settlement& settlement);
+    // Stores the settlement alone.
+    void SaveMoney(COrderBatch* batch, const Settlement& settlement);
+    // Why the account cannot trade (its database could not be read); empty
+    // when it can.
+    const std::string& Unusable() const { return m_unusable; }
 
     void AddListener(IAccontListener* listener);
     void RemoveListener(IAccontListener* listener);
@@ -78,9 +95,12 @@ public:
 
 private:
     void OpenDatabase();
-    bool ReplaceUnreadableDatabase(const std::string& path);
+    bool MoveAside(const std::string& path);
+    void ReportUnusable(const std::string& path, const std::string& reason);
     void CreateTables();
+    void CompleteKilledBatch();
     void WriteMoney(double money);
+    void WriteSettlement(COrderBatch* batch, const Settlement& settlement);
     int InsertBatchRow();
     void Load();
     std::string Refuse(const char* text);
@@ -92,4 +112,5 @@ private:
     CRITICAL_SECTION m_listenerLock;
     std::set<IAccontListener*> m_listeners;
     SimTradeDb m_db;
+    std::string m_unusable;
 };

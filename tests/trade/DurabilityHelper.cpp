@@ -1,8 +1,10 @@
 // A trading program for the durability test: it opens the account in the
 // program folder of WQ_PROGRAM_DIR, places orders and fills them against a
 // seeded stream of quotes, and reports every fill on its standard output
-// ("F direction offset volume price") as the panel would show it, until it is
-// killed. With a quote count it stops there and exits in order ("DONE").
+// ("F direction offset volume price") as the panel would show it, and the
+// money the panel's equity stands for ("E money": equity with the fees that
+// working orders froze, which an exit gives back) whenever it changes, until
+// it is killed. With a quote count it stops there and exits in order ("DONE").
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,7 +21,19 @@ namespace {
 class FillReporter : public IAccontListener {
 public:
     void OnMessage(std::string) override {}
-    void OnAccountChanged(CSimAccount*) override {}
+    void OnAccountChanged(CSimAccount* account) override
+    {
+        double money;
+        {
+            CScopeLock lock(account->MoneyLock());
+            money = account->Equity + account->FrozenFee;
+        }
+        if (money == m_shown)
+            return;
+        m_shown = money;
+        std::printf("E %.4f\n", money);
+        std::fflush(stdout);
+    }
     // Called once a change of the order has been stored.
     void OnOrderChanged(SimOrder* order) override
     {
@@ -28,11 +42,13 @@ public:
                 continue;
             std::printf("F %d %d %d %.3f\n", order->Direction, order->Offset, fill->Volume, fill->Price);
             std::fflush(stdout);
+            m_shown = -1;  // the equity after every fill is shown
         }
     }
 
 private:
     std::set<const SimFill*> m_reported;
+    double m_shown = -1;
 };
 
 int HeldVolume(CSimAccount& account, const DC_Contract& contract, int closingDirection)

@@ -1,7 +1,9 @@
 // A trading program killed at any moment loses nothing it reported: every
-// fill it showed is in the database after a restart, and the stored money is
-// what its fills leave, open positions valued at their last price. An orderly
-// exit closes the positions and stores the same money.
+// fill it showed is in the database, and the restart shows the money the
+// panel showed after the last fill. The restart books the closes of what was
+// held at the prices stored with that money, so that the batch reads as an
+// orderly exit at that moment would have left it. An orderly exit closes the
+// positions and stores the same money.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "tests/common/TestProgramDir.h"
+#include "tests/trade/TradeCentre.h"
 
 namespace {
 
@@ -128,6 +131,20 @@ public:
         return fills;
     }
 
+    // The money the panel showed after the last reported fill and any time
+    // later ("E" lines); empty when the program died before showing it.
+    std::vector<double> ShownAfterLastFill() const
+    {
+        std::vector<double> shown;
+        for (const std::string& line : lines) {
+            if (line.rfind("F ", 0) == 0)
+                shown.clear();
+            else if (line.rfind("E ", 0) == 0)
+                shown.push_back(std::atof(line.c_str() + 2));
+        }
+        return shown;
+    }
+
     std::vector<std::string> lines;
 
 private:
@@ -188,11 +205,14 @@ struct Replay {
     double shortPrice = 0;
 
     explicit Replay(double start) : cash(start) {}
-    void Apply(const FillRow& fill)
+    // Closes booked by a restart carry no fee: the money stored before the
+    // kill comes before closing fees, as an exit's does.
+    void Apply(const FillRow& fill, bool feeCharged = true)
     {
         double price = fill.milliPrice / 1000.0;
         int v = fill.volume;
-        cash -= kFeePerUnit * v;
+        if (feeCharged)
+            cash -= kFeePerUnit * v;
         if (fill.offset == 1 && fill.direction == 1) {
             longPrice = (longPrice * longVolume + price * v) / (longVolume + v);
             longVolume += v;
@@ -233,6 +253,7 @@ TEST(TradeDurabilityTest, KilledAnywhereLosesNoReportedFillOrMoney)
     long long lastMatchId = 0;
     long long batches = 0;
     int killsWithFills = 0;
+    int comparedWithPanel = 0;
     for (int run = 0; run < 36; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         // Some runs die while the database is being opened or made.
@@ -254,21 +275,43 @@ TEST(TradeDurabilityTest, KilledAnywhereLosesNoReportedFillOrMoney)
             EXPECT_TRUE(stored.newFills.empty());
             continue;
         }
+        // The restart: the account opens the database as the program does.
+        double restarted = 0;
+        {
+            TradeCentre centre;
+            CSimAccount account;
+            CSimAccount::ErrorBox() = nullptr;
+            restarted = account.Available;
+        }
+        Stored closed = ReadDatabase(file, stored.lastMatchId);
+        EXPECT_NEAR(closed.money, stored.money, 1e-9) << "the restart keeps the money";
+        EXPECT_NEAR(restarted, stored.money, 0.006);
         Replay replay(money);
         for (const FillRow& fill : stored.newFills)
             replay.Apply(fill);
-        // The last price of the position lies on the helper's few price steps.
-        bool matched = false;
-        for (int last = 3497; last <= 3503 && !matched; ++last)
-            matched = std::fabs(replay.At(last) - stored.money) < 0.006;
-        EXPECT_TRUE(matched) << "stored " << std::fixed << stored.money << ", replayed at 3500 " << replay.At(3500);
-        EXPECT_EQ(stored.batches, batches + (stored.newFills.empty() ? 0 : 1)) << "one batch row per run with fills";
+        for (const FillRow& fill : closed.newFills) {
+            EXPECT_EQ(fill.offset, 2) << "the restart only closes";
+            replay.Apply(fill, false);
+        }
+        EXPECT_EQ(replay.longVolume, 0) << "the restart closes every long unit";
+        EXPECT_EQ(replay.shortVolume, 0) << "the restart closes every short unit";
+        EXPECT_NEAR(replay.cash, stored.money, 0.006) << "the money is what closing at the stored prices leaves";
+        const std::vector<double> shown = helper.ShownAfterLastFill();
+        if (!stored.newFills.empty() && stored.newFills.size() == reported.size() && !shown.empty()) {
+            bool seen = std::any_of(shown.begin(), shown.end(),
+                                    [&](double value) { return std::fabs(value - restarted) < 0.006; });
+            EXPECT_TRUE(seen) << std::fixed << "restart shows " << restarted << ", the panel showed " << shown.front()
+                              << " after the last fill";
+            comparedWithPanel += 1;
+        }
+        EXPECT_EQ(closed.batches, batches + (stored.newFills.empty() ? 0 : 1)) << "one batch row per run with fills";
         killsWithFills += stored.newFills.empty() ? 0 : 1;
-        money = stored.money;
-        lastMatchId = stored.lastMatchId;
-        batches = stored.batches;
+        money = closed.money;
+        lastMatchId = closed.lastMatchId;
+        batches = closed.batches;
     }
     EXPECT_GE(killsWithFills, 20);
+    EXPECT_GE(comparedWithPanel, 15);
 
     // An orderly exit closes every position at its last price and stores it all.
     HelperRun helper(99, 400);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,7 +38,8 @@ TEST_F(SimAccountTest, FirstRunCreatesTheDatabaseWithTheDefaultAccount)
     EXPECT_EQ(account.Id, 1);
     EXPECT_EQ(account.Batch, nullptr);
     QueryResult tables = Read(account, "select name from sqlite_master where type='table' order by name");
-    EXPECT_EQ(tables["name"], (std::vector<std::string>{"account", "batch", "match", "sqlite_sequence"}));
+    EXPECT_EQ(tables["name"],
+              (std::vector<std::string>{"account", "batch", "match", "pendingclose", "sqlite_sequence"}));
     EXPECT_TRUE(errorBoxes.empty());
 }
 
@@ -190,6 +192,98 @@ TEST_F(SimAccountTest, ClosedBatchKeepsMoneyAndFillsAcrossRuns)
     again.CloseBatch();
     EXPECT_EQ(Read(again, "select count(*) n from batch")["n"], std::vector<std::string>{"1"})
         << "a batch without orders writes only the money";
+}
+
+// Killed with a position open: the restart shows the money the panel showed
+// after the fill (the position valued at the market's last price, not at the
+// fill price) and books the close of the position at that price.
+TEST_F(SimAccountTest, RestartAfterAKillShowsTheEquityAndClosesWhatWasHeld)
+{
+    double shown = 0;
+    {
+        CSimAccount account;
+        account.NewBatch();
+        centre.SetSnapshot(TradeCentre::Quote(contract, 3500, 3480, 5, 3520, 5, 1));
+        account.PlaceOrder(SIM_BUY, SIM_OPEN, 2, SIM_LIMIT, contract, 3520);
+        ASSERT_EQ(account.Margin, 2 * 3500.0);
+        shown = account.Equity;
+        // Fee 2 x 3.5; the two units bought at 3520 stand at 3500.
+        EXPECT_NEAR(shown, 1000000 - 7 - 2 * 20 * 10, 1e-6);
+        // Killed: nothing after this reaches the file.
+        account.Database().Close();
+    }
+    CSimAccount restarted;
+    EXPECT_NEAR(restarted.Available, shown, 0.005);
+    QueryResult matches = Read(restarted, "select matchtime,buysell,entryexit,vol,price from match order by id");
+    EXPECT_EQ(matches["buysell"], (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(matches["entryexit"], (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(matches["vol"], (std::vector<std::string>{"2", "2"}));
+    EXPECT_EQ(matches["price"], (std::vector<std::string>{"3520", "3500"}));
+    EXPECT_EQ(matches["matchtime"], (std::vector<std::string>{"2018-12-03 10:00:00", "2018-12-03 10:00:00"}));
+    EXPECT_EQ(Read(restarted, "select createtime from batch")["createtime"],
+              std::vector<std::string>{"2018-12-03 10:00:00"});
+    EXPECT_EQ(Read(restarted, "select count(*) n from pendingclose")["n"], std::vector<std::string>{"0"});
+    CSimAccount again;
+    EXPECT_EQ(Read(again, "select count(*) n from match")["n"], std::vector<std::string>{"2"})
+        << "the closes are booked once";
+}
+
+// A folder in which nothing can be renamed: chmod for a user, the immutable
+// flag for root. Answers false when neither holds the file in place.
+bool PinFolder(const fs::path& folder, bool pin)
+{
+    if (!pin) {
+        std::system(("chattr -i '" + folder.string() + "' 2>/dev/null").c_str());
+        fs::permissions(folder, fs::perms::owner_all);
+        return true;
+    }
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path probe = folder / "probe";
+    auto movable = [&] {
+        std::error_code ec;
+        fs::rename(folder / "simtrade", probe, ec);
+        if (ec)
+            return false;
+        fs::rename(probe, folder / "simtrade", ec);
+        return true;
+    };
+    if (!movable())
+        return true;
+    std::system(("chattr +i '" + folder.string() + "' 2>/dev/null").c_str());
+    return !movable();
+}
+
+TEST_F(SimAccountTest, UnreadableDatabaseThatCannotBeMovedStopsTradingAndSaysWhere)
+{
+    fs::create_directories(DbFile().parent_path());
+    const std::string noise(4096, 'x');
+    std::ofstream(DbFile(), std::ios::binary) << noise;
+    struct Unpin {
+        fs::path folder;
+        ~Unpin() { PinFolder(folder, false); }
+    } unpin{DbFile().parent_path()};
+    if (!PinFolder(DbFile().parent_path(), true))
+        GTEST_SKIP() << "no way to keep the file from being moved here";
+    {
+        CSimAccount account;
+        RecordingListener listener;
+        account.AddListener(&listener);
+        ASSERT_EQ(errorBoxes.size(), 1u);
+        EXPECT_NE(errorBoxes[0].find("simtrade\\simtrade"), std::string::npos) << errorBoxes[0];
+        EXPECT_NE(errorBoxes[0].find("不是数据库文件"), std::string::npos) << errorBoxes[0];
+        account.NewBatch();
+        QuoteAt(3500);
+        EXPECT_TRUE(account.PlaceOrder(SIM_BUY, SIM_OPEN, 1, SIM_LIMIT, contract, 3500).empty());
+        ASSERT_EQ(listener.messages.size(), 1u);
+        EXPECT_EQ(listener.messages[0].rfind("报单失败: 账户数据文件无法读取(不是数据库文件):", 0), 0u)
+            << listener.messages[0];
+        std::vector<SimOrder*> orders;
+        account.Batch->GetOrders(orders);
+        EXPECT_TRUE(orders.empty());
+        account.CloseBatch();
+        account.RemoveListener(&listener);
+    }
+    EXPECT_EQ(TestProgramDir::ReadFile(DbFile()), noise) << "the file is left as it was";
 }
 
 TEST_F(SimAccountTest, NewBatchStartsFromTheEquity)
