@@ -9,6 +9,7 @@
 #include "quotes/QuoteMessages.h"
 #include "quotes/TradePanelLink.h"
 #include "quotes/WndKChart.h"
+#include "quotes/WndQuoteGird.h"
 #include "replay/OrderBackPlayManager.h"
 
 namespace {
@@ -366,6 +367,23 @@ BOOL CWndChartContainer::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LR
     return TRUE;
 }
 
+// The contract a pane shows the user. A quote list shows the contract of its
+// selected row, which the user may have chosen there after the pane's own
+// contract was set; a new choice in the list reaches the trade panel from
+// the list itself.
+bool CWndChartContainer::ShownContract(CChartContainer* pane, DC_Contract& out)
+{
+    if (pane->ViewKind == 0 && pane->GridView) {
+        const CQuoteGridCtrl& table = pane->GridView->Table;
+        if (table.SelectedRow < 0 || table.SelectedRow >= table.RowCount())
+            return false;
+        out = table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract;
+        return out.Breed != nullptr;
+    }
+    out = pane->Contract;
+    return out.Breed != nullptr;
+}
+
 BOOL CWndChartContainer::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN) {
@@ -381,9 +399,11 @@ BOOL CWndChartContainer::PreTranslateMessage(MSG* msg)
         }
         m_layout.ActivatePaneAtCursor();
         if (CChartContainer* pane = ActivePane())
-            if (ITradePanelContractSink* sink = TradePanelContractSink())
-                if (pane->Contract.Breed)
-                    sink->SetContract(pane->Contract.Key);
+            if (ITradePanelContractSink* sink = TradePanelContractSink()) {
+                DC_Contract shown;
+                if (ShownContract(pane, shown))
+                    sink->SetContract(shown.Key);
+            }
     } else if (msg->message == WM_LBUTTONDBLCLK) {
         CChartContainer* pane = ActivePane();
         if (!pane || pane->ViewKind != 0)

@@ -114,6 +114,7 @@ protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    static bool ShownContract(CChartContainer* pane, DC_Contract& out);
     void AddToolbarButtons();
     void ForgetPanes();
     bool Owns(CWnd* pane) const;

@@ -176,6 +176,7 @@ void QuoteSession::SendLogin(const std::string& token) {
 }
 
 void QuoteSession::PushDue() {
+    if (world_.faults.Flag("quote.hold")) return;
     const int64_t now = world_.clock.NowMs();
     std::string lines;
     for (auto& [key, s] : subs_) {
