@@ -116,7 +116,7 @@ void CSimAccount::OpenDatabase()
                 // Running on it would show an account of no money and refuse
                 // every order for want of it: the user is told, and the
                 // account does not trade until the file is dealt with.
-                ReportUnusable(path, UnreadableReason(read));
+                ReportUnusable(path, UnreadableReason(read) + ",无法移开");
                 return;
             }
             rc = m_db.Open(path);
@@ -168,7 +168,7 @@ void CSimAccount::ReportUnusable(const std::string& path, const std::string& rea
     m_db.Close();
     m_unusable = "账户数据文件无法读取(" + reason + "):" + path;
     if (ErrorBox())
-        ErrorBox()(m_unusable + "\n该文件无法移开,模拟交易暂停;请移走或修复该文件后重新启动。");
+        ErrorBox()(m_unusable + "\n模拟交易暂停;请移走或修复该文件后重新启动。");
 }
 
 // A program killed while it held positions left their closing fills behind:

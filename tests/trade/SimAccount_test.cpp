@@ -275,7 +275,7 @@ TEST_F(SimAccountTest, UnreadableDatabaseThatCannotBeMovedStopsTradingAndSaysWhe
         QuoteAt(3500);
         EXPECT_TRUE(account.PlaceOrder(SIM_BUY, SIM_OPEN, 1, SIM_LIMIT, contract, 3500).empty());
         ASSERT_EQ(listener.messages.size(), 1u);
-        EXPECT_EQ(listener.messages[0].rfind("报单失败: 账户数据文件无法读取(不是数据库文件):", 0), 0u)
+        EXPECT_EQ(listener.messages[0].rfind("报单失败: 账户数据文件无法读取(不是数据库文件,无法移开):", 0), 0u)
             << listener.messages[0];
         std::vector<SimOrder*> orders;
         account.Batch->GetOrders(orders);
