@@ -44,13 +44,13 @@ std::string ShapeRecordText(const CShape& shape)
     return text;
 }
 
-void ReadDrawingFile(const char* path, ShapeStoreMap& store)
+bool ReadDrawingFile(const char* path, ShapeStoreMap& store)
 {
     if (!FileExists(path))
-        return;
+        return true;
     CFile file;
     if (!file.Open(path, CFile::modeRead))
-        return;
+        return false;
     CArchive archive(&file, CArchive::load);
     int version = 0, keys = 0;
     archive >> version >> keys;
@@ -87,4 +87,5 @@ void ReadDrawingFile(const char* path, ShapeStoreMap& store)
     file.Close();
     if (damaged)
         KeepDamagedFile(path);
+    return !damaged;
 }

@@ -18,5 +18,6 @@ bool WriteDrawingFile(const char* path, const ShapeStoreMap& store);
 // The fields of a shape's file record as one text, to tell records apart.
 std::string ShapeRecordText(const CShape& shape);
 // Adds the groups the file holds to the store (new shapes, owned by the
-// caller); a damaged file gives the groups read before the damage.
-void ReadDrawingFile(const char* path, ShapeStoreMap& store);
+// caller); a damaged file gives the groups read before the damage. False
+// when the file was damaged (a missing file is read whole: it holds nothing).
+bool ReadDrawingFile(const char* path, ShapeStoreMap& store);

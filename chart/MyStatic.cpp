@@ -354,8 +354,12 @@ BOOL CMyStatic::OnMouseWheel(UINT, short delta, CPoint)
 
 void CMyStatic::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (Browser && Browser->ButtonDown(point))
+    UsedPress = false;
+    if (Browser && Browser->ButtonDown(point)) {
+        UsedPress = true;
+        UsedPressPoint = point;
         return;
+    }
     Dragging = false;
     DownPoint = point;
     ButtonDown = LeftButton = true;
@@ -447,8 +451,13 @@ void CMyStatic::ButtonUp(CPoint point, bool left)
 
 void CMyStatic::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (ButtonDown)
+    if (UsedPress) {
+        UsedPress = false;
+        if (Browser)
+            Browser->UsedButtonUp(UsedPressPoint, point);
+    } else if (ButtonDown) {
         ButtonUp(point, true);
+    }
     CWnd::OnLButtonUp(flags, point);
 }
 

@@ -51,6 +51,10 @@ public:
     CSplitChartBrowser* Browser;
     CPoint DownPoint;
     bool ButtonDown = false;
+    // A left press the browser used (a drawing tool's point, a shape picked
+    // up) and where it was, until its release.
+    bool UsedPress = false;
+    CPoint UsedPressPoint;
     bool LeftButton = false;
     bool FirstTick = false;
     bool TimerRunning = false;

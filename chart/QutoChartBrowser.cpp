@@ -4,6 +4,7 @@
 #include "chart/ChartFormat.h"
 #include "chart/ChartStyle.h"
 #include "chart/DrawingFile.h"
+#include "chart/DrawingMerge.h"
 #include "chart/DynaChart.h"
 #include "chart/IndicatorGroup.h"
 #include "chart/KChart.h"
@@ -590,39 +591,37 @@ void CQutoChartBrowser::SaveShapes(const char* path)
 {
     if (!Window || !path)
         return;
-    // Another chart of the same contract and period writes the same file:
-    // what it drew there (the records this chart never read or wrote) is
-    // kept beside this chart's own drawings, so neither save loses the other's.
+    // Another chart of the same contract and period writes the same file.
+    // What it added, deleted or moved there since this chart last read or
+    // wrote the file is taken over before the write, so that neither chart
+    // loses the other's drawings nor brings back what the other removed.
     ShapeStoreMap onDisk;
-    ReadDrawingFile(path, onDisk);
-    std::multiset<std::string> known = KnownShapeRecords[DrawingFileKey(path)];
-    std::list<CShape*> others;
-    for (CShape* shape : onDisk[ShapeKey]) {
-        auto mine = known.find(ShapeRecordText(*shape));
-        if (mine != known.end())
-            known.erase(mine);
-        else
-            others.push_back(shape);
-    }
-    Window->ClearShapes();
-    std::multiset<std::string>& written = KnownShapeRecords[DrawingFileKey(path)];
-    written.clear();
-    std::list<CShape*> shapes;
+    const bool whole = ReadDrawingFile(path, onDisk);
+    std::multiset<std::string>& known = KnownShapeRecords[DrawingFileKey(path)];
     CKChart* pane = Pane0();
-    if (pane && !pane->Shapes.empty()) {
-        for (CShape* shape : pane->CopyShapes()) {
-            shapes.push_back(shape);
-            written.insert(ShapeRecordText(*shape));
-        }
+    const std::vector<CShape*> mine = pane ? pane->CopyShapes() : std::vector<CShape*>();
+    // A damaged file tells nothing of the other chart's changes.
+    const std::list<CShape*> disk = whole ? onDisk[ShapeKey] : std::list<CShape*>();
+    ShapeMerge merge = MergeShapeRecords(whole ? known : std::multiset<std::string>(), mine, disk);
+    if (pane)
+        pane->KeepShapes(merge.Shapes);
+    Window->ClearShapes();
+    known.clear();
+    std::list<CShape*> shapes;
+    for (CShape* shape : merge.Shapes) {
+        shapes.push_back(shape);
+        known.insert(ShapeRecordText(*shape));
     }
-    shapes.insert(shapes.end(), others.begin(), others.end());
     if (!shapes.empty())
         Window->PutShapes(ShapeKey, shapes);
     WriteDrawingFile(path, Window->ShapeStore);
     Window->ClearShapes();
     for (auto& [key, read] : onDisk)
         for (CShape* shape : read)
-            delete shape;
+            if (!merge.Adopted.count(shape))
+                delete shape;
+    if (!merge.Adopted.empty() || merge.Shapes.size() != mine.size())
+        Redraw();
 }
 
 void CQutoChartBrowser::LoadShapes(const char* path)

@@ -70,9 +70,9 @@ public:
     CCandleSeries* MainSeries = nullptr;
     int NextSeriesId = 0;
     bool Destroying = true;
-    // Per drawing file, the records of this chart's own drawings as it last
-    // read or wrote them there: what else the file holds another chart of the
-    // same contract and period drew, and a save keeps it.
+    // Per drawing file, the records of this chart's drawings as it last read
+    // or wrote them there: the base against which a save tells the changes of
+    // another chart of the same contract and period from its own.
     std::map<std::string, std::multiset<std::string>> KnownShapeRecords;
 
 private:

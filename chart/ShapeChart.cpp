@@ -16,6 +16,7 @@
 #include "platform/ui/Resources.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 CShapeChart::~CShapeChart()
@@ -145,9 +146,12 @@ bool CShapeChart::PickShapeAt(CPoint point)
                 SelectedShape = nullptr;
             delete shape;
             Shapes.erase(Shapes.begin() + static_cast<long>(i));
-        } else {
-            SelectedShape = shape;
+            Invalidate(true);
+            // Erased is deleted: the file follows at once, as for every other deletion.
+            SaveShapes();
+            return true;
         }
+        SelectedShape = shape;
         Invalidate(true);
         return true;
     }
@@ -183,6 +187,18 @@ bool CShapeChart::OnLButtonDown(CPoint point)
     Invalidate(true);
     SaveShapes();
     return true;
+}
+
+bool CShapeChart::OnPenRelease(CPoint press, CPoint point)
+{
+    if (!IsMainPane || !Pen || Pen->Complete || Pen->Pixels.empty())
+        return false;
+    // Within the chart window's drag threshold the release ends a click.
+    if (std::abs(point.x - press.x) <= 3 && std::abs(point.y - press.y) <= 3)
+        return false;
+    point.x = std::clamp<LONG>(point.x, PlotRect.left, std::max<LONG>(PlotRect.left, PlotRect.right - 1));
+    point.y = std::clamp<LONG>(point.y, PlotRect.top, std::max<LONG>(PlotRect.top, PlotRect.bottom - 1));
+    return OnLButtonDown(point);
 }
 
 bool CShapeChart::OnMouseMove(CPoint point)
@@ -321,6 +337,21 @@ void CShapeChart::TakeShapes(std::vector<CShape*>& shapes)
         for (ChartDot& dot : shape->Points)
             dot.BarIndex = 0;
     shapes.clear();
+}
+
+void CShapeChart::KeepShapes(const std::vector<CShape*>& shapes)
+{
+    if (shapes == Shapes)
+        return;
+    for (CShape* shape : Shapes) {
+        if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end())
+            continue;
+        if (SelectedShape == shape)
+            SelectedShape = nullptr;
+        delete shape;
+    }
+    Shapes = shapes;
+    Invalidate(true);
 }
 
 int CShapeChart::GetShapes(IKShape** out, int max) const

@@ -25,6 +25,10 @@ public:
 
     int GetCursorKind(CPoint point) override;
     bool OnLButtonDown(CPoint point) override;
+    // The release of a press that placed a drawing tool's point: released
+    // away from the press (a drag), it places the next point as a second
+    // press there would. True when it did.
+    bool OnPenRelease(CPoint press, CPoint point);
     bool OnMouseMove(CPoint point) override;
     bool OnClick(CPoint point, bool left) override;
     void Paint(CDC* dc, bool recompute) override;
@@ -45,6 +49,9 @@ public:
     std::vector<CShape*> CopyShapes() const { return Shapes; }
     // Takes over shapes read from a drawing file; they find their bars by time.
     void TakeShapes(std::vector<CShape*>& shapes);
+    // The pane's drawings become the list (shapes of the pane that it leaves
+    // out are deleted; new ones find their bars by time).
+    void KeepShapes(const std::vector<CShape*>& shapes);
 
     ChartSnap Snap;
     int ToolType = 0;

@@ -585,6 +585,15 @@ bool CSplitChartBrowser::ButtonDown(CPoint point)
     return used;
 }
 
+void CSplitChartBrowser::UsedButtonUp(CPoint press, CPoint point)
+{
+    const int pane = PaneAt(press);
+    if (pane >= 0 && Panes[static_cast<size_t>(pane)]->OnPenRelease(press, point)) {
+        CursorKind = ComputeCursorKind(point);
+        ApplyCursor();
+    }
+}
+
 bool CSplitChartBrowser::DragMove(CPoint press, CPoint point, bool left)
 {
     if (CtrlPanApplies(press)) {

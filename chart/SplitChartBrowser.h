@@ -113,6 +113,8 @@ public:
     virtual bool DoubleClick(CPoint point, bool left);
     virtual bool MouseMove(CPoint point);
     virtual bool ButtonDown(CPoint point);
+    // The release of a left press that a pane used (ButtonDown true).
+    void UsedButtonUp(CPoint press, CPoint point);
     virtual void KeyDown(UINT key, UINT repeat, UINT flags);
 
     void LayoutPanes();

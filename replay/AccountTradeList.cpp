@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "replay/AccountFormats.h"
@@ -68,8 +69,19 @@ void SwapInTrades(const std::vector<TradeDetail>& trades, COrderBackPlayManager&
     }
 }
 
-void SwapInNotes(const std::vector<AccountNote>& notes, COrderBackPlayManager& manager)
+void SwapInNotes(const std::vector<AccountNote>& notes, const std::vector<std::int64_t>& trades,
+                 COrderBackPlayManager& manager)
 {
+    std::set<std::pair<std::int64_t, int>> listed;
+    for (const AccountNote& note : notes)
+        listed.emplace(note.TradeId, note.NoteId);
+    for (std::int64_t trade : trades) {
+        std::map<int, CString> held;
+        manager.CopyNotes(trade, held);
+        for (const auto& [noteId, text] : held)
+            if (!listed.count({trade, noteId}))
+                manager.RemoveNoteText(trade, noteId);
+    }
     for (const AccountNote& note : notes)
         manager.SetNoteText(note.TradeId, note.NoteId, note.Content);
 }

@@ -42,4 +42,7 @@ private:
 // the breed set gets every breed code.
 void SwapInTrades(const std::vector<TradeDetail>& trades, COrderBackPlayManager& manager,
                   std::map<std::int64_t, TradeDetail*>* index, std::set<std::string>* breeds);
-void SwapInNotes(const std::vector<AccountNote>& notes, COrderBackPlayManager& manager);
+// The notes of the listed trades become those of the note list: notes the
+// list no longer holds are removed, the others set.
+void SwapInNotes(const std::vector<AccountNote>& notes, const std::vector<std::int64_t>& trades,
+                 COrderBackPlayManager& manager);

@@ -17,7 +17,14 @@ public:
     void ClearCards() override { CWndOrderBackPlay::ClearCards(); }
     void AddCard(TradeDetail* trade, bool last) override { CWndOrderBackPlay::AddCard(trade, last); }
     void OnSplitLayout(int rows, int cols) override { SetGrid(rows, cols); }
-    void OnTabShown(bool shown) override { SetNotesVisible(shown); }
+    // A replay that the user no longer sees is paused; showing it again
+    // leaves it paused until the user plays it.
+    void OnTabShown(bool shown) override
+    {
+        SetNotesVisible(shown);
+        if (!shown)
+            PauseIfRunning();
+    }
 
 private:
     void CloseReplayTab(CWnd* window) override

@@ -312,34 +312,39 @@ void CDlgBiaoZhu::OnMouseMove(UINT, CPoint point)
 {
     m_hover = point;
     if (m_moving) {
-        CWnd* parent = GetParent();
-        CPoint at = point;
-        ClientToScreen(&at);
-        CRect window;
-        GetWindowRect(&window);
-        int x = at.x - m_moveOffset.x;
-        int y = at.y - m_moveOffset.y;
-        int maxY = y;
-        if (parent) {
-            CPoint origin(x, y);
-            parent->ScreenToClient(&origin);
-            CRect area;
-            parent->GetClientRect(&area);
-            x = origin.x;
-            y = origin.y;
-            maxY = area.Height() - 20;
-        }
-        x = std::max(0, x);
-        y = std::clamp(y, 0, std::max(0, maxY));
-        MoveWindow(x, y, window.Width(), window.Height(), TRUE);
-        if (parent)
-            parent->Invalidate(FALSE);
+        MoveWithCursor(point);
         return;
     }
     if (m_thumbDragging) {
         SetThumbPos(point.y - m_list.top - m_thumbGrab);
         return;
     }
+}
+
+// The dialog's top-left corner follows the cursor, kept inside its parent's
+// client area (x >= 0, 0 <= y <= height - 20). The bounds are in the
+// parent's client coordinates; a pop-up dialog is placed on the screen, so
+// the corner goes back to screen coordinates before the move.
+void CDlgBiaoZhu::MoveWithCursor(CPoint point)
+{
+    CPoint corner = point;
+    ClientToScreen(&corner);
+    corner -= m_moveOffset;
+    CRect window;
+    GetWindowRect(&window);
+    CWnd* parent = GetParent();
+    if (parent && parent->GetSafeHwnd()) {
+        parent->ScreenToClient(&corner);
+        CRect area;
+        parent->GetClientRect(&area);
+        corner.x = std::max<LONG>(0, corner.x);
+        corner.y = std::clamp<LONG>(corner.y, 0, std::max<LONG>(0, area.Height() - 20));
+        if (!(GetStyle() & WS_CHILD))
+            parent->ClientToScreen(&corner);
+    }
+    MoveWindow(corner.x, corner.y, window.Width(), window.Height(), TRUE);
+    if (parent)
+        parent->Invalidate(FALSE);
 }
 
 void CDlgBiaoZhu::OnLButtonUp(UINT, CPoint)
@@ -401,6 +406,7 @@ void CDlgBiaoZhu::Draw(CDC* dc)
                        m_trade->Direction == 'B' ? "买" : "卖", m_trade->Offset == 'O' ? "开" : "平", m_trade->Volume);
         CRect text = m_caption;
         text.left += 40;
+        text.right = std::max(text.left, m_closeMark.left - 6);  // the text stops short of the close mark
         DrawTextAA(dc, caption, RGB(140, 160, 180), text, 0, &font);
     }
     const bool closeHover = m_closeMark.PtInRect(m_hover) != FALSE;

@@ -68,6 +68,7 @@ private:
     void ScrollToEnd();
     void RepaintOwner();
     void ApplyVisibility();
+    void MoveWithCursor(CPoint point);
     void Draw(CDC* dc);
 
     TradeDetail* m_trade = nullptr;

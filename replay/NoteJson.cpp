@@ -13,15 +13,16 @@
 
 namespace {
 
-// Backslashes and control characters would end or change the JSON string;
-// they are written as JSON escapes so that any reader gets the text back.
-std::string JsonString(const std::string& text, bool quoteAsEntity)
+// Quotes, backslashes and control characters would end or change the JSON
+// string; they are written as JSON escapes so that any reader gets the text
+// back exactly as it was typed.
+std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
         case '"':
-            out += quoteAsEntity ? "&quot;" : "\\\"";
+            out += "\\\"";
             break;
         case '\\':
             out += "\\\\";
@@ -54,10 +55,10 @@ CString WriteNoteJson(const NoteInfo& note)
 {
     const CString when = CTime(note.datetime).Format("%Y-%m-%d %H:%M:%S");
     std::string json = "{\"stars\":" + std::to_string(note.stars) + ",\"soundsec\":" + std::to_string(note.soundsec) +
-                       ",\"img\":" + JsonString(note.img.ToStdString(), false) +
-                       ",\"sound\":" + JsonString(note.sound.ToStdString(), false) +
-                       ",\"datetime\":" + JsonString(when.ToStdString(), false) + ",\"detail\":\t\t\t\t  {\"txt\":" +
-                       JsonString(note.txt.ToStdString(), true) + ",\"color\":" + std::to_string(note.color) +
+                       ",\"img\":" + JsonString(note.img.ToStdString()) +
+                       ",\"sound\":" + JsonString(note.sound.ToStdString()) +
+                       ",\"datetime\":" + JsonString(when.ToStdString()) + ",\"detail\":\t\t\t\t  {\"txt\":" +
+                       JsonString(note.txt.ToStdString()) + ",\"color\":" + std::to_string(note.color) +
                        ",\"fontsize\":" + std::to_string(note.fontsize) + ",\"bold\":" +
                        (note.bold ? "true" : "false") + ",\"italic\":" + (note.italic ? "true" : "false") + "}}";
     return CString(json);

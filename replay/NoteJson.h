@@ -23,7 +23,8 @@ struct NoteInfo {
 };
 
 // The note JSON: members in a fixed order, no spaces except before the inner
-// "detail" object; a double quote in the text is stored as "&quot;".
+// "detail" object; texts are JSON strings, so that any text reads back as it
+// was written (quotes, backslashes and line breaks included).
 CString WriteNoteJson(const NoteInfo& note);
 // Fills the note from the base64 text of a note JSON; members that are
 // missing (or a text that is no JSON) leave their fields as they were.

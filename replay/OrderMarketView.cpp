@@ -217,6 +217,18 @@ void COrderMarketView::OnTabSelect(int index)
     RecalcLayout();
 }
 
+void COrderMarketView::OnPageShow()
+{
+    if (m_pReplay && m_bReplayTabCurrent)
+        m_pReplay->OnTabShown(true);
+}
+
+void COrderMarketView::OnPageHide()
+{
+    if (m_pReplay)
+        m_pReplay->OnTabShown(false);
+}
+
 void COrderMarketView::OnTabClose(int index)
 {
     if (index <= 0 || index >= static_cast<int>(m_tabs.size()))

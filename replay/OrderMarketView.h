@@ -54,6 +54,11 @@ public:
     void OnBeforeNavigate(const char*) override {}
     void OnTitleChange(const char*) override {}
 
+    // The page shows again or another page of the main view does: the replay
+    // tab's annotation window follows, and a replay no longer seen pauses.
+    void OnPageShow() override;
+    void OnPageHide() override;
+
     void OnTabSelect(int index) override;
     void OnTabClose(int index) override;
     void OnSplitLayout(int rows, int cols) override;

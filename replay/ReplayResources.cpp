@@ -31,7 +31,10 @@ void EnsureReplayResources()
         // The annotation dialog lives inside its owner window.
         DialogTemplate notes;
         notes.id = IDD_BIAOZHU;
-        notes.cx = 200;
+        // Wide enough that the caption of a trade ends before the close mark
+        // and the editor's bottom band (voice button, "重要度", stars, save)
+        // lies side by side.
+        notes.cx = 230;
         notes.cy = 246;
         notes.style = WS_CHILD;
         RegisterDialogTemplate(notes);

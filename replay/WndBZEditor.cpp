@@ -13,6 +13,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Messaging.h"
 #include "platform/ui/UiApi.h"
 #include "replay/BiaoZhuListItem.h"
 #include "replay/BiaoZhuResources.h"
@@ -86,6 +87,9 @@ void CWndBZEditor::OnDestroy()
         m_recording = false;
         KillTimer(kBlinkTimer);
     }
+    // A kept recording goes with the editor, unless its upload may still read it.
+    if (!m_sending && !m_pendingVoice.IsEmpty())
+        DeleteFile(m_pendingVoice);
     CWnd::OnDestroy();
 }
 
@@ -213,6 +217,9 @@ void CWndBZEditor::OnToolButton(int index)
 
 void CWndBZEditor::OnLButtonDown(UINT, CPoint point)
 {
+    // While a save is under way the note it sends stays as it is.
+    if (m_sending)
+        return;
     if (m_voiceButton.PtInRect(point)) {
         StartRecording();
         return;
@@ -272,7 +279,11 @@ void CWndBZEditor::EndRecording(bool send)
         GetReplayShell()->MyMessageBox(m_recorder.GetErrorText().GetString(), nullptr, 0);
     } else {
         const bool written = m_recorder.Stop();
+        // A kept recording that was never sent gives way to the new one.
+        if (!m_pendingVoice.IsEmpty() && m_pendingVoice != m_recordPath)
+            DeleteFile(m_pendingVoice);
         m_pendingVoice = m_recordPath;
+        m_pendingSeconds = static_cast<int>((GetTickCount() - m_recordStart) / 1000);
         if (m_folderSegment.IsEmpty())
             m_folderSegment = kVoiceFolderSegment;
         if (written)
@@ -319,23 +330,20 @@ BOOL CWndBZEditor::PreTranslateMessage(MSG* msg)
         if (::GetKeyState(VK_CONTROL) < 0)
             Send();
         else
-            m_text.ReplaceSel("\r\n");  // the dialog would take Enter as its OK key
+            m_text.ReplaceSel(m_sending ? "" : "\r\n");  // the dialog would take Enter as its OK key
         return TRUE;
     }
     return CWnd::PreTranslateMessage(msg);
 }
 
-// The object name once the store holds the file; an upload that was only
-// started names nothing yet.
-bool CWndBZEditor::Upload(const CString& path, const CString& folder, CString* object)
+LRESULT CWndBZEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::string name;
-    ITickvault* centre = GetTickvault();
-    if (!centre->UploadUserFile(path.ToStdString(), folder.ToStdString(), &name) ||
-        !centre->WaitUserFileUpload(name, kUploadWaitMs))
-        return false;
-    *object = name.c_str();
-    return true;
+    if (message == UM_BZ_UPLOAD_DONE) {
+        if (m_sending)
+            FinishSend(wParam != 0);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CWndBZEditor::DropVoice(bool report)
@@ -343,12 +351,16 @@ void CWndBZEditor::DropVoice(bool report)
     if (!m_pendingVoice.IsEmpty())
         DeleteFile(m_pendingVoice);
     m_pendingVoice.Empty();
+    m_pendingSeconds = 0;
     if (report)
         GetReplayShell()->MyMessageBox("录音失败", nullptr, 0);
 }
 
 void CWndBZEditor::Send()
 {
+    // One save at a time: the one under way ends first.
+    if (m_sending)
+        return;
     DC_LoginInfo user;
     GetTickvault()->GetUserInfo(&user);
     CString folder;
@@ -360,36 +372,22 @@ void CWndBZEditor::Send()
     SendText(folder);
 }
 
-bool CWndBZEditor::SendVoice(const CString& folder)
+void CWndBZEditor::SendVoice(const CString& folder)
 {
-    const CString path = m_pendingVoice;
     NoteInfo note;
     note.stars = m_stars;
-    note.soundsec = static_cast<int>((GetTickCount() - m_recordStart) / 1000);
+    note.soundsec = m_pendingSeconds;
     // A press too short to count is dropped whole, so that it is not sent
     // later in place of the next note.
     if (note.soundsec == 0) {
         DropVoice(false);
-        return false;
+        return;
     }
-    if (!FileExists(path)) {  // the microphone gave nothing
+    if (!FileExists(m_pendingVoice)) {  // the microphone gave nothing
         DropVoice(true);
-        return false;
+        return;
     }
-    CString object;
-    const bool stored = Upload(path, folder, &object);
-    DropVoice(false);
-    if (!stored) {
-        GetReplayShell()->MyMessageBox("语音上传失败", nullptr, 0);
-        return false;
-    }
-    note.sound = object;
-    note.datetime = GetLocalTime64();
-    if (m_dialog && !m_dialog->AddNote(note)) {
-        GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
-        return false;
-    }
-    return true;
+    UploadAndFinish(m_pendingVoice, folder, note, true);
 }
 
 void CWndBZEditor::SendText(const CString& folder)
@@ -411,10 +409,74 @@ void CWndBZEditor::SendText(const CString& folder)
         GetReplayShell()->MyMessageBox("文字内容过长", nullptr, 0);
         return;
     }
+    if (m_picture.IsEmpty()) {
+        FinishText(note, false);
+        return;
+    }
+    UploadAndFinish(m_picture, folder, note, false);
+}
+
+// The store may take up to kUploadWaitMs to confirm an attachment: the wait
+// runs on a worker, and the editor keeps answering meanwhile (its text is
+// read-only and its save button says that it is sending).
+void CWndBZEditor::UploadAndFinish(const CString& path, const CString& folder, const NoteInfo& note, bool voice)
+{
+    m_outgoing = note;
+    m_outgoingVoice = voice;
+    m_uploadObject.Empty();
+    std::string name;
+    if (!GetTickvault()->UploadUserFile(path.ToStdString(), folder.ToStdString(), &name)) {
+        FinishSend(false);
+        return;
+    }
+    m_uploadObject = name.c_str();
+    m_sending = true;
+    m_text.SetReadOnly(TRUE);
+    Invalidate(FALSE);
+    const HWND self = GetSafeHwnd();
+    if (m_uploadWait)
+        m_uploadWait->Detach();
+    m_uploadWait = StartThread([self, name] {
+        const bool stored = GetTickvault()->WaitUserFileUpload(name, kUploadWaitMs);
+        ::PostMessage(self, UM_BZ_UPLOAD_DONE, stored ? 1 : 0, 0);
+    });
+    if (!m_uploadWait)
+        FinishSend(false);
+}
+
+void CWndBZEditor::FinishSend(bool stored)
+{
+    if (m_sending) {
+        m_sending = false;
+        m_text.SetReadOnly(FALSE);
+        Invalidate(FALSE);
+    }
+    if (m_outgoingVoice)
+        FinishVoice(m_outgoing, stored);
+    else
+        FinishText(m_outgoing, stored);
+}
+
+void CWndBZEditor::FinishVoice(NoteInfo note, bool stored)
+{
+    // The recording stays for the next save until the store holds it.
+    if (!stored) {
+        GetReplayShell()->MyMessageBox("语音上传失败", nullptr, 0);
+        return;
+    }
+    DropVoice(false);
+    note.sound = m_uploadObject;
+    note.datetime = GetLocalTime64();
+    if (m_dialog && !m_dialog->AddNote(note))
+        GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
+}
+
+void CWndBZEditor::FinishText(NoteInfo note, bool stored)
+{
     // A picture the store did not take leaves the note without one.
-    const bool pictureLost = !m_picture.IsEmpty() && !Upload(m_picture, folder, &note.img);
-    if (pictureLost)
-        note.img = "blank";
+    const bool pictureLost = !m_picture.IsEmpty() && !stored;
+    if (!m_picture.IsEmpty())
+        note.img = stored ? m_uploadObject : CString("blank");
     note.datetime = GetLocalTime64();
     if (m_dialog && m_dialog->AddNote(note)) {
         if (pictureLost)
@@ -491,8 +553,10 @@ void CWndBZEditor::DrawBottomBand(CDC* dc)
                     sendHover ? RGB(220, 220, 0) : RGB(63, 75, 101), 1, RGB(30, 41, 61), TRUE, 255);
     LOGFONT font{};
     GetAppFont(100, 400)->GetLogFont(&font);
-    DrawTextAA(dc, "保存", RGB(220, 220, 0), m_sendButton, 1, &font);
-    const CRect label(m_sendButton.left - 180, m_sendButton.top, m_sendButton.left - 135, m_sendButton.bottom);
+    DrawTextAA(dc, m_sending ? "发送中" : "保存", RGB(220, 220, 0), m_sendButton, 1, &font);
+    // The label never reaches under the voice button, however narrow the editor.
+    const CRect label(std::max<LONG>(m_sendButton.left - 180, m_voiceButton.right + 4), m_sendButton.top,
+                      m_sendButton.left - 135, m_sendButton.bottom);
     DrawTextAA(dc, "重要度", RGB(200, 210, 220), label, 0, &font);
 
     const bool starHover = m_starArea.PtInRect(m_hover) != FALSE;

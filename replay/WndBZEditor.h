@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/base/Thread.h"
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/Wnd.h"
 #include "replay/BiaoZhuParts.h"
@@ -15,6 +16,9 @@ class CWndBZEditor : public CWnd, public IBZEditor {
 public:
     static constexpr UINT kTextId = 102;
     static constexpr int kMaxTextBytes = 500;
+    // Posted by the upload wait when the store has answered (word parameter
+    // 1 when it holds the attachment).
+    static constexpr UINT UM_BZ_UPLOAD_DONE = WM_USER + 1208;
 
     explicit CWndBZEditor(CDlgBiaoZhu* dialog);
     ~CWndBZEditor() override;
@@ -39,6 +43,10 @@ public:
     bool IsBold() const { return m_bold; }
     bool IsItalic() const { return m_italic; }
     bool IsRecording() const { return m_recording; }
+    // While an attachment uploads: the editor answers, a second save waits.
+    bool IsSending() const { return m_sending; }
+    // The recording kept for the next save (one whose upload failed).
+    const CString& GetPendingVoice() const { return m_pendingVoice; }
     const CString& GetPicture() const { return m_picture; }
     const CString& GetFolderSegment() const { return m_folderSegment; }
     const CString& GetRecordingPath() const { return m_recordPath; }
@@ -62,6 +70,7 @@ protected:
     void OnKillFocus(CWnd* newWnd) override;
     void OnTimer(UINT_PTR id) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
 
@@ -71,9 +80,15 @@ private:
     void SetSize(int sizeClass, int points10);
     void StartRecording();
     void EndRecording(bool send);
-    bool SendVoice(const CString& folder);
+    void SendVoice(const CString& folder);
     void SendText(const CString& folder);
-    bool Upload(const CString& path, const CString& folder, CString* object);
+    // Starts the upload of the attachment; the store's answer is awaited on
+    // a worker and FinishSend runs when it comes (at once when the upload
+    // could not start).
+    void UploadAndFinish(const CString& path, const CString& folder, const NoteInfo& note, bool voice);
+    void FinishSend(bool stored);
+    void FinishVoice(NoteInfo note, bool stored);
+    void FinishText(NoteInfo note, bool stored);
     // Deletes the pending recording; with report, says that recording failed.
     void DropVoice(bool report);
     void Draw(CDC* dc);
@@ -96,6 +111,14 @@ private:
     WaveRecorder m_recorder;
     CString m_recordPath;
     CString m_pendingVoice;
+    int m_pendingSeconds = 0;
+    // The save under way: its note, whether it carries the recording, the
+    // attachment's object name and the worker that waits for the store.
+    bool m_sending = false;
+    NoteInfo m_outgoing;
+    bool m_outgoingVoice = false;
+    CString m_uploadObject;
+    std::unique_ptr<CThread> m_uploadWait;
     bool m_recording = false;
     DWORD m_recordStart = 0;
     bool m_recordError = false;

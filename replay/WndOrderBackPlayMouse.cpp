@@ -8,6 +8,7 @@
 #include "replay/BiaoZhuTipWnd.h"
 #include "replay/DlgBiaoZhu.h"
 #include "replay/ReplayResources.h"
+#include "replay/ReplayShell.h"
 #include "replay/BiaoZhuResources.h"
 
 int CWndOrderBackPlay::MaxOffset() const
@@ -92,9 +93,16 @@ void CWndOrderBackPlay::OpenNoteDialog(TradeDetail* trade)
         CRect window, dialog;
         GetWindowRect(&window);
         NoteDialog->GetWindowRect(&dialog);
-        NoteDialog->MoveWindow(window.left + 40, window.bottom - 180 - dialog.Height(), dialog.Width(),
-                               dialog.Height());
+        CPoint at(window.left + 40, window.bottom - 180 - dialog.Height());
+        // A pop-up dialog is placed in screen coordinates, a child in its parent's.
+        if (NoteDialog->GetStyle() & WS_CHILD)
+            ScreenToClient(&at);
+        NoteDialog->MoveWindow(at.x, at.y, dialog.Width(), dialog.Height());
     }
+    // The dialog shows on the page the user opened it from: the page of this
+    // window, whichever page holds it (user centre or bill market).
+    NoteDialog->m_pageIndex = GetReplayShell()->GetCurrentPageIndex();
+    NoteDialog->m_visible = true;
     NoteDialog->SetTrade(trade);
     NoteDialog->ShowWindow(SW_SHOW);
 }
@@ -115,7 +123,10 @@ void CWndOrderBackPlay::UpdateNoteTip(CPoint point)
         return;
     }
     const TradeDetail* trade = Cards[static_cast<std::size_t>(index)]->Trades.front();
-    if (trade == TipTrade || Notes().GetNoteCount(trade->Id) <= 0)
+    // The tip destroys itself once it has faded: the trade it showed is then
+    // forgotten, so that the tip comes back when the cursor returns.
+    const bool tipShown = NoteTip && NoteTip->GetSafeHwnd();
+    if ((trade == TipTrade && tipShown) || Notes().GetNoteCount(trade->Id) <= 0)
         return;
     CRect icon;
     for (const CardSlot& slot : Slots)

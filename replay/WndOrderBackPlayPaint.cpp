@@ -36,6 +36,18 @@ void Triangle(CDC* dc, int left, int top, int width, int height, bool right, COL
         FillTriangle(dc, CPoint(left + width, top), CPoint(left + width, top + height), CPoint(left, mid), colour);
 }
 
+// A card's title ends before the note icon: a long name takes a smaller
+// face, and one still too long ends in an ellipsis instead of a cut glyph.
+void DrawCardTitle(CDC* dc, const CString& title, const CRect& box)
+{
+    CFont* font = GetAppFont(105, 700);
+    CFont* old = dc->SelectObject(font);
+    if (dc->GetTextExtent(title).cx > box.Width())
+        font = GetAppFont(90, 700);
+    dc->SelectObject(old);
+    Text(dc, title, box, RGB(220, 224, 230), font, DT_LEFT | DT_VCENTER | DT_END_ELLIPSIS);
+}
+
 } // namespace
 
 void CWndOrderBackPlay::LayoutControls(const CRect& client)
@@ -172,8 +184,8 @@ void CWndOrderBackPlay::DrawCard(CDC* dc, const ReplayCard& card, int index, con
     const COLORREF border = index == Current ? RGB(210, 210, 0) : RGB(52, 63, 81);
     DrawRoundRectAA(dc, rect.left, rect.top, rect.Width(), rect.Height(), 8, border, 1, kStripFill, TRUE, 255);
     const int left = rect.left + 14;
-    Text(dc, card.Title, CRect(left, rect.top + 8, rect.right - 50, rect.top + 30), RGB(220, 224, 230),
-         GetAppFont(105, 700), DT_LEFT | DT_VCENTER);
+    const CRect icon(rect.right - 46, rect.top + 16, rect.right - 20, rect.top + 42);
+    DrawCardTitle(dc, card.Title, CRect(left, rect.top + 8, icon.left - 4, rect.top + 30));
     CString side = trade.Direction == 'B' ? "买" : "卖";
     side += trade.Offset == 'C' ? "平" : "开";
     const COLORREF sideColour = trade.Offset == 'C'   ? RGB(93, 145, 215)
@@ -188,7 +200,6 @@ void CWndOrderBackPlay::DrawCard(CDC* dc, const ReplayCard& card, int index, con
          DT_RIGHT | DT_VCENTER);
     Text(dc, CTime(trade.Time).Format("%Y/%m/%d %H:%M:%S"), CRect(left, rect.bottom - 26, rect.right - 6, rect.bottom - 6),
          RGB(135, 145, 166), GetAppFont(90, 400), DT_LEFT | DT_VCENTER);
-    const CRect icon(rect.right - 46, rect.top + 16, rect.right - 20, rect.top + 42);
     const bool hot = index == HoverCard && HoverButton == 6;
     DrawImageFile(dc, GetModuleDir() + (hot ? "\\icon\\usercenter\\标注2.png" : "\\icon\\usercenter\\标注.png"), icon);
     if (Notes().GetNoteCount(trade.Id) > 0)

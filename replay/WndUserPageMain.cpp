@@ -264,6 +264,24 @@ void CWndUserPageMain::SwapInTradeList()
     SwapInTrades(trades, COrderBackPlayManager::GetInstance(), &m_trades, &m_breedCodes);
 }
 
+// The note list answers for every trade of the account: notes deleted
+// elsewhere (another window, another device) go, so that the counts drop too.
+void CWndUserPageMain::SwapInNoteList()
+{
+    if (m_tradesOfLoad != m_load.load())
+        return;  // the list waits for the trades it belongs to
+    std::vector<AccountNote> notes;
+    if (!m_handover.TakeNotes(&notes))
+        return;
+    std::vector<std::int64_t> trades;
+    {
+        CScopeLock lock(m_dataLock);
+        for (const auto& [id, record] : m_trades)
+            trades.push_back(id);
+    }
+    SwapInNotes(notes, trades, COrderBackPlayManager::GetInstance());
+}
+
 LRESULT CWndUserPageMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == UM_USERPAGE_REPLY) {
@@ -291,13 +309,13 @@ void CWndUserPageMain::OnReply(int kind)
         }
     } else if (kind == kTradeList) {
         SwapInTradeList();
+        m_tradesOfLoad = m_load.load();
+        SwapInNoteList();
         m_busy = false;
         KillTimer(kDotsTimer);
         RebuildRows();
     } else if (kind == kNoteList) {
-        std::vector<AccountNote> notes;
-        if (m_handover.TakeNotes(&notes))
-            SwapInNotes(notes, COrderBackPlayManager::GetInstance());
+        SwapInNoteList();
     }
     Invalidate(FALSE);
 }

@@ -129,6 +129,9 @@ public:
     CCriticalSection m_requestLock;
     // Grows with every load (refresh or another account).
     std::atomic<unsigned> m_load{0};
+    // The load whose trade list is swapped in: its note list, the whole of the
+    // account's notes, replaces their notes only then.
+    unsigned m_tradesOfLoad = ~0u;
     CAccountTradeHandover m_handover;
 
     const AccountProduct* CurrentAccount() const;
@@ -156,6 +159,7 @@ private:
     void Request(const CString& url, int kind);
     void RequestAccount();
     void SwapInTradeList();
+    void SwapInNoteList();
     void OnReply(int kind);
     bool ReadAccountList(const Json::Value& root);
     bool ReadTradeList(const Json::Value& root);

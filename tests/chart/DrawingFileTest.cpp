@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -184,8 +185,8 @@ TEST_F(ChartDrawingFile, ContractCodesCannotLeadTheFileOutOfItsFolder)
 namespace {
 
 // Two charts of one contract and period share one drawing file: each save
-// keeps what the other chart drew there, and a drawing deleted in one chart
-// leaves the file while the other's stay.
+// takes over what the other chart drew there, and a drawing deleted in one
+// chart leaves the file while the other's stay.
 TEST_F(ChartDrawingFile, TwoChartsOfOneContractKeepEachOthersDrawings)
 {
     CreateKLine(100);
@@ -221,6 +222,70 @@ TEST_F(ChartDrawingFile, TwoChartsOfOneContractKeepEachOthersDrawings)
     second.GetShapes(&rest, 1);
     second.DeleteShape(rest);
     EXPECT_FALSE(std::filesystem::exists(shared)) << "the last drawing of both charts deletes the file";
+}
+
+// A drawing deleted or moved in one of two charts of one contract and period
+// stays deleted or moved when the other chart saves afterwards: the file, as
+// a fresh load (the program started again) reads it, holds what the user did
+// last in either chart, and the other chart shows it too.
+TEST_F(ChartDrawingFile, ADeletionOrMoveInOneChartSurvivesTheOthersSave)
+{
+    CreateKLine(100);
+    std::filesystem::create_directories(dir / "user" / "shape");
+    const std::string shared = (dir / "user" / "shape" / "SHFE_cu_1809_5_1.shape").string();
+    auto open = [&](CQutoChartBrowser& browser) {
+        ASSERT_TRUE(browser.Create(&market.contract, 5, 1, &area, host.m_hWnd));
+        browser.SetSeriesBars(bars.data(), 100, 0, 0, 0, true);
+        browser.LoadShapes(shared.c_str());
+    };
+    auto records = [&](CQutoChartBrowser& browser) {
+        std::multiset<std::string> texts;
+        std::vector<IKShape*> shapes(static_cast<size_t>(browser.GetShapes(nullptr, 0)));
+        browser.GetShapes(shapes.data(), static_cast<int>(shapes.size()));
+        for (IKShape* shape : shapes)
+            texts.insert(ShapeRecordText(*static_cast<CShape*>(shape)));
+        return texts;
+    };
+    auto onRestart = [&] {
+        CQutoChartBrowser fresh;
+        open(fresh);
+        return records(fresh);
+    };
+    {
+        CQutoChartBrowser earlier;  // an earlier session drew a segment and a line
+        open(earlier);
+        Add(earlier, Info(5, {10, 40}));
+        Add(earlier, Info(1, {20}));
+        earlier.SaveShapes(shared.c_str());
+    }
+    CQutoChartBrowser second;
+    chart.LoadShapes(shared.c_str());
+    open(second);
+    ASSERT_EQ(chart.GetShapes(nullptr, 0), 2);
+    ASSERT_EQ(second.GetShapes(nullptr, 0), 2);
+    IKShape* shapes[2];
+    chart.GetShapes(shapes, 2);
+
+    chart.DeleteShape(shapes[0]);  // the segment goes (saved at once)
+    auto* line = static_cast<CShape*>(shapes[1]);
+    line->Points[0].Price += 100.0;  // the line is moved and dropped
+    line->Points[0].Time = static_cast<int>(bars[30].Time);
+    chart.SaveShapes(shared.c_str());
+    const std::multiset<std::string> afterFirst = onRestart();
+    ASSERT_EQ(afterFirst.size(), 1u);
+    EXPECT_EQ(*afterFirst.begin(), ShapeRecordText(*line));
+
+    IKShape* drawn = Add(second, Info(1, {70}));  // the other chart draws and saves
+    ASSERT_NE(drawn, nullptr);
+    std::multiset<std::string> expected = afterFirst;
+    expected.insert(ShapeRecordText(*static_cast<CShape*>(drawn)));
+    second.SaveShapes(shared.c_str());
+    EXPECT_EQ(onRestart(), expected) << "the deleted segment and the line's old place stay gone";
+    EXPECT_EQ(records(second), expected) << "and the other chart shows what the file holds";
+
+    chart.SaveShapes(shared.c_str());
+    EXPECT_EQ(onRestart(), expected) << "the first chart's next save takes the other's new line over";
+    EXPECT_EQ(records(chart), expected);
 }
 
 } // namespace

@@ -224,12 +224,46 @@ TEST_F(Drawing, PickMoveDropAndErase)
     EXPECT_EQ(Main()->GetCursorKind(segment->Pixel(1)), 11) << "one point is moved";
     Press(segment->Pixel(1));
 
-    std::filesystem::remove(File());
+    ASSERT_TRUE(std::filesystem::exists(File()));
     chart.DoCommand(23);
     EXPECT_EQ(Main()->GetCursorKind(segment->Pixel(0)), 6);
     Press(segment->Pixel(0));
     EXPECT_TRUE(Main()->Shapes.empty()) << "the eraser deletes the shape";
-    EXPECT_FALSE(std::filesystem::exists(File())) << "and leaves the file to the next save";
+    EXPECT_FALSE(std::filesystem::exists(File())) << "and the file follows at once: its last drawing is gone";
+}
+
+// A new user draws a line by pressing at its start, dragging and releasing
+// at its end: the release places the second point as a second press would,
+// the shape is made and saved; a click (a release where the press was)
+// still leaves the tool waiting for the next point.
+TEST_F(Drawing, PressDragReleaseDrawsTheShape)
+{
+    const int before = host.Count(UM_CHART_DRAW_DONE);
+    chart.DoCommand(5);
+    const CPoint from = At(30, 150), to = At(60, 200);
+    uitest::MouseMove(Window(), QPoint(from.x, from.y));
+    uitest::MousePress(Window(), QPoint(from.x, from.y));
+    for (int step = 1; step <= 4; ++step) {
+        const CPoint p(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+        uitest::MouseMove(Window(), QPoint(p.x, p.y));
+    }
+    uitest::MouseRelease(Window(), QPoint(to.x, to.y));
+    Flush();
+    EXPECT_EQ(host.Count(UM_CHART_DRAW_DONE), before + 1);
+    EXPECT_EQ(chart.GetDrawState(), 0) << "the tool ends with its shape";
+    CShape* shape = Last();
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->Points.size(), 2u);
+    EXPECT_EQ(shape->Points[0].BarIndex, 30);
+    EXPECT_EQ(shape->Points[1].BarIndex, 60);
+    EXPECT_NEAR(shape->Points[1].Price, Main()->MainAxis->PixelToValue(200, false), 1e-6);
+    EXPECT_TRUE(std::filesystem::exists(File())) << "the dragged shape is saved";
+
+    chart.DoCommand(5);
+    Press(from);
+    EXPECT_EQ(chart.GetDrawState(), 5) << "a click places one point only";
+    EXPECT_EQ(Main()->Shapes.size(), 1u);
+    chart.DoCommand(0);
 }
 
 TEST_F(Drawing, DeleteAllWithoutShapesAsksNothing)

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/base/Clock.h"
@@ -13,6 +14,13 @@
 #include "tests/replay/AnnotationFixture.h"
 
 namespace {
+
+// Whether the file of a program path (written with backslashes) exists.
+bool OnDisk(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return std::filesystem::exists(path);
+}
 
 QPoint Centre(const CRect& r)
 {
@@ -75,7 +83,7 @@ TEST_F(BZEditorTest, StyleButtonsAndStarsSetTheNoteThatIsSaved)
     EXPECT_EQ(adds[0].params.at("contractid"), "880001");
     EXPECT_EQ(adds[0].params.at("tradedate"), "20180904");
     const NoteInfo sent = SentNote(adds[0]);
-    EXPECT_EQ(sent.txt, CString("止损&quot;离场&quot;"));
+    EXPECT_EQ(sent.txt, CString("止损\"离场\""));
     EXPECT_EQ(sent.stars, 10);
     EXPECT_EQ(sent.fontsize, 135);
     EXPECT_TRUE(sent.bold);
@@ -140,22 +148,23 @@ TEST_F(BZEditorTest, APictureThatFailsToUploadIsSentAsBlankAndTheCloseMarkDetach
     EXPECT_TRUE(editor->GetPicture().IsEmpty());
 
     // Started but never confirmed by the store: the same, and the note waits
-    // for the answer before it names the object.
+    // for the answer (off the interface thread) before it names the object.
     centre.uploadOk = true;
     centre.uploadStored = false;
     editor->AttachPicture(picture.c_str());
     uitest::Click(editor, Centre(editor->m_sendButton));
-    ASSERT_EQ(centre.waited.size(), 1u);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return RequestsTo("/kvo/data/xContractNote!add.action").size() == 2; }));
+    EXPECT_EQ(centre.waited.size(), 1u);
+    EXPECT_FALSE(editor->IsSending());
     adds = RequestsTo("/kvo/data/xContractNote!add.action");
-    ASSERT_EQ(adds.size(), 2u);
     EXPECT_EQ(SentNote(adds[1]).img, CString("blank"));
 
     centre.uploadStored = true;
     fakes.shell.messages.clear();
     editor->AttachPicture(picture.c_str());
     uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return RequestsTo("/kvo/data/xContractNote!add.action").size() == 3; }));
     adds = RequestsTo("/kvo/data/xContractNote!add.action");
-    ASSERT_EQ(adds.size(), 3u);
     EXPECT_EQ(SentNote(adds[2]).img.GetString(), centre.waited.back());
     EXPECT_TRUE(fakes.shell.messages.empty());
 }
@@ -198,26 +207,40 @@ TEST_F(BZEditorTest, VoicePressRecordsAndSendsToTheVoiceFolderUnlessTooShort)
     ResetTickCountSource();
     ASSERT_EQ(centre.uploads.size(), 1u);
     EXPECT_EQ(centre.uploads[0].second, "order_remark/u42/87232/");
-    const auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
-    ASSERT_EQ(adds.size(), 1u);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return RequestsTo("/kvo/data/xContractNote!add.action").size() == 1; }));
+    auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
     const NoteInfo sent = SentNote(adds[0]);
     EXPECT_EQ(sent.soundsec, 2);
     EXPECT_EQ(sent.sound.Find("order_remark/u42/87232/"), 0);
     EXPECT_TRUE(sent.txt.IsEmpty());
-    EXPECT_FALSE(std::filesystem::exists(centre.uploads[0].first)) << "the uploaded recording is deleted";
+    EXPECT_FALSE(OnDisk(centre.uploads[0].first)) << "the uploaded recording is deleted";
 
-    // A recording the store never confirms is not posted, and the user hears of it.
+    // A recording the store never confirms is not posted, and the user hears
+    // of it; the recording is kept, and the next save sends it.
     centre.uploadStored = false;
     SetTickCountSource([&tick] { return tick; });
     uitest::MousePress(editor, Centre(editor->m_voiceButton));
     QTest::qWait(300);
-    tick += 2600;
+    tick += 3700;
     uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
-    ResetTickCountSource();
     ASSERT_EQ(centre.uploads.size(), 2u);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSending(); }));
     EXPECT_EQ(RequestsTo("/kvo/data/xContractNote!add.action").size(), 1u);
     EXPECT_EQ(LastMessage(), "语音上传失败");
-    EXPECT_FALSE(std::filesystem::exists(centre.uploads[1].first));
+    EXPECT_TRUE(OnDisk(centre.uploads[1].first)) << "the failed recording is kept";
+    EXPECT_EQ(editor->GetPendingVoice().GetString(), centre.uploads[1].first);
+
+    centre.uploadStored = true;
+    tick += 60000;  // the retry comes later: the note keeps the recording's length
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ResetTickCountSource();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return RequestsTo("/kvo/data/xContractNote!add.action").size() == 2; }));
+    adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    ASSERT_EQ(centre.uploads.size(), 3u);
+    EXPECT_EQ(centre.uploads[2].first, centre.uploads[1].first) << "the kept recording is sent";
+    EXPECT_EQ(SentNote(adds[1]).soundsec, 3);
+    EXPECT_FALSE(OnDisk(centre.uploads[1].first)) << "sent, the recording goes";
+    EXPECT_TRUE(editor->GetPendingVoice().IsEmpty());
 }
 
 TEST_F(BZEditorTest, ReviewScreenshot)

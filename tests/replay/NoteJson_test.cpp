@@ -36,11 +36,11 @@ TEST(NoteJson, WritesTheServiceLayout)
 {
     EXPECT_EQ(WriteNoteJson(SampleNote()),
               CString("{\"stars\":6,\"soundsec\":4,\"img\":\"blank\",\"sound\":\"87232/ab12.wav\","
-                      "\"datetime\":\"2018-09-03 21:05:00\",\"detail\":\t\t\t\t  {\"txt\":\"突破&quot;前高&quot;加仓\","
+                      "\"datetime\":\"2018-09-03 21:05:00\",\"detail\":\t\t\t\t  {\"txt\":\"突破\\\"前高\\\"加仓\","
                       "\"color\":255,\"fontsize\":105,\"bold\":true,\"italic\":false}}"));
 }
 
-TEST(NoteJson, RoundTripKeepsEveryFieldAndTheQuoteEntity)
+TEST(NoteJson, RoundTripKeepsEveryFieldAndTheQuotes)
 {
     NoteInfo read;
     ReadNoteJson(EncodeNote(SampleNote()), read);
@@ -49,7 +49,7 @@ TEST(NoteJson, RoundTripKeepsEveryFieldAndTheQuoteEntity)
     EXPECT_EQ(read.img, CString("blank"));
     EXPECT_EQ(read.sound, CString("87232/ab12.wav"));
     EXPECT_EQ(read.datetime, SampleNote().datetime);
-    EXPECT_EQ(read.txt, CString("突破&quot;前高&quot;加仓"));
+    EXPECT_EQ(read.txt, CString("突破\"前高\"加仓"));
     EXPECT_EQ(read.color, RGB(255, 0, 0));
     EXPECT_EQ(read.fontsize, 105);
     EXPECT_TRUE(read.bold);

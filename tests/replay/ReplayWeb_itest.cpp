@@ -101,7 +101,7 @@ TEST_F(ReplayWeb, NoteIsAddedStoredAndDeleted)
     EXPECT_GT(noteId, 0);
     EXPECT_EQ(trade->GetNoteCount(), static_cast<int>(before + 1));
 
-    // The service keeps the same base64 text; it reads back with the entity in place.
+    // The service keeps the same base64 text; it reads back as it was typed.
     Json::Value notes;
     ASSERT_TRUE(Get("/kvo/data/xContractNote!pidList.action?pid=" + pid, &notes));
     CString stored;
@@ -111,7 +111,7 @@ TEST_F(ReplayWeb, NoteIsAddedStoredAndDeleted)
     ASSERT_FALSE(stored.IsEmpty());
     NoteInfo read;
     ReadNoteJson(stored, read);
-    EXPECT_EQ(read.txt, CString("回踩&quot;均线&quot;进场"));
+    EXPECT_EQ(read.txt, CString("回踩\"均线\"进场"));
     EXPECT_EQ(read.soundsec, 0);
     EXPECT_EQ(read.stars, 4);
 
@@ -158,6 +158,42 @@ TEST_F(ReplayWeb, ANoteWhoseBase64HoldsPlusAndSlashRoundTripsExactly)
     ReadNoteJson(stored, read);
     EXPECT_EQ(read.txt, note.txt);
     dialog.DeleteNote(noteId);
+}
+
+TEST_F(ReplayWeb, NoteTextsRoundTripExactlyThroughTheService)
+{
+    std::string pid;
+    TradeDetail* trade = FirstOwnTrade(&pid);
+    ASSERT_NE(trade, nullptr);
+    CDlgBiaoZhu dialog;
+    dialog.SetTrade(trade);
+    const char* const texts[] = {
+        "他说\"破位\"就走",
+        "R&D & \"A\"&amp;&quot;",
+        "<b>加仓</b> a<b && c>d",
+        "涨 5% 再看 %20 %E4%B8%AD %%",
+        "1+1=2 ++ a+b c + d",
+        "第一行\n第二行\r\n第三行\n",
+        "\\\"\\n\\u0041 \t尾",
+        "?id=1&content=x#frag /=+",
+    };
+    for (const char* text : texts) {
+        NoteInfo note;
+        note.txt = text;
+        note.datetime = CTime(2018, 9, 5, 9, 32, 0).GetTime();
+        ASSERT_TRUE(dialog.AddNote(note)) << text;
+        const std::int64_t noteId = dialog.Rows().back()->GetNote().noteId;
+        Json::Value notes;
+        ASSERT_TRUE(Get("/kvo/data/xContractNote!pidList.action?pid=" + pid, &notes));
+        CString stored;
+        for (const Json::Value& e : notes["data"]["list"])
+            if (e["id"].asInt64() == noteId)
+                stored = e["content"].asString().c_str();
+        NoteInfo read;
+        ReadNoteJson(stored, read);
+        EXPECT_EQ(read.txt, CString(text)) << text;
+        dialog.DeleteNote(noteId);
+    }
 }
 
 TEST_F(ReplayWeb, ADeleteTheServiceRefusesKeepsTheNote)

@@ -110,7 +110,7 @@ TEST(TradeHandover, TheWorkerNeverTouchesWhatTheWindowReads)
             ++swaps;
         }
         if (handover.TakeNotes(&notes))
-            SwapInNotes(notes, manager);
+            SwapInNotes(notes, {}, manager);
         for (const auto& [id, record] : index)
             seen += record->Price + record->Volume + record->BreedCode.GetLength() + record->GetNoteCount();
         if (finished)
@@ -121,6 +121,28 @@ TEST(TradeHandover, TheWorkerNeverTouchesWhatTheWindowReads)
     EXPECT_GE(swaps, 1);
     ASSERT_EQ(index.size(), 40u);
     EXPECT_DOUBLE_EQ(index.begin()->second->CloseProfit, kReplies - 1) << "the last list is the one shown";
+}
+
+// The note list is the whole of the account's notes: a note deleted
+// elsewhere leaves its trade (and its count drops); notes of trades outside
+// the list stay as they were.
+TEST(TradeHandover, ANoteListDropsTheNotesItNoLongerHolds)
+{
+    COrderBackPlayManager manager;
+    manager.SetNoteText(1, 10, "a");
+    manager.SetNoteText(1, 11, "b");
+    manager.SetNoteText(2, 20, "c");
+    manager.SetNoteText(3, 30, "d");
+    SwapInNotes({{1, 10, "a2"}, {2, 21, "e"}}, {1, 2}, manager);
+    std::map<int, CString> notes;
+    manager.CopyNotes(1, notes);
+    EXPECT_EQ(notes, (std::map<int, CString>{{10, "a2"}}));
+    manager.CopyNotes(2, notes);
+    EXPECT_EQ(notes, (std::map<int, CString>{{21, "e"}}));
+    EXPECT_EQ(manager.GetNoteCount(3), 1) << "a trade the list does not cover keeps its notes";
+    SwapInNotes({}, {1, 2}, manager);
+    EXPECT_EQ(manager.GetNoteCount(1), 0);
+    EXPECT_EQ(manager.GetNoteCount(2), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/base/CTime.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Screenshot.h"
+#include "replay/BiaoZhuTipWnd.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/WavePlayer.h"
 #include "tests/common/StubTickvault.h"
@@ -252,6 +253,23 @@ TEST_F(BillReplayWindowTest, MouseDrivesCardsAndPlayControls)
     EXPECT_FALSE(window->Paused);
     uitest::Click(window.get(), CentreOf(window->StopRect));
     EXPECT_EQ(owner.closed, (std::vector<CWnd*>{window.get()}));
+}
+
+// The tip of a card's notes shows over its note icon and, once it has faded
+// by itself (its window destroyed), shows again when the cursor comes back.
+TEST_F(BillReplayWindowTest, TheNoteTipComesBackAfterItFaded)
+{
+    notes.notes[40] = {TradeNote{"看多", 0, "", 0}};
+    window->AddCard(Trade(40, "RB", At(2018, 9, 4, 9, 10, 0)), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    window->UpdateWindow();
+    ASSERT_FALSE(window->Slots.empty());
+    const CRect icon = window->Slots.front().NoteIcon;
+    uitest::MouseMove(window.get(), CentreOf(icon));
+    ASSERT_TRUE(window->NoteTip && window->NoteTip->GetSafeHwnd()) << "no tip over the note icon";
+    window->NoteTip->DestroyWindow();  // the end of its fade
+    uitest::MouseMove(window.get(), CentreOf(icon) + QPoint(1, 1));
+    EXPECT_TRUE(window->NoteTip->GetSafeHwnd()) << "the tip did not come back";
 }
 
 TEST_F(BillReplayWindowTest, DraggingTheThumbToTheRightEndGoesToTheLastCard)

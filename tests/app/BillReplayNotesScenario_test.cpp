@@ -1,0 +1,268 @@
+// Notes in bill replay, as the user meets them: a card's note icon opens the
+// annotation window, which stays on the page it was opened from (the user
+// centre or the bill market), takes a new note and deletes it again, and
+// moves with the pointer when dragged by its caption; a replay that the user
+// leaves for another tab or page is paused.
+#include "tests/app/AppScenario.h"
+
+#include <QTest>
+
+#include "platform/base/Clock.h"
+#include "replay/BiaoZhuListItem.h"
+#include "replay/DlgBiaoZhu.h"
+#include "replay/OrderMarketView.h"
+#include "replay/UserCenterView.h"
+#include "replay/WndBZEditor.h"
+#include "replay/WndOrderBackPlay.h"
+#include "replay/WndUserPageMain.h"
+#include "shell/ChildView.h"
+#include "shell/MainFrame.h"
+#include "shell/WndTabBar.h"
+
+namespace {
+
+class BillReplayNotesScenario : public AppScenario {
+protected:
+    CUserCenterView& UserCentre() { return *dynamic_cast<CUserCenterView*>(MainView().m_pages[1].second); }
+    COrderMarketView& BillMarket() { return *dynamic_cast<COrderMarketView*>(MainView().m_pages[3].second); }
+
+    // The account page's bill replay of its first two trades, started with
+    // its check boxes and its "账单回放" button.
+    CWndOrderBackPlay* ReplayFromTheUserCentre()
+    {
+        CWndUserPageMain* page = OpenAccountPage();
+        if (!page || page->m_list.CheckRects.size() < 2)
+            return nullptr;
+        Click(page, page->m_list.CheckRects[0].CenterPoint());
+        Click(page, page->m_list.CheckRects[1].CenterPoint());
+        Click(page, page->m_replayButton.CenterPoint());
+        CWndOrderBackPlay* replay = nullptr;
+        WaitUntil([&] {
+            IBillReplayTab* tab = UserCentre().BillReplay();
+            replay = tab ? dynamic_cast<CWndOrderBackPlay*>(tab->Window()) : nullptr;
+            return replay && replay->IsWindowVisible() && !replay->Slots.empty();
+        }, 60000);
+        return replay;
+    }
+
+    // The bill market's first bill, replayed in the page's second tab.
+    CWndOrderBackPlay* ReplayFromTheBillMarket()
+    {
+        COrderMarketView& market = BillMarket();
+        ClickPageTab(3);
+        const bool listed = WaitUntil([&] {
+            return market.m_pWebView &&
+                   RunPageScript(market.m_pWebView,
+                                 "document.querySelectorAll('a[href^=\"wqprotocol://playorder\"]').length")
+                           .toInt() > 0;
+        });
+        if (!listed)
+            return nullptr;
+        RunPageScript(market.m_pWebView, "document.querySelector('a[href^=\"wqprotocol://playorder\"]').click(); true");
+        CWndOrderBackPlay* replay = nullptr;
+        WaitUntil([&] {
+            replay = market.m_tabs.size() == 2 ? dynamic_cast<CWndOrderBackPlay*>(market.m_tabs[1]) : nullptr;
+            return replay && !market.m_bLoading && replay->IsWindowVisible() && !replay->Slots.empty();
+        }, 60000);
+        return replay;
+    }
+
+    // Whether the window is still shown after ms (it is watched meanwhile).
+    bool StaysVisible(CWnd& window, DWORD ms)
+    {
+        const std::int64_t until = GetTickCount64Ms() + ms;
+        WaitUntil([&] { return !window.IsWindowVisible() || GetTickCount64Ms() >= until; }, static_cast<int>(ms) + kWaitMs);
+        return window.IsWindowVisible() != FALSE;
+    }
+    static std::int64_t GetTickCount64Ms() { return static_cast<std::int64_t>(GetTickCount()); }
+
+    CDlgBiaoZhu* OpenNotesOfFirstCard(CWndOrderBackPlay& replay)
+    {
+        // While a trade's bars load the strip takes no clicks; the user waits for the charts.
+        WaitUntil([&] { return !replay.ChartManager.IsCacheLoading(); }, 120000);
+        Click(&replay, replay.Slots.front().NoteIcon.CenterPoint());
+        CDlgBiaoZhu* notes = nullptr;
+        WaitUntil([&] {
+            notes = replay.NoteDialog.get();
+            return notes && notes->GetSafeHwnd() && notes->IsWindowVisible() && notes->GetTrade();
+        });
+        return notes;
+    }
+
+    // Types a note (typed, whose text is shown), saves it, and deletes it
+    // with its delete mark.
+    void AddAndDeleteANote(CDlgBiaoZhu& notes, const QString& typed, const CString& shown)
+    {
+        auto* editor = dynamic_cast<CWndBZEditor*>(notes.GetDlgItem(CDlgBiaoZhu::kEditorId));
+        ASSERT_NE(editor, nullptr);
+        TradeDetail* trade = notes.GetTrade();
+        const std::size_t before = notes.Rows().size();
+        const int counted = trade->GetNoteCount();
+        ClickCenter(&editor->TextBox());
+        TypeText(&editor->TextBox(), typed);
+        Click(editor, editor->m_sendButton.CenterPoint());
+        ASSERT_TRUE(WaitUntil([&] { return notes.Rows().size() == before + 1; })) << "the note was not added";
+        EXPECT_EQ(notes.Rows().back()->GetNote().txt, shown);
+        EXPECT_EQ(trade->GetNoteCount(), counted + 1);
+        Screenshot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".NoteAdded");
+
+        auto* row = dynamic_cast<CBiaoZhuListItem*>(notes.Rows().back().get());
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return !row->GetDeleteRect().IsRectEmpty(); })) << "the delete mark is not painted";
+        AnswerNextMessageBox(IDOK);
+        Click(&notes, row->GetDeleteRect().CenterPoint());
+        EXPECT_TRUE(WaitUntil([&] { return notes.Rows().size() == before; })) << "the note was not deleted";
+        EXPECT_EQ(trade->GetNoteCount(), counted);
+    }
+
+    // Waits until the replay steps through a trade (the replay time shows).
+    bool WaitUntilPlaying(CWndOrderBackPlay& replay)
+    {
+        return WaitUntil([&] { return replay.TimeShown && !replay.Paused; }, 120000);
+    }
+    void ClickPlay(CWndOrderBackPlay& replay) { Click(&replay, replay.PlayRect.CenterPoint()); }
+};
+
+TEST_F(BillReplayNotesScenario, TheUserCentresReplayKeepsItsNoteWindowWhichFollowsThePointerAndPausesWhenLeft)
+{
+    LoginAsDemo();
+    // The frame away from the screen's corner: a window moved by its own code
+    // must follow the pointer wherever the frame is.
+    MainFrame()->ShowWindow(SW_RESTORE);
+    MainFrame()->MoveWindow(100, 80, 1400, 800);
+    ASSERT_TRUE(WaitUntil([&] { return ScreenRect(MainFrame()).TopLeft() == CPoint(100, 80); }));
+    CWndOrderBackPlay* opened = ReplayFromTheUserCentre();
+    ASSERT_NE(opened, nullptr) << "the bill replay did not open in the user centre";
+    CWndOrderBackPlay& replay = *opened;
+
+    CDlgBiaoZhu* notes = OpenNotesOfFirstCard(replay);
+    ASSERT_NE(notes, nullptr) << "the note icon opened no annotation window";
+    EXPECT_TRUE(StaysVisible(*notes, 1500)) << "the annotation window vanished from the user centre";
+    AddAndDeleteANote(*notes, QString::fromUtf16(u"回放里写的批注"), "回放里写的批注");
+
+    // Dragged by its caption, the window moves as far as the pointer does.
+    const CRect before = ScreenRect(notes);
+    const CPoint grip = before.TopLeft() + CSize(notes->m_caption.left + 120, notes->m_caption.CenterPoint().y);
+    QWidget* widget = uitest::WidgetOf(notes);
+    // The pointer at a screen point, as the dialog's widget sees it now.
+    auto at = [&](CPoint screen) {
+        const CPoint origin = ScreenRect(notes).TopLeft();
+        return QPoint(screen.x - origin.x, screen.y - origin.y);
+    };
+    QTest::mouseMove(widget, at(grip));
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at(grip));
+    QTest::mouseMove(widget, at(grip + CSize(10, 6)));
+    Settle();
+    EXPECT_EQ(ScreenRect(notes).TopLeft() - before.TopLeft(), CSize(10, 6));
+    QTest::mouseMove(widget, at(grip + CSize(30, 20)));
+    Settle();
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at(grip + CSize(30, 20)));
+    Settle();
+    const CRect after = ScreenRect(notes);
+    EXPECT_EQ(after.TopLeft() - before.TopLeft(), CSize(30, 20)) << "the window did not follow the pointer";
+    EXPECT_EQ(after.Size(), before.Size());
+    EXPECT_TRUE(StaysVisible(*notes, 300));
+    Screenshot("BillReplayNotesScenario.Dragged");
+
+    // Another tab of the user centre pauses the replay; coming back keeps it paused.
+    ASSERT_TRUE(WaitUntilPlaying(replay)) << "the replay did not start";
+    CWndTabBar& tabs = UserCentre().TabBar();
+    Click(&tabs, tabs.m_tabRects[0].CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return UserCentre().GetCurrentTab() == 0; }));
+    EXPECT_TRUE(replay.Paused) << "the replay ran on behind the account page";
+    const std::int64_t pausedAt = replay.Time;
+    EXPECT_TRUE(WaitUntil([&] { return !notes->IsWindowVisible(); })) << "the note window stayed over the account page";
+    Click(&tabs, tabs.m_tabRects[1].CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return UserCentre().GetCurrentTab() == 1; }));
+    EXPECT_TRUE(replay.Paused);
+    EXPECT_EQ(replay.Time, pausedAt) << "no replay time passed while paused";
+    EXPECT_TRUE(WaitUntil([&] { return notes->IsWindowVisible() != FALSE; })) << "the note window did not come back";
+
+    // Another page of the main view pauses it too.
+    ClickPlay(replay);
+    ASSERT_TRUE(WaitUntilPlaying(replay));
+    ClickPageTab(0);
+    ASSERT_TRUE(WaitUntil([&] { return MainView().GetCurrentPage() == 0; }));
+    EXPECT_TRUE(replay.Paused) << "the replay ran on behind the quote page";
+    EXPECT_TRUE(WaitUntil([&] { return !notes->IsWindowVisible(); }));
+    ClickPageTab(1);
+    EXPECT_TRUE(WaitUntil([&] { return notes->IsWindowVisible() != FALSE; }));
+}
+
+TEST_F(BillReplayNotesScenario, TheBillMarketsReplayKeepsItsNoteWindowAndPausesWhenLeft)
+{
+    LoginAsDemo();
+    CWndOrderBackPlay* opened = ReplayFromTheBillMarket();
+    ASSERT_NE(opened, nullptr) << "the bill did not load into a replay tab";
+    CWndOrderBackPlay& replay = *opened;
+
+    CDlgBiaoZhu* notes = OpenNotesOfFirstCard(replay);
+    ASSERT_NE(notes, nullptr) << "the note icon opened no annotation window";
+    EXPECT_TRUE(StaysVisible(*notes, 1500)) << "the annotation window vanished from the bill market";
+    AddAndDeleteANote(*notes, QString::fromUtf16(u"账单市场的批注"), "账单市场的批注");
+
+    ASSERT_TRUE(WaitUntilPlaying(replay)) << "the replay did not start";
+    COrderMarketView& market = BillMarket();
+    Click(&market.m_tabBar, market.m_tabBar.m_tabRects[0].CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return !market.m_bReplayTabCurrent; }));
+    EXPECT_TRUE(replay.Paused) << "the replay ran on behind the market's web page";
+    EXPECT_TRUE(WaitUntil([&] { return !notes->IsWindowVisible(); }));
+    Click(&market.m_tabBar, market.m_tabBar.m_tabRects[1].CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return market.m_bReplayTabCurrent; }));
+    EXPECT_TRUE(WaitUntil([&] { return notes->IsWindowVisible() != FALSE; }));
+
+    ClickPlay(replay);
+    ASSERT_TRUE(WaitUntilPlaying(replay));
+    ClickPageTab(1);
+    ASSERT_TRUE(WaitUntil([&] { return MainView().GetCurrentPage() == 1; }));
+    EXPECT_TRUE(replay.Paused) << "the replay ran on behind the user centre";
+    EXPECT_TRUE(WaitUntil([&] { return !notes->IsWindowVisible(); }));
+    ClickPageTab(3);
+    EXPECT_TRUE(WaitUntil([&] { return notes->IsWindowVisible() != FALSE; }));
+}
+
+// Saving a note with a picture while the store holds the upload for ten
+// seconds: the program answers meanwhile (a timer runs while the note is
+// still on its way and the editor says it is sending), and the note arrives
+// with its picture once the store has it.
+TEST_F(BillReplayNotesScenario, ANoteWithAPictureWaitsForTheStoreOffTheInterfaceThread)
+{
+    LoginAsDemo();
+    CWndUserPageMain* opened = OpenAccountPage();
+    ASSERT_NE(opened, nullptr) << "the account page listed no trades";
+    CWndUserPageMain& page = *opened;
+    DoubleClick(&page, CPoint(page.m_list.NoteColumn.CenterPoint().x, page.m_list.CheckRects.front().CenterPoint().y));
+    CDlgBiaoZhu& notes = page.m_notes;
+    ASSERT_TRUE(WaitUntil([&] { return notes.GetSafeHwnd() && notes.IsWindowVisible() && notes.GetTrade(); }));
+    auto* editor = dynamic_cast<CWndBZEditor*>(notes.GetDlgItem(CDlgBiaoZhu::kEditorId));
+    ASSERT_NE(editor, nullptr);
+    editor->AttachPicture(WQ_ASSETS_DIR "/icon/editor/star0.png");  // the file the picture dialog returned
+    ClickCenter(&editor->TextBox());
+    TypeText(&editor->TextBox(), QString::fromUtf16(u"带图的批注"));
+    const std::size_t before = notes.Rows().size();
+
+    Control("/_wqsim/fault?store.delay=10000");
+    bool ticked = false;
+    std::size_t rowsAtTick = 0;
+    bool sendingAtTick = false;
+    RunSoon([&] {
+        ticked = true;
+        rowsAtTick = notes.Rows().size();
+        sendingAtTick = editor->IsSending();
+        Screenshot("BillReplayNotesScenario.Sending");
+    }, 1000);
+    Click(editor, editor->m_sendButton.CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return ticked; }));
+    EXPECT_EQ(rowsAtTick, before) << "the interface waited for the store";
+    EXPECT_TRUE(sendingAtTick) << "the editor did not say it was sending";
+    ASSERT_TRUE(WaitUntil([&] { return notes.Rows().size() == before + 1; }, 60000)) << "the note never arrived";
+    Control("/_wqsim/fault?clear=1");
+    EXPECT_FALSE(editor->IsSending());
+    const NoteInfo sent = notes.Rows().back()->GetNote();
+    EXPECT_EQ(sent.txt, CString("带图的批注"));
+    EXPECT_FALSE(sent.img.IsEmpty());
+    EXPECT_NE(sent.img, CString("blank")) << "the store held the picture";
+    EXPECT_TRUE(editor->GetPicture().IsEmpty()) << "a saved note empties the editor";
+}
+
+} // namespace
