@@ -2,26 +2,57 @@
 
 #include "platform/ui/WndCore.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QWidget>
+
+#include <cctype>
+#include <string>
 
 namespace {
 
 constexpr const char* kMarkerName = "wqEmbeddedViewHolder";
 
-// Whether the display draws with the graphics card at all (a headless
-// display may not); asked once.
-bool DisplayHasGraphicsCard()
+// The renderer's name, empty when the display has no OpenGL at all.
+std::string RendererName()
 {
-    static const bool has = [] {
-        QOpenGLContext context;
-        return context.create();
-    }();
-    return has;
+    QOpenGLContext context;
+    if (!context.create())
+        return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    context.doneCurrent();
+    return renderer;
 }
 
 } // namespace
+
+bool IsSoftwareRenderer(const char* renderer)
+{
+    if (!renderer || !*renderer)
+        return true;
+    std::string name(renderer);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Mesa's rasterisers and the generic names software drivers report.
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+        if (name.find(soft) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool DisplayHasGraphicsCard()
+{
+    static const bool has = [] { return !IsSoftwareRenderer(RendererName().c_str()); }();
+    return has;
+}
 
 void PrepareForEmbeddedViews(HWND wnd)
 {
