@@ -16,8 +16,9 @@
 // has no graphics card; marking twice is harmless.
 WQUI_API void PrepareForEmbeddedViews(HWND wnd);
 
-// Whether a graphics card draws the display: an OpenGL context can be made
-// and its renderer is not a software rasteriser. Asked once, on the
+// Whether a graphics card draws the display: an X server that offers direct
+// rendering (or a display other than X), an OpenGL context that can be made
+// and a renderer that is not a software rasteriser. Asked once, on the
 // user-interface thread, after the application object exists.
 WQUI_API bool DisplayHasGraphicsCard();
 
