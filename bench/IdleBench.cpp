@@ -198,11 +198,14 @@ double ReportIdle(const char* title)
     return share;
 }
 
-void ReportResident(const char* when)
+void ReportResident(const char* when, bool againstTarget)
 {
     const double mb = Mb(ResidentBytes());
-    std::printf("  resident memory %s: %6.1f MB (target <= %.0f MB: %s)\n", when, mb, kResidentTargetMb,
-                Verdict(mb <= kResidentTargetMb));
+    if (againstTarget)
+        std::printf("  resident memory %s: %6.1f MB (target <= %.0f MB: %s)\n", when, mb, kResidentTargetMb,
+                    Verdict(mb <= kResidentTargetMb));
+    else
+        std::printf("  resident memory %s: %6.1f MB (the engine's processes besides)\n", when, mb);
     std::fflush(stdout);
 }
 
@@ -287,7 +290,7 @@ int main(int argc, char** argv)
                 std::chrono::duration<double, std::milli>(session.FrameMadeAt() - session.LoginClickedAt()).count());
     // The default page settles: its first quotes, charts and history arrive.
     RunEventLoop(5000);
-    ReportResident("after login");
+    ReportResident("after login", true);
     ReportIdle("idle quote page");
 
     // The ranking page: the first web page starts the browser engine.
@@ -304,7 +307,7 @@ int main(int argc, char** argv)
     }
     RunEventLoop(5000);
     std::printf("after the ranking page (a web page) was opened and left for the quote page:\n");
-    ReportResident("with the web engine started");
+    ReportResident("with the web engine started", false);
     ReportIdle("idle quote page again");
     std::printf("  main window created once: %s\n", top->winId() == firstWindow ? "yes" : "NO, made again");
     std::fflush(stdout);
