@@ -263,7 +263,7 @@ bool WebPageShows(CMainFrame* frame, int index)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int, char** argv)
 {
     if (!std::getenv("WQ_REAL_WM"))
         return RunUnderWindowManager(argv);
