@@ -225,7 +225,7 @@ int main(int argc, char** argv)
     std::printf("  bare painter, %d candles:  %8.0f us per frame\n", kBars, bare);
     std::printf("  chart full repaint:         %8.0f us per frame\n", repaint);
     std::printf("  crosshair move:             %8.0f us per move\n", crosshair);
-    std::printf("  ratio full / bare:      %.2f (target <= 3)\n", repaint / bare);
+    std::printf("  ratio full / bare:      %.2f (target <= 2.0)\n", repaint / bare);
     std::printf("  ratio crosshair / full: %.2f (target <= 0.15)\n", crosshair / repaint);
     if (argc > 1) {
         const std::string stem = argv[1];

@@ -121,7 +121,8 @@ int main(int argc, char** argv)
     const Pass cold = FullComputation(bars, formulas, results, true);
     const double floor = FreshMemoryMs(cold.Bytes);
     std::printf("  baseline, first touch of %.1f MB of fresh memory: %.1f ms\n", cold.Bytes / 1e6, floor);
-    std::printf("FRESH full computation of all: %.1f ms, storage %.1f MB; computation / first-touch baseline %.2f\n\n",
+    std::printf("FRESH full computation of all: %.1f ms (target <= 120 ms), storage %.1f MB; computation / first-touch "
+                "baseline %.2f\n\n",
                 cold.Ms, cold.Bytes / 1e6, cold.Ms / floor);
 
     // The chart recomputes from the first bar (another contract with the same
@@ -190,8 +191,8 @@ int main(int argc, char** argv)
     const double tickHandOver = Ms(Clock::now() - start) / kTicks;
     std::printf("per-tick update of all: %.4f ms\n", tick);
     std::printf("ratio update / held full computation: %.6f (target <= 0.001)\n", tick / full);
-    std::printf("hand-over to the chart (its records made once, then shared with it): first %.1f ms, per tick "
-                "%.4f ms\n\n",
+    std::printf("hand-over to the chart (its records made once, then shared with it): first %.1f ms (target <= 30 "
+                "ms), per tick %.4f ms\n\n",
                 handOver, tickHandOver);
     std::printf("SUMMARY held %.1f ms (goal <= 50) | fresh %.1f ms, of which first touch of %.1f MB about %.1f ms | "
                 "tick / held %.6f (target <= 0.001)\n",

@@ -69,9 +69,11 @@ bool ProgramSession::LogIn()
         dlg->m_editName.SetWindowText("demo");
         dlg->m_editPassword.SetWindowText("demo");
         typed = true;
+        m_loginClickedAt = std::chrono::steady_clock::now();
         dlg->OnLogin();
     });
     const BOOL ok = m_app->InitInstance();
+    m_frameMadeAt = std::chrono::steady_clock::now();
     m_frame = m_app->m_pMainWnd;
     if (!ok || !m_frame || !typed ||
         !uitest::PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 30000)) {

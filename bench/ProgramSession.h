@@ -3,6 +3,7 @@
 // what the benchmarks of the running program start from.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ public:
     // the reason on stderr) when any step fails.
     bool LogIn();
     CMainFrame* Frame() const { return m_frame; }
+    // When LogIn pressed the login button (after the name and the password
+    // were typed).
+    std::chrono::steady_clock::time_point LoginClickedAt() const { return m_loginClickedAt; }
+    // When the login dialog had closed and the main frame was made and shown.
+    std::chrono::steady_clock::time_point FrameMadeAt() const { return m_frameMadeAt; }
     // Splits the quote page's workspace into six panes, keeps the quote list
     // in its pane and shows a K-line chart of another contract of the list in
     // four of the others, as the user does from the layout button and the key
@@ -45,6 +51,8 @@ private:
     std::string m_clock;
     std::unique_ptr<CWQClientApp> m_app;
     CMainFrame* m_frame = nullptr;
+    std::chrono::steady_clock::time_point m_loginClickedAt{};
+    std::chrono::steady_clock::time_point m_frameMadeAt{};
 };
 
 // Resident memory of this process in bytes (VmRSS), 0 when unknown.

@@ -299,7 +299,7 @@ int main()
     std::printf("quote path: %.0f lines/s (%.1f MB/s of text); listeners told %ld times\n", lines / best.seconds,
                 inflatedBytes / best.seconds / 1e6, best.quotes);
     std::printf("bare zlib:  %.0f lines/s (%.1f MB/s)\n", lines / zlibSeconds, inflatedBytes / zlibSeconds / 1e6);
-    std::printf("ratio to bare zlib: %.3f (target at least 0.550)\n", zlibSeconds / best.seconds);
+    std::printf("ratio to bare zlib: %.3f (target at least 0.6)\n", zlibSeconds / best.seconds);
     std::printf("heap allocations: %.3f per line, %.4f per field\n", best.allocations / lines,
                 best.allocations / (lines * 40));
     return complete ? 0 : 1;

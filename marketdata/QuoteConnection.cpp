@@ -1,6 +1,12 @@
 #include "marketdata/QuoteConnection.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 
 #include "platform/base/Clock.h"
 
@@ -22,6 +28,7 @@ CQuoteConnection::CQuoteConnection() : m_dataEvent(FALSE, FALSE, "DataEvt"), m_b
 {
     InitializeCriticalSection(&m_sendLock);
     InitializeCriticalSection(&m_recvLock);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 CQuoteConnection::~CQuoteConnection()
@@ -36,6 +43,17 @@ CQuoteConnection::~CQuoteConnection()
         closer->Join(kCloseWaitMs);
     DeleteCriticalSection(&m_sendLock);
     DeleteCriticalSection(&m_recvLock);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void CQuoteConnection::WakeIo()
+{
+    if (m_wakeFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
 }
 
 int CQuoteConnection::Connect(const CString& address, int port)
@@ -60,8 +78,11 @@ void CQuoteConnection::Send(WQ_Pacakge* packet)
 {
     if (!packet)
         return;
-    CScopeLock lock(m_sendLock);
-    m_sendQueue.push_back(packet);
+    {
+        CScopeLock lock(m_sendLock);
+        m_sendQueue.push_back(packet);
+    }
+    WakeIo();
 }
 
 void CQuoteConnection::Close()
@@ -90,6 +111,7 @@ void CQuoteConnection::CloseLocked()
     if (m_ioThread || m_dispatchThread) {
         m_stopping.store(true);
         m_breakEvent.SetEvent();
+        WakeIo();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitMs);
         for (std::unique_ptr<CThread>* thread : {&m_ioThread, &m_dispatchThread}) {
             if (!*thread)
@@ -138,7 +160,12 @@ void CQuoteConnection::SendReceiveLoop(unsigned generation, DWORD started)
         }
         if (!SendQueued(generation))
             return;
-        if (m_socket.WaitReadable(kSelectTimeoutUs) > 0 && !ReadAvailable())
+        // Asleep until something happens; the heartbeat's time ends the wait
+        // as well (and a bounded wait covers a clock that jumps).
+        const DWORD sinceBeat = GetTickCount() - lastBeat;
+        const DWORD toBeat = sinceBeat > kHeartbeatMs ? 0 : kHeartbeatMs - sinceBeat + 1;
+        const long waitUs = static_cast<long>(std::min<DWORD>(toBeat, kIdleWaitMs)) * 1000;
+        if (m_socket.WaitReadable(waitUs, m_wakeFd) > 0 && !ReadAvailable())
             return;
     }
 }

@@ -33,7 +33,9 @@ protected:
 class CQuoteConnection {
 public:
     static constexpr int kRecvChunk = 1023;
-    static constexpr long kSelectTimeoutUs = 500;
+    // The send/receive thread sleeps until data arrives, a packet is queued,
+    // a close asks it to leave or the heartbeat is due; at the longest this.
+    static constexpr unsigned kIdleWaitMs = 250;
     static constexpr unsigned kHeartbeatMs = 60000;
     static constexpr int kMaxFailures = 10;
     static constexpr unsigned kDispatchWaitMs = 100;
@@ -78,9 +80,12 @@ private:
     bool CloseGeneration(unsigned generation);
     void CloseLocked();
     bool Current(unsigned generation) const { return m_generation.load() == generation && !m_stopping.load(); }
+    // Wakes the send/receive thread from its wait.
+    void WakeIo();
 
     std::atomic<bool> m_stopping{false};
     CTcpSocket m_socket;
+    int m_wakeFd = -1;  // an eventfd the send/receive thread also waits on
     CPacketCutter m_cutter;
     int m_failures = 0;
     CString m_reason;

@@ -104,10 +104,8 @@ void CDlgEmptyQuoteBtn::Paint(CDC* dc)
 {
     CRect client;
     GetClientRect(&client);
-    CPoint cursor;
-    ::GetCursorPos(&cursor);
-    ScreenToClient(&cursor);
-    const int alpha = client.PtInRect(cursor) ? HOVER_ALPHA : IDLE_ALPHA;
+    m_paintedHovered = Hovered();
+    const int alpha = m_paintedHovered ? HOVER_ALPHA : IDLE_ALPHA;
     // The window takes the disc's alpha as its one opacity (the window
     // system has none per pixel); the disc itself is painted solid.
     SetLayeredWindowAttributes(GetSafeHwnd(), 0, static_cast<BYTE>(alpha * TAB_WINDOW_ALPHA / 255), LWA_ALPHA);
@@ -128,11 +126,25 @@ void CDlgEmptyQuoteBtn::OnTimer(UINT_PTR id)
 {
     if (id != FOLLOW_TIMER || !GetSafeHwnd())
         return;
+    const bool wasVisible = IsWindowVisible() != FALSE;
     if (Owner && !Owner->IsOwnerShown())
         ShowWindow(SW_HIDE);
-    else if (!IsWindowVisible())
+    else if (!wasVisible)
         ShowWindow(SW_SHOWNOACTIVATE);
-    Repaint();
+    // Painted again only when what it shows changes: its opacity follows the
+    // cursor, and a tab that just showed is drawn anew.
+    if (Hovered() != m_paintedHovered || (IsWindowVisible() != FALSE) != wasVisible)
+        Repaint();
+}
+
+bool CDlgEmptyQuoteBtn::Hovered()
+{
+    CRect client;
+    GetClientRect(&client);
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    return client.PtInRect(cursor) != FALSE;
 }
 
 void CDlgEmptyQuoteBtn::OnLButtonDown(UINT, CPoint)

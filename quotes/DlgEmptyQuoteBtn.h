@@ -61,4 +61,7 @@ protected:
 private:
     void Paint(CDC* dc);
     void Repaint();
+    // Whether the cursor is over the tab (it then shows less translucent).
+    bool Hovered();
+    bool m_paintedHovered = false;
 };

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -127,6 +128,25 @@ int CTcpSocket::Recv(void* data, int length)
             continue;
         return -1;
     }
+}
+
+int CTcpSocket::WaitReadable(long timeoutUs, int wakeFd)
+{
+    if (m_fd < 0)
+        return -1;
+    if (wakeFd < 0)
+        return WaitReadable(timeoutUs);
+    timespec wait{timeoutUs / 1000000, (timeoutUs % 1000000) * 1000};
+    pollfd p[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int rc = ppoll(p, 2, &wait, nullptr);
+    if (rc < 0)
+        return errno == EINTR ? 0 : -1;
+    if (p[1].revents & POLLIN) {
+        std::uint64_t count = 0;
+        while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+    }
+    return p[0].revents != 0 ? 1 : 0;
 }
 
 int CTcpSocket::WaitReadable(long timeoutUs)

@@ -37,6 +37,10 @@ public:
     // 1 when data (or the peer's close) is waiting, 0 after timeoutUs
     // microseconds without, -1 on an error or a closed socket.
     int WaitReadable(long timeoutUs);
+    // The same wait, which also ends early when the file descriptor wakeFd
+    // (an eventfd) is signalled: 1 only when the socket itself is readable,
+    // 0 when the time ran out or the wake came (the wake is then consumed).
+    int WaitReadable(long timeoutUs, int wakeFd);
 
 private:
     int m_fd = -1;

@@ -1,12 +1,14 @@
 #include "platform/web/PagelensView.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/ui/EmbeddedViews.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
 #include "platform/web/PagelensPage.h"
 #include "platform/web/PagelensScheme.h"
 
 #include <QColor>
+#include <QQuickWindow>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
@@ -33,6 +35,20 @@ std::set<CPagelensView*>& LiveViews()
     // Never destroyed: a view may still go with a static owner.
     static auto* views = new std::set<CPagelensView*>;
     return *views;
+}
+
+// Without a graphics card the pages are drawn in software, as the rest of
+// the window is: the engine's scene then never asks its top-level window for
+// OpenGL, so that window is neither made again nor composited through a
+// software rasteriser. Chosen before the first view and the engine start.
+void ChooseHowPagesDraw()
+{
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    if (!DisplayHasGraphicsCard())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 void CloseEveryView()
@@ -74,6 +90,7 @@ void CPagelensView::CreateView(HWND parent, RECT rect, IBrowserNotify* sink)
     WndCore* core = WndCore::Find(parent);
     if (!core || !core->widget)
         return;
+    ChooseHowPagesDraw();
     pagelens::InstallCommandSchemeHandler();
     m_sink = sink;
     m_view = new QWebEngineView(core->widget);

@@ -1,16 +1,24 @@
 // The main window after login: created once, and it stays the same window
 // while the web pages inside it start (the status bar's hidden session page,
 // the bill market) and the user centre shows. Under a window manager (scripts/xvfb-wm)
-// the server's view is checked as well: one main window is ever mapped.
+// the server's view is checked as well: one main window is ever mapped, the
+// bill market's page reaches the screen, and on a display without a graphics
+// card the main window stays a plain raster window (compositing it through a
+// software rasteriser would cost a good part of a core on every paint).
 #include "tests/app/AppScenario.h"
 
+#include "platform/ui/EmbeddedViews.h"
 #include "replay/OrderMarketView.h"
 #include "shell/ChildView.h"
 #include "shell/MainFrame.h"
 #include "shell/WndPagelens.h"
 #include "tests/platform/ui/X11Desktop.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWidget>
@@ -67,11 +75,30 @@ TEST_F(MainWindowScenario, TheMainWindowIsCreatedOnceAndNotReplacedWhenItsWebVie
     EXPECT_TRUE(WaitUntil([&] {
         return RunPageScript(market->m_pWebView, "document.readyState", 2000).toString() == "complete";
     })) << "the bill market's web page did not load";
+    if (xdesk::Running()) {
+        // What the page draws reaches the X server: its background turned a
+        // colour of its own shows at the middle of the view on the screen.
+        QWidget* page = uitest::WidgetOf(market->m_pWebView);
+        ASSERT_NE(page, nullptr);
+        const QPoint middle = page->mapToGlobal(page->rect().center());
+        RunPageScript(market->m_pWebView, "document.documentElement.style.background='rgb(12,200,34)';"
+                                          "document.body.style.background='rgb(12,200,34)';1", 2000);
+        QRgb seen = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage();
+            seen = shot.isNull() ? 0 : shot.pixel(0, 0);
+            return qRed(seen) == 12 && qGreen(seen) == 200 && qBlue(seen) == 34;
+        })) << "the screen shows #" << std::hex << (seen & 0xffffff) << " where the page is";
+    }
     ClickPageTab(0);
     Settle();
     EXPECT_FALSE(first.isNull()) << "the main window's native window was destroyed";
     EXPECT_EQ(widget->windowHandle(), first.data());
     EXPECT_EQ(widget->winId(), firstId) << "the main window was created again";
+    if (xdesk::Running() && !DisplayHasGraphicsCard()) {
+        EXPECT_EQ(widget->windowHandle()->surfaceType(), QSurface::RasterSurface)
+            << "the main window is composited through OpenGL without a graphics card";
+    }
 
     if (!xdesk::Running())
         return;
