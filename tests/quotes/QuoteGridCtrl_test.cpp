@@ -4,6 +4,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/ui/Screenshot.h"
 #include "quotes/GridSettingListeners.h"
@@ -330,8 +332,11 @@ TEST_F(QuoteGridCtrlTest, ASmallerFontSubscribesEveryRowItShows)
         // Rows drawn: those whose top lies inside the client area below the header.
         const int shown = (client.Height() - RowHeight() + RowHeight() - 1) / RowHeight();
         ASSERT_LT(shown, 57);
+        std::set<std::string> subscribed;
+        for (const DC_Contract& c : table.SubscribedContracts())
+            subscribed.insert(c.Key);
         for (int i = 0; i < shown; ++i)
-            EXPECT_GT(market.ListenerCount(rows[static_cast<size_t>(i)].Code), 0u) << "row " << i << " of " << shown;
+            EXPECT_TRUE(subscribed.count(rows[static_cast<size_t>(i)].Key)) << "row " << i << " of " << shown;
     }
     SetGridFontSource(nullptr);
     GetGridStyle().Init();
