@@ -291,12 +291,15 @@ int CIndicatorGroup::DrawTitle(CDC* dc, const RECT& area)
     TitleRect = CRect(area.left - 3, area.top + 1, area.left + used + 3, area.bottom - 2);
     if (TitleRect.right > area.right)
         TitleRect.right = area.right;
-    CString tip = "ID: ";
+    // A tip only says what the title row does not: with neither an
+    // identifier nor a title text there is none (a bare "ID:" would only
+    // cover the line values).
+    CString tip;
     if (!IdText.IsEmpty())
-        tip += IdText;
+        tip = "ID: " + IdText;
     if (!TitleText.IsEmpty())
-        tip += " " + TitleText;
-    if (Pane && Pane->Browser)
+        tip += tip.IsEmpty() ? TitleText : " " + TitleText;
+    if (!tip.IsEmpty() && Pane && Pane->Browser)
         Pane->Browser->AddTip(TitleRect, tip);
     if (Selected) {
         CPen pen(PS_SOLID, 1, style.AxisColour);

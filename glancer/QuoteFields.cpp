@@ -107,6 +107,24 @@ bool IsColouredPrice(int id)
     return id == 6 || id == 8 || id == 9 || id == 15 || (id >= 19 && id <= 23) || (id >= 29 && id <= 33);
 }
 
+// A percentage that rounds to 0.00 is shown as an unsigned "0.00%", as the
+// quote table shows it: never "-0.00%".
+bool RatioRoundsToZero(double percent)
+{
+    CString t;
+    t.Format("%.2f", std::fabs(percent));
+    return t == "0.00";
+}
+
+CString RatioText(double percent)
+{
+    if (RatioRoundsToZero(percent))
+        return "0.00%";
+    CString t;
+    t.Format("%.2f%%", percent);
+    return t;
+}
+
 // The stock table drops the sign of a value that rounds to zero.
 CString WithoutNegativeZero(const CString& text)
 {
@@ -235,9 +253,7 @@ CString FormatField(int id, const DC_Quote& q, int d)
     case 41: {
         if (q.ChangeRatio == 0)
             return CString();
-        CString t;
-        t.Format("%.2f%%", q.ChangeRatio * 100.0);
-        return t;
+        return RatioText(q.ChangeRatio * 100.0);
     }
     case 42: return FixedPoint(q.Change, d);
     case 46: {
@@ -257,8 +273,12 @@ COLORREF FieldColour(int id, const DC_Quote& q)
     if (IsColouredPrice(id))
         return AgainstReference(PriceOfField(id, q), q.PreSettlement);
     switch (id) {
-    case 7:
     case 41:
+        // A ratio shown as 0.00% is neutral, whatever the sign of the change.
+        if (RatioRoundsToZero(q.ChangeRatio * 100.0))
+            return s.TextColor;
+        return BySign(q.Change);
+    case 7:
     case 42: return BySign(q.Change);
     case 10:
     case 40: return s.UpColor;

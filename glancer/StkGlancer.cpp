@@ -8,6 +8,8 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Wnd.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -48,13 +50,70 @@ LOGFONT Terminated(LOGFONT lf)
 
 } // namespace
 
+namespace {
+
+// A value made only of digits, signs, points, percent signs and colons.
+bool IsNumberText(const CString& text)
+{
+    bool digit = false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (!std::strchr("+-.%:e", c))
+            return false;
+    }
+    return digit;
+}
+
+// The smallest font height a value is shrunk to.
+constexpr int kSmallestHeight = 6;
+
+// Draws a number that is wider than its cell in the context's font made
+// just small enough: a cut sign or leading digit would show another number.
+void DrawShrunkNumber(CDC* dc, const CString& text, CRect r, UINT format, int width)
+{
+    CFont* current = dc->GetCurrentFont();
+    LOGFONT log{};
+    if (!current || !current->GetLogFont(&log) || log.lfHeight == 0 || r.Width() <= 0) {
+        dc->DrawText(text, &r, format);
+        return;
+    }
+    const int sign = log.lfHeight < 0 ? -1 : 1;
+    int height = std::max(kSmallestHeight, std::abs(static_cast<int>(log.lfHeight)) * r.Width() / width);
+    CFont smaller;
+    for (; height >= kSmallestHeight; --height) {
+        smaller.DeleteObject();
+        log.lfHeight = sign * height;
+        log.lfWidth = 0;
+        smaller.CreateFontIndirect(&log);
+        CFont* old = dc->SelectObject(&smaller);
+        const int w = dc->GetTextExtent(text).cx;
+        dc->SelectObject(old);
+        if (w <= r.Width())
+            break;
+    }
+    CFont* old = dc->SelectObject(&smaller);
+    dc->DrawText(text, &r, format);
+    dc->SelectObject(old);
+}
+
+} // namespace
+
 void DrawCellText(CDC* dc, const CString& text, const CRect& rect, COLORREF colour, UINT align)
 {
     if (text.IsEmpty())
         return;
     CRect r = rect;
     dc->SetTextColor(colour);
-    dc->DrawText(text, &r, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    const UINT format = align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    // A text wider than its cell: a number is drawn whole in a smaller size,
+    // a name ends in an ellipsis.
+    const int width = dc->GetTextExtent(text).cx;
+    if (width > r.Width() && IsNumberText(text))
+        DrawShrunkNumber(dc, text, r, format, width);
+    else
+        dc->DrawText(text, &r, width > r.Width() ? format | DT_END_ELLIPSIS : format);
 }
 
 CStkGlancer::CStkGlancer(CWnd* owner) : m_owner(owner)
@@ -206,8 +265,13 @@ CString CStkGlancer::TitleText() const
     char code[sizeof(m_contract.Code) + 1] = {};
     std::memcpy(name, m_contract.Name, sizeof(m_contract.Name));
     std::memcpy(code, m_contract.Code, sizeof(m_contract.Code));
+    // One form of the code wherever the contract comes from: a bill's
+    // records write it with a blank between commodity and month ("CU 2612"),
+    // the market's without ("CU2612").
+    CString compact(code);
+    compact.Remove(' ');
     CString title;
-    title.Format("%s(%s)", name, code);
+    title.Format("%s(%s)", name, compact.GetString());
     return title;
 }
 

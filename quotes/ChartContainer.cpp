@@ -328,6 +328,7 @@ void CChartContainer::ApplyWizardItem(KeyWizardItem item)
     case KEY_WIZARD_INDICATOR:
         if (ChartView && ChartView->ActiveChart()) {
             ChartView->ActiveChart()->AddIndicatorByName(item.Key, -1);
+            ChartView->ActiveChart()->RememberIndicators();
             ChartView->ActiveChart()->Invalidate();
         }
         break;
@@ -431,6 +432,9 @@ void CChartContainer::SetActive(bool active)
             GridView->SelectBlock(GridView->BlockName, true);
             GridView->ShowWindow(SW_SHOW);
             GridView->SetContract(&Contract, true);
+            // The rows just loaded selected their first row on their own: the
+            // linked panes keep their contracts (a loaded layout's included).
+            KeepGridRow();
         }
         if (ChartView)
             ChartView->SetContract(&Contract, true);

@@ -401,4 +401,5 @@ void CCChartCtrl::OnTargetSelected()
     if (IsIgnoredStripEntry(entry.Id) || entry.Name.IsEmpty())
         return;
     AddIndicatorByName(entry.Name, -1);
+    RememberIndicators();
 }

@@ -163,13 +163,17 @@ void CCChartCtrl::IndicatorChoiceMenu(int groupId)
     }
     if (!item)
         return;
+    // Only the pane is kept: the item may be gone once the menu returns.
     const int pane = item->Id;
+    item = nullptr;
     CMenu menu;
     menu.CreatePopupMenu();
     AppendIndicatorMenu(menu, pane == 0 ? 0 : 1);
     const UINT chosen = TrackMenu(menu);
-    if (chosen >= 5000 && !m_menuMap[chosen].IsEmpty())
+    if (chosen >= 5000 && !m_menuMap[chosen].IsEmpty()) {
         AddIndicatorByName(m_menuMap[chosen], pane);
+        RememberIndicators();
+    }
 }
 
 void CCChartCtrl::IndicatorMenu(int groupId)
@@ -181,6 +185,7 @@ void CCChartCtrl::IndicatorMenu(int groupId)
     }
     if (!item)
         return;
+    item = nullptr;
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 1001, "重新加载");
@@ -189,6 +194,15 @@ void CCChartCtrl::IndicatorMenu(int groupId)
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, 1003, "移除");
     const UINT chosen = TrackMenu(menu);
+    // The menu's loop runs every message: a data reset or a re-creation may
+    // have removed the indicator meanwhile. It is looked up again by its
+    // group and nothing is done when it is gone.
+    {
+        CScopeLock lock(&m_lock);
+        item = FindByGroup(groupId);
+    }
+    if (!item)
+        return;
     if (chosen == 1001) {
         PostMessage(UM_FORMULA_TASK, FORMULA_TASK_RELOAD, reinterpret_cast<LPARAM>(item->Formula));
     } else if (chosen == 1004) {
@@ -305,6 +319,7 @@ void CCChartCtrl::RunContextCommand(UINT id, const ChartHitInfo* hit)
             container->PostMessage(UM_SPLIT_WINDOW, id == 1007 ? 0 : 1, 0);
     } else if (id >= 5000 && !m_menuMap[id].IsEmpty()) {
         AddIndicatorByName(m_menuMap[id], -1);
+        RememberIndicators();
     }
 }
 
@@ -396,13 +411,20 @@ void CCChartCtrl::OnDrawDone()
 
 BOOL CCChartCtrl::PreTranslateMessage(MSG* msg)
 {
+    // A key that acted here is consumed: the pane around the chart must not
+    // act on the same press too (Escape would leave the chart for the quote
+    // list, Enter would switch a daily chart to intraday).
     if (msg->message == WM_KEYDOWN && m_chart) {
         DC_KData bar{};
         if (msg->wParam == VK_RETURN && m_periodKind == 5 && m_periodCount == 1 && m_chart->GetCursorBar(&bar) &&
-            bar.Time > 0)
+            bar.Time > 0) {
             OpenMiniHistory(bar.TradingDay);
-        else if (msg->wParam == VK_ESCAPE && m_chart->GetCursorBar(&bar))
+            return TRUE;
+        }
+        if (msg->wParam == VK_ESCAPE && m_chart->GetCursorBar(&bar)) {
             m_chart->ShowCrosshair(false);
+            return TRUE;
+        }
     }
     return CWnd::PreTranslateMessage(msg);
 }

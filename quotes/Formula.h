@@ -192,7 +192,8 @@ protected:
         double total = 0;
         for (int j = std::max(i - n + 1, 0); j <= i; ++j)
             total += (n - i + j) * x[j];
-        return total / static_cast<double>(n * (n + 1) / 2);
+        // n (n + 1) / 2 in 64 bits: in int it overflows from n = 46341 on.
+        return total / static_cast<double>(static_cast<std::int64_t>(n) * (n + 1) / 2);
     }
     // Sums of two series over the last n bars up to i, added afresh: for
     // series whose values are not exact, where a kept sum would leave a

@@ -33,6 +33,13 @@ void ReadGridFonts(LOGFONT& latin, LOGFONT& chinese)
 
 int g_unitWidth = 0;
 
+// The members the settings keep of a grid font.
+bool SameFont(const LOGFONT& a, const LOGFONT& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight &&
+           a.lfItalic == b.lfItalic && std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
 int MeasureUnitWidth()
 {
     return static_cast<int>(ScreenTextWidth("8", &GetGridStyle().LatinFont) * 1.5);
@@ -64,6 +71,10 @@ void QG_Style::Init()
     LOGFONT latin;
     LOGFONT chinese;
     ReadGridFonts(latin, chinese);
+    if (LatinFont.GetSafeHandle() && (!SameFont(latin, m_latin) || !SameFont(chinese, m_chinese)))
+        ++FontGeneration;
+    m_latin = latin;
+    m_chinese = chinese;
     LatinFont.DeleteObject();
     ChineseFont.DeleteObject();
     LatinFont.CreateFontIndirect(&latin);

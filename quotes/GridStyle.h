@@ -35,6 +35,13 @@ struct QG_Style {
     COLORREF NeutralColour = 0;
     CFont LatinFont;
     CFont ChineseFont;
+    // Counts the times Init found other fonts than before: a table whose
+    // column widths were made at another count has widths for other fonts.
+    int FontGeneration = 0;
+
+private:
+    LOGFONT m_latin{};
+    LOGFONT m_chinese{};
 };
 
 // The width of text on the screen's device context, in font or, without

@@ -9,6 +9,7 @@
 #include "common/Paths.h"
 #include "common/StringSplit.h"
 #include "platform/base/Profile.h"
+#include "quotes/ChangeRatioText.h"
 #include "quotes/GridStyle.h"
 
 namespace {
@@ -42,10 +43,54 @@ constexpr int kMaxListText = 1024;
 constexpr INT_PTR kFixedColumnCount = 2;
 // Wider than any screen: a stored width beyond it is not a width.
 constexpr int kMaxColumnWidth = 4000;
-// The longest commodity name with a month, and the cell's text insets (8
-// left, 4 right) around it.
-const char* const kWidestName = "聚氯乙烯2705";
+// A five-character commodity name with its month (the longest names end in
+// an ellipsis), and the cell's text insets (8 left, 4 right) around a text.
+const char* const kWidestName = "低硫燃料油2705";
 constexpr int kCellTextInsets = 12;
+// The sort mark takes this much of a sorted column's header.
+constexpr int kSortMarkWidth = 8;
+
+// The widest values a column shows in the market's usual range, "|" between
+// them: six-digit prices without decimals and three-digit ones with three,
+// falls of either, volumes of eight digits. Wider values still fit: a
+// number is drawn smaller rather than cut.
+const char* WidestValues(int id)
+{
+    switch (id) {
+    case QG_COL_INDEX: return "8888";
+    case QG_COL_LAST:
+    case QG_COL_BID:
+    case QG_COL_ASK:
+    case QG_COL_OPEN:
+    case QG_COL_HIGH:
+    case QG_COL_LOW:
+    case QG_COL_UPPER_LIMIT:
+    case QG_COL_LOWER_LIMIT:
+    case QG_COL_PRE_CLOSE:
+    case QG_COL_PRE_SETTLEMENT: return "888888|888.888|8888.88";
+    case QG_COL_CHANGE: return "-8.888|-888.8|-88888";
+    case QG_COL_CHANGE_RATIO: return "-88.88%";
+    case QG_COL_CURRENT_VOLUME:
+    case QG_COL_BID_VOLUME:
+    case QG_COL_ASK_VOLUME: return "888888";
+    case QG_COL_VOLUME:
+    case QG_COL_OPEN_INTEREST:
+    case QG_COL_PRE_OPEN_INTEREST: return "88888888";
+    case QG_COL_UPDATE_TIME: return "88:88:88";
+    case QG_COL_TURNOVER: return "8888.88亿";
+    default: return nullptr;
+    }
+}
+
+int WidestValueWidth(const char* values, CFont* font)
+{
+    int widest = 0;
+    CStringArray pieces;
+    SplitString(values, pieces, '|', false);
+    for (INT_PTR i = 0; i < pieces.GetSize(); ++i)
+        widest = std::max(widest, ScreenTextWidth(pieces[i], font));
+    return widest;
+}
 
 int Normalised(int id)
 {
@@ -158,15 +203,8 @@ CString ChangeCell(const DC_Quote& q, int id, int decimals, COLORREF& colour)
         return text;
     }
     const double ratio = change / q.PreSettlement;
-    // A ratio that rounds to zero shows as an unsigned, neutral 0.00%: never
-    // "-0.00%" in the falling colour.
-    const double shown = std::round(100 * ratio * 100) / 100;
-    if (shown == 0) {
-        colour = GetGridStyle().NeutralColour;
-        return "0.00%";
-    }
-    colour = SignColour(ratio);
-    return Number("%.2f%%", 100 * ratio);
+    colour = ChangeRatioRoundsToZero(100 * ratio) ? GetGridStyle().NeutralColour : SignColour(ratio);
+    return ChangeRatioText(100 * ratio);
 }
 
 CString BidAskRatio(const DC_Quote& q, COLORREF& colour)
@@ -275,6 +313,11 @@ const char* GetColumnCaption(int id)
     return kColumns[Normalised(id)].Caption;
 }
 
+bool IsNameColumn(int id)
+{
+    return id == QG_COL_NAME || id == QG_COL_CODE;
+}
+
 bool IsSortableColumn(int id)
 {
     return kColumns[Normalised(id)].Sortable;
@@ -286,11 +329,18 @@ int GetDefaultColumnWidth(int id)
     const int width = kColumns[id].HalfUnits * GetGridUnitWidth(false) / 2;
     if (id == QG_COL_FEE)
         return width;
-    int wanted = ScreenTextWidth(kColumns[id].Caption, nullptr);
-    // The name column fits a four-character commodity name with its month in
-    // the name font, inside the cell's text insets.
+    // The caption as the header draws it: in the grid's Chinese font, inside
+    // the cell's insets and beside the sort mark, so a larger font widens
+    // the column instead of cutting its caption.
+    QG_Style& style = GetGridStyle();
+    int wanted = ScreenTextWidth(kColumns[id].Caption, &style.ChineseFont) + kCellTextInsets +
+                 (kColumns[id].Sortable ? kSortMarkWidth : 0);
+    // The name column fits a five-character commodity name with its month in
+    // the name font; the number columns their widest usual value.
     if (id == QG_COL_NAME)
-        wanted = std::max(wanted, ScreenTextWidth(kWidestName, &GetGridStyle().ChineseFont) + kCellTextInsets);
+        wanted = std::max(wanted, ScreenTextWidth(kWidestName, &style.ChineseFont) + kCellTextInsets);
+    else if (const char* values = WidestValues(id))
+        wanted = std::max(wanted, WidestValueWidth(values, &style.LatinFont) + kCellTextInsets);
     return std::max(wanted, width);
 }
 

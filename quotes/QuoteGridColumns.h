@@ -23,6 +23,9 @@ const char* GetColumnCaption(int id);
 int GetDefaultColumnWidth(int id);
 // Whether a header click sorts by the column.
 bool IsSortableColumn(int id);
+// The columns of names (名称, 代码): a name too long for its cell ends in an
+// ellipsis; every other column is drawn whole.
+bool IsNameColumn(int id);
 
 // The text of one cell and, through colour, its text colour.
 CString FormatGridCell(const DC_Quote& quote, int id, COLORREF& colour, const DC_Contract& contract, int rowIndex);

@@ -20,6 +20,7 @@ constexpr UINT REPAINT_MS = 500;
 CQuoteGridCtrl::CQuoteGridCtrl()
 {
     InitializeCriticalSection(&Lock);
+    m_widthFontGeneration = GetGridStyle().FontGeneration;
     AddGridSettingListener(this);
 }
 
@@ -285,14 +286,27 @@ void CQuoteGridCtrl::OnDataReset(int, std::int64_t)
 
 void CQuoteGridCtrl::OnQuoteSettingChanged()
 {
-    GetGridStyle().Init();
+    QG_Style& style = GetGridStyle();
+    style.Init();
     GetGridUnitWidth(true);
     if (!m_windowExists)
         return;
-    for (QG_ColInfo& column : Columns)
-        column.Width = GetDefaultColumnWidth(column.Id);
+    // "确定" in the settings applies every page: the widths the user left
+    // are kept unless a grid font really changed, and only then do the
+    // columns take the widths of the new font and the file is rewritten.
+    if (style.FontGeneration != m_widthFontGeneration) {
+        m_widthFontGeneration = style.FontGeneration;
+        for (QG_ColInfo& column : Columns)
+            column.Width = GetDefaultColumnWidth(column.Id);
+        SaveColumns();
+    }
+    // Another row height shows another number of rows: the rows shown are
+    // the rows subscribed.
+    if (!Rows.empty()) {
+        UpdateVThumbPos();
+        UpdateSubscriptions();
+    }
     Invalidate();
-    SaveColumns();
 }
 
 int CQuoteGridCtrl::OnCreate(LPCREATESTRUCT cs)

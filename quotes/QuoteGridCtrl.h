@@ -148,6 +148,8 @@ private:
     CSize m_backSize;
     CPoint m_cursor;
     bool m_windowExists = false;
+    // The grid fonts' generation the column widths were made for.
+    int m_widthFontGeneration = 0;
     // The server's year class, read once per sort.
     bool m_sortYearKnown = false;
     bool m_sortSince2015 = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/draw/DrawHelpers.h"
+#include "quotes/FittedText.h"
 #include "quotes/GridStyle.h"
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/QuoteGridOwner.h"
@@ -128,7 +129,8 @@ void CQuoteGridCtrl::PaintHeaderCell(CDC* dc, int position, int x)
     CRect text(x + 8, 0, x + column.Width - 4 - (sorted ? 8 : 0), rowHeight);
     dc->SelectObject(&style.ChineseFont);
     dc->SetTextColor(style.HeaderTextColour);
-    dc->DrawText(GetColumnCaption(column.Id), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    dc->DrawText(GetColumnCaption(column.Id), -1, &text,
+                 DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     const int lineX = x + column.Width - 1;
     dc->FillSolidRect(lineX, static_cast<int>(rowHeight * 0.2), 1, static_cast<int>(rowHeight * 0.6),
                       style.HeaderSeparatorColour);
@@ -179,7 +181,13 @@ void CQuoteGridCtrl::DrawCell(CDC* dc, int position, int index, const DC_Contrac
     dc->SetTextColor(colour);
     CRect textRect(cell.left + 8, cell.top, cell.right - 4, cell.bottom);
     const UINT align = position == 0 ? DT_CENTER : DT_RIGHT;
-    dc->DrawText(text, &textRect, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const UINT format = align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    // A name too long for its cell ends in an ellipsis; a number never loses
+    // a character (a cut "-" or leading digit would show another number).
+    if (IsNameColumn(id))
+        dc->DrawText(text, &textRect, format | DT_END_ELLIPSIS);
+    else
+        DrawFittedNumber(dc, text, textRect, format, position == 0 ? 0 : 6);
 }
 
 void CQuoteGridCtrl::DrawCells(CDC* dc, int index, QG_RowItem* row, int y, const DC_Quote& quote,
@@ -271,7 +279,8 @@ void CQuoteGridCtrl::PaintGrid(CDC* dc)
         CRect text(ghost.left, ghost.top, ghost.right - 4, ghost.bottom);
         dc->SelectObject(&style.ChineseFont);
         dc->SetTextColor(style.HeaderTextColour);
-        dc->DrawText(GetColumnCaption(dragged.Id), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        dc->DrawText(GetColumnCaption(dragged.Id), -1, &text,
+                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     dc->FillSolidRect(0, rowHeight - 1, width, 1, HEADER_LINE);
 

@@ -10,7 +10,9 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messaging.h"
+#include "quotes/ChangeRatioText.h"
 #include "quotes/ChartContainerLink.h"
+#include "quotes/FittedText.h"
 #include "quotes/ContractDisplayName.h"
 #include "quotes/KeyWizardEntries.h"
 #include "quotes/QuoteListWorkspace.h"
@@ -312,30 +314,33 @@ void CWndSimpleQuote::DrawCard(CDC* dc, DC_Contract& contract, const CRect& card
     const UINT line = DT_CENTER | DT_SINGLELINE | DT_NOPREFIX;
     CRect name(l, card.top, l + w / 3, c);
     dc->SetTextColor(RGB(240, 240, 3));
-    dc->DrawText(contract.Name, -1, &name, line | DT_BOTTOM);
+    dc->DrawText(contract.Name, -1, &name, line | DT_BOTTOM | DT_END_ELLIPSIS);
     CRect code(l, c - 3, l + w / 3, card.top + 53);
     dc->SetTextColor(RGB(200, 210, 220));
-    dc->DrawText(contract.Code, -1, &code, line | DT_TOP);
+    dc->DrawText(contract.Code, -1, &code, line | DT_TOP | DT_END_ELLIPSIS);
     DC_ContractQuote snapshot;
     if (centre->SubscribeQuote(nullptr, &contract, &snapshot, 1) == 0 && snapshot.Quote.PreSettlement >= 1e-5f) {
         const DC_Quote& q = snapshot.Quote;
         const double diff = static_cast<double>(q.LastPrice) - q.PreSettlement;
-        dc->SetTextColor(diff > 1e-5 ? RGB(255, 60, 57) : (diff < -1e-5 ? RGB(0, 220, 0) : RGB(100, 100, 100)));
+        const COLORREF neutral = RGB(100, 100, 100);
+        const COLORREF colour = diff > 1e-5 ? RGB(255, 60, 57) : (diff < -1e-5 ? RGB(0, 220, 0) : neutral);
+        dc->SetTextColor(colour);
         if (q.LastPrice > 1e-4f) {
             const int decimals = contract.Breed ? contract.Breed->Decimals : 0;
-            CString price, ratio;
+            CString price;
             price.Format("%.*f", decimals, q.LastPrice);
-            ratio.Format("%.2f%%", 100.0 * diff / q.PreSettlement);
+            const double percent = 100.0 * diff / q.PreSettlement;
             CRect upper(l + w / 3, card.top, l + 2 * w / 3, c);
             CRect lower(l + w / 3, c, l + 2 * w / 3, card.bottom);
-            dc->DrawText(price, &upper, line | DT_BOTTOM);
-            dc->DrawText(ratio, &lower, line | DT_TOP);
+            DrawFittedNumber(dc, price, upper, line | DT_BOTTOM);
+            dc->SetTextColor(ChangeRatioRoundsToZero(percent) ? neutral : colour);
+            DrawFittedNumber(dc, ChangeRatioText(percent), lower, line | DT_TOP);
         }
         CString volume;
         volume.Format("%d", q.Volume);
         CRect right(l + 2 * w / 3 - 10, card.top, card.right, card.bottom);
         dc->SetTextColor(RGB(220, 225, 230));
-        dc->DrawText(volume, &right, line | DT_VCENTER);
+        DrawFittedNumber(dc, volume, right, line | DT_VCENTER);
     }
     if (!hover)
         return;

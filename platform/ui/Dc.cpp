@@ -4,6 +4,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/ShapedText.h"
 #include "platform/ui/SmallClip.h"
+#include "platform/ui/TextDrawCheck.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -1045,6 +1046,7 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
         for (const QString& para : s.split(u'\n'))
             lines << ((format & DT_WORDBREAK) ? WrapParagraph(para, font, width) : QStringList{para});
     }
+    const QStringList given = lines;
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
         for (QString& line : lines)
             line = fm.elidedText(line, Qt::ElideRight, width);
@@ -1058,6 +1060,19 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
         rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
+    }
+    if (TextDrawCheckOn()) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            TextDrawRecord record;
+            record.Text = FromQ(given[i]);
+            record.Drawn = FromQ(lines[i]);
+            record.Width = ShapedTextWidth(font, lines[i]);
+            record.Rect = *rect;
+            record.Format = format;
+            record.Colour = d->st.textColor;
+            record.Elided = lines[i] != given[i];
+            ReportTextDraw(record);
+        }
     }
     QPainter* p = d->Painter();
     if (!p)

@@ -328,8 +328,15 @@ DWORD CListCtrl::SetExtendedStyle(DWORD exStyle)
         }
         tree->setSelectionBehavior((exStyle & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
                                                                     : QAbstractItemView::SelectItems);
-        tree->setStyleSheet((exStyle & LVS_EX_GRIDLINES) ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }")
-                                                         : QString());
+        // A rule that draws the items' grid lines takes their whole painting
+        // over, the selection's background included: without its own rule
+        // a selected row would be drawn in the selection's text colour on the
+        // plain background, white on white.
+        tree->setStyleSheet((exStyle & LVS_EX_GRIDLINES)
+                                ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"
+                                                 "QTreeView::item:selected { background: palette(highlight);"
+                                                 " color: palette(highlighted-text); }")
+                                : QString());
     }
     return old;
 }

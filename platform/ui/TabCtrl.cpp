@@ -2,7 +2,12 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TextDrawCheck.h"
 
+#include <algorithm>
+
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -12,21 +17,57 @@ BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 namespace {
 
-// A tab bar whose tabs all take one size once the owner fixes it.
+// A tab bar whose tabs take the size the owner sets: a fixed width with
+// TCS_FIXEDWIDTH, otherwise at least that width and as wide as the caption
+// needs, as the system's tabs are.
 class FixedSizeTabBar : public QTabBar {
 public:
     QSize Fixed;
+    bool FixedWidth = false;
 
 protected:
-    QSize tabSizeHint(int index) const override { return Fixed.isValid() && !Fixed.isEmpty() ? Fixed : QTabBar::tabSizeHint(index); }
+    QSize tabSizeHint(int index) const override
+    {
+        if (!Fixed.isValid() || Fixed.isEmpty())
+            return QTabBar::tabSizeHint(index);
+        if (FixedWidth)
+            return Fixed;
+        return QSize(std::max(Fixed.width(), QTabBar::tabSizeHint(index).width()), Fixed.height());
+    }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTabBar::paintEvent(event);
+        if (TextDrawCheckOn())
+            ReportCaptions();
+    }
+
+private:
+    // Each caption against the room the style gives it inside its tab.
+    void ReportCaptions()
+    {
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab option;
+            initStyleOption(&option, i);
+            const QRect room = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
+            TextDrawRecord record;
+            record.Text = FromQ(tabText(i));
+            record.Drawn = FromQ(option.text);
+            record.Width = fontMetrics().horizontalAdvance(option.text);
+            record.Rect = RECT{room.left(), room.top(), room.left() + room.width(), room.top() + room.height()};
+            record.Elided = option.text != tabText(i);
+            ReportTextDraw(record);
+        }
+    }
 };
 
 }  // namespace
 
-NativeWidget* CTabCtrl::CreateNativeWidget(DWORD)
+NativeWidget* CTabCtrl::CreateNativeWidget(DWORD style)
 {
     auto* bar = new FixedSizeTabBar;
+    bar->FixedWidth = (style & TCS_FIXEDWIDTH) != 0;
     bar->setExpanding(false);
     QObject::connect(bar, &QTabBar::tabBarClicked, bar, [bar](int index) {
         if (index < 0 || index == bar->currentIndex())

@@ -5,6 +5,9 @@
 #include "platform/ui/Wnd.h"
 
 constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+// Every tab takes exactly the width of SetItemSize; without it a caption
+// wider than that widens its tab.
+constexpr DWORD TCS_FIXEDWIDTH = 0x0400;
 
 class WQUI_API CTabCtrl : public CWnd {
 public:
@@ -17,8 +20,9 @@ public:
     // From code: no notification, as in the system.
     int SetCurSel(int index);
     BOOL GetItemRect(int index, LPRECT rect) const;
-    // Every tab gets this size in pixels (the fixed-width tabs of the
-    // system); the old size is returned, (0, 0) while tabs size to text.
+    // Every tab gets this height and at least this width in pixels (exactly
+    // this width with TCS_FIXEDWIDTH); the old size is returned, (0, 0)
+    // while tabs size to text.
     CSize SetItemSize(CSize size);
 
 protected:

@@ -213,11 +213,18 @@ TEST_F(ChartScenario, IndicatorsRemovedAndAddedAgainKeepOnePerPane)
 
     EXPECT_EQ(now, (Placement{{0, "MA"}, {1, "KDJ"}}));
 
-    // A chart opened now starts with the arrangement the removal left.
+    // A chart opened now starts with the arrangement the user left, whole:
+    // the removal and the indicator added.
+    // The right click showed the crosshair: the first Escape only hides it.
+    DC_KData bar{};
+    while (kline.Chart()->GetCursorBar(&bar)) {
+        Key(ChartWindow(kline), Qt::Key_Escape);
+        ASSERT_TRUE(WaitUntil([&] { return !kline.Chart()->GetCursorBar(&bar); }));
+    }
     Key(ChartWindow(kline), Qt::Key_Escape);
     ASSERT_TRUE(WaitUntil([&] { return pane.ViewKind == 0; }));
     CCChartCtrl& next = OpenRow(pane, 2).KLineChart;
-    EXPECT_EQ(Indicators(next), (Placement{{0, "MA"}, {1, "MACD"}}));
+    EXPECT_EQ(Indicators(next), (Placement{{0, "MA"}, {1, "KDJ"}}));
     EXPECT_EQ(next.Chart()->GetPaneCount(), 2);
     EXPECT_TRUE(WaitUntil([&] { return next.Chart()->GetBarCount() > 0; }));
 }

@@ -81,6 +81,27 @@ TEST_F(ChartFixture, RemoveObjectTakesTheGroupAndItsTradeMarks)
     EXPECT_TRUE(chart.GroupTradePointSeries.empty());
 }
 
+// The title row's cursor tip says what the row does not show: the group's
+// identifier and title text; with neither there is no tip at all (a bare
+// "ID:" would only cover the line values beside the title).
+TEST_F(ChartFixture, IndicatorTitleTipsOnlyWithSomethingToSay)
+{
+    CreateKLine();
+    chart.AddPane();
+    const int bare = chart.AddIndicatorGroup("KDJ", "", 1);
+    const int named = chart.AddIndicatorGroup("MA", "ma", 0);
+    chart.SetGroupTitle(named, "均线");
+    chart.Redraw();
+    GrabWindow(chart.GetHwnd());
+    std::vector<std::string> tips;
+    for (const CursorTip& tip : chart.Tips)
+        tips.emplace_back(tip.Text.GetString());
+    EXPECT_EQ(std::count(tips.begin(), tips.end(), "ID: ma 均线"), 1);
+    for (const std::string& tip : tips)
+        EXPECT_NE(tip.rfind("ID:", 0) == 0 && tip.size() <= 4, true) << "an empty tip \"" << tip << "\"";
+    (void)bare;
+}
+
 TEST_F(ChartFixture, TradePointBlocks)
 {
     CreateKLine();

@@ -60,6 +60,32 @@ TEST_F(QuoteFieldsTest, FieldTexts)
     }
 }
 
+// 幅度 follows the quote table's rule: a ratio that rounds to 0.00 is an
+// unsigned "0.00%" in the text colour, whatever the sign of the change.
+TEST_F(QuoteFieldsTest, ChangeRatioRoundingToZeroIsNeutral)
+{
+    struct {
+        float ratio;   // ChangeRatio (a fraction)
+        float change;
+        const char* text;
+        COLORREF GlancerStyle::*colour;
+    } const rows[] = {
+        {-0.00001f, -1, "0.00%", &GlancerStyle::TextColor},
+        {-0.0000499f, -2, "0.00%", &GlancerStyle::TextColor},
+        {0.00004f, 1, "0.00%", &GlancerStyle::TextColor},
+        {-0.0001f, -3, "-0.01%", &GlancerStyle::DownColor},
+        {0.0066f, 23, "0.66%", &GlancerStyle::UpColor},
+        {-0.0812f, -2000, "-8.12%", &GlancerStyle::DownColor},
+    };
+    for (const auto& row : rows) {
+        DC_Quote q = RebarQuote().Quote;
+        q.ChangeRatio = row.ratio;
+        q.Change = row.change;
+        EXPECT_STREQ(FormatField(41, q, 0), row.text) << row.ratio;
+        EXPECT_EQ(FieldColour(41, q), style.*row.colour) << row.ratio;
+    }
+}
+
 TEST_F(QuoteFieldsTest, ValueKindsAndNumbers)
 {
     DC_Quote q = RebarQuote().Quote;

@@ -462,6 +462,38 @@ TEST_F(ChartIndicatorsTest, RemovingAnIndicatorRenumbersTheHigherPanes)
     EXPECT_EQ(Placement(), (P{{1, "VOL"}, {2, "MACD"}}));
 }
 
+// The indicator menu runs its own loop: an indicator removed meanwhile (a
+// data reset, a re-creation) is not touched once the menu returns; the
+// choice does nothing.
+TEST_F(ChartIndicatorsTest, AnIndicatorGoneWhileItsMenuIsOpenIsLeftAlone)
+{
+    ShowBars();
+    ctrl.SetPaneCount(3);
+    ctrl.AddIndicatorByName("KDJ", 2);
+    int edits = 0;
+    auto& hook = ChartDialogHooks::Instance().EditParams;
+    const auto saved = hook;
+    hook = [&](CWnd*, FormulaParamList&, bool&) {
+        ++edits;
+        return false;
+    };
+    chart()->NextHit.Kind = 6;
+    chart()->NextHit.Id = Item("KDJ")->GroupId;
+    uitest::RunSoon([&] {
+        ASSERT_TRUE(uitest::PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ctrl.RemoveFormula(Item("KDJ"));
+        for (QAction* action : menu->actions())
+            if (action->text() == Text(u"参数设置"))
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    ctrl.SendMessage(UM_CHART_LBUTTONUP, 10, 10);
+    hook = saved;
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(Item("KDJ"), nullptr);
+}
+
 // A layout record is read from a file: a damaged count places at most a
 // chart's worth of indicators, and entries with impossible panes are skipped.
 TEST_F(ChartIndicatorsTest, LayoutCountsAreBounded)

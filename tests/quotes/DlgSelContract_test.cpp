@@ -77,13 +77,14 @@ TEST_F(DlgSelContractTest, MultipleChoiceKeepsOneCopyOfEachContractAndMarksItEve
             dialog.SelectTab(3);  // main contracts: M2505 is marked
             ASSERT_EQ(dialog.ShownContracts.size(), 4u);
             EXPECT_TRUE(dialog.ShownChecks[static_cast<size_t>(RowOf("M2505"))]);
-            // A real check box, the name left as it is; tabs of 60 x 24.
+            // A real check box, the name left as it is; tabs 24 high, at
+            // least 60 wide and as wide as their captions need.
             EXPECT_TRUE(dialog.ContractList()->GetCheck(RowOf("M2505")));
             EXPECT_FALSE(dialog.ContractList()->GetCheck(RowOf("CU2501")));
             EXPECT_EQ(dialog.ContractList()->GetItemText(RowOf("M2505"), 0), "豆粕2505");
             CRect tab;
             ASSERT_TRUE(dialog.Tabs()->GetItemRect(0, &tab));
-            EXPECT_EQ(tab.Width(), 60);
+            EXPECT_GE(tab.Width(), 60);
             EXPECT_EQ(tab.Height(), 24);
             EXPECT_FALSE(dialog.ProductList()->IsWindowVisible());
 

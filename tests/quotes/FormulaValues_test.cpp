@@ -175,6 +175,36 @@ TEST(FormulaValues, FirstBarRules)
     }
 }
 
+// K and D over smoothing periods whose weight sum n (n + 1) / 2 no longer
+// fits in 32 bits: the weighted average of a constant RSV is that RSV times
+// (sum of the weights present) / n (n + 1) / 2, worked out here in exact
+// 64-bit integers, and stays within 0 to 100.
+TEST(FormulaValues, WeightedAveragesOfLongPeriodsKeepTheirDivisor)
+{
+    const auto bars = fixture::SixBars();
+    for (const int n : {46340, 46341, 50000, 1000000}) {
+        SCOPED_TRACE(n);
+        auto formula = fixture::Make("KDJ", {1, static_cast<double>(n), 1});
+        formula->SetBars(bars.data(), 6, 0);
+        ASSERT_TRUE(formula->Calc());
+        const auto k = fixture::LineValues(formula->Output, "K");
+        ASSERT_EQ(k.size(), 6u);
+        // With a window of one bar RSV is (C - L) / (H - L) x 100 per bar.
+        const std::int64_t divisor = static_cast<std::int64_t>(n) * (n + 1) / 2;
+        for (int i = 0; i < 6; ++i) {
+            // Bar j of the window weighs n - i + j.
+            double weighted = 0;
+            for (int j = 0; j <= i; ++j) {
+                const double rsvJ = (bars[j].Close - bars[j].Low) / (bars[j].High - bars[j].Low) * 100;
+                weighted += static_cast<double>(n - i + j) * rsvJ;
+            }
+            EXPECT_NEAR(k[i], weighted / static_cast<double>(divisor), 1e-9) << "bar " << i;
+            EXPECT_GE(k[i], 0.0);
+            EXPECT_LE(k[i], 100.0);
+        }
+    }
+}
+
 TEST(FormulaValues, MovingAverageSkipsPeriodsOfZeroOrLess)
 {
     const auto bars = fixture::SixBars();

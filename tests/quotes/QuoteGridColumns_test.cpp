@@ -197,11 +197,6 @@ TEST(QuoteGridColumns, CaptionsAndSortableColumns)
     EXPECT_EQ(sortable, (std::vector<int>{0, 1, 2, 4, 5, 8, 9, 10, 13, 14, 20}));
 }
 
-int CaptionWidth(int id)
-{
-    return ScreenTextWidth(GetColumnCaption(id), nullptr);
-}
-
 TEST(QuoteGridColumns, DefaultWidthsFollowTheLatinFont)
 {
     LOGFONT small = {};
@@ -220,11 +215,20 @@ TEST(QuoteGridColumns, DefaultWidthsFollowTheLatinFont)
         ASSERT_GT(u, 0);
         EXPECT_EQ(GetGridStyle().RowHeight, 2 * u);
         EXPECT_EQ(GetDefaultColumnWidth(21), 8 * u);
-        // The name column also fits a four-character name with its month.
-        const int longName = ScreenTextWidth("聚氯乙烯2705", &GetGridStyle().ChineseFont) + 12;
-        EXPECT_EQ(GetDefaultColumnWidth(1), std::max({static_cast<int>(6.5 * u), CaptionWidth(1), longName}));
-        EXPECT_EQ(GetDefaultColumnWidth(13), std::max(6 * u, CaptionWidth(13)));
-        EXPECT_EQ(GetDefaultColumnWidth(60), std::max(5 * u, CaptionWidth(24)));
+        // Every column fits its caption as the header draws it (grid Chinese
+        // font, 12 pixels of insets, 8 more beside a sort mark); the name
+        // column a five-character name with its month, a number column its
+        // widest usual value in the Latin font.
+        CFont* chinese = &GetGridStyle().ChineseFont;
+        CFont* latinFont = &GetGridStyle().LatinFont;
+        const int longName = ScreenTextWidth("低硫燃料油2705", chinese) + 12;
+        EXPECT_EQ(GetDefaultColumnWidth(1), std::max({static_cast<int>(6.5 * u),
+                                                      ScreenTextWidth("名称", chinese) + 20, longName}));
+        EXPECT_EQ(GetDefaultColumnWidth(13), std::max({6 * u, ScreenTextWidth("成交量", chinese) + 20,
+                                                       ScreenTextWidth("88888888", latinFont) + 12}));
+        EXPECT_GE(GetDefaultColumnWidth(8), ScreenTextWidth("-0.035", latinFont) + 12);
+        EXPECT_GE(GetDefaultColumnWidth(8), ScreenTextWidth("-123.4", latinFont) + 12);
+        EXPECT_EQ(GetDefaultColumnWidth(60), 5 * u);
     }
     const int largeUnit = GetGridUnitWidth(false);
     SetGridFontSource([&](LOGFONT& l, LOGFONT& c) { l = c = small; });

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/ui/Screenshot.h"
+#include "quotes/GridSettingListeners.h"
 #include "quotes/GridStyle.h"
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/QuoteMessages.h"
@@ -251,12 +255,91 @@ TEST_F(QuoteGridCtrlTest, DataResetAsksTheOwnerToReloadOnTheInterfaceThread)
     EXPECT_TRUE(uitest::PumpUntil([&] { return host.reloads == 1; }));
 }
 
-TEST_F(QuoteGridCtrlTest, NewGridFontsDropTheUserWidthsAndRewriteTheColumnFile)
+// "确定" in the settings tells every table, whatever page changed: the
+// widths the user left stay, and the column file is left alone, unless a
+// grid font really changed; then every column takes its default width for
+// the new font and the file is rewritten.
+TEST_F(QuoteGridCtrlTest, SettingsKeepTheUserWidthsUnlessAGridFontChanged)
 {
-    table.Columns[2].Width = 7;
-    NotifyGridSettingChanged();
-    EXPECT_EQ(table.Columns[2].Width, GetDefaultColumnWidth(table.Columns[2].Id));
-    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/config/QuoteGrid.ini"));
+    LOGFONT latin{}, chinese{};
+    GetGridStyle().LatinFont.GetLogFont(&latin);
+    GetGridStyle().ChineseFont.GetLogFont(&chinese);
+    LOGFONT largerLatin = latin;
+    largerLatin.lfHeight = latin.lfHeight < 0 ? latin.lfHeight - 8 : latin.lfHeight + 8;
+    LOGFONT otherChinese = chinese;
+    otherChinese.lfWeight = 700;
+    struct Case {
+        const char* name;
+        LOGFONT latin, chinese;
+        bool reset;
+    } const cases[] = {
+        {"a chart option only", latin, chinese, false},
+        {"a larger Latin font", largerLatin, chinese, true},
+        {"the same fonts again", largerLatin, chinese, false},
+        {"a bold Chinese font", largerLatin, otherChinese, true},
+        {"back to the first fonts", latin, chinese, true},
+    };
+    const std::string file = dir.path() + "/config/QuoteGrid.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        table.Columns[2].Width = 150;
+        SetGridFontSource([&](LOGFONT& l, LOGFONT& ch) {
+            l = c.latin;
+            ch = c.chinese;
+        });
+        NotifyGridSettingChanged();
+        if (c.reset) {
+            EXPECT_EQ(table.Columns[2].Width, GetDefaultColumnWidth(table.Columns[2].Id));
+            EXPECT_TRUE(std::filesystem::exists(file));
+        } else {
+            EXPECT_EQ(table.Columns[2].Width, 150);
+            EXPECT_FALSE(std::filesystem::exists(file));
+        }
+    }
+    SetGridFontSource(nullptr);
+    GetGridStyle().Init();
+}
+
+// A smaller grid font shows more rows: every row shown is subscribed.
+TEST_F(QuoteGridCtrlTest, ASmallerFontSubscribesEveryRowItShows)
+{
+    std::vector<DC_Contract> rows;
+    const DC_Contract base = market.Contract("CU2501");
+    for (int i = 0; i < 60; ++i) {
+        DC_Contract c = base;
+        std::snprintf(c.Month, sizeof c.Month, "%04d", 2601 + i);
+        std::snprintf(c.Code, sizeof c.Code, "CU%04d", 2601 + i);
+        std::snprintf(c.Name, sizeof c.Name, "沪铜%04d", 2601 + i);
+        GetContractKey(c);
+        market.contracts.push_back(c);
+        rows.push_back(c);
+    }
+    table.LoadRows(rows, false);
+    LOGFONT latin{}, chinese{};
+    GetGridStyle().LatinFont.GetLogFont(&latin);
+    GetGridStyle().ChineseFont.GetLogFont(&chinese);
+    for (const int height : {-8, -22, -8}) {
+        SCOPED_TRACE(height);
+        latin.lfHeight = height;
+        SetGridFontSource([&](LOGFONT& l, LOGFONT& ch) {
+            l = latin;
+            ch = chinese;
+        });
+        NotifyGridSettingChanged();
+        CRect client;
+        table.GetClientRect(&client);
+        // Rows drawn: those whose top lies inside the client area below the header.
+        const int shown = (client.Height() - RowHeight() + RowHeight() - 1) / RowHeight();
+        ASSERT_LT(shown, 57);
+        std::set<std::string> subscribed;
+        for (const DC_Contract& c : table.SubscribedContracts())
+            subscribed.insert(c.Key);
+        for (int i = 0; i < shown; ++i)
+            EXPECT_TRUE(subscribed.count(rows[static_cast<size_t>(i)].Key)) << "row " << i << " of " << shown;
+    }
+    SetGridFontSource(nullptr);
+    GetGridStyle().Init();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/base/CFile.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/quotes/QuoteViewFakes.h"
 #include "tests/quotes/WorkspaceFixture.h"
 
 namespace {
@@ -161,6 +163,38 @@ TEST_F(WndChartContainerTest, LayoutFileRoundTrip)
     EXPECT_EQ(c->PanelShown, 1);
     EXPECT_NE(c->Glancer, nullptr);
     EXPECT_EQ(loaded.Layout().GetActivePane(), g);
+}
+
+// The quote list of a loaded layout selects a row of its own once its rows
+// are loaded; that is no choice of the user's: the linked chart keeps the
+// contract it showed when the layout was saved.
+TEST_F(WndChartContainerTest, LoadedLayoutKeepsTheLinkedChartsContract)
+{
+    // Block bars that list the blocks, so that the quote lists load rows.
+    SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
+    CWndChartContainer& ws = NewWorkspace();
+    ws.SplitPane(1, Pane(ws, 0));
+    CChartContainer* grid = Pane(ws, 0);
+    CChartContainer* chart = Pane(ws, 1);
+    grid->SetBlockName("HOT");
+    grid->SwitchView(0, true);
+    chart->SetContract(&market.Contract("MA2509"));
+    chart->SwitchView(1, true);
+    chart->SetLinked(true);
+    ASSERT_TRUE(ws.WriteLayoutFile("linked"));
+
+    CWndChartContainer& loaded = NewWorkspace();
+    loaded.LoadLayout("linked");
+    ASSERT_EQ(loaded.GetPaneCount(), 2);
+    CChartContainer* g = Pane(loaded, 0);
+    CChartContainer* c = Pane(loaded, 1);
+    ASSERT_NE(g->GridView, nullptr);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return g->GridView->Table.RowCount() > 0; }));
+    uitest::Pump(50);
+    EXPECT_STREQ(c->Contract.Key, market.Contract("MA2509").Key);
+    ASSERT_NE(c->ChartView, nullptr);
+    EXPECT_STREQ(c->ChartView->ActiveChart()->Contract().Key, market.Contract("MA2509").Key);
+    SetQuoteBarMaker(nullptr);
 }
 
 TEST_F(WndChartContainerTest, UnusableLayoutFilesLeaveTheWorkspaceAsItWas)

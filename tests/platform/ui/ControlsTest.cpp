@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -167,6 +168,56 @@ TEST_F(ControlsFixture, ListViewReportModeAndNotifications)
     EXPECT_EQ(view.GetItemData(1), 99u);
     EXPECT_TRUE(view.DeleteItem(0));
     EXPECT_EQ(view.GetItemText(0, 0), "cu2409");
+}
+
+// A selected row of a report list with grid lines shows its text: on the
+// selection's background, in a colour that stands out from it, as much ink
+// as the same text in a row that is not selected.
+TEST_F(ControlsFixture, ASelectedListRowShowsItsText)
+{
+    CListCtrl view;
+    ASSERT_TRUE(view.Create(WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, CRect(0, 0, 300, 200),
+                            &host, 31));
+    view.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    view.InsertColumn(0, "合约", LVCFMT_LEFT, 140);
+    view.InsertColumn(1, "代码", LVCFMT_LEFT, 140);
+    for (int i = 0; i < 3; ++i) {
+        view.InsertItem(i, "螺纹钢2705");
+        view.SetItemText(i, 1, "RB2705");
+    }
+    view.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    auto* tree = static_cast<QTreeWidget*>(uitest::WidgetOf(&view));
+    const QImage shot = tree->viewport()->grab().toImage();
+    // Pixels of a row band that differ clearly from the band's most common
+    // colour (its background).
+    auto ink = [&](int row) {
+        const QRect band = tree->visualItemRect(tree->topLevelItem(row)).adjusted(2, 2, -2, -2);
+        std::map<QRgb, int> counts;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb background = 0;
+        int most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most) {
+                most = n;
+                background = colour;
+            }
+        int differing = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                const int distance = std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                                     std::abs(qBlue(p) - qBlue(background));
+                differing += distance > 150;
+            }
+        return std::make_pair(background, differing);
+    };
+    const auto [plainBackground, plainInk] = ink(0);
+    const auto [selectedBackground, selectedInk] = ink(1);
+    ASSERT_GT(plainInk, 40);
+    EXPECT_NE(selectedBackground, plainBackground) << "the selected row is marked";
+    EXPECT_GT(selectedInk, plainInk / 2) << "the selected row's text is not seen";
 }
 
 TEST_F(ControlsFixture, TabsSpinProgressAndDateTime)

@@ -1,4 +1,5 @@
 #include "platform/ui/Dc.h"
+#include "platform/ui/TextDrawCheck.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include <QImage>
@@ -6,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -307,6 +310,56 @@ TEST(DcText, DrawTextFlagsAndCalcRect)
                 (x < 100 ? inkLeft : inkRight) = true;
     EXPECT_FALSE(inkLeft);
     EXPECT_TRUE(inkRight);
+}
+
+// The text check reports each line drawn: the text, the line as drawn, its
+// width as the ink shows it, the rectangle; an ellipsis is reported as such,
+// a measurement (DT_CALCRECT) is no drawing.
+TEST(DcText, TheTextCheckReportsWhatIsDrawnAgainstItsRectangle)
+{
+    Canvas c(200, 40);
+    CFont font;
+    font.CreatePointFont(120, "Arial");
+    c.dc.SelectObject(&font);
+    c.dc.SetTextColor(RGB(0, 0, 0));
+    c.dc.SetBkMode(TRANSPARENT);
+    std::vector<TextDrawRecord> seen;
+    SetTextDrawObserver([&](const TextDrawRecord& r) { seen.push_back(r); });
+    ASSERT_TRUE(TextDrawCheckOn());
+    CRect narrow(100, 0, 130, 30);
+    c.dc.DrawText("-12.345", -1, &narrow, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+    CRect elided(0, 0, 40, 30);
+    c.dc.DrawText("Abcdefghijkl", -1, &elided, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    CRect calc(0, 0, 10, 0);
+    c.dc.DrawText("measured only", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+    SetTextDrawObserver(nullptr);
+    EXPECT_FALSE(TextDrawCheckOn());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Text, CString("-12.345"));
+    EXPECT_EQ(seen[0].Drawn, CString("-12.345"));
+    EXPECT_EQ(seen[0].Width, c.dc.GetTextExtent("-12.345", 7).cx);
+    EXPECT_EQ(seen[0].RectWidth(), 30);
+    EXPECT_TRUE(seen[0].Overflows());
+    EXPECT_FALSE(seen[0].Elided);
+    // The width is the drawn width: the ink of the same text, drawn alone,
+    // spans it (give or take the glyphs' side bearings).
+    Canvas ink(200, 40);
+    ink.dc.SelectObject(&font);
+    ink.dc.SetTextColor(RGB(0, 0, 0));
+    ink.dc.SetBkMode(TRANSPARENT);
+    CRect wide(10, 0, 190, 30);
+    ink.dc.DrawText("-12.345", -1, &wide, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    int left = 200, right = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (ink.At(x, y) != kWhite) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_NEAR(right - left + 1, seen[0].Width, 4);
+    EXPECT_TRUE(seen[1].Elided);
+    EXPECT_FALSE(seen[1].Overflows());
+    EXPECT_NE(seen[1].Drawn, seen[1].Text);
 }
 
 // What DT_CALCRECT measures word-wrapped must fit when drawn: drawn into the
