@@ -256,8 +256,17 @@ void CHisDataTask::RemoveRequest(int id)
 // (and may ask again), a by-date listener gets an empty answer and leaves.
 void CHisDataTask::Fail(const Request& r)
 {
-    if (r.Refill)
-        return;  // the series keep what they hold; nobody waits for a reload
+    if (r.Refill) {
+        // Nobody waits for a reload and the series keep what they hold
+        // meanwhile; it is asked for again, fresh, a few times.
+        if (r.Tries + 1 < kRefillTries && !m_stop && !m_host->IsStopping()) {
+            Request again = r;
+            again.Id = m_nextBarId++;
+            ++again.Tries;
+            Queue(again);
+        }
+        return;
+    }
     if (r.Kind == kTicks && !r.ByDate) {
         m_host->DeliverTickHistory(true, {}, KeyOf(r.Contract));
     } else if (r.ByDate) {

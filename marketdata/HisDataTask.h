@@ -51,6 +51,9 @@ public:
     static constexpr DWORD kIdleWaitMs = 5000;
     static constexpr DWORD kPollMs = 5;
     static constexpr DWORD kStopWaitMs = 5000;
+    // A reload that failed or ran out of time (files slow to come) is queued
+    // again this many times.
+    static constexpr int kRefillTries = 3;
 
     struct Request {
         bool ByDate = false;
@@ -66,6 +69,7 @@ public:
         int Date = 0;
         bool NoBars = false;
         bool Refill = false;
+        int Tries = 0;  // of a reload: earlier tries that failed
         IDataCenterNotify* Listener = nullptr;
     };
 

@@ -137,6 +137,9 @@ private:
     // quotes kept for them, are loaded again.
     void RefillHeldSeries();
     void RefillStore(CContractStore& store);
+    // The trading day a store's series are first held on, unless known: a
+    // series made just before the day changes is loaded again too.
+    void NoteHeldDay(CContractStore& store);
     void StartThreadOf(void (CTickvault::*body)());
     void JoinLoginThreads(DWORD waitMs);
     void ResubscribeAll();

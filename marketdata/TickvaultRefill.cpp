@@ -62,6 +62,16 @@ void CTickvault::RefillHeldSeries()
     }
 }
 
+void CTickvault::NoteHeldDay(CContractStore& store)
+{
+    const DC_Breed* breed = store.Contract().Breed;
+    if (!breed || !CHisDataTask::Instance()->IsLive())
+        return;
+    const int day = TradingDayOf(*breed, GetServerTime(true));
+    std::lock_guard<std::mutex> guard(m_heldDaysLock);
+    m_heldDays.try_emplace(store.Key(), day);
+}
+
 // A change of trading day while the link is down is left to the
 // reconnection, which loads everything again anyway.
 void CTickvault::CheckTradingDays()

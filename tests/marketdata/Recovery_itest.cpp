@@ -295,7 +295,7 @@ TEST_F(Recovery, AcrossADayWithoutQuotesEveryHeldSeriesIsWhatAFreshCentreLoads)
     // The program sleeps from Monday afternoon to Tuesday morning.
     const std::size_t before = listener->NoticeCount();
     SetClock("2026-12-15 09:40:00", true);
-    EXPECT_TRUE(listener->WaitAllNoticed(before, names, 40s)) << "the change of trading day reloaded nothing";
+    EXPECT_TRUE(listener->WaitAllNoticed(before, names, 90s)) << "the change of trading day reloaded nothing";
 
     const HeldSeries recovered = Held();
     ExpectSameSeries(recovered, FreshLoad());
