@@ -237,6 +237,8 @@ void CBarSeries::RequestMoreHistory(int wanted)
         return;
     }
     int before = HistoryBeforeDate();
+    if (before == 0)
+        m_historyCount = n;
     m_store->QueueBarHistory(contract, m_baseType, m_baseCount, n, before, before == 0);
 }
 
@@ -284,6 +286,44 @@ bool CBarSeries::MergeHistory(int baseType, int baseCount, int keyTag, const DC_
     merged.insert(merged.end(), m_bars.begin(), m_bars.end());
     m_bars.swap(merged);
     return true;
+}
+
+bool CBarSeries::ReplaceHistory(int baseType, int baseCount, int keyTag, const DC_KData* bars, int count,
+                                bool keepOlder)
+{
+    CScopeLock guard(m_lock);
+    if (baseType != m_baseType || baseCount != m_baseCount || keyTag != m_keyTag)
+        return false;
+    m_historyPending = false;
+    if (!bars || count <= 0)
+        return true;  // nothing to go by: what the series holds stays
+    std::vector<DC_KData> loaded = IsOwnBase() ? std::vector<DC_KData>(bars, bars + count) : Convert(bars, count);
+    if (loaded.empty())
+        return true;
+    const std::int64_t first = loaded.front().Time;
+    const std::int64_t last = loaded.back().Time;
+    std::vector<DC_KData> merged;
+    merged.reserve(m_bars.size() + loaded.size());
+    if (keepOlder) {
+        for (const DC_KData& bar : m_bars) {
+            if (bar.Time >= first)
+                break;
+            merged.push_back(bar);
+        }
+    }
+    merged.insert(merged.end(), loaded.begin(), loaded.end());
+    for (const DC_KData& bar : m_bars) {
+        if (bar.Time > last)
+            merged.push_back(bar);
+    }
+    m_bars.swap(merged);
+    return true;
+}
+
+int CBarSeries::RefillCount()
+{
+    CScopeLock guard(m_lock);
+    return m_historyCount > 0 ? m_historyCount : static_cast<int>(m_bars.size());
 }
 
 void CBarSeries::MergeFrom(CBarSeries& base)
@@ -442,9 +482,11 @@ void CBarSeries::OnQuote(const DC_Quote& q, std::int64_t t)
     m_bars.push_back(bar);
 }
 
+// A tick series holds one trading day, as a fresh load has it: the day's
+// ticks take the place of every bar up to the last of them.
 void CBarSeries::MergeTickHistory(const std::vector<DC_KData>& bars)
 {
-    MergeHistory(1, 1, 1, bars.data(), static_cast<int>(bars.size()));
+    ReplaceHistory(1, 1, 1, bars.data(), static_cast<int>(bars.size()), false);
 }
 
 void CBarSeries::TrimFromDay(int tradingDay)

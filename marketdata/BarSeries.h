@@ -66,10 +66,20 @@ public:
     bool MergeHistory(int baseType, int baseCount, int keyTag, const DC_KData* bars, int count);
     // Takes the bars an existing base series already holds.
     void MergeFrom(CBarSeries& base);
+    // Takes history in the base period that was loaded again after the
+    // series missed quotes (a broken link, a change of trading day): its span
+    // replaces what the series held there, so the series ends as a fresh load
+    // of it would. keepOlder keeps held bars before the history's first
+    // (older history the chart scrolled back to); newer held bars stay.
+    // False when it is not for this series.
+    bool ReplaceHistory(int baseType, int baseCount, int keyTag, const DC_KData* bars, int count, bool keepOlder);
+    // How many base bars a reload asks for: what the series' first request
+    // for the newest bars asked for, so that the reload reads the same files.
+    int RefillCount();
     // A history request for this series' base failed: nothing is pending any more.
     bool OnHistoryFailed(int baseType, int baseCount, int keyTag);
 
-    void AddListener(IDataCenterNotify* listener);
+    void AddListener(IDataCenterNotify* listener) override;
     void RemoveListener(IDataCenterNotify* listener) override;
     void NotifyListeners(int flag) override;
 
@@ -107,6 +117,7 @@ private:
     CSessionMinuteGrid m_grid;
     std::set<IDataCenterNotify*> m_listeners;
     bool m_historyPending = false;
+    int m_historyCount = 0;
     std::uint32_t m_pendingSince = 0;
     std::vector<DC_KData> m_bars;
     int m_periodType = 0;

@@ -109,6 +109,17 @@ bool CContractStore::HasQuoteListeners()
     return !m_quoteListeners.empty();
 }
 
+void CContractStore::AddQuoteListenersTo(IStoreSeries& series)
+{
+    std::vector<IDataCenterNotify*> listeners;
+    {
+        CScopeLock lock(m_listenerLock);
+        listeners.assign(m_quoteListeners.begin(), m_quoteListeners.end());
+    }
+    for (IDataCenterNotify* listener : listeners)
+        series.AddListener(listener);
+}
+
 bool CContractStore::IsReleaseDue(DWORD now, DWORD graceMs)
 {
     CScopeLock lock(m_listenerLock);
@@ -239,7 +250,11 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
     m_previousMid = MidOr(*q, q->LastPrice);
     m_lastVolume = q->Volume;
     m_lastTradingDay = q->TradingDay;
-    if (m_record.Quote.Volume > 0 || m_record.Quote.LastPrice > 1.0)
+    // A day's ticks replayed from history build the rows and sums only: the
+    // bar series took these trades live or take them from the history
+    // loaded for them, and fed twice (a tick list refreshed after an
+    // outage) a bar would count the same volume again.
+    if (!fromHistory && (m_record.Quote.Volume > 0 || m_record.Quote.LastPrice > 1.0))
         FeedSeries(*q);
     return true;
 }
@@ -490,6 +505,9 @@ void CContractStore::HandTickBars()
     for (IStoreSeries* series : tickSeries) {
         series->MergeTickHistory(bars);
         series->MarkComplete();
+        // A chart of the ticks that is open already (the day's ticks asked
+        // for again after a reconnection) reads them whole.
+        AddQuoteListenersTo(*series);
         series->NotifyListeners(0);
     }
 }

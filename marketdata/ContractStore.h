@@ -29,9 +29,13 @@ public:
     virtual void OnQuote(const DC_Quote& quote, std::int64_t time) = 0;
     virtual void TrimFromDay(int tradingDay) = 0;
     virtual void RemoveListener(IDataCenterNotify* listener) = 0;
+    // Adds a listener to those told when the series' bars arrive next.
+    virtual void AddListener(IDataCenterNotify* listener) = 0;
     // Whether the series takes its history in ticks.
     virtual bool IsTickBased() const = 0;
-    // Merges bars of the base period (1, 1) with key tag 1 before the bars it has.
+    // Takes the day's tick bars (base period (1, 1), key tag 1) in place of
+    // what it held up to the last of them: a day's ticks delivered again
+    // after a reconnection replace the day instead of being put in front of it.
     virtual void MergeTickHistory(const std::vector<DC_KData>& bars) = 0;
     virtual void MarkComplete() = 0;
     virtual void NotifyListeners(int flag) = 0;
@@ -81,6 +85,10 @@ public:
     void AddListener(IDataCenterNotify* listener);
     void RemoveListener(IDataCenterNotify* listener);
     bool HasQuoteListeners();
+    // Every quote listener of the store joins the listeners of the series
+    // that are told of their bars next: the open charts of a series whose
+    // bars were loaded again read them whole.
+    void AddQuoteListenersTo(IStoreSeries& series);
     // Whether the housekeeping should release the server subscription: no
     // listener, subscribed, and the release tick plus grace has passed.
     bool IsReleaseDue(DWORD now, DWORD graceMs);

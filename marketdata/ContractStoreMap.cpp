@@ -330,5 +330,7 @@ void CContractStoreMap::Housekeep()
         if (m_stopEvent.Wait(kPassMs) == WAIT_OBJECT_0 || m_stop.load())
             return;
         RefreshServerClock();
+        if (m_host && !m_stop.load())
+            m_host->OnHousekeepingPass();
     }
 }

@@ -28,6 +28,8 @@ public:
     virtual std::int64_t FetchServerTime(const std::atomic<bool>* cancel) = 0;
     // Local clock minus server clock, in seconds.
     virtual void SetServerTimeOffset(int offset) = 0;
+    // After every housekeeping pass, on the housekeeping thread.
+    virtual void OnHousekeepingPass() {}
 
 protected:
     ~IStoreMapHost() = default;
@@ -96,9 +98,11 @@ public:
     // How long the refresh waits before its next try; 0 while the service answers.
     DWORD ClockRetryDelay() const;
 
+    // The stores, in key order; they live until Shutdown.
+    std::vector<CContractStore*> StoresInKeyOrder();
+
 private:
     void Housekeep();
-    std::vector<CContractStore*> StoresInKeyOrder();
 
     std::unique_ptr<CThread> m_thread;
     std::atomic<bool> m_stop{false};

@@ -130,6 +130,14 @@ void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
     }
 }
 
+bool CHisDataCenter::KeepsDayQuotes(const DC_Contract& contract)
+{
+    DC_Contract copy = contract;
+    const std::string key = GetContractKey(copy);
+    CScopeLock lock(m_lock);
+    return !key.empty() && m_days.count(key) > 0;
+}
+
 void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
 {
     DC_Contract copy = contract;

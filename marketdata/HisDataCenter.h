@@ -68,6 +68,8 @@ public:
     // day or no answer in time.
     int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day);
     void RequestDayQuotes(const DC_Contract& contract);
+    // Whether the contract's quotes of the day are collected (or asked for).
+    bool KeepsDayQuotes(const DC_Contract& contract);
     // RequestDayQuotes unless the contract's quotes are collected already.
     void EnsureDayQuotes(const DC_Contract& contract);
     // Empties today's quote cache: what a closed replay asked for is not kept

@@ -4,6 +4,7 @@
 
 #include "common/ContractKey.h"
 #include "marketdata/BarSeries.h"
+#include "marketdata/LocalTime.h"
 #include "marketdata/MinuteBarBuilder.h"
 #include "marketdata/TradingSessions.h"
 #include "platform/base/Clock.h"
@@ -149,6 +150,22 @@ void CHisDataTask::QueueBars(const DC_Contract& contract, int baseType, int base
     m_data->EnsureDayQuotes(contract);
 }
 
+void CHisDataTask::QueueRefill(const DC_Contract& contract, int baseType, int baseCount, int count)
+{
+    if (!contract.Breed || !m_data || count <= 0)
+        return;
+    Request r;
+    r.Id = m_nextBarId++;
+    r.Contract = contract;
+    r.Kind = baseType == 3 ? kMinuteBars : kDayBars;
+    r.BaseType = baseType;
+    r.BaseCount = baseCount;
+    r.Count = baseType == 3 ? count * baseCount : count;
+    r.NoBars = true;
+    r.Refill = true;
+    Queue(r);
+}
+
 int CHisDataTask::RequestBarsByDate(IDataCenterNotify* listener, const DC_Contract* contract, int date, int count,
                                     int type, int periodCount)
 {
@@ -239,6 +256,17 @@ void CHisDataTask::RemoveRequest(int id)
 // (and may ask again), a by-date listener gets an empty answer and leaves.
 void CHisDataTask::Fail(const Request& r)
 {
+    if (r.Refill) {
+        // Nobody waits for a reload and the series keep what they hold
+        // meanwhile; it is asked for again, fresh, a few times.
+        if (r.Tries + 1 < kRefillTries && !m_stop && !m_host->IsStopping()) {
+            Request again = r;
+            again.Id = m_nextBarId++;
+            ++again.Tries;
+            Queue(again);
+        }
+        return;
+    }
     if (r.Kind == kTicks && !r.ByDate) {
         m_host->DeliverTickHistory(true, {}, KeyOf(r.Contract));
     } else if (r.ByDate) {
@@ -306,12 +334,45 @@ int CHisDataTask::LoadFiltered(const Request& r, int date, int day, std::vector<
     return 0;
 }
 
+int CHisDataTask::ReplayDayBar(const Request& r, int day, DC_KData* bar)
+{
+    *bar = DC_KData();
+    Request minutes = r;
+    minutes.Kind = kMinuteBars;
+    minutes.NoBars = false;
+    std::vector<DC_KData> bars;
+    const int answer = LoadFiltered(minutes, day, day, &bars);
+    if (answer > 0)
+        return 1;
+    if (answer < 0)
+        return 0;  // without the day's minutes the replayed quotes build the bar
+    const std::int64_t clock = ReplayClock();
+    for (const DC_KData& b : bars) {
+        if (b.TradingDay != day || b.Time > clock)
+            continue;
+        if (bar->Volume == 0) {
+            *bar = b;
+            bar->Time = localtime64::DateAt(day, 0);
+            bar->Turnover = 0;
+            continue;
+        }
+        bar->High = std::max(bar->High, b.High);
+        bar->Low = std::min(bar->Low, b.Low);
+        bar->Close = b.Close;
+        bar->Volume += b.Volume;
+        bar->OpenInterest = b.OpenInterest;
+    }
+    return 0;
+}
+
 int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
 {
     std::vector<DC_Quote> quotes;
     bool quotesLoading = false;
     DC_Quote snapshot;
-    if (r.Kind == kDayBars && today && IsLive() && m_host->ReadSnapshot(r.Contract, &snapshot) &&
+    // A reload after missed quotes takes today from the day's quotes it asked
+    // for anew: the snapshot may still be the one from before the outage.
+    if (r.Kind == kDayBars && today && IsLive() && !r.Refill && m_host->ReadSnapshot(r.Contract, &snapshot) &&
         snapshot.LastPrice > 1e-4f) {
         quotes.push_back(snapshot);
     } else if (r.NoBars) {
@@ -327,8 +388,15 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     const int answer = LoadFiltered(r, date, date, &bars);
     if (answer < 0)
         return -1;
-    if (answer > 0 || quotesLoading)
+    // A day-based chart opened during a replay shows the replay day whole up
+    // to the clock, as its minute chart does; the replayed quotes go on from there.
+    DC_KData replayDay;
+    const bool replayDayBar = r.Kind == kDayBars && r.NoBars && !r.ByDate && !IsLive();
+    const int replayAnswer = replayDayBar ? ReplayDayBar(r, day, &replayDay) : 0;
+    if (answer > 0 || quotesLoading || replayAnswer > 0)
         return 1;
+    if (replayDayBar && replayDay.Volume > 0 && (bars.empty() || bars.back().TradingDay < day))
+        bars.push_back(replayDay);
 
     if (r.Kind == kMinuteBars && static_cast<int>(bars.size()) < r.Count) {
         int month = date, gave = 0, empty = 0;
@@ -397,7 +465,10 @@ void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars)
     result.KeyTag = 1;
     result.Bars = std::move(bars);
     result.NoMore = more;
-    m_host->DeliverHistory(result);
+    if (r.Refill)
+        m_host->RefillHistory(result);
+    else
+        m_host->DeliverHistory(result);
 }
 
 int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today)

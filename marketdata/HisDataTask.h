@@ -26,6 +26,9 @@ public:
     virtual bool ReadSnapshot(const DC_Contract& contract, DC_Quote* out) = 0;
     // To the bar series of the contract (ITickvault::DeliverHistory).
     virtual void DeliverHistory(const DC_HistoryResult& result) = 0;
+    // A reload of series that missed quotes: the bars replace what the
+    // series of the contract held over their span.
+    virtual void RefillHistory(const DC_HistoryResult& result) = 0;
     // To the contract store's tick list; with error the store is only marked ready.
     virtual void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key) = 0;
     // To a listener still registered, under the listener lock.
@@ -48,6 +51,9 @@ public:
     static constexpr DWORD kIdleWaitMs = 5000;
     static constexpr DWORD kPollMs = 5;
     static constexpr DWORD kStopWaitMs = 5000;
+    // A reload that failed or ran out of time (files slow to come) is queued
+    // again this many times.
+    static constexpr int kRefillTries = 3;
 
     struct Request {
         bool ByDate = false;
@@ -62,6 +68,8 @@ public:
         DWORD CreationTick = 0;
         int Date = 0;
         bool NoBars = false;
+        bool Refill = false;
+        int Tries = 0;  // of a reload: earlier tries that failed
         IDataCenterNotify* Listener = nullptr;
     };
 
@@ -85,6 +93,10 @@ public:
 
     void QueueTicks(const DC_Contract& contract);
     void QueueBars(const DC_Contract& contract, int baseType, int baseCount, int count, int beforeDate, bool noBars);
+    // Loads the newest count bars of a base period again, as a series without
+    // bars would, for series that missed quotes; the answer replaces what they
+    // hold (IHisTaskHost::RefillHistory). A failed reload leaves them as they are.
+    void QueueRefill(const DC_Contract& contract, int baseType, int baseCount, int count);
     // Always 1; the answer comes through IDataCenterNotify::OnHistoryBars.
     int RequestBarsByDate(IDataCenterNotify* listener, const DC_Contract* contract, int date, int count, int type,
                           int periodCount);
@@ -108,6 +120,9 @@ private:
     int ExecuteBars(const Request& request, int day, bool today);
     int ExecuteTicks(const Request& request, int day, bool today);
     int LoadFiltered(const Request& request, int date, int day, std::vector<DC_KData>* bars);
+    // The replay day's day bar up to the replay clock, from that day's minutes:
+    // 0 (bar set, or no minute yet: volume 0), 1 still loading.
+    int ReplayDayBar(const Request& request, int day, DC_KData* bar);
     void Deliver(const Request& request, std::vector<DC_KData>& bars);
 
     IHisTaskHost* m_host = nullptr;

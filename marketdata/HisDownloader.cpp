@@ -178,7 +178,7 @@ int CHisDownloader::ObjectState(const CString& object, const CString& localPath)
     auto failed = m_failed.find(object);
     if (failed != m_failed.end()) {
         const Failure& f = failed->second;
-        const DWORD pause = f.Missing ? kMissingRetryAfterMs : kFailedRetryAfterMs;
+        const DWORD pause = f.Missing ? kMissingRetryAfterMs : FailedRetryPause(m_failuresInRow[object]);
         if (f.Final || GetTickCount() - f.Tick < pause)
             return f.Missing ? kStateMissing : kStateFailed;
         m_failed.erase(failed);
@@ -349,6 +349,12 @@ bool CHisDownloader::KeepsLocalCopy(const Job& job) const
     return job.Kind == kMinuteJob && job.Date / 100 < YearMonthOf(m_serverNow());
 }
 
+DWORD CHisDownloader::FailedRetryPause(int failures)
+{
+    const int doublings = std::clamp(failures - 1, 0, 5);
+    return std::min<DWORD>(kFailedRetryFirstMs << doublings, kFailedRetryAfterMs);
+}
+
 void CHisDownloader::Store(const Job& job, const MappedVector<char>& text)
 {
     if (job.Kind == kTickJob) {
@@ -374,6 +380,7 @@ void CHisDownloader::Store(const Job& job, const MappedVector<char>& text)
     m_barsByObject[job.Object] = std::move(bars);
     m_inProgress.erase(job.Object);
     m_unwantedTicks.erase(job.Object);
+    m_failuresInRow.erase(job.Object);
 }
 
 // Under the lock. A growing file read on an earlier trading day lacks the days
@@ -427,4 +434,6 @@ void CHisDownloader::Fail(const Job& job, const Failure& failure)
     Failure& entry = m_failed[job.Object];
     entry = failure;
     entry.Tick = GetTickCount();
+    if (!failure.Missing && !failure.Final)
+        ++m_failuresInRow[job.Object];
 }

@@ -33,8 +33,14 @@ public:
     static constexpr DWORD kRetryWindowMs = 1000;             // failed gets are tried again this long
     static constexpr DWORD kRetryPauseMs = 10;
     // An object that failed for a reason other than "does not exist" or "not
-    // a gzip file" is not asked for again during this time, then it is.
+    // a gzip file" is not asked for again for a while, then it is: the pause
+    // starts at kFailedRetryFirstMs and doubles with every failure in a row,
+    // up to kFailedRetryAfterMs, so that a chart waiting for it fills in soon
+    // after the store answers again without the store being pressed meanwhile.
+    static constexpr DWORD kFailedRetryFirstMs = 2000;
     static constexpr DWORD kFailedRetryAfterMs = 60000;
+    // The pause after the given number of failures in a row.
+    static DWORD FailedRetryPause(int failures);
     // An object the store does not have (404) is "no history" rather than a
     // failure: bar loads answer 0 with no bars, and the store is asked again
     // once this time has passed (the current month's file may come later).
@@ -153,4 +159,5 @@ private:
     std::set<CString> m_unwantedTicks;
     std::set<CString> m_inProgress;
     std::map<CString, Failure> m_failed;
+    std::map<CString, int> m_failuresInRow;  // by object, until it is read
 };

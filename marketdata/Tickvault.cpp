@@ -323,6 +323,10 @@ int CTickvault::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>
 void CTickvault::ResetStores(std::int64_t time)
 {
     m_storesWereReset = true;
+    {
+        std::lock_guard<std::mutex> guard(m_heldDaysLock);
+        m_heldDays.clear();
+    }
     if (m_storeMap)
         m_storeMap->ResetStores(time);
 }

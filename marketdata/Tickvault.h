@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -102,6 +103,11 @@ public:
     void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract* contract, int date, const DC_KData* bars,
                             int count, bool more);
     void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key);
+    // A reload of a contract's base period for series that missed quotes.
+    void RefillHistory(const DC_HistoryResult& result);
+    // On every housekeeping pass: the held series of a contract whose trading
+    // day changed since the last pass are loaded again.
+    void CheckTradingDays();
     CContractStore* FindStore(const DC_Contract& contract);
     void CollectListenedContracts(std::vector<DC_Contract>* out);
 
@@ -127,7 +133,13 @@ private:
     void LoginThread();
     void InitThread();
     void StartInitThread();
-    void RefreshDayTicks();
+    // After a reconnection: every held series and tick list, and the day's
+    // quotes kept for them, are loaded again.
+    void RefillHeldSeries();
+    void RefillStore(CContractStore& store);
+    // The trading day a store's series are first held on, unless known: a
+    // series made just before the day changes is loaded again too.
+    void NoteHeldDay(CContractStore& store);
     void StartThreadOf(void (CTickvault::*body)());
     void JoinLoginThreads(DWORD waitMs);
     void ResubscribeAll();
@@ -154,6 +166,8 @@ private:
     CMarketModel m_model;
     CString m_mainContractText;
     CWebSession m_web;
+    std::mutex m_heldDaysLock;
+    std::map<std::string, int> m_heldDays;  // contract key -> trading day of the last pass
     std::mutex m_threadsLock;
     std::vector<std::unique_ptr<CThread>> m_loginThreads;
 };

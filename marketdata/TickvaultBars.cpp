@@ -58,6 +58,7 @@ int CTickvault::RequestBars(IDataCenterNotify* listener, const DC_Contract* cont
     CBarSeries* series = FindOrCreateSeries(*store, periodType, periodCount, contract->KeyTag);
     if (!series)
         return DC_FAILED;
+    NoteHeldDay(*store);
     if (listener)
         series->AddListener(listener);
     return series->CopyNewest(io, wanted);

@@ -91,6 +91,16 @@ bool CTickvaultLinks::ReadSnapshot(const DC_Contract& contract, DC_Quote* out)
     return true;
 }
 
+void CTickvaultLinks::OnHousekeepingPass()
+{
+    m_centre.CheckTradingDays();
+}
+
+void CTickvaultLinks::RefillHistory(const DC_HistoryResult& result)
+{
+    m_centre.RefillHistory(result);
+}
+
 void CTickvaultLinks::DeliverHistory(const DC_HistoryResult& result)
 {
     m_centre.DeliverHistory(result);

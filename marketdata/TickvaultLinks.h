@@ -25,6 +25,7 @@ public:
     void RequestTickHistory(const DC_Contract& contract) override;
     std::int64_t FetchServerTime(const std::atomic<bool>* cancel) override;
     void SetServerTimeOffset(int offset) override;
+    void OnHousekeepingPass() override;
 
     // Quote session and router.
     void ReportLoginResult(int code, CString text) override;
@@ -45,6 +46,7 @@ public:
     bool IsStopping() override;
     bool ReadSnapshot(const DC_Contract& contract, DC_Quote* out) override;
     void DeliverHistory(const DC_HistoryResult& result) override;
+    void RefillHistory(const DC_HistoryResult& result) override;
     void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key) override;
     void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract* contract, int date, const DC_KData* bars,
                             int count, bool more) override;

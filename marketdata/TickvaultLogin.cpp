@@ -191,21 +191,5 @@ void CTickvault::InitThread()
     BroadcastStatus(DC_STATUS_READY, "数据初始化完毕");
     if (m_storesWereReset)
         BroadcastDataReset(0, 0);
-    RefreshDayTicks();
-}
-
-// Trades that came while the connection was down never reached the tick
-// lists: after a reconnection every loaded list asks for the day's quotes
-// again and is rebuilt from them.
-void CTickvault::RefreshDayTicks()
-{
-    CHisDataTask* task = CHisDataTask::Instance();
-    if (m_stopping || !m_storeMap || !task->IsLive())
-        return;
-    std::vector<DC_Contract> contracts;
-    m_storeMap->CollectTickLoadedContracts(&contracts);
-    for (const DC_Contract& contract : contracts) {
-        CHisDataCenter::Instance()->RequestDayQuotes(contract);
-        task->QueueTicks(contract);
-    }
+    RefillHeldSeries();
 }

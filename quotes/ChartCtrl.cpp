@@ -121,6 +121,14 @@ int CCChartCtrl::HeldBarCount()
 
 // ---- Window -----------------------------------------------------------------
 
+namespace {
+
+// What a UM_CHART_DATA_READY carries in its word parameter.
+constexpr WPARAM kHistoryFailedNote = 1;
+constexpr WPARAM kHistoryLoadedNote = 2;
+
+}  // namespace
+
 int CCChartCtrl::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
@@ -217,6 +225,8 @@ void CCChartCtrl::Layout()
         m_chart->MoveTo(&client);
     // The strip keeps its place under the chart but takes no room.
     m_targetBar.MoveWindow(client.left, client.bottom, client.Width(), 0);
+    if (m_historyFailed.load())
+        m_loadNote.ShowIn(NoteHost());
 }
 
 void CCChartCtrl::OnSetFocus(CWnd* old)
@@ -273,6 +283,7 @@ void CCChartCtrl::RecreateChart()
 {
     if (m_periodKind == -1)
         return;
+    ClearHistoryFailure();
     if (Mode != 2 && m_contract.Breed) {
         ITickvault* centre = GetTickvault();
         RefreshContractNames(m_contract, centre ? centre->GetServerTime(false) : 0,
@@ -315,10 +326,10 @@ void CCChartCtrl::CreateChartObject(bool addPanes)
     ApplyChartSetters(addPanes);
 }
 
-void CCChartCtrl::RequestHistory()
+int CCChartCtrl::RequestHistory()
 {
     if (Mode == 2)
-        return;
+        return 0;
     int result = 0;
     if (Mode == 1)
         result = m_history.RequestByDate(&m_contract, ByDate, m_requestSize, this, m_periodKind, m_periodCount);
@@ -335,6 +346,7 @@ void CCChartCtrl::RequestHistory()
     } else {
         SetBars(nullptr, 0);
     }
+    return result;
 }
 
 // ---- Bars -------------------------------------------------------------------
@@ -365,7 +377,7 @@ void CCChartCtrl::SetBars(const DC_KData* bars, int count)
         fetched.Contract = m_contract;
         centre->RequestBars(&m_history, &m_contract, m_periodKind, m_periodCount, &fetched, m_requestSize);
         haveFetched = true;
-    } else if (Mode == 0 && !firstArrival && centre) {
+    } else if (Mode == 0 && !firstArrival && count == 0 && centre) {
         {
             // The centre refreshes a list from its last bar on: only that bar
             // is handed over, so a quote costs the same whatever the chart holds.
@@ -401,7 +413,10 @@ void CCChartCtrl::SetBars(const DC_KData* bars, int count)
 void CCChartCtrl::StoreBars(const DC_KData* bars, int count, bool firstArrival, DC_BarRequest* fetched)
 {
     DC_BarRequest& held = Bars();
-    if (Mode == 0 && firstArrival) {
+    // A whole series comes at the first arrival, and again when the centre
+    // loaded it anew (after an outage or a change of trading day): it takes
+    // the place of what the chart held.
+    if (Mode == 0 && (firstArrival || count > 0)) {
         held.Bars.clear();
         if (count > 0)
             held.Bars.assign(bars, bars + count);
@@ -448,20 +463,70 @@ void CCChartCtrl::FeedFormula(CFormula* formula)
 }
 
 // complete is false only for a failed history request: the bars the centre
-// still has are shown without asking again, and the loading animation ends.
+// still has are shown, the loading animation ends, the chart says that its
+// history could not be loaded and the control asks again after a pause.
 void CCChartCtrl::OnHistory(const DC_Contract*, bool complete, const DC_KData* bars, int count)
 {
     if (Mode != 0)
         return;
-    if (complete || count > 0) {
+    if (complete) {
+        if (m_historyFailed.load())
+            ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kHistoryLoadedNote, 0);
         SetBars(bars, count);
         return;
     }
-    {
+    if (count > 0) {
+        SetBars(bars, count);
+    } else {
         CScopeLock lock(&m_lock);
         m_loading = false;
     }
-    ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, 0, 0);
+    ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kHistoryFailedNote, 0);
+}
+
+// On the user-interface thread.
+void CCChartCtrl::OnHistoryFailed()
+{
+    if (Mode != 0 || !ValidContract())
+        return;
+    m_historyFailed = true;
+    m_retryDelayMs = m_retryDelayMs > 0 ? std::min(m_retryDelayMs * 2, MAX_RETRY_MS) : FIRST_RETRY_MS;
+    m_loadNote.ShowIn(NoteHost());
+    SetTimer(HISTORY_RETRY_TIMER, static_cast<UINT>(m_retryDelayMs));
+}
+
+// The chart's window, where the user looks for the bars; the control itself
+// while the chart has none.
+CWnd* CCChartCtrl::NoteHost()
+{
+    HWND chartWindow = m_chart ? m_chart->GetHwnd() : nullptr;
+    return chartWindow ? CWnd::FromHandle(chartWindow) : this;
+}
+
+void CCChartCtrl::ClearHistoryFailure()
+{
+    if (m_historyFailed.exchange(false) && GetSafeHwnd())
+        KillTimer(HISTORY_RETRY_TIMER);
+    m_retryDelayMs = 0;
+    m_loadNote.Hide();
+}
+
+void CCChartCtrl::OnTimer(UINT_PTR id)
+{
+    if (id != HISTORY_RETRY_TIMER) {
+        CWnd::OnTimer(id);
+        return;
+    }
+    KillTimer(HISTORY_RETRY_TIMER);
+    if (!m_historyFailed.load() || !m_chart || Mode != 0 || !ValidContract())
+        return;
+    // 1: the answer follows through OnHistory, which ends the failure or
+    // schedules the next try; 0: the bars are there.
+    const int result = RequestHistory();
+    if (result == 0)
+        ClearHistoryFailure();
+    else if (result < 0)
+        OnHistoryFailed();
 }
 
 void CCChartCtrl::OnHistoryBars(const DC_Contract*, int, const DC_KData* bars, int count, bool more)
@@ -672,7 +737,13 @@ void CCChartCtrl::OnZoomKey(WPARAM key)
 LRESULT CCChartCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case UM_CHART_DATA_READY: OnDataReady(); return 0;
+    case UM_CHART_DATA_READY:
+        if (wParam == kHistoryFailedNote)
+            OnHistoryFailed();
+        else if (wParam == kHistoryLoadedNote)
+            ClearHistoryFailure();
+        OnDataReady();
+        return 0;
     case UM_HISDATA_RESET: OnHisDataReset(wParam); return 0;
     case UM_CHART_NEED_HISTORY: return OnNeedHistory();
     case UM_CHART_ZOOM_KEY: OnZoomKey(wParam); return 0;

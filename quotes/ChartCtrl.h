@@ -4,6 +4,7 @@
 // chart window's clicks, menus and replay choices.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/base/CArchive.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Wnd.h"
+#include "quotes/ChartCtrlLoadNote.h"
 #include "quotes/ChartSessions.h"
 #include "quotes/FormulaItem.h"
 #include "quotes/FormulaParams.h"
@@ -132,6 +134,15 @@ public:
     TaskRunner* Runner() const { return m_runner; }
     CCriticalSection& Lock() { return m_lock; }
     int HeldBarCount();
+    // The last history request failed and the control asks again after
+    // RetryDelayMs, a pause that doubles with every failure in a row; the
+    // note over the chart says so until bars come.
+    bool HistoryFailed() const { return m_historyFailed.load(); }
+    int RetryDelayMs() const { return m_retryDelayMs; }
+    const CChartLoadNote& LoadNote() const { return m_loadNote; }
+    static constexpr UINT_PTR HISTORY_RETRY_TIMER = 0x5254;
+    static constexpr int FIRST_RETRY_MS = 2000;
+    static constexpr int MAX_RETRY_MS = 60000;
 
     // Where chart objects come from; tests put a recording chart here.
     using ChartCreateFn = IChartBrowser* (*)();
@@ -143,14 +154,19 @@ protected:
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnSetFocus(CWnd* old) override;
+    void OnTimer(UINT_PTR id) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // Feed.
     void CreateChartObject(bool addPanes);
     void ApplyChartSetters(bool addPanes);
-    void RequestHistory();
+    // The result of the history client's request (1: the answer follows).
+    int RequestHistory();
     void OnDataReady();
+    void OnHistoryFailed();
+    void ClearHistoryFailure();
+    CWnd* NoteHost();
     void ShowData(bool growing);
     bool ShowIntradayData(bool redraw, const DC_Quote* snapshot);
     bool ReadSnapshot(DC_Quote* out);
@@ -225,4 +241,7 @@ private:
     std::vector<FormulaInfo> m_pending;
     std::map<UINT, CString> m_menuMap;
     CTargetBar m_targetBar;
+    std::atomic<bool> m_historyFailed{false};
+    int m_retryDelayMs = 0;
+    CChartLoadNote m_loadNote;
 };

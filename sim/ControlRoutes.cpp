@@ -35,11 +35,14 @@ void ControlRoutes::Register(httplib::Server& server, SimWorld& world, std::func
     });
     server.Get("/_wqsim/clock", [&world](const httplib::Request& req, httplib::Response& res) {
         int64_t t = 0;
-        if (!ParseCst(HttpRoutes::Param(req, "set"), &t)) {
-            HttpRoutes::Json(res, JsonText::Fail("set=YYYY-MM-DD HH:MM:SS"));
+        const bool setting = req.has_param("set");
+        const bool holding = req.has_param("hold");
+        if ((setting && !ParseCst(HttpRoutes::Param(req, "set"), &t)) || (!setting && !holding)) {
+            HttpRoutes::Json(res, JsonText::Fail("set=YYYY-MM-DD HH:MM:SS and/or hold=1|0"));
             return;
         }
-        world.clock.Reset(t);
+        if (setting) world.clock.Reset(t);
+        if (holding) world.clock.Hold(HttpRoutes::Param(req, "hold") != "0");
         HttpRoutes::Json(res, JsonText::Ok(FormatCst(world.clock.Now())));
     });
     server.Get("/_wqsim/expire-credentials", [&world](const httplib::Request&, httplib::Response& res) {

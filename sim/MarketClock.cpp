@@ -9,8 +9,26 @@ MarketClock::MarketClock(int64_t startEpoch)
 
 int64_t MarketClock::NowMs() const {
     std::lock_guard<std::mutex> lock(mutex_);
+    return NowMsLocked();
+}
+
+int64_t MarketClock::NowMsLocked() const {
+    if (held_) return baseMs_;
     const auto elapsed = std::chrono::steady_clock::now() - baseSteady_;
     return baseMs_ + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+}
+
+void MarketClock::Hold(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (on == held_) return;
+    baseMs_ = NowMsLocked();
+    baseSteady_ = std::chrono::steady_clock::now();
+    held_ = on;
+}
+
+bool MarketClock::Held() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
 }
 
 int64_t MarketClock::Now() const {

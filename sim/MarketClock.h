@@ -15,13 +15,20 @@ public:
     int64_t Now() const;      // seconds since 1970
     int64_t NowMs() const;    // milliseconds since 1970
     void Reset(int64_t epoch);
+    // A held clock stands still (the market waits), so that two clients can be
+    // compared on the same quotes; released, it runs on from where it stood.
+    void Hold(bool on);
+    bool Held() const;
 
     static int64_t WallNow();
 
 private:
+    int64_t NowMsLocked() const;
+
     mutable std::mutex mutex_;
     int64_t baseMs_;
     std::chrono::steady_clock::time_point baseSteady_;
+    bool held_ = false;
 };
 
 }  // namespace wqsim

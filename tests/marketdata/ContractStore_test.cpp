@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "marketdata/BarSeries.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MappedMemory.h"
 #include "tests/marketdata/QuoteFixtures.h"
@@ -282,6 +283,79 @@ TEST(ContractStoreTest, TickHistoryBecomesAtMost20000TickBars)
     EXPECT_TRUE(created->complete);
     EXPECT_EQ(created->notified, 1);
     EXPECT_EQ(rig.Quote().OuterVolume, 20005) << "every trade printed at the offer";
+}
+
+// The store's contract as a series' owner; the series here ask for nothing.
+class QuietOwner : public IBarSeriesOwner {
+public:
+    explicit QuietOwner(const DC_Contract& contract) : m_contract(contract) {}
+    const DC_Contract& SeriesContract() const override { return m_contract; }
+    void QueueBarHistory(const DC_Contract&, int, int, int, int, bool) override {}
+    void QueueTickHistory(const DC_Contract&) override {}
+
+private:
+    DC_Contract m_contract;
+};
+
+CBarSeries* AddRealSeries(CContractStore& store, int type, int count)
+{
+    auto series = std::make_unique<CBarSeries>(std::make_unique<QuietOwner>(store.Contract()), type, count, 1);
+    CBarSeries* raw = series.get();
+    store.AddSeries(CBarSeries::MakeKey(type, count, 1), std::move(series));
+    return raw;
+}
+
+TEST(ContractStoreTest, ADaysTicksDeliveredAgainReplaceTheDayInsteadOfDoublingIt)
+{
+    std::vector<DC_Quote> day;
+    for (int i = 0; i < 1000; ++i) {
+        DC_Quote q;
+        q.TradingDay = 20181203;
+        q.UpdateTime = kMorning + i;
+        q.Volume = 3 * (i + 1);
+        q.LastPrice = 100.0f + static_cast<float>(i % 7);
+        q.BidPrice[0] = 99;
+        q.AskPrice[0] = 101;
+        day.push_back(q);
+    }
+    // The reference: a store that gets the day once.
+    StoreRig fresh;
+    CBarSeries* freshTicks = AddRealSeries(fresh.store, 1, 1);
+    CBarSeries* freshSeconds = AddRealSeries(fresh.store, 2, 5);
+    fresh.store.DeliverTickHistory(false, day);
+    ASSERT_EQ(freshTicks->BarCount(), 1000);
+    ASSERT_EQ(freshSeconds->BarCount(), 200);
+
+    // A store whose tick list is loaded again after every reconnection; it
+    // also holds minutes that took the morning live.
+    StoreRig rig;
+    CBarSeries* ticks = AddRealSeries(rig.store, 1, 1);
+    CBarSeries* seconds = AddRealSeries(rig.store, 2, 5);
+    CBarSeries* minutes = AddRealSeries(rig.store, 3, 1);
+    DC_KData morning;
+    morning.Time = kMorning - 60;
+    morning.Open = morning.High = morning.Low = morning.Close = 100;
+    morning.Volume = 5;
+    morning.TradingDay = 20181203;
+    minutes->MergeHistory(3, 1, 1, &morning, 1);
+    const std::vector<DC_KData> heldMinutes = minutes->Bars();
+    for (int delivery = 1; delivery <= 4; ++delivery) {
+        SCOPED_TRACE(delivery);
+        rig.store.DeliverTickHistory(false, day);
+        for (auto [mine, reference] : {std::pair{ticks, freshTicks}, std::pair{seconds, freshSeconds}}) {
+            const std::vector<DC_KData> got = mine->Bars();
+            const std::vector<DC_KData> want = reference->Bars();
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].Time, want[i].Time) << i;
+                ASSERT_EQ(got[i].Volume, want[i].Volume) << i;
+                ASSERT_EQ(got[i].Close, want[i].Close) << i;
+            }
+        }
+        const std::vector<DC_KData> nowMinutes = minutes->Bars();
+        ASSERT_EQ(nowMinutes.size(), heldMinutes.size()) << "a replayed day built minute bars";
+        EXPECT_EQ(nowMinutes.back().Volume, heldMinutes.back().Volume) << "a replayed day counted again";
+    }
 }
 
 TEST(ContractStoreTest, ResetDropsTheDayOrEverything)

@@ -4,6 +4,7 @@
 // service that is down, and the history and main contracts of long-past days.
 #include "marketdata/Tickvault.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -71,7 +72,26 @@ public:
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, bound, [&] { return byDateDone; });
     }
+    void OnStatus(int code, const char* text) override
+    {
+        RecordingNotify::OnStatus(code, text);
+        std::lock_guard<std::mutex> guard(lock);
+        order.push_back("status " + std::to_string(code));
+    }
+    void OnDataReset(int kind, std::int64_t time) override
+    {
+        RecordingNotify::OnDataReset(kind, time);
+        std::lock_guard<std::mutex> guard(lock);
+        order.push_back("reset " + std::to_string(kind) + " " + std::to_string(time));
+        changed.notify_all();
+    }
+    std::vector<std::string> Order()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return order;
+    }
     std::vector<int> flags;
+    std::vector<std::string> order;  // statuses and resets as they came
     int traces = 0;
     std::vector<DC_KData> byDate;
     bool byDateDone = false;
@@ -199,6 +219,51 @@ TEST_F(FailurePaths, UnreachableQuoteServerEndsTheLoginAndTheUserCanTryAgain)
     EXPECT_TRUE(centre->IsConnected());
 }
 
+TEST_F(FailurePaths, FailedBreedListEndsTheLoginAndTheNextLoginLoadsEverything)
+{
+    Control("/_wqsim/fault?web.status-false=breadList");
+    EXPECT_EQ(Login(sim->Ports().quote), (Statuses{{0, "开始登录"},
+                                                   {0, "登录行情服务器"},
+                                                   {0, "登录成功"},
+                                                   {0, "查询品种信息"},
+                                                   {-1, "获取品种信息失败"}}));
+    EXPECT_EQ(centre->GetExchanges(nullptr, 0), 0) << "no half-loaded model stays behind";
+    Control("/_wqsim/fault?clear=1");
+    EXPECT_EQ(Login(sim->Ports().quote), kFullSequence);
+    EXPECT_GT(centre->GetExchanges(nullptr, 0), 0);
+}
+
+TEST_F(FailurePaths, ReconnectionAfterAReplayEndsWithADataResetAfterTheReadyStatus)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    DC_ContractQuote quote{};
+    centre->SubscribeQuote(&listener, &contract, &quote, 1);
+    centre->SetReplay(At(2026, 12, 11, 10, 0), 0, At(2026, 12, 11, 15, 0));
+    centre->SetReplay(0, 0, 0);
+
+    Control("/_wqsim/fault?quote.close-after=1");
+    ASSERT_TRUE(listener.WaitStatuses([&](const Statuses&) { return !listener.lost.empty(); }, std::chrono::seconds(20)));
+    Control("/_wqsim/fault?clear=1");
+    const std::size_t before = listener.Order().size();
+    centre->Reconnect();
+    ASSERT_TRUE(listener.WaitStatuses(
+        [&](const Statuses&) { return listener.order.size() >= before + 2 && listener.order.back() == "reset 0 0"; },
+        std::chrono::seconds(30)))
+        << "no data reset after the reconnection";
+    const std::vector<std::string> order = listener.Order();
+    const std::vector<std::string> after(order.begin() + static_cast<std::ptrdiff_t>(before), order.end());
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[after.size() - 2], "status 1") << "the reset comes after the ready status";
+    EXPECT_EQ(std::count(after.begin(), after.end(), "reset 0 0"), 1);
+    // The listener reads its data again: the subscription was sent anew and quotes come.
+    DC_ContractQuote again{};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (centre->SubscribeQuote(&listener, &contract, &again, 1) != 0 && std::chrono::steady_clock::now() < end)
+        listener.WaitTraces(1, std::chrono::milliseconds(200));
+    EXPECT_GT(again.Quote.UpdateTime, 0);
+}
+
 TEST_F(FailurePaths, ScrollingBackLoadsTheMonthBeforeTheNightSessionsFirstBar)
 {
     ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
@@ -288,6 +353,50 @@ TEST_F(FailurePaths, TradesMissedDuringAnOutageReachTheTickListAfterReconnecting
             listener.WaitTraces(1, std::chrono::milliseconds(500));
     }
     EXPECT_GE(during, 3) << "rows between " << lostAt << " and " << backAt;
+}
+
+TEST_F(FailurePaths, ReplayDailyCandleIsTheReplayDaysMinutesUpToTheClock)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    constexpr int kDay = 20261211;  // its night session runs from Thursday 21:00
+    std::vector<DC_KData> minutes;
+    ASSERT_TRUE(WaitUntil([&] {
+        minutes.clear();
+        return centre->LoadHistoryBars(contract, kDay, PERIOD_MINUTE, 1, &minutes) && !minutes.empty();
+    }, 60000));
+    // The night session before and after midnight, the morning, the afternoon.
+    for (const std::int64_t clock : {At(2026, 12, 10, 22, 30), At(2026, 12, 11, 0, 45, 30), At(2026, 12, 11, 10, 5),
+                                     At(2026, 12, 11, 14, 20, 30)}) {
+        SCOPED_TRACE(clock);
+        DC_KData expected{};  // the day's minutes up to the clock, folded here
+        for (const DC_KData& m : minutes) {
+            if (m.TradingDay != kDay || m.Time > clock)
+                continue;
+            if (expected.Volume == 0) {
+                expected = m;
+                continue;
+            }
+            expected.High = std::max(expected.High, m.High);
+            expected.Low = std::min(expected.Low, m.Low);
+            expected.Close = m.Close;
+            expected.Volume += m.Volume;
+        }
+        ASSERT_GT(expected.Volume, 0);
+        centre->SetReplay(clock, 0, At(2026, 12, 11, 15, 0));  // paused at the clock
+        DC_BarRequest days;
+        ASSERT_EQ(RequestUntilAnswered(contract, PERIOD_DAY, 1, &days, 100), DC_OK);
+        ASSERT_FALSE(days.Bars.empty());
+        const DC_KData& last = days.Bars.back();
+        EXPECT_EQ(last.TradingDay, kDay);
+        EXPECT_FLOAT_EQ(last.Open, expected.Open);
+        EXPECT_FLOAT_EQ(last.High, expected.High);
+        EXPECT_FLOAT_EQ(last.Low, expected.Low);
+        EXPECT_FLOAT_EQ(last.Close, expected.Close);
+        EXPECT_EQ(last.Volume, expected.Volume);
+        EXPECT_LT(days.Bars[days.Bars.size() - 2].TradingDay, kDay);
+    }
+    centre->SetReplay(0, 0, 0);
 }
 
 TEST_F(FailurePaths, ByDateHourBarsAreGroupedAsTheLiveOnes)

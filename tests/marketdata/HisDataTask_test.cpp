@@ -24,6 +24,7 @@ public:
         return snapshot.UpdateTime != 0;
     }
     void DeliverHistory(const DC_HistoryResult& result) override { Record([&] { histories.push_back(result); }); }
+    void RefillHistory(const DC_HistoryResult& result) override { Record([&] { refills.push_back(result); }); }
     void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key) override
     {
         Record([&] { ticks.push_back({error, quotes.size(), key}); });
@@ -61,7 +62,7 @@ public:
     };
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<DC_HistoryResult> histories;
+    std::vector<DC_HistoryResult> histories, refills;
     std::vector<TickDelivery> ticks;
     std::vector<ByDate> byDate;
     std::vector<std::pair<std::string, IDataCenterNotify*>> events;
@@ -254,8 +255,14 @@ TEST_F(HisDataTaskTest, RequestThatCannotCompleteExpiresAfterFifteenSeconds)
 
 TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)
 {
-    store->objects["dig/SHFE/cu/201808/SHFE_cu_09.1m"] = GzipText(
-        MinuteLines(20180830, At(2018, 8, 30, 14, 50), 5) + MinuteLines(20180831, At(2018, 8, 31, 14, 50), 5));
+    const std::int64_t m = At(2018, 8, 31, 14, 50);
+    store->objects["dig/SHFE/cu/201808/SHFE_cu_09.1m"] =
+        GzipText(MinuteLines(20180830, At(2018, 8, 30, 14, 50), 5) +  // day, time, open, high, low, close, volume, oi
+                 "20180831," + std::to_string(m) + ",20,25,18,22,3,100\n" +
+                 "20180831," + std::to_string(m + 60) + ",22,30,21,28,4,101\n" +
+                 "20180831," + std::to_string(m + 120) + ",28,29,15,16,5,102\n" +
+                 "20180831," + std::to_string(m + 180) + ",16,99,1,50,7,103\n" +
+                 "20180831," + std::to_string(m + 240) + ",50,51,49,50,9,104\n");
     data->RequestDayQuotes(contract);
     AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}});  // the real today's quotes
     task->SetReplayClock(At(2018, 8, 31, 14, 52, 30));
@@ -269,10 +276,22 @@ TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)
     EXPECT_EQ(r.Bars.back().TradingDay, 20180831);
     EXPECT_EQ(r.Bars.back().Time, At(2018, 8, 31, 14, 52));
 
-    // A day bar of the replay day would tell the rest of the day: it is not taken.
+    // The replay day's day bar is that day's minutes up to the clock (14:50
+    // to 14:52), not the day file's bar of the whole day, nor nothing.
     task->QueueBars(contract, 5, 1, 5, 0, true);
     ASSERT_TRUE(host.WaitFor([&] { return host.histories.size() == 2; }));
-    for (const DC_KData& bar : host.histories[1].Bars)
-        EXPECT_LT(bar.TradingDay, 20180831);
+    const std::vector<DC_KData>& days = host.histories[1].Bars;
+    ASSERT_FALSE(days.empty());
+    for (std::size_t i = 0; i + 1 < days.size(); ++i)
+        EXPECT_LT(days[i].TradingDay, 20180831);
+    const DC_KData& last = days.back();
+    EXPECT_EQ(last.TradingDay, 20180831);
+    EXPECT_EQ(last.Time, At(2018, 8, 31, 0, 0));
+    EXPECT_FLOAT_EQ(last.Open, 20);
+    EXPECT_FLOAT_EQ(last.High, 30);
+    EXPECT_FLOAT_EQ(last.Low, 15);
+    EXPECT_FLOAT_EQ(last.Close, 16);
+    EXPECT_EQ(last.Volume, 12);
+    EXPECT_EQ(last.OpenInterest, 102);
     task->ClearReplayClock();
 }

@@ -259,6 +259,28 @@ TEST_F(HisDownloaderTest, OtherErrorsAreRetriedForAboutASecondThenLaterAgain)
     EXPECT_EQ(bars.size(), 2u);
 }
 
+TEST_F(HisDownloaderTest, AnObjectThatKeepsFailingIsAskedAgainAfterPausesThatDouble)
+{
+    TickShift ticks;
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    store->failures[kDayObject] = {503, {}};
+    std::vector<DC_KData> bars;
+    ASSERT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), -1);
+    // 2, 4, 8, ... seconds (up to a minute).
+    for (DWORD pause : {2000u, 4000u, 8000u}) {
+        const int tries = store->Gets(kDayObject);
+        ticks.Advance(pause - 10);
+        EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), -1);
+        EXPECT_EQ(store->Gets(kDayObject), tries) << "asked again before " << pause << " ms";
+        ticks.Advance(10);
+        EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), -1);
+        EXPECT_GT(store->Gets(kDayObject), tries) << "not asked again after " << pause << " ms";
+    }
+    store->failures.clear();
+    ticks.Advance(16000);
+    EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+}
+
 TEST_F(HisDownloaderTest, CredentialsAreReusedThenRenewedWhenOldOrExpired)
 {
     TickShift ticks;

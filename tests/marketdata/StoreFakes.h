@@ -87,6 +87,7 @@ public:
     void OnQuote(const DC_Quote&, std::int64_t time) override { quoteTimes.push_back(time); }
     void TrimFromDay(int day) override { trimmedFrom = day; }
     void RemoveListener(IDataCenterNotify*) override { ++removed; }
+    void AddListener(IDataCenterNotify*) override {}
     bool IsTickBased() const override { return tickBased; }
     void MergeTickHistory(const std::vector<DC_KData>& bars) override { merged = bars; }
     void MarkComplete() override { complete = true; }

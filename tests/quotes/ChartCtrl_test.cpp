@@ -107,7 +107,7 @@ TEST_F(ChartCtrlFixture, BarsArriveOnAWorkerAndReachTheChartOnTheInterfaceThread
     EXPECT_NE(chart()->ShapesPath.find("SHFE_CU_2501_5_1.shape"), std::string::npos);
 }
 
-TEST_F(ChartCtrlFixture, FailedHistoryEndsTheLoadingWithoutAskingAgain)
+TEST_F(ChartCtrlFixture, FailedHistoryIsShownOverTheChartAndAskedAgainAfterAPause)
 {
     market.async = true;
     market.deliverFlag = DC_BARS_FAILED;  // the centre's answer to a history request that failed
@@ -116,10 +116,41 @@ TEST_F(ChartCtrlFixture, FailedHistoryEndsTheLoadingWithoutAskingAgain)
     ctrl.RecreateChart();
     EXPECT_TRUE(chart()->Loading);
     market.Join();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !chart()->Loading; }));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !chart()->Loading && ctrl.HistoryFailed(); }));
     EXPECT_FALSE(ctrl.Loading());
     EXPECT_EQ(ctrl.HeldBarCount(), 0);
-    EXPECT_EQ(market.requests.load(), 1);
+    // Shown (the fixture's host window itself is not on screen).
+    EXPECT_TRUE(ctrl.LoadNote().GetSafeHwnd() && (ctrl.LoadNote().GetStyle() & WS_VISIBLE));
+    EXPECT_EQ(ctrl.RetryDelayMs(), CCChartCtrl::FIRST_RETRY_MS);
+    EXPECT_EQ(market.requests.load(), 1) << "not asked again at once";
+
+    // The store answers again: the next try, after the pause, fills the chart.
+    market.MakeDailyBars(120);
+    market.deliverFlag = DC_BARS_READY;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Bars.size() == 120; }, 20000));
+    market.Join();
+    EXPECT_EQ(market.requests.load(), 2);
+    EXPECT_FALSE(ctrl.HistoryFailed());
+    EXPECT_FALSE(ctrl.LoadNote().GetStyle() & WS_VISIBLE);
+}
+
+TEST_F(ChartCtrlFixture, AWholeSeriesDeliveredAgainTakesThePlaceOfTheBarsHeld)
+{
+    market.MakeDailyBars(200);
+    const std::vector<DC_KData> whole = market.bars;
+    // What the chart got first misses ten days in the middle (an outage).
+    market.bars.erase(market.bars.begin() + 150, market.bars.begin() + 160);
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Bars.size() == 190; }));
+
+    // The centre loaded the series again and tells the chart.
+    market.bars = whole;
+    ctrl.OnHistory(&Cu(), true, whole.data(), static_cast<int>(whole.size()));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Bars.size() == 200; }));
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        ASSERT_EQ(chart()->Bars[i].Time, whole[i].Time) << i;
 }
 
 TEST_F(ChartCtrlFixture, RefusedRequestAsksTheCentreDirectly)

@@ -1,0 +1,117 @@
+// Series that missed quotes are loaded again. A broken quote link (the trades
+// of the outage never reached them) and a change of trading day that found
+// the program without quotes (a computer asleep) leave holes in the series a
+// centre holds; after either, every held series, every tick list and the
+// day's quotes kept for them are asked for as a fresh centre would ask, and
+// what comes back takes the place of what they held.
+#include "marketdata/Tickvault.h"
+
+#include "include/DC_Period.h"
+#include "marketdata/BarSeries.h"
+#include "marketdata/ContractStoreMap.h"
+#include "marketdata/HisDataCenter.h"
+#include "marketdata/HisDataTask.h"
+#include "marketdata/TradingSessions.h"
+
+namespace {
+
+// The series of a store that hold history of their own base period: the
+// dependent series (five minutes, weeks, ...) follow their base.
+std::vector<CBarSeries*> HistoryBases(CContractStore& store)
+{
+    std::vector<CBarSeries*> bases;
+    for (IStoreSeries* entry : store.SeriesInKeyOrder()) {
+        auto* series = static_cast<CBarSeries*>(entry);
+        if (series->IsOwnBase() && !series->IsTickBased() && series->KeyTag() == 1 && series->BarCount() > 0)
+            bases.push_back(series);
+    }
+    return bases;
+}
+
+}  // namespace
+
+void CTickvault::RefillStore(CContractStore& store)
+{
+    const DC_Contract contract = store.Contract();
+    CHisDataCenter* data = CHisDataCenter::Instance();
+    CHisDataTask* task = CHisDataTask::Instance();
+    const std::vector<CBarSeries*> bases = HistoryBases(store);
+    const bool ticks = store.TicksLoaded.load();
+    if (bases.empty() && !ticks && !data->KeepsDayQuotes(contract))
+        return;
+    // The day's quotes kept so far miss the same trades: asked for anew, they
+    // serve the reloads below and every chart opened later.
+    data->RequestDayQuotes(contract);
+    if (ticks)
+        task->QueueTicks(contract);
+    for (CBarSeries* base : bases)
+        task->QueueRefill(contract, base->BaseType(), base->BaseCount(), base->RefillCount());
+}
+
+void CTickvault::RefillHeldSeries()
+{
+    if (m_stopping || !m_storeMap || !CHisDataTask::Instance()->IsLive())
+        return;
+    const std::int64_t now = GetServerTime(true);
+    for (CContractStore* store : m_storeMap->StoresInKeyOrder()) {
+        RefillStore(*store);
+        if (const DC_Breed* breed = store->Contract().Breed) {
+            std::lock_guard<std::mutex> guard(m_heldDaysLock);
+            m_heldDays[store->Key()] = TradingDayOf(*breed, now);
+        }
+    }
+}
+
+void CTickvault::NoteHeldDay(CContractStore& store)
+{
+    const DC_Breed* breed = store.Contract().Breed;
+    if (!breed || !CHisDataTask::Instance()->IsLive())
+        return;
+    const int day = TradingDayOf(*breed, GetServerTime(true));
+    std::lock_guard<std::mutex> guard(m_heldDaysLock);
+    m_heldDays.try_emplace(store.Key(), day);
+}
+
+// A change of trading day while the link is down is left to the
+// reconnection, which loads everything again anyway.
+void CTickvault::CheckTradingDays()
+{
+    if (m_stopping || !m_storeMap || !CHisDataTask::Instance()->IsLive())
+        return;
+    const std::int64_t now = GetServerTime(true);
+    const bool connected = IsConnected();
+    for (CContractStore* store : m_storeMap->StoresInKeyOrder()) {
+        const DC_Breed* breed = store->Contract().Breed;
+        if (!breed)
+            continue;
+        const int day = TradingDayOf(*breed, now);
+        int before = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_heldDaysLock);
+            int& held = m_heldDays[store->Key()];
+            before = held;
+            held = day;
+        }
+        if (connected && before != 0 && day > before)
+            RefillStore(*store);
+    }
+}
+
+void CTickvault::RefillHistory(const DC_HistoryResult& result)
+{
+    if (m_stopping || !m_storeMap || result.Error)
+        return;
+    CContractStore* store = m_storeMap->Find(result.Key);
+    if (!store)
+        return;
+    const int count = static_cast<int>(result.Bars.size());
+    for (IStoreSeries* entry : store->SeriesInKeyOrder()) {
+        auto* series = static_cast<CBarSeries*>(entry);
+        if (!series->ReplaceHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count,
+                                    true))
+            continue;
+        // Open charts of the series read it whole again.
+        store->AddQuoteListenersTo(*series);
+        series->NotifyListeners(0);
+    }
+}

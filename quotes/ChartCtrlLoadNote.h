@@ -1,0 +1,29 @@
+// The note a chart control shows over its chart while the chart's history
+// could not be loaded: the control asks again on its own, and the note goes
+// once bars have come.
+#pragma once
+
+#include "platform/ui/GdiObjects.h"
+#include "platform/ui/Wnd.h"
+
+class CChartLoadNote : public CWnd {
+public:
+    static constexpr const char* kText = "历史数据加载失败，稍后自动重试";
+    static constexpr int kWidth = 300;
+    static constexpr int kHeight = 32;
+
+    // Shows the note in the middle of the chart window, as a child of it so
+    // that it lies above what the chart draws. The chart window is made anew
+    // with every change of contract or period: the note moves into the
+    // current one.
+    void ShowIn(CWnd* chartWindow);
+    void Hide();
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+
+private:
+    CFont m_font;
+};

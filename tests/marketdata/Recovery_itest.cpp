@@ -1,0 +1,302 @@
+// A centre that missed quotes ends as a fresh one starts: it holds tick,
+// minute, hour and daily series of a few contracts (one with its tick list
+// open, one with charts only); wqsim drops the quote link for two minutes of
+// market time while trading goes on, or its clock moves on to the next
+// trading day; once the centre has recovered, the market stands still and a
+// second centre, started fresh in its place, loads the same series. Every
+// series the first centre held must equal the fresh one bar for bar.
+#include "marketdata/Tickvault.h"
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "common/ContractKey.h"
+#include "include/DC_Period.h"
+#include "marketdata/BarSeries.h"
+#include "marketdata/ContractStore.h"
+#include "marketdata/ServerClock.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/RecordingNotify.h"
+#include "tests/marketdata/WqsimServices.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Period {
+    int type;
+    int count;
+    int wanted;
+};
+
+// Ticks, 1, 5 and 60 minutes, days: the keys they are held under follow.
+const Period kPeriods[] = {{PERIOD_TICK, 1, 400}, {PERIOD_MINUTE, 1, 300}, {PERIOD_MINUTE, 5, 200},
+                           {PERIOD_HOUR, 1, 100}, {PERIOD_DAY, 1, 100}};
+
+class BarsListener : public RecordingNotify {
+public:
+    int OnBars(int flag, const DC_BarsNotice* notice) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        DC_Contract contract = notice->Contract;
+        notices.push_back({flag, GetContractKey(contract) + " " +
+                                     CBarSeries::MakeKey(notice->PeriodType, notice->PeriodCount, notice->KeyTag)});
+        changed.notify_all();
+        return 0;
+    }
+    void OnTraces(const DC_ContractQuote*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++traces;
+        changed.notify_all();
+    }
+    std::size_t NoticeCount()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return notices.size();
+    }
+    // Waits for a notice after the first `seen` ones; its flag, or 1 on time-out.
+    int WaitNotice(std::size_t& seen, std::chrono::milliseconds bound = 30s)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!changed.wait_for(guard, bound, [&] { return notices.size() > seen; }))
+            return 1;
+        return notices[seen++].first;
+    }
+    // Waits until every series named has had a notice after the first `from`.
+    bool WaitAllNoticed(std::size_t from, const std::set<std::string>& names, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] {
+            std::set<std::string> seen;
+            for (std::size_t i = from; i < notices.size(); ++i)
+                if (notices[i].first == DC_BARS_READY)
+                    seen.insert(notices[i].second);
+            for (const std::string& name : names)
+                if (!seen.count(name))
+                    return false;
+            return true;
+        });
+    }
+    bool WaitTraces(int atLeast, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] { return traces >= atLeast; });
+    }
+
+    std::vector<std::pair<int, std::string>> notices;
+    int traces = 0;
+};
+
+using HeldSeries = std::map<std::string, std::vector<DC_KData>>;
+
+class Recovery : public WqsimSuite {
+protected:
+    static void SetUpTestSuite() { StartWqsim(17, "2026-12-14 10:40:00"); }
+    void SetUp() override { ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary(); }
+    void TearDown() override
+    {
+        if (centre)
+            centre->Shutdown();
+        Control("/_wqsim/fault?clear=1");
+        Control("/_wqsim/clock?hold=0");
+    }
+    static void SetClock(const std::string& at, bool hold)
+    {
+        std::string query = at;
+        for (char& c : query)
+            if (c == ' ')
+                c = '+';
+        Control("/_wqsim/clock?set=" + query + "&hold=" + (hold ? "1" : "0"));
+        RefreshServerClock();
+    }
+    void StartCentre()
+    {
+        if (centre)
+            centre->Shutdown();
+        ClearHttpCookies();
+        WriteServices(*sim, dir.path(), 10000);
+        centre = std::make_unique<CTickvault>();
+        centre->CreateStoreMap();
+        listener = std::make_unique<BarsListener>();
+        seen = 0;
+        centre->AddListener(listener.get());
+        DC_LoginInfo user;
+        user.LoginType = "1";
+        user.Account = "demo";
+        user.Password = "demo";
+        user.ServerAddress = "127.0.0.1";
+        user.ServerPort = sim->Ports().quote;
+        centre->Login(user);
+        ASSERT_TRUE(listener->WaitLoginEnd(30s));
+        ASSERT_EQ(listener->Statuses().back().first, DC_STATUS_READY);
+    }
+    DC_Contract MainContract(const char* exchange, const char* breed)
+    {
+        DC_Contract hot[128];
+        const int n = centre->GetBlockContracts(hot, 128, "HOT");
+        for (int i = 0; i < n; ++i) {
+            if (std::strcmp(hot[i].Breed->Exchange->Code, exchange) == 0 && std::strcmp(hot[i].Breed->Code, breed) == 0) {
+                hot[i].KeyTag = 1;  // as the chart control asks
+                return hot[i];
+            }
+        }
+        ADD_FAILURE() << "no main contract of " << exchange << " " << breed;
+        return {};
+    }
+    // Asks as a chart does until the bars are there.
+    void Load(const DC_Contract& contract, const Period& p)
+    {
+        DC_BarRequest io;
+        for (int ask = 0; ask < 8; ++ask) {
+            const int r = centre->RequestBars(listener.get(), &contract, p.type, p.count, &io, p.wanted);
+            if (r == DC_OK)
+                return;
+            ASSERT_EQ(r, DC_ACCEPTED);
+            ASSERT_EQ(listener->WaitNotice(seen), DC_BARS_READY) << p.type << "_" << p.count;
+        }
+        FAIL() << "no bars for " << p.type << "_" << p.count;
+    }
+    // The contract with its tick list open and every period charted, and the
+    // one with charts of bars only.
+    void LoadEverything()
+    {
+        tickList = MainContract("SHFE", "CU");
+        chartsOnly = MainContract("DCE", "M");
+        DC_ContractQuote quote{};
+        centre->SubscribeQuote(listener.get(), &tickList, &quote, 1);
+        std::vector<DC_TraceData> rows;
+        for (int ask = 0; ask < 60 && centre->GetTraces(listener.get(), &rows, &tickList) != 0; ++ask)
+            listener->WaitTraces(1, 500ms);
+        ASSERT_FALSE(rows.empty());
+        for (const Period& p : kPeriods) {
+            Load(tickList, p);
+            if (p.type != PERIOD_TICK)
+                Load(chartsOnly, p);
+        }
+    }
+    std::set<std::string> Names()
+    {
+        std::set<std::string> names;
+        for (const auto& [name, bars] : Held())
+            names.insert(name);
+        return names;
+    }
+    // Every series the centre holds for the two contracts, by "contract key series key".
+    HeldSeries Held()
+    {
+        HeldSeries held;
+        for (auto [contract, withTicks] : {std::pair{tickList, true}, std::pair{chartsOnly, false}}) {
+            CContractStore* store = centre->FindStore(contract);
+            if (!store)
+                continue;
+            const std::string key = GetContractKey(contract);
+            for (const Period& p : kPeriods) {
+                if (p.type == PERIOD_TICK && !withTicks)
+                    continue;
+                int type = p.type, count = p.count;
+                NormalizePeriod(type, count);
+                const std::string series = CBarSeries::MakeKey(type, count, 1);
+                if (auto* s = static_cast<CBarSeries*>(store->FindSeries(series)))
+                    held[key + " " + series] = s->Bars();
+            }
+        }
+        return held;
+    }
+    // Stops the centre that recovered and loads the same series in a fresh one.
+    HeldSeries FreshLoad()
+    {
+        StartCentre();
+        LoadEverything();
+        return Held();
+    }
+
+    TestProgramDir dir;
+    std::unique_ptr<BarsListener> listener;
+    std::size_t seen = 0;
+    std::unique_ptr<CTickvault> centre;
+    DC_Contract tickList{};
+    DC_Contract chartsOnly{};
+};
+
+std::string Describe(const DC_KData& b)
+{
+    std::ostringstream out;
+    out << b.Time << " day " << b.TradingDay << " o " << b.Open << " h " << b.High << " l " << b.Low << " c "
+        << b.Close << " v " << b.Volume << " oi " << b.OpenInterest << " t " << b.Turnover;
+    return out.str();
+}
+
+bool Same(const DC_KData& a, const DC_KData& b)
+{
+    return a.Time == b.Time && a.TradingDay == b.TradingDay && a.Open == b.Open && a.High == b.High &&
+           a.Low == b.Low && a.Close == b.Close && a.Volume == b.Volume && a.OpenInterest == b.OpenInterest &&
+           a.Turnover == b.Turnover;
+}
+
+void ExpectSameSeries(const HeldSeries& recovered, const HeldSeries& fresh)
+{
+    ASSERT_EQ(recovered.size(), fresh.size());
+    for (const auto& [name, bars] : fresh) {
+        ASSERT_TRUE(recovered.count(name)) << name;
+        const std::vector<DC_KData>& mine = recovered.at(name);
+        EXPECT_FALSE(bars.empty()) << name;
+        EXPECT_EQ(mine.size(), bars.size()) << name;
+        const std::size_t n = std::min(mine.size(), bars.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!Same(mine[i], bars[i])) {
+                ADD_FAILURE() << name << " bar " << i << " of " << bars.size() << ": held " << Describe(mine[i])
+                              << ", fresh " << Describe(bars[i]);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(Recovery, AfterAnOutageEveryHeldSeriesIsWhatAFreshCentreLoads)
+{
+    SetClock("2026-12-14 10:40:00", false);
+    StartCentre();
+    LoadEverything();
+    const std::set<std::string> names = Names();
+    ASSERT_EQ(names.size(), 9u);
+
+    // The link drops; two minutes of trading go by before it is back.
+    Control("/_wqsim/fault?quote.unreachable=1");
+    ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, 20s));
+    SetClock("2026-12-14 10:42:30", true);
+    Control("/_wqsim/fault?clear=1");
+    const std::size_t before = listener->NoticeCount();
+    const std::size_t statuses = listener->Statuses().size();
+    centre->Reconnect();
+    ASSERT_TRUE(listener->WaitStatuses(
+        [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, 30s));
+    EXPECT_TRUE(listener->WaitAllNoticed(before, names, 30s)) << "not every open chart was given its series again";
+
+    const HeldSeries recovered = Held();
+    ExpectSameSeries(recovered, FreshLoad());
+}
+
+TEST_F(Recovery, AcrossADayWithoutQuotesEveryHeldSeriesIsWhatAFreshCentreLoads)
+{
+    SetClock("2026-12-14 14:40:00", false);
+    StartCentre();
+    LoadEverything();
+    const std::set<std::string> names = Names();
+    ASSERT_EQ(names.size(), 9u);
+
+    // The program sleeps from Monday afternoon to Tuesday morning.
+    const std::size_t before = listener->NoticeCount();
+    SetClock("2026-12-15 09:40:00", true);
+    EXPECT_TRUE(listener->WaitAllNoticed(before, names, 90s)) << "the change of trading day reloaded nothing";
+
+    const HeldSeries recovered = Held();
+    ExpectSameSeries(recovered, FreshLoad());
+}
