@@ -58,7 +58,7 @@ double SimPosition::CloseShort(int volume, double price, CSimAccount* account)
 {
     double perUnit = ShortVolume > 0 ? ShortMargin / ShortVolume : 0.0;
     ShortVolume = std::max(ShortVolume - volume, 0);
-    double released = perUnit * volume;
+    double released = ShortVolume == 0 ? ShortMargin : perUnit * volume;
     account->Available += released;
     account->Margin -= released;
     ShortMargin = ShortVolume == 0 ? 0.0 : ShortMargin - released;

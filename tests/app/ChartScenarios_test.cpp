@@ -106,6 +106,8 @@ TEST_F(ChartScenario, KLineChartFromTheQuoteListShowsItsDefaultIndicatorsAndFlip
     EXPECT_EQ(Indicators(kline), (Placement{{0, "MA"}, {1, "VOL"}, {2, "MACD"}}));
     EXPECT_EQ(kline.Chart()->GetPaneCount(), 3);
     ASSERT_TRUE(WaitUntil([&] { return Find(kline, "MACD")->Formula && Find(kline, "MACD")->Formula->Calculated; }));
+    // The picture before the flip shows the loaded bars, not the loading chart.
+    ASSERT_TRUE(WaitUntil([&] { return !kline.Loading() && kline.Chart()->GetBarCount() > 0; }));
     Settle();
     const UiImage before = GrabWindow(kline.Chart()->GetHwnd());
     Screenshot("ChartScenario.KLineBeforeFlip");

@@ -10,6 +10,10 @@
 #include "tests/chart/ChartTestData.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 struct ChartFixture : ::testing::Test {
@@ -43,5 +47,29 @@ struct ChartFixture : ::testing::Test {
         chart.GetVisibleRange(&first, &last);
         return {first, last};
     }
-    void Flush() { uitest::Pump(30); }
+    // Delivers every message posted so far, and what their handlers post in
+    // turn: a marker posted behind them at the lowest priority arrives last.
+    void Flush()
+    {
+        for (int round = 0; round < 3; ++round) {
+            bool arrived = false;
+            auto* marker = new FlushMarker(arrived);
+            QCoreApplication::postEvent(marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+            ASSERT_TRUE(uitest::PumpUntil([&] { return arrived; })) << "the event queue drains";
+        }
+    }
+
+private:
+    struct FlushMarker : QObject {
+        explicit FlushMarker(bool& arrived) : arrived(arrived) {}
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            arrived = true;
+            deleteLater();
+            return true;
+        }
+        bool& arrived;
+    };
 };

@@ -6,6 +6,7 @@
 #include "chart/IndicatorGroup.h"
 #include "platform/ui/Screenshot.h"
 #include "tests/chart/ChartFixture.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 #include <QDir>
 
@@ -179,6 +180,7 @@ TEST_F(ChartFixture, ReviewPictureKLine)
     chart.ShowCrosshair(true);
     UiImage image = GrabWindow(chart.GetHwnd());
     EXPECT_TRUE(SaveImagePng(image, ScreenPath("chart_kline.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("chart_kline.png").c_str());
     EXPECT_GT(image.width, 0);
 }
 
@@ -193,6 +195,7 @@ TEST_F(ChartFixture, ReviewPictureIntraday)
     chart.ShowCrosshair(true);
     UiImage image = GrabWindow(chart.GetHwnd());
     EXPECT_TRUE(SaveImagePng(image, ScreenPath("chart_intraday.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("chart_intraday.png").c_str());
     auto* dyna = dynamic_cast<CDynaChart*>(Pane(0));
     ASSERT_NE(dyna, nullptr);
     double span = dyna->MainAxis->Max - dyna->MainAxis->Min;

@@ -15,6 +15,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Screenshot.h"
 #include "tests/chart/ChartFixture.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -546,6 +547,7 @@ TEST_F(Drawing, ReviewPictureWithEveryTool)
     QDir().mkpath(QStringLiteral(WQ_SCREENS_DIR));
     std::string path = std::string(WQ_SCREENS_DIR) + "/chart_kline_drawings.png";
     EXPECT_TRUE(SaveWindowPng(Window()->m_hWnd, path.c_str()));
+    uitest::ExpectReferencePicture(path.c_str());
 }
 
 } // namespace
@@ -597,6 +599,7 @@ TEST_F(Drawing, LineStyleDialogShowsItsWidthBoxWhole)
         }, 10000));
         UiImage image = GrabWindow(d->m_hWnd);
         SaveImagePng(image, (std::string(WQ_SCREENS_DIR) + "/chart_line_style.png").c_str());
+        uitest::ExpectReferencePicture((std::string(WQ_SCREENS_DIR) + "/chart_line_style.png").c_str());
         auto* box = dynamic_cast<CComboBox*>(d->GetDlgItem(IDC_CHART_LINE_WIDTH));
         box->GetWindowRect(&combo);
         ideal = box->GetIdealWidth();

@@ -6,6 +6,7 @@
 #include "platform/ui/Screenshot.h"
 #include "tests/glancer/GlancerFixtures.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 #include <QDir>
 
@@ -97,6 +98,7 @@ TEST(GlancerScreens, PanelLayouts)
         UiImage image = GrabWindow(panel.m_hWnd);
         ASSERT_EQ(image.height, s.height);
         EXPECT_TRUE(SaveImagePng(image, ScreenPath(s.file).c_str()));
+        uitest::ExpectReferencePicture(ScreenPath(s.file).c_str());
         panel.DestroyPanelWindow();
         host.DestroyWindow();
     }

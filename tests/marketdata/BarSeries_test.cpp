@@ -1,6 +1,9 @@
 #include "marketdata/BarSeries.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,6 +144,9 @@ TEST(BarSeries, BarStartTimes)
         {3, 60, At(2026, 12, 11, 21, 59), 20261214, At(2026, 12, 11, 21, 0)},      // hour bar at 21:00
         {3, 60, At(2026, 12, 11, 22, 0), 20261214, At(2026, 12, 11, 22, 0)},       // and at 22:00
         {3, 60, At(2026, 12, 14, 10, 35), 20261214, At(2026, 12, 14, 10, 0)},      // across the 10:15 break
+        {3, 30, At(2026, 12, 11, 21, 59, 30), 20261214, At(2026, 12, 11, 21, 30)}, // a tick in a bar's last minute
+        {3, 60, At(2026, 12, 11, 21, 59, 30), 20261214, At(2026, 12, 11, 21, 0)},
+        {3, 60, At(2026, 12, 14, 10, 14, 59), 20261214, At(2026, 12, 14, 10, 0)},  // the last second before the break
         {5, 1, At(2026, 12, 14, 14, 0), 20261214, At(2026, 12, 14, 0, 0)},
         {5, 3, 0, 20261214, At(2026, 12, 10, 0, 0)},
         {6, 1, 0, 20261217, At(2026, 12, 14, 0, 0)},
@@ -287,6 +293,100 @@ TEST(BarSeries, MergeHistoryConvertsAndDropsBarsPastTheLiveOnes)
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_EQ(bars[0].TradingDay, 20260101);
     EXPECT_EQ(bars[1].TradingDay, 20260401);
+}
+
+// Whatever the period, a merged bar spans the base bars from its own start up
+// to the next merged bar's: it opens at the first, closes at the last, and its
+// high, low and volume are theirs. Base prices are random, so the extremes sit
+// anywhere in a bucket.
+TEST(BarSeries, MergedBarsSpanTheirBaseBars)
+{
+    FakeStore store(NightAcrossMidnight());
+    std::srand(31);
+    auto price = [] { return 70000.0f + static_cast<float>(std::rand() % 2000); };
+    auto randomBar = [&](std::int64_t time, int day) {
+        DC_KData b = Bar(time, price(), price(), 1 + std::rand() % 50, day);
+        b.High = std::max(b.High, price());
+        b.Low = std::min(b.Low, price());
+        return b;
+    };
+    // Monday's trading day in minutes: Friday night across midnight, then the day sessions.
+    std::vector<DC_KData> minutes;
+    for (auto [from, to] : {std::pair{At(2026, 12, 11, 21, 0), At(2026, 12, 12, 1, 0)},
+                            std::pair{At(2026, 12, 14, 9, 0), At(2026, 12, 14, 10, 15)},
+                            std::pair{At(2026, 12, 14, 10, 30), At(2026, 12, 14, 11, 30)},
+                            std::pair{At(2026, 12, 14, 13, 30), At(2026, 12, 14, 15, 0)}})
+        for (std::int64_t t = from; t < to; t += 60)
+            minutes.push_back(randomBar(t, 20261214));
+    std::vector<DC_KData> days;
+    for (std::int64_t t = At(2026, 9, 1, 0, 0); t < At(2026, 12, 31, 0, 0); t += 86400) {
+        std::tm tm{};
+        const std::time_t tt = static_cast<std::time_t>(t);
+        localtime_r(&tt, &tm);
+        if (tm.tm_wday != 0 && tm.tm_wday != 6)
+            days.push_back(randomBar(t, (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday));
+    }
+
+    const struct {
+        int type, count;
+    } periods[] = {{3, 5}, {3, 15}, {3, 30}, {3, 60}, {6, 1}, {7, 1}};
+    for (const auto& period : periods) {
+        SCOPED_TRACE(testing::Message() << period.type << "/" << period.count);
+        CBarSeries series(&store, period.type, period.count, 1);
+        const std::vector<DC_KData>& base = period.type == 3 ? minutes : days;
+        ASSERT_TRUE(series.MergeHistory(period.type == 3 ? 3 : 5, 1, 1, base.data(), static_cast<int>(base.size())));
+        const std::vector<DC_KData> merged = series.Bars();
+        ASSERT_GT(merged.size(), 2u);
+        ASSERT_LT(merged.size(), base.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            const std::int64_t end = i + 1 < merged.size() ? merged[i + 1].Time : INT64_MAX;
+            ASSERT_LE(merged[i].Time, base[next].Time) << i;
+            const std::size_t first = next;
+            float high = base[first].High, low = base[first].Low;
+            int volume = 0;
+            for (; next < base.size() && base[next].Time < end; ++next) {
+                high = std::max(high, base[next].High);
+                low = std::min(low, base[next].Low);
+                volume += base[next].Volume;
+            }
+            ASSERT_GT(next, first) << "an empty merged bar at " << i;
+            EXPECT_EQ(merged[i].Open, base[first].Open) << i;
+            EXPECT_EQ(merged[i].Close, base[next - 1].Close) << i;
+            EXPECT_EQ(merged[i].High, high) << i;
+            EXPECT_EQ(merged[i].Low, low) << i;
+            EXPECT_EQ(merged[i].Volume, volume) << i;
+        }
+        EXPECT_EQ(next, base.size());
+    }
+}
+
+// Live quotes only ever extend a series: a first quote older than the newest
+// history bar (a late snapshot, a history that already holds it) changes
+// nothing and adds no bar behind it.
+TEST(BarSeries, AFirstLiveQuoteOlderThanTheNewestBarAddsNothing)
+{
+    FakeStore store(NightAcrossMidnight());
+    struct Case {
+        int type;
+        std::int64_t newest, quote;
+    } cases[] = {
+        {3, At(2026, 12, 14, 10, 5), At(2026, 12, 14, 10, 2, 30)},  // a minute bar
+        {5, At(2026, 12, 15, 0, 0), At(2026, 12, 14, 10, 2, 30)},   // a day bar: the quote trades on the 14th
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CBarSeries series(&store, c.type, 1, 1);
+        std::vector<DC_KData> history = {Bar(c.newest - (c.type == 3 ? 600 : 86400), 70000, 70010, 5, 20261214),
+                                         Bar(c.newest, 70010, 70020, 5, c.type == 3 ? 20261214 : 20261215)};
+        ASSERT_TRUE(series.MergeHistory(c.type, 1, 1, history.data(), 2));
+        Feeder(series, store.breed()).Quote(c.quote, 69000, 10);
+        const std::vector<DC_KData> bars = series.Bars();
+        ASSERT_EQ(bars.size(), 2u);
+        EXPECT_EQ(bars[1].Time, c.newest);
+        EXPECT_EQ(bars[1].Low, 70010) << "the older quote is not folded into the newest bar";
+        EXPECT_EQ(bars[1].Volume, 5);
+    }
 }
 
 TEST(BarSeries, CopyNewestAsksForHistoryAndListenersHearOnce)

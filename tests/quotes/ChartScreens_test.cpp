@@ -8,6 +8,7 @@
 #include "platform/ui/Screenshot.h"
 #include "quotes/DlgDrawToolbar.h"
 #include "tests/quotes/ChartCtrlFixture.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST(ChartScreens, KLineWithIndicators)
         QDir().mkpath(QStringLiteral(WQ_SCREENS_DIR));
         const std::string path = std::string(WQ_SCREENS_DIR) + "/chart_ctrl_kline.png";
         ASSERT_TRUE(SaveWindowPng(host.GetSafeHwnd(), path.c_str()));
+        uitest::ExpectReferencePicture(path.c_str());
         QImage image(QString::fromStdString(path));
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.width(), 1000);
@@ -70,6 +72,7 @@ TEST(ChartScreens, DrawingPalette)
     const std::string path = std::string(WQ_SCREENS_DIR) + "/chart_draw_palette.png";
     QDir().mkpath(QStringLiteral(WQ_SCREENS_DIR));
     EXPECT_TRUE(SaveWindowPng(palette.GetSafeHwnd(), path.c_str()));
+    uitest::ExpectReferencePicture(path.c_str());
     EXPECT_EQ(palette.SelectedTool(), 0);
     palette.DestroyWindow();
     target.DestroyWindow();

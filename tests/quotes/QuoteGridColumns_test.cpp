@@ -122,6 +122,11 @@ TEST(QuoteGridColumns, AChangeRatioThatRoundsToZeroIsUnsignedAndNeutral)
     ExpectCells(q, contract, {{9, "0.00%", Neutral}, {8, "1.00", Up}});
     q.LastPrice = 49990;  // -0.02 %
     ExpectCells(q, contract, {{9, "-0.02%", Down}});
+    // Limit moves: the ratio is against the settlement, not the last price.
+    q.LastPrice = 55000;
+    ExpectCells(q, contract, {{9, "10.00%", Up}, {8, "5000.00", Up}});
+    q.LastPrice = 45000;
+    ExpectCells(q, contract, {{9, "-10.00%", Down}, {8, "-5000.00", Down}});
 }
 
 TEST(QuoteGridColumns, RowWithoutSettlementComparesWithThePreviousClose)

@@ -9,6 +9,7 @@
 #include "quotes/WndSimpleQuote.h"
 #include "tests/quotes/QuoteViewFakes.h"
 #include "tests/quotes/QuoteWindowFixture.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST_F(QuoteScreensTest, QuoteGridWithMainContracts)
     view.Table.SelectContract(&market.Contract("M2509"));
     uitest::Pump(50);
     EXPECT_TRUE(SaveWindowPng(view.Table.m_hWnd, ScreenPath("quote_grid.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("quote_grid.png").c_str());
     view.DestroyWindow();
     SetQuoteBarMaker(nullptr);
 }
@@ -114,10 +116,12 @@ TEST_F(QuoteScreensTest, CompactQuoteListExpanded)
     list.SubscribeAll();
     uitest::Pump(30);
     EXPECT_TRUE(SaveWindowPng(list.m_hWnd, ScreenPath("compact_quote_list.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("compact_quote_list.png").c_str());
     list.Collapsed = true;
     list.MoveWindow(0, 0, 40, 560);
     list.Invalidate();
     EXPECT_TRUE(SaveWindowPng(list.m_hWnd, ScreenPath("compact_quote_list_collapsed.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("compact_quote_list_collapsed.png").c_str());
     list.DestroyWindow();
 }
 

@@ -9,6 +9,7 @@
 #include "quotes/CustomQuoteBar.h"
 #include "shell/DefaultIndicatorList.h"
 #include "tests/quotes/WorkspaceFixture.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 namespace {
 
@@ -106,10 +107,12 @@ TEST_F(WorkspaceScreensTest, QuoteGridChartAndInfoPanel)
     ws.RedrawWindow();
     uitest::Pump(100);
     EXPECT_TRUE(SaveWindowPng(ws.m_hWnd, WorkspaceScreenPath("workspace_grid_chart_panel.png").c_str()));
+    uitest::ExpectReferencePicture(WorkspaceScreenPath("workspace_grid_chart_panel.png").c_str());
 
     CWndChartContainer& empty = NewWorkspace(900, 600);
     uitest::Pump(50);
     EXPECT_TRUE(SaveWindowPng(empty.m_hWnd, WorkspaceScreenPath("workspace_empty_pane_tiles.png").c_str()));
+    uitest::ExpectReferencePicture(WorkspaceScreenPath("workspace_empty_pane_tiles.png").c_str());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/AccountPageSettled.h"
 #include "tests/replay/ReplayFakes.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 namespace {
 
@@ -107,4 +108,5 @@ TEST_F(AccountPageWeb, ShowsTheServicesAccountTradesAndFigures)
 
     std::filesystem::create_directories(WQ_SCREENS_DIR);
     EXPECT_TRUE(SaveWindowPng(page->GetSafeHwnd(), WQ_SCREENS_DIR "/account_page.png"));
+    uitest::ExpectReferencePicture(WQ_SCREENS_DIR "/account_page.png");
 }

@@ -265,4 +265,5 @@ TEST_F(BZEditorTest, ReviewScreenshot)
     uitest::Pump(50);
     std::filesystem::create_directories(WQ_SCREENS_DIR);
     EXPECT_TRUE(SaveWindowPng(dialog.GetSafeHwnd(), WQ_SCREENS_DIR "/annotation_editor.png"));
+    // No reference: the text box's caret blinks.
 }

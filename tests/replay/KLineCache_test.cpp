@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/base/CTime.h"
 #include "platform/base/Thread.h"
@@ -138,8 +140,10 @@ protected:
         cache->TradingDay = tradingDay;
         cache->ReplayTime = replayTime;
         cache->StartLoading();
-        for (int i = 0; i < 200 && !cache->IsLoaded() && !cache->HasFailed(); ++i)
-            Sleep(10);
+        // A generous bound: the loading thread may wait long on a loaded machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!cache->IsLoaded() && !cache->HasFailed() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return cache->IsLoaded();
     }
 

@@ -17,6 +17,7 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/AccountPageSettled.h"
 #include "tests/replay/ReplayFakes.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST_F(UserCenterTest, MenuButtonsOpenWebTabsOnceAndTheColumnShowsOnlyOnTheAccou
     EXPECT_EQ(view.m_column.Width(), 320);
     std::filesystem::create_directories(WQ_SCREENS_DIR);
     EXPECT_TRUE(SaveWindowPng(view.GetSafeHwnd(), WQ_SCREENS_DIR "/user_centre.png"));
+    uitest::ExpectReferencePicture(WQ_SCREENS_DIR "/user_centre.png");
     ClickMenu(1);
     ASSERT_EQ(parts.urls.size(), 1u);
     EXPECT_EQ(parts.urls[0], CString(server.base().c_str()) + "/kvo/nuvora/nuvora.html#/member/myorder");

@@ -18,6 +18,7 @@
 #include "tests/common/StubTickvault.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/ReplayChartFakes.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 namespace {
 
@@ -395,6 +396,7 @@ TEST_F(BillReplayWindowTest, ReviewScreenshot)
     window->UpdateWindow();
     std::filesystem::create_directories(WQ_SCREENS_DIR);
     EXPECT_TRUE(SaveWindowPng(window->GetSafeHwnd(), WQ_SCREENS_DIR "/bill_replay_window.png"));
+    uitest::ExpectReferencePicture(WQ_SCREENS_DIR "/bill_replay_window.png");
     if (before)
         ::setenv("WQ_PROGRAM_DIR", saved.c_str(), 1);
     else

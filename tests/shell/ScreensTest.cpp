@@ -10,6 +10,7 @@
 #include "shell/MyMessageBox.h"
 #include "shell/ZolvaTipWnd.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -157,6 +158,7 @@ TEST(Screens, MessageBoxesOfEveryType)
             SetCursorPos(-100, -100);
             std::string name = "messagebox_type" + std::to_string(type) + ".png";
             EXPECT_TRUE(SaveWindowPng(box->m_hWnd, ScreenPath(name.c_str()).c_str()));
+            uitest::ExpectReferencePicture(ScreenPath(name.c_str()).c_str());
             uitest::Key(box, Qt::Key_Escape, "\x1b");
         });
         MyMessageBox("您确实要删除该布局吗？删除以后无法恢复，请确认后继续操作。", "提示", type);
@@ -172,6 +174,7 @@ TEST(Screens, InputDialogAndTip)
         ASSERT_TRUE(uitest::PumpUntil([] { return uitest::FindVisible<CDlgInput>() != nullptr; }));
         CDlgInput* d = uitest::FindVisible<CDlgInput>();
         EXPECT_TRUE(SaveWindowPng(d->m_hWnd, ScreenPath("input_dialog.png").c_str()));
+        uitest::ExpectReferencePicture(ScreenPath("input_dialog.png").c_str());
         uitest::Key(d, Qt::Key_Escape, "\x1b");
     });
     dlg.DoModal();
@@ -179,9 +182,11 @@ TEST(Screens, InputDialogAndTip)
     SetCursorPos(150, 110);
     CZolvaTipWnd::ShowTip("上下拆分", CRect(100, 100, 200, 120));
     EXPECT_TRUE(SaveWindowPng(CZolvaTipWnd::Instance().m_hWnd, ScreenPath("tip_short.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("tip_short.png").c_str());
     CZolvaTipWnd::ShowTip("这是一段比较长的提示文字，用来展示提示窗口在超过三百像素宽度时自动换行的样子。",
                           CRect(100, 300, 200, 320));
     EXPECT_TRUE(SaveWindowPng(CZolvaTipWnd::Instance().m_hWnd, ScreenPath("tip_wrapped.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("tip_wrapped.png").c_str());
     SetCursorPos(2000, 2000);
     uitest::PumpUntil([] { return !CZolvaTipWnd::Instance().IsWindowVisible(); }, 1000);
 }
@@ -194,5 +199,6 @@ TEST(Screens, DrawingHelperSheet)
     UiImage shot = GrabWindow(sheet.m_hWnd);
     ASSERT_EQ(shot.width, 660);
     EXPECT_TRUE(SaveImagePng(shot, ScreenPath("drawing_helpers.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("drawing_helpers.png").c_str());
     EXPECT_EQ(shot.ColorAt(2, 2), RGB(20, 28, 38));
 }

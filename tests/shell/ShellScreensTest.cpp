@@ -9,6 +9,7 @@
 #include "platform/ui/Screenshot.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 #include <QDir>
 
@@ -43,12 +44,14 @@ TEST_F(ShellScreens, LoginDialog)
         uitest::Pump(300);
         account = GrabWindow(dlg.GetSafeHwnd());
         SaveImagePng(account, ScreenPath("login_account.png").c_str());
+        uitest::ExpectReferencePicture(ScreenPath("login_account.png").c_str());
         dlg.m_nSmsMode = 1;
         dlg.ShowPage();
         dlg.m_nCountdown = 42;
         uitest::Pump(100);
         sms = GrabWindow(dlg.GetSafeHwnd());
         SaveImagePng(sms, ScreenPath("login_sms.png").c_str());
+        // No reference: the code box's caret blinks.
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
@@ -69,6 +72,7 @@ TEST_F(ShellScreens, MainFrame)
     uitest::Pump(200);
     UiImage image = GrabWindow(frame.GetSafeHwnd());
     SaveImagePng(image, ScreenPath("main_frame.png").c_str());
+    // No reference: the status bar shows the time of day.
     ASSERT_EQ(image.width, 1280);
     EXPECT_EQ(image.ColorAt(0, 300), RGB(50, 120, 155)) << "the frame line when not maximised";
     EXPECT_EQ(image.ColorAt(600, 1), RGB(235, 235, 235)) << "the light top band";
@@ -89,6 +93,7 @@ TEST_F(ShellScreens, CaptionBarAndMenuList)
     uitest::Pump(100);
     UiImage bar = GrabWindow(caption.GetSafeHwnd());
     SaveImagePng(bar, ScreenPath("caption_bar.png").c_str());
+    uitest::ExpectReferencePicture(ScreenPath("caption_bar.png").c_str());
     EXPECT_EQ(bar.ColorAt(1190, 28), RGB(36, 44, 63));
 
     UiImage list;
@@ -98,6 +103,7 @@ TEST_F(ShellScreens, CaptionBarAndMenuList)
         uitest::Pump(100);
         list = GrabWindow(open->GetSafeHwnd());
         SaveImagePng(list, ScreenPath("menu_list.png").c_str());
+        uitest::ExpectReferencePicture(ScreenPath("menu_list.png").c_str());
         open->EndDialog(IDCANCEL);
     });
     caption.m_menuBar.OpenList(0);
@@ -117,6 +123,7 @@ TEST_F(ShellScreens, SettingsDialogPages)
             uitest::Pump(50);
             if (SaveWindowPng(dlg.GetSafeHwnd(), ScreenPath(names[i]).c_str()))
                 ++shots;
+            uitest::ExpectReferencePicture(ScreenPath(names[i]));
         }
         dlg.EndDialog(IDCANCEL);
     });

@@ -392,6 +392,48 @@ TEST_F(SpliterLayoutTest, StoredRatiosDepthsAndPaneCountsAreBounded)
     Load(layout, wide);
     EXPECT_EQ(layout.m_pRoot, nullptr);
 
+    // At the bounds themselves a layout loads back whole: 64 panes, and 32
+    // splits nested one in another; one more pane or split is refused.
+    struct Bound {
+        int splits;      // the chain's depth, or 0 for a balanced tree
+        int balanced;    // a balanced tree's depth
+        int extraPanes;  // panes split off the balanced tree's last leaf
+        std::size_t panes;
+    };
+    for (const Bound& b : {Bound{0, 6, 0, 64}, Bound{0, 6, 1, 0}, Bound{32, 0, 0, 33}, Bound{33, 0, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << b.splits << " splits, depth " << b.balanced << " +" << b.extraPanes);
+        std::string bytes = RecordHead(2);
+        int next = 1;
+        if (b.splits > 0) {
+            for (int i = 0; i < b.splits; ++i)
+                PutSplit(bytes, 0.5, i + 1 < b.splits ? 2 : 1, 1);
+            for (int i = 0; i <= b.splits; ++i)
+                PutLeaf(bytes, next++);
+        } else if (b.extraPanes == 0) {
+            PutBalanced(bytes, b.balanced, next);
+        } else {
+            // The root's first half is a balanced tree one level lower; the
+            // second half too, but with its last leaf split once more.
+            PutSplit(bytes, 0.5, 2, 2);
+            PutBalanced(bytes, b.balanced - 1, next);
+            std::string half;
+            PutBalanced(half, b.balanced - 1, next);
+            // The last leaf (8 bytes) goes; the split above it, whose second
+            // kind stands just before its first leaf, now holds a split there.
+            half.resize(half.size() - 8);
+            half[half.size() - 12] = 2;
+            PutSplit(half, 0.5, 1, 1);
+            PutLeaf(half, next++);
+            PutLeaf(half, next++);
+            bytes += half;
+        }
+        Load(layout, bytes);
+        const std::vector<int> ids = Ids(layout);
+        EXPECT_EQ(ids.size(), b.panes);
+        for (std::size_t i = 0; i < ids.size() && ids.size() == b.panes; ++i)
+            EXPECT_EQ(ids[i], static_cast<int>(i) + 1) << "every pane in its place";
+    }
+
     int small = 1;
     std::string fine = RecordHead(2);
     PutBalanced(fine, 3, small);

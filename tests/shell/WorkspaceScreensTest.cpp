@@ -11,6 +11,7 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/shell/FakeWorkspace.h"
 #include "tests/shell/RecordingWnd.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 #include <QDir>
 
@@ -51,6 +52,7 @@ TEST_F(WorkspaceScreens, MainViewWithQuotePageAndTabBar)
     uitest::Pump(100);
     const UiImage image = GrabWindow(frame.GetSafeHwnd());
     SaveImagePng(image, ScreenPath("mainview_quote_page.png").c_str());
+    // No reference: the status bar shows the time of day.
     ASSERT_EQ(image.width, 1280);
     EXPECT_EQ(image.ColorAt(26 + 600, 12), RGB(235, 235, 235)) << "the tab bar";
     EXPECT_EQ(image.ColorAt(26 + 100, 24 + 200), RGB(16, 22, 34)) << "a pane of the grid";
@@ -76,6 +78,7 @@ TEST_F(WorkspaceScreens, PopupList)
         uitest::Pump(250);
         image = GrabWindow(l->GetSafeHwnd());
         SaveImagePng(image, ScreenPath("popup_list.png").c_str());
+        uitest::ExpectReferencePicture(ScreenPath("popup_list.png").c_str());
         uitest::MousePress(l, QPoint(-5, -5));
     });
     CString text;
@@ -97,6 +100,7 @@ TEST_F(WorkspaceScreens, DatePicker)
         uitest::Pump(250);
         image = GrabWindow(d->GetSafeHwnd());
         SaveImagePng(image, ScreenPath("date_picker.png").c_str());
+        uitest::ExpectReferencePicture(ScreenPath("date_picker.png").c_str());
         uitest::MousePress(d, QPoint(-5, -5));
     });
     dlg.DoModal();

@@ -210,6 +210,34 @@ TEST_F(OrderBatchTest, MarkToMarketAndEquity)
     EXPECT_DOUBLE_EQ(Positions()[0].LastPrice, 3520);
 }
 
+TEST_F(OrderBatchTest, AWaitingOpeningOrderKeepsItsMarginInTheEquity)
+{
+    centre.SetSnapshot(TradeCentre::Quote(contract, 3500, 3499, 5, 3501, 5, 1));
+    ASSERT_NE(Limit(SIM_BUY, SIM_OPEN, 2, 3400), nullptr);
+    Mark(contract, 3510);  // the order still waits below the market
+    ASSERT_EQ(Positions().size(), 0u);
+    EXPECT_NEAR(account.FrozenMargin, 2 * 3500, 1e-6);
+    // Only the reserved fee has left the money: 2 units of 3500 x 10 at 0.0001.
+    EXPECT_NEAR(account.Equity, 1000000 - 2 * 3.5, 1e-6);
+}
+
+// Closing a side hands back all of its margin: nothing stays behind in the
+// account's margin once the side is flat, not even a rounding residue.
+TEST_F(OrderBatchTest, ClosingASideLeavesNoMarginBehind)
+{
+    for (int open : {SIM_BUY, SIM_SELL}) {
+        SCOPED_TRACE(open == SIM_BUY ? "long" : "short");
+        const int close = open == SIM_BUY ? SIM_SELL : SIM_BUY;
+        // Three fills whose margins sum to a figure a third of which, times 9, is not it.
+        for (double price : {3501.9, 3500.6, 3500.1})
+            Now(open, SIM_OPEN, 3, price);
+        ASSERT_GT(account.Margin, 0);
+        Now(close, SIM_CLOSE, 9, 3501);
+        EXPECT_TRUE(Positions().empty());
+        EXPECT_EQ(account.Margin, 0.0);
+    }
+}
+
 TEST_F(OrderBatchTest, CloseAllCancelsWorkingOrdersAndClosesAtTheLastPrice)
 {
     Now(SIM_BUY, SIM_OPEN, 2, 3500);

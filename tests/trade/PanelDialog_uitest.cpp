@@ -7,6 +7,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Screenshot.h"
 #include "tests/trade/TradePanelFixture.h"
+#include "tests/platform/ui/ReviewPicture.h"
 
 namespace {
 
@@ -204,14 +205,17 @@ TEST_F(PanelDialogTest, ReviewPictureOfTheDockedPanel)
     ASSERT_EQ(List(IDC_POSITION_LIST)->GetItemCount(), 1);
     ASSERT_EQ(List(IDC_ORDER_LIST)->GetItemCount(), 2);
     EXPECT_TRUE(SaveWindowPng(panel->m_hWnd, ScreenPath("trade_panel_docked.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("trade_panel_docked.png").c_str());
     QTest::mouseClick(qobject_cast<QTabBar*>(uitest::WidgetOf(Item(IDC_SIDE_TAB))), Qt::LeftButton, {},
                       qobject_cast<QTabBar*>(uitest::WidgetOf(Item(IDC_SIDE_TAB)))->tabRect(1).center());
     EXPECT_TRUE(SaveWindowPng(panel->m_hWnd, ScreenPath("trade_panel_docked_fills.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("trade_panel_docked_fills.png").c_str());
     // As wide as a main window: the summary clears the band's icons.
     outer.MoveWindow(0, 0, 1400, 400);
     host.MoveWindow(0, 0, 1380, 380);
     itf->Move(0, 0, 1380, 380);
     EXPECT_TRUE(SaveWindowPng(panel->m_hWnd, ScreenPath("trade_panel_docked_wide.png").c_str()));
+    uitest::ExpectReferencePicture(ScreenPath("trade_panel_docked_wide.png").c_str());
 }
 
 }  // namespace
