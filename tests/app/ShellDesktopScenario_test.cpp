@@ -131,12 +131,12 @@ TEST_F(ShellDesktopScenario, ReplayBarPickerOpensAboveTheBarAndSpaceTypesInTextF
     CDlgTimeCenter* bar = TimeCenterInstance;
     const std::int64_t startBefore = bar->m_start;
     // Where it appears it hides nothing of the page or the status bar.
-    ASSERT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         const CRect barRect = ScreenRect(bar), page = ScreenRect(MainView().m_pages[0].second);
         const CRect status = ScreenRect(&MainView().m_stateBar);
         CRect overlap;
         return !overlap.IntersectRect(&barRect, &page) && !overlap.IntersectRect(&barRect, &status);
-    })) << "the replay bar covers the page or the status bar";
+    }, 5000)) << "the replay bar covers the page or the status bar";
 
     // The date box: the picker lies on the screen above the bar, and its OK
     // button takes a click through the window system.
@@ -167,6 +167,13 @@ TEST_F(ShellDesktopScenario, ReplayBarPickerOpensAboveTheBarAndSpaceTypesInTextF
             clicked = true;
         if (!WaitUntil([&] { return FindVisible<CDlgStartEndTimeCtrl>() == nullptr; }, 5000))
             dlg->EndDialog(IDCANCEL);
+        // A click that missed the button and reached the bar opens another
+        // picker: it is cancelled too, so that the scenario fails, not hangs.
+        for (int i = 0; i < 3; ++i)
+            RunSoon([] {
+                if (auto* stray = uitest::FindVisible<CDlgStartEndTimeCtrl>())
+                    stray->EndDialog(IDCANCEL);
+            }, 3000 * (i + 1));
     });
     Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
     const CRect barRect = ScreenRect(bar);
