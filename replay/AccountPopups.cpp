@@ -25,6 +25,8 @@ public:
         picker.StartTime = *start;
         picker.EndTime = *end;
         picker.SingleDate = 0;
+        // The filter takes whole days: the time of day is not asked for.
+        picker.ShowTimeOfDay = false;
         picker.Anchor = at;
         if (picker.DoModal() != IDOK)
             return false;

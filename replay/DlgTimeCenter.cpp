@@ -262,6 +262,7 @@ BOOL CDlgTimeCenter::OnInitDialog()
     m_stopClock = false;
     m_clockThread = StartThread([this] { ClockLoop(); });
     TimeCenterInstance = this;
+    GetReplayShell()->OnReplayBarChanged();
     SetTimer(kRepaintTimer, 200);
     m_start = TodayAtNine();
     CreateButtons();
@@ -297,8 +298,10 @@ void CDlgTimeCenter::OnDestroy()
 {
     COrderBackPlayManager::GetInstance().RemoveListener(this);
     StopClock();
-    if (TimeCenterInstance == this)
+    if (TimeCenterInstance == this) {
         TimeCenterInstance = nullptr;
+        GetReplayShell()->OnReplayBarChanged();
+    }
     m_buttons.clear();
     CDialog::OnDestroy();
 }
@@ -331,8 +334,10 @@ void CDlgTimeCenter::ApplyPageRule()
 {
     if (!GetSafeHwnd())
         return;
+    // Out of sight with the main window too (the boss key hid it).
     const int page = GetReplayShell()->GetCurrentPageIndex();
-    const bool show = page <= 0;
+    CWnd* main = AfxGetMainWnd();
+    const bool show = page <= 0 && (!main || !main->GetSafeHwnd() || main->IsWindowVisible());
     if (show != static_cast<bool>(IsWindowVisible()))
         ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
@@ -403,8 +408,13 @@ void CDlgTimeCenter::OnLButtonDown(UINT, CPoint point)
 
 void CDlgTimeCenter::OnTimeBoxClick()
 {
+    // The picker opens upwards from the bar's top edge above the date box:
+    // all of it, its OK button too, lies above the bar.
     CRect anchor = TimeBoxRect();
     ClientToScreen(&anchor);
+    CRect bar;
+    GetWindowRect(&bar);
+    anchor.top = anchor.bottom = bar.top;
     std::int64_t chosen = m_start;
     if (!GetReplayShell()->PickSingleDate(anchor, &chosen))
         return;
@@ -602,6 +612,13 @@ void ShowTimeCenter(bool show)
     bar.DestroyWindow();
 }
 
+void CloseTimeCenter()
+{
+    CDlgTimeCenter& bar = TimeCenterBar();
+    if (bar.GetSafeHwnd())
+        bar.DestroyWindow();
+}
+
 void PlaceTimeCenter()
 {
     CDlgTimeCenter* bar = TimeCenterInstance;
@@ -610,8 +627,11 @@ void PlaceTimeCenter()
     CRect main(0, 0, kBarWidth, kBarHeight);
     if (CWnd* frame = AfxGetMainWnd(); frame && frame->GetSafeHwnd())
         frame->GetWindowRect(&main);
-    bar->MoveWindow((main.left + main.right) / 2 - kBarWidth / 2, main.bottom - kBarHeight, kBarWidth, kBarHeight,
-                    TRUE);
+    // In the strip the main view keeps for the bar, where there is one.
+    int bottom = main.bottom;
+    if (CRect dock; GetReplayShell()->GetReplayBarDock(&dock))
+        bottom = dock.bottom;
+    bar->MoveWindow((main.left + main.right) / 2 - kBarWidth / 2, bottom - kBarHeight, kBarWidth, kBarHeight, TRUE);
 }
 
 void PauseMarketReplay()

@@ -107,5 +107,8 @@ extern CDlgTimeCenter* TimeCenterInstance;
 // The one bar of the process, constructed on first use.
 CDlgTimeCenter& TimeCenterBar();
 void ShowTimeCenter(bool show);
+// The program's end: the bar's window goes without a question, before the
+// application object (the bar itself is a static object).
+void CloseTimeCenter();
 void PlaceTimeCenter();
 void PauseMarketReplay();

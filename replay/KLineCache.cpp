@@ -1,6 +1,9 @@
 #include "replay/KLineCache.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "include/ITickvault.h"
 #include "platform/base/CTime.h"
@@ -42,14 +45,43 @@ void CopyBefore(const std::vector<DC_KData>& from, int tradingDay, MappedVector<
     to.assign(from.begin(), end);
 }
 
+// The workers that run: counted so that the program's end can wait for them.
+struct WorkerCount {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+// Never destroyed: a worker may end while static objects go.
+WorkerCount& Workers()
+{
+    static auto* workers = new WorkerCount;
+    return *workers;
+}
+
 }  // namespace
 
 KLineCache::KLineCache() : ReplayTime(ReplayEpoch()), StartTime(ReplayEpoch()) {}
 
 void KLineCache::StartLoading()
 {
-    std::unique_ptr<CThread> worker = StartThread([this] { Work(this); });
+    WorkerCount& workers = Workers();
+    {
+        std::lock_guard<std::mutex> guard(workers.lock);
+        ++workers.running;
+    }
+    std::unique_ptr<CThread> worker = StartThread([this] {
+        Work(this);
+        WorkerCount& count = Workers();
+        std::lock_guard<std::mutex> guard(count.lock);
+        --count.running;
+        count.ended.notify_all();
+    });
     if (!worker) {
+        {
+            std::lock_guard<std::mutex> guard(workers.lock);
+            --workers.running;
+        }
         CScopeLock lock(Lock);
         LoadFailed = true;
         LoadState = 0;
@@ -63,6 +95,14 @@ void KLineCache::Release()
 {
     CScopeLock lock(Lock);
     Cancelled = true;
+}
+
+bool KLineCache::WaitForWorkers(DWORD timeoutMs)
+{
+    WorkerCount& workers = Workers();
+    std::unique_lock<std::mutex> guard(workers.lock);
+    return workers.ended.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return workers.running == 0; });
 }
 
 void KLineCache::Work(KLineCache* cache)

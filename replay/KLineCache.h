@@ -32,6 +32,10 @@ public:
     void StartLoading();
     // The owner lets go: the worker frees the cache soon after.
     void Release();
+    // Waits until every worker has ended (all owners let go), at most
+    // timeoutMs; true when none runs any more. The program's end calls it
+    // once its windows are gone, so that no worker outlives main().
+    static bool WaitForWorkers(DWORD timeoutMs);
 
     void AdvanceTo(std::int64_t time, int millis);
     void Reset();

@@ -1,6 +1,7 @@
 #include "replay/ReplaySetup.h"
 
 #include "replay/DlgTimeCenter.h"
+#include "replay/KLineCache.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/UserCenterView.h"
 #include "replay/WavePlayer.h"
@@ -56,5 +57,9 @@ void InstallReplayWindows()
     links.HasAccountPage = [] { return AccountPageInstance != nullptr; };
     links.StartAccountBillReplay = [] { StartAccountBillReplay(); };
     links.ShutdownVoice = [] { CWavePlayer::GetInstance().Shutdown(); };
+    links.CloseReplayWindows = [] { CloseTimeCenter(); };
+    // A released cache's worker ends within its poll interval; one still
+    // loading ends after its current request.
+    links.StopReplayWorkers = [] { KLineCache::WaitForWorkers(10000); };
     InstallBiaoZhuParts();
 }

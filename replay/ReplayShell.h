@@ -27,6 +27,17 @@ public:
     // down from (x, y), 2 opens upwards. The chosen key, empty for none.
     virtual CString PopupList(const std::vector<std::pair<CString, CString>>& entries, int x, int y, int width,
                               int direction) = 0;
+    // Where the market-replay bar docks: the strip (screen coordinates) that
+    // the main view keeps free for it above its status bar, so that the bar
+    // hides nothing of the page. False without one: the bar then sits on
+    // the main window's bottom edge.
+    virtual bool GetReplayBarDock(CRect* screenRect)
+    {
+        (void)screenRect;
+        return false;
+    }
+    // The bar's window came or went: the main view makes or gives back room.
+    virtual void OnReplayBarChanged() {}
 
 protected:
     ~IReplayShell() = default;

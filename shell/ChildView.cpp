@@ -25,6 +25,8 @@ constexpr UINT kOtherPageId = 1001;
 constexpr UINT kLogoutCommand = 32805;
 constexpr int kStateBarHeight = 28;
 constexpr int kSideBar = 26;
+// The market-replay bar's height.
+constexpr int kReplayBarRoom = 60;
 constexpr int kMinTradePanel = 4;
 constexpr int kKeptPageTop = 24;
 constexpr int kHoverTimer = 1;
@@ -167,7 +169,25 @@ int CChildView::MaxTradePanelHeight() const
     // The docked panel leaves the status bar and the workspace tab strip.
     CRect rc;
     GetClientRect(&rc);
-    return std::max(kMinTradePanel, rc.Height() - kStateBarHeight - kKeptPageTop);
+    return std::max(kMinTradePanel, rc.Height() - kStateBarHeight - ReplayBarRoom() - kKeptPageTop);
+}
+
+int CChildView::ReplayBarRoom() const
+{
+    const auto& hasBar = GetMainViewLinks().HasTimeCenter;
+    return m_nCurPage == 0 && hasBar && hasBar() ? kReplayBarRoom : 0;
+}
+
+CRect CChildView::ReplayBarDock() const
+{
+    const int room = ReplayBarRoom();
+    if (!room || !GetSafeHwnd())
+        return CRect();
+    CRect rc;
+    GetClientRect(&rc);
+    CRect dock(kSideBar, rc.bottom - kStateBarHeight - room, rc.right, rc.bottom - kStateBarHeight);
+    ClientToScreen(&dock);
+    return dock;
 }
 
 void CChildView::RecalcLayout()
@@ -179,15 +199,18 @@ void CChildView::RecalcLayout()
     const int w = rc.Width(), h = rc.Height();
     m_captionBar.MoveWindow(0, 0, 0, 0);
     const int d = TradePanelHeight();
+    // The replay bar's strip lies between the page (or the docked trade
+    // panel) and the status bar: the bar covers nothing of them.
+    const int bottom = h - kStateBarHeight - ReplayBarRoom();
     for (auto& page : m_pages)
         if (page.second->GetSafeHwnd())
-            page.second->MoveWindow(kSideBar, 0, std::max(0, w - kSideBar), std::max(0, h - d - kStateBarHeight));
+            page.second->MoveWindow(kSideBar, 0, std::max(0, w - kSideBar), std::max(0, bottom - d));
     m_stateBar.MoveWindow(0, h - kStateBarHeight, w, kStateBarHeight);
     if (m_tradeHost.GetSafeHwnd() && !m_tradeHost.IsFloating()) {
         if (m_nCurPage != 0) {
             m_tradeHost.MoveWindow(0, 0, 0, 0);
         } else {
-            m_tradeHost.MoveWindow(kSideBar, h - d - kStateBarHeight, std::max(0, w - kSideBar), d);
+            m_tradeHost.MoveWindow(kSideBar, bottom - d, std::max(0, w - kSideBar), d);
             m_tradeHost.PlacePanel();
         }
     }
@@ -293,33 +316,64 @@ LRESULT CChildView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CChildView::LayoutSideBar(int, int h)
 {
-    for (int i = 0; i < kPageCount; ++i)
-        m_rcTabs[i] = CRect(4, 53 + 100 * i, kSideBar, 153 + 100 * i);
-    int top = m_rcTabs[kPageCount - 1].bottom + 20;
+    // Page tabs of 100 px from y 53, the three upper entries 20 px apart
+    // below them and the four lower entries spread over what is left above
+    // the status bar. Where that leaves the lower entries no room for their
+    // 26-px cells, the tabs give way first (down to kMinTab, their captions
+    // still whole), then the gaps, then the tabs again and last the cells:
+    // every entry keeps a cell of its own above the status bar.
+    constexpr int kTabTop = 53, kTabHeight = 100, kMinTab = 64, kLeastTab = 24, kLeastCell = 10;
+    constexpr int kUpperGap = 20;
+    // The lower group's room (h less the trade entry's bottom and 48) at
+    // which it keeps 20-px gaps.
+    constexpr int kLowerRoom = 3 * 20 + 4 * kSideBar + 1;
+    const int upper = 3 * (kUpperGap + kSideBar);
+    int tab = kTabHeight;
+    const int roomForTabs = h - 48 - kTabTop - upper - kLowerRoom;
+    if (roomForTabs < 4 * kTabHeight)
+        tab = std::max(kMinTab, roomForTabs / 4);
+    auto placeTabs = [&](int height) {
+        for (int i = 0; i < kPageCount; ++i)
+            m_rcTabs[i] = CRect(4, kTabTop + height * i, kSideBar, kTabTop + height * (i + 1));
+    };
+    placeTabs(tab);
+    int top = m_rcTabs[kPageCount - 1].bottom + kUpperGap;
     for (int e = kReplay; e <= kTrade; ++e) {
         m_rcEntries[e] = CRect(0, top, kSideBar, top + kSideBar);
-        top = m_rcEntries[e].bottom + 20;
+        top = m_rcEntries[e].bottom + kUpperGap;
     }
     const int tradeBottom = m_rcEntries[kTrade].bottom;
     const int free = h - tradeBottom - 48;
     int gap = 30;
-    int cell = kSideBar;
     if (free < 240)
         gap = std::min(free / 8, 20);
-    int groupTop = 0;
-    if (free > 3 * gap + 104) {
-        groupTop = static_cast<int>((free - (3 * gap + 104)) * 0.7) + tradeBottom + 20;
-    } else {
-        groupTop = tradeBottom + 20;
-        gap = (free - 104) / 3;
-        if (gap < 0) {
-            gap = 0;
-            cell = free / 4;
+    if (free > 3 * gap + 4 * kSideBar) {
+        int groupTop = static_cast<int>((free - (3 * gap + 4 * kSideBar)) * 0.7) + tradeBottom + 20;
+        for (int e = kAvatar; e <= kService; ++e) {
+            m_rcEntries[e] = CRect(0, groupTop, kSideBar, groupTop + kSideBar);
+            groupTop += kSideBar + gap;
         }
+        return;
     }
-    for (int e = kAvatar; e <= kService; ++e) {
-        m_rcEntries[e] = CRect(0, groupTop, kSideBar, groupTop + cell);
-        groupTop += cell + gap;
+    // Too little height: the seven entries one below the other with equal
+    // gaps (eight of them, the last above the status bar).
+    const int bottom = h - kStateBarHeight;
+    auto roomBelowTabs = [&] { return bottom - m_rcTabs[kPageCount - 1].bottom; };
+    int cell = kSideBar;
+    gap = (roomBelowTabs() - kEntryCount * cell) / (kEntryCount + 1);
+    if (gap < 4) {
+        tab = std::max(kLeastTab, (bottom - kTabTop - kEntryCount * cell - (kEntryCount + 1) * 4) / kPageCount);
+        placeTabs(tab);
+        gap = (roomBelowTabs() - kEntryCount * cell) / (kEntryCount + 1);
+    }
+    if (gap < 2) {
+        gap = 2;
+        cell = std::max(kLeastCell, (roomBelowTabs() - (kEntryCount + 1) * gap) / kEntryCount);
+    }
+    top = m_rcTabs[kPageCount - 1].bottom + gap;
+    for (int e = 0; e < kEntryCount; ++e) {
+        m_rcEntries[e] = CRect(0, top, kSideBar, top + cell);
+        top += cell + gap;
     }
 }
 

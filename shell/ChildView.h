@@ -36,6 +36,11 @@ public:
     CRect m_rcEntries[kEntryCount];
 
     void RecalcLayout();
+    // The room kept above the status bar for the market-replay bar while
+    // it exists and the quote page shows (0 otherwise), and that strip in
+    // screen coordinates (empty without it).
+    int ReplayBarRoom() const;
+    CRect ReplayBarDock() const;
     // The highest the docked trade panel may be: the page keeps its tab strip.
     int MaxTradePanelHeight() const;
     void LoadDefaultLayout();

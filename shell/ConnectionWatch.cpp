@@ -99,4 +99,6 @@ void CConnectionWatch::OnTick()
     }
     if (!m_hooks.isConnected())
         m_hooks.showDisconnected();
+    else if (m_hooks.hideDisconnected)
+        m_hooks.hideDisconnected();
 }

@@ -25,7 +25,10 @@ public:
         std::function<int(bool keepAlive)> checkWebSession;
         std::function<std::string(bool byToken)> webLoginRequest;
         std::function<void(const CString& address)> loadRelogin;
+        // The disconnection message: shown on every tick while the quote
+        // connection is down, taken away on the first tick it is up again.
         std::function<void()> showDisconnected;
+        std::function<void()> hideDisconnected;
         std::function<void()> forcedLogout;
         // Runs work (the session check, the reconnection: both wait on the
         // network) off the user-interface thread and hands its result to

@@ -5,10 +5,12 @@
 #include "common/draw/MemDC.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
 #include "shell/LocalTimeParts.h"
 #include "shell/MyMessageBox.h"
 #include "shell/WorkspaceResources.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -92,8 +94,16 @@ BOOL CDlgStartEndTimeCtrl::OnInitDialog()
     LayoutParts(client);
     const int width = SingleDate ? m_startCalendar.area.Width() : client.Width();
     const int height = client.Height();
-    const int top = OpenUpward ? Anchor.y - height : Anchor.y;
-    MoveWindow(Anchor.x, top, width, height);
+    int left = Anchor.x;
+    int top = OpenUpward ? Anchor.y - height : Anchor.y;
+    // Wholly on the anchor's screen: a picker opened near an edge moves in.
+    MONITORINFO monitor;
+    if (GetMonitorInfo(MonitorFromPoint(Anchor, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const CRect work(monitor.rcWork);
+        left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width));
+        top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height));
+    }
+    MoveWindow(left, top, width, height);
     AnimateWindow(m_hWnd, 200, AW_BLEND | AW_ACTIVATE);
     SetTimer(kRepaintTimer, 50);
     return FALSE;

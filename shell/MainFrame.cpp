@@ -178,10 +178,40 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == WM_HOTKEY && static_cast<int>(wParam) == kBossKeyId) {
-        ShowWindow(IsWindowVisible() ? SW_HIDE : SW_SHOW);
+        ToggleBossKey();
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CMainFrame::ToggleBossKey()
+{
+    if (m_bossHidden) {
+        // The frame first, so that its owned windows come back above it.
+        m_bossHidden = false;
+        std::vector<HWND> windows;
+        windows.swap(m_bossWindows);
+        ShowWindow(SW_SHOW);
+        for (HWND wnd : windows)
+            if (wnd != GetSafeHwnd() && ::IsWindow(wnd))
+                ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
+        return;
+    }
+    if (!IsWindowVisible()) {
+        // Hidden by something else (a logout on its way): the key shows it.
+        ShowWindow(SW_SHOW);
+        return;
+    }
+    // Floating frames, the trade panel, the replay bar, open tips and pop-ups:
+    // nothing of the program stays on the desktop.
+    for (HWND wnd : GetTopLevelWindows())
+        if (::IsWindowVisible(wnd))
+            m_bossWindows.push_back(wnd);
+    m_bossHidden = true;
+    for (HWND wnd : m_bossWindows)
+        if (wnd != GetSafeHwnd())
+            ::ShowWindow(wnd, SW_HIDE);
+    ShowWindow(SW_HIDE);
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)

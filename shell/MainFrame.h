@@ -10,6 +10,8 @@
 #include "shell/BorderSizing.h"
 #include "shell/ChildView.h"
 
+#include <vector>
+
 constexpr UINT ID_APP_LOGOUT = 32805;
 constexpr int kBossKeyId = 101;
 constexpr int kFrameLayoutVersion = 16;
@@ -37,6 +39,11 @@ public:
     int HitTestBorder(CPoint point) const;
     // The boss key's two combinations with the key code of the settings.
     void RegisterBossKey();
+
+    // The boss key: every shown top-level window of the program goes out of
+    // sight; the next press brings back exactly those.
+    void ToggleBossKey();
+    bool IsHiddenByBossKey() const { return m_bossHidden; }
 
     // The last step of closing; tests keep the process.
     virtual void EndProcess();
@@ -66,4 +73,7 @@ private:
 
     ITickvault* m_pCentre = nullptr;
     CBorderSizer m_sizer;
+    // The windows the boss key hid, this frame among them.
+    bool m_bossHidden = false;
+    std::vector<HWND> m_bossWindows;
 };

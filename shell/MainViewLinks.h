@@ -33,6 +33,11 @@ struct MainViewLinks {
     std::function<void()> StartAccountBillReplay;
     // The customer-service chat in the shared web dialog titled "在线客服".
     std::function<void()> ShowServiceChat;
+    // The program's end, before the market-data centre stops: the replay's
+    // windows that no other window holds (the market-replay bar) go, and
+    // once every window is gone the replay's workers are awaited.
+    std::function<void()> CloseReplayWindows;
+    std::function<void()> StopReplayWorkers;
     // Voice playback stops when the main frame closes (CWavePlayer::Shutdown).
     std::function<void()> ShutdownVoice;
 };

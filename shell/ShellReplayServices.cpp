@@ -36,6 +36,20 @@ public:
         return true;
     }
 
+    bool GetReplayBarDock(CRect* screenRect) override
+    {
+        if (!MainViewInstance || !MainViewInstance->GetSafeHwnd())
+            return false;
+        *screenRect = MainViewInstance->ReplayBarDock();
+        return !screenRect->IsRectEmpty();
+    }
+
+    void OnReplayBarChanged() override
+    {
+        if (MainViewInstance && MainViewInstance->GetSafeHwnd())
+            MainViewInstance->RecalcLayout();
+    }
+
     CString PopupList(const std::vector<std::pair<CString, CString>>& entries, int x, int y, int width,
                       int direction) override
     {

@@ -2,7 +2,9 @@
 
 #include "include/ITickvault.h"
 #include "platform/base/Process.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/ShellApi.h"
@@ -18,6 +20,13 @@
 
 namespace {
 constexpr UINT WM_MOUSEHWHEEL = 0x020E;
+
+// A text field: Space types a space there.
+bool TakesText(HWND hwnd)
+{
+    CWnd* wnd = hwnd ? CWnd::FromHandle(hwnd) : nullptr;
+    return dynamic_cast<CEdit*>(wnd) || dynamic_cast<CRichEditCtrl*>(wnd);
+}
 }
 
 CWQClientApp::CWQClientApp() = default;
@@ -58,15 +67,39 @@ int CWQClientApp::ExitInstance()
 {
     if (m_filterToken)
         RemoveMessageFilter(m_filterToken);
+    m_filterToken = 0;
+    CloseAllWindows();
     GetTickvault()->Shutdown();
     return 0;
+}
+
+void CWQClientApp::CloseAllWindows()
+{
+    // Every window goes while the centre and the application object that
+    // its end may use are still there, static objects' windows included
+    // (their destructors would otherwise reach a window system that is gone).
+    const MainViewLinks& links = GetMainViewLinks();
+    if (links.CloseReplayWindows)
+        links.CloseReplayWindows();
+    if (CMainFrame* frame = m_pMainWnd) {
+        m_pMainWnd = nullptr;
+        delete frame;
+        AfxSetMainWnd(nullptr);
+    }
+    UiDestroyAllWindows();
+    // Workers that the windows released end before the centre does.
+    if (links.StopReplayWorkers)
+        links.StopReplayWorkers();
 }
 
 BOOL CWQClientApp::PreTranslateMessage(MSG* msg)
 {
     if ((msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_SPACE) {
-        // While the market-replay bar exists every Space plays or pauses the
-        // replay and reaches no window.
+        // While the market-replay bar exists Space plays or pauses the
+        // replay and reaches no window, unless a text field has the focus:
+        // there it types a space.
+        if (TakesText(msg->hwnd) || TakesText(::GetFocus()))
+            return FALSE;
         const auto& toggle = GetMainViewLinks().ToggleReplayBySpace;
         return toggle && toggle() ? TRUE : FALSE;
     }

@@ -14,7 +14,8 @@ public:
 
     // The start-up sequence; FALSE ends the process through ExitInstance.
     BOOL InitInstance();
-    // Stops the market-data centre (start-up ended without a main frame).
+    // The end of the program: every window destroyed (the main frame
+    // deleted), the replay's workers ended, the market-data centre stopped.
     int ExitInstance();
     // Wheel messages go to the window under the cursor.
     BOOL PreTranslateMessage(MSG* msg);
@@ -28,5 +29,9 @@ public:
     CMainFrame* m_pMainWnd = nullptr;
 
 private:
+    // Destroys every window of the program and waits for the workers the
+    // windows let go of.
+    void CloseAllWindows();
+
     int m_filterToken = 0;
 };

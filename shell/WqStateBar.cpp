@@ -24,6 +24,7 @@ constexpr UINT_PTR kTickTimer = 1;
 const DWORD g_programLoadTick = GetTickCount();
 
 constexpr UINT kWebViewId = 201;
+constexpr const char* kDisconnectedText = "与服务器断开连接，正在自动重连...";
 // Posted by a worker of the watch: word parameter the job, long its result.
 constexpr UINT UM_WATCH_DONE = 3214;
 
@@ -48,7 +49,12 @@ DWORD ProgramLoadTick()
 
 CWqStateBar::CWqStateBar(ITickvault* centre) : m_pCentre(centre ? centre : GetTickvault()) {}
 
-CWqStateBar::~CWqStateBar() = default;
+CWqStateBar::~CWqStateBar()
+{
+    for (auto& [job, worker] : m_workers)
+        if (worker.joinable())
+            worker.join();
+}
 
 CConnectionWatch::Hooks CWqStateBar::DefaultHooks()
 {
@@ -58,6 +64,7 @@ CConnectionWatch::Hooks CWqStateBar::DefaultHooks()
             m_webView.Navigate(address);
     };
     hooks.showDisconnected = [this] { ShowDisconnectedTip(); };
+    hooks.hideDisconnected = [] { CZolvaTipWnd::HideStateTip(kDisconnectedText); };
     hooks.forcedLogout = ForcedLogout;
     hooks.runOffUiThread = [this](std::function<int()> work, std::function<void(int)> done) {
         RunOffUiThread(std::move(work), std::move(done));
@@ -70,15 +77,31 @@ void CWqStateBar::RunOffUiThread(std::function<int()> work, std::function<void(i
     const WPARAM job = ++m_nextJob;
     m_jobs[job] = std::move(done);
     // A bar destroyed meanwhile drops the answer: posting to it does nothing.
-    std::thread([wnd = GetSafeHwnd(), job, work = std::move(work)] {
+    m_workers[job] = std::thread([wnd = GetSafeHwnd(), job, work = std::move(work)] {
         const int result = work();
         ::PostMessage(wnd, UM_WATCH_DONE, job, result);
-    }).detach();
+    });
+}
+
+void CWqStateBar::OnDestroy()
+{
+    KillTimer(kTickTimer);
+    for (auto& [job, worker] : m_workers)
+        if (worker.joinable())
+            worker.join();
+    m_workers.clear();
+    m_jobs.clear();
+    CWnd::OnDestroy();
 }
 
 LRESULT CWqStateBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == UM_WATCH_DONE) {
+        if (auto worker = m_workers.find(wParam); worker != m_workers.end()) {
+            if (worker->second.joinable())
+                worker->second.join();
+            m_workers.erase(worker);
+        }
         auto it = m_jobs.find(wParam);
         if (it != m_jobs.end()) {
             auto done = std::move(it->second);
@@ -144,9 +167,16 @@ void CWqStateBar::Draw(CDC* dc)
 
 void CWqStateBar::ShowDisconnectedTip()
 {
+    // The message stays for as long as the connection is down, but not on a
+    // desktop from which the main window went (minimised, the boss key).
+    CWnd* main = AfxGetMainWnd();
+    if (!IsWindowVisible() || (main && (!main->IsWindowVisible() || main->IsIconic()))) {
+        CZolvaTipWnd::HideStateTip(kDisconnectedText);
+        return;
+    }
     CRect anchor = m_rcConnection;
     ClientToScreen(&anchor);
-    CZolvaTipWnd::ShowTip("与服务器断开连接，正在自动重连...", anchor);
+    CZolvaTipWnd::ShowStateTip(kDisconnectedText, anchor);
 }
 
 void CWqStateBar::OnTimer(UINT_PTR id)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 class ITickvault;
 
@@ -29,6 +30,9 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    // Waits for the watch's work still on its way (it ends with its
+    // network time-out at the latest): no worker outlives the bar.
+    void OnDestroy() override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
     void OnTimer(UINT_PTR id) override;
@@ -41,6 +45,8 @@ private:
     ITickvault* m_pCentre = nullptr;
     // What to do with each answer of the watch's work, by job number.
     std::map<WPARAM, std::function<void(int)>> m_jobs;
+    // The threads that run them, joined when their answer arrives.
+    std::map<WPARAM, std::thread> m_workers;
     WPARAM m_nextJob = 0;
 };
 

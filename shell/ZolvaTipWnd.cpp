@@ -17,6 +17,10 @@ CZolvaTipWnd::CZolvaTipWnd() : CDialog(IDD_ZOLVA_TIP, nullptr)
     EnsureShellResources();
 }
 
+namespace {
+CZolvaTipWnd* g_tip = nullptr;
+}
+
 CZolvaTipWnd& CZolvaTipWnd::Instance()
 {
     // Built on first use and kept for the life of the process. Its window is
@@ -25,6 +29,7 @@ CZolvaTipWnd& CZolvaTipWnd::Instance()
     // destruction order would tear the toolkit down first.
     static CZolvaTipWnd* tip = [] {
         auto* t = new CZolvaTipWnd;
+        g_tip = t;
         UiAtMessageLoopEnd([t] { t->DestroyWindow(); });
         return t;
     }();
@@ -35,23 +40,42 @@ CZolvaTipWnd& CZolvaTipWnd::Instance()
 
 void CZolvaTipWnd::ShowTip(const char* text, const CRect& anchor)
 {
-    Instance().Show(text, anchor);
+    Instance().Show(text, anchor, false);
 }
 
-void CZolvaTipWnd::Show(const char* text, const CRect& anchor)
+void CZolvaTipWnd::ShowStateTip(const char* text, const CRect& anchor)
+{
+    Instance().Show(text, anchor, true);
+}
+
+void CZolvaTipWnd::HideStateTip(const char* text)
+{
+    if (!g_tip || !g_tip->GetSafeHwnd() || g_tip->m_strText != CString(text ? text : ""))
+        return;
+    g_tip->HideNow();
+}
+
+void CZolvaTipWnd::HideNow()
+{
+    KillTimer(kLeaveTimer);
+    m_rcAnchor.SetRectEmpty();
+    m_bStays = false;
+    ShowWindow(SW_HIDE);
+}
+
+void CZolvaTipWnd::Show(const char* text, const CRect& anchor, bool stays)
 {
     CString newText = text ? text : "";
     CRect inside;
     bool within = inside.IntersectRect(&m_rcAnchor, &anchor) && inside == anchor;
-    if (IsWindowVisible() && newText == m_strText && within)
+    if (IsWindowVisible() && newText == m_strText && within && stays == m_bStays)
         return;
     m_strText = newText;
     m_rcAnchor = anchor;
+    m_bStays = stays;
     if (m_strText.IsEmpty()) {
         // Nothing to show: an earlier tip must not stay up with stale text.
-        KillTimer(kLeaveTimer);
-        m_rcAnchor.SetRectEmpty();
-        ShowWindow(SW_HIDE);
+        HideNow();
         return;
     }
 
@@ -97,7 +121,7 @@ void CZolvaTipWnd::OnTimer(UINT_PTR id)
         CDialog::OnTimer(id);
         return;
     }
-    if (m_rcAnchor.IsRectEmpty())
+    if (m_rcAnchor.IsRectEmpty() || m_bStays)
         return;
     CPoint cursor;
     ::GetCursorPos(&cursor);

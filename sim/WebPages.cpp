@@ -144,6 +144,17 @@ function products(bind){
     };
   });
 }
+function service(){
+  page('在线客服', '<div id="chat" style="min-height:120px"><p>客服：您好，请问有什么可以帮您？</p></div>' +
+    '<div><input id="q" maxlength="200" style="width:70%"><button id="send">发送</button></div>');
+  document.getElementById('send').onclick = function(){
+    var text = val('q');
+    if (!text) return;
+    var chat = document.getElementById('chat');
+    chat.innerHTML += '<p>我：' + esc(text) + '</p><p>客服：已收到您的留言，我们会尽快回复。</p>';
+    document.getElementById('q').value = '';
+  };
+}
 function route(){
   var hash = location.hash.replace(/^#/, ''), path = hash.split('?')[0];
   if (path == '/register') register();
@@ -152,6 +163,7 @@ function route(){
   else if (path == '/member/ownInfo') ownInfo();
   else if (path == '/member/myorder') myOrders();
   else if (path == '/product') products(hash.indexOf('param=BindBond') >= 0);
+  else if (path == '/service') service();
   else billMarket();
 }
 window.onhashchange = route;

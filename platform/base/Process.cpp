@@ -77,6 +77,28 @@ void CloseNamedMutex(HNAMEDMUTEX mutex)
     delete mutex;
 }
 
+namespace {
+
+// Starts the program without waiting for it. The new process keeps only the
+// standard input, output and error: none of this process's files, sockets
+// or pipes (whether or not they were opened close-on-exec) reaches it, so a
+// program started again begins as clean as a fresh start.
+bool SpawnDetached(const char* path, char* const argv[])
+{
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    bool started = false;
+    if (posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0) {
+        pid_t pid = 0;
+        started = posix_spawn(&pid, path, &actions, nullptr, argv, environ) == 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+} // namespace
+
 UINT WinExec(const char* gbkProgramPath, UINT)
 {
     constexpr UINT kFileNotFound = 2;
@@ -86,8 +108,7 @@ UINT WinExec(const char* gbkProgramPath, UINT)
     if (access(path.c_str(), X_OK) != 0)
         return kFileNotFound;
     char* argv[] = {path.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+    if (!SpawnDetached(path.c_str(), argv))
         return kFileNotFound;
     return 33;
 }
@@ -98,10 +119,12 @@ bool StartThisProgramAgain(const char* extraArgument)
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec || self.empty())
         return false;
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::vector<std::string> args;
-    for (std::string arg; std::getline(in, arg, '\0');)
-        args.push_back(arg);
+    {
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        for (std::string arg; std::getline(in, arg, '\0');)
+            args.push_back(arg);
+    }
     if (args.empty())
         args.push_back(self);
     if (extraArgument && *extraArgument && std::find(args.begin(), args.end(), extraArgument) == args.end())
@@ -110,8 +133,7 @@ bool StartThisProgramAgain(const char* extraArgument)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    return SpawnDetached(self.c_str(), argv.data());
 }
 
 CString GetCommandLineA()

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -97,6 +98,44 @@ WndCore* WndCore::Find(HWND wnd)
     std::lock_guard<std::mutex> guard(g_registryLock);
     auto it = g_registry.find(reinterpret_cast<std::uintptr_t>(wnd));
     return it == g_registry.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> GetTopLevelWindows()
+{
+    std::vector<std::uintptr_t> handles;
+    {
+        std::lock_guard<std::mutex> guard(g_registryLock);
+        for (const auto& [handle, core] : g_registry)
+            if (core && core->wnd && core->widget && core->widget->isWindow())
+                handles.push_back(handle);
+    }
+    std::sort(handles.begin(), handles.end());
+    std::vector<HWND> out;
+    for (std::uintptr_t handle : handles)
+        out.push_back(reinterpret_cast<HWND>(handle));
+    return out;
+}
+
+void UiDestroyAllWindows()
+{
+    // Top-level windows first, newest first: a later window may lean on an
+    // earlier one. Whatever is left after them (a child whose parent is not
+    // one of ours) goes in the second pass.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::uintptr_t> handles;
+        {
+            std::lock_guard<std::mutex> guard(g_registryLock);
+            for (const auto& entry : g_registry)
+                handles.push_back(entry.first);
+        }
+        std::sort(handles.rbegin(), handles.rend());
+        for (std::uintptr_t handle : handles) {
+            CWnd* wnd = CWnd::FromHandle(reinterpret_cast<HWND>(handle));
+            if (!wnd || (pass == 0 && wnd->GetParent()))
+                continue;
+            wnd->DestroyWindow();
+        }
+    }
 }
 
 BOOL IsWindow(HWND wnd)

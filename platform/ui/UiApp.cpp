@@ -107,6 +107,7 @@ void UiShutdown()
         functions.pop_back();
         fn();
     }
+    UiDestroyAllWindows();
     // What was handed to deleteLater goes now, while the application object
     // is still there to take it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,7 @@
 #include "platform/ui/UiApi.h"
 
 #include <functional>
+#include <vector>
 
 class CWnd;
 
@@ -28,8 +29,14 @@ WQUI_API void UiReturnFreeMemorySoon(int delayMs);
 // Runs the function once when the user interface ends (UiShutdown), before
 // the application object goes; the last one registered runs first.
 WQUI_API void UiAtShutdown(std::function<void()> fn);
+// Every top-level window of the program (shown or not), oldest first.
+WQUI_API std::vector<HWND> GetTopLevelWindows();
+// Destroys every window that still exists, newest top-level window first
+// (children and owned windows go with theirs): the program's end, so that no
+// window -- a static object's included -- outlives the application object.
+WQUI_API void UiDestroyAllWindows();
 // Ends the user interface in order: the functions given to UiAtShutdown, the
-// objects waiting for a deferred deletion, then the application object
+// windows still there (UiDestroyAllWindows), the objects waiting for a deferred deletion, then the application object
 // (whose end stops engines that run threads of their own, such as the web
 // engine). A process that made the application object calls it before it
 // exits, so that none of this is left to static destructors.

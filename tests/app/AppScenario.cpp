@@ -134,6 +134,18 @@ void AppScenario::EndApp()
     m_app.reset();
 }
 
+void AppScenario::EndAsMainDoes()
+{
+    m_answerers.clear();
+    if (!m_app)
+        return;
+    if (m_started)
+        m_app->ExitInstance();
+    ReleaseSingleInstance();
+    m_app.reset();
+    UiShutdown();
+}
+
 bool AppScenario::StartApp(const std::function<void(CDlgLogin&)>& atLogin)
 {
     bool ran = false;

@@ -135,6 +135,11 @@ protected:
     // counted here instead (the shell's exit and restart hooks).
     int ExitCount() const { return m_exits; }
     int RestartCount() const { return m_restarts; }
+    // Ends the program as main() does once its message loop returned: the
+    // application's exit work, then the user interface (the application
+    // object goes). Nothing of the program, no window and no helper above,
+    // may be used afterwards; the end of the scenario takes no picture.
+    void EndAsMainDoes();
 
     // ---- the stand-in services ----
     WqsimProcess& Sim() { return *m_sim; }

@@ -7,6 +7,8 @@
 #include "tests/app/MarketClock.h"
 
 #include "include/ITickvault.h"
+#include "quotes/ChartContainer.h"
+#include "quotes/WndQuoteGird.h"
 #include "platform/ui/ShellApi.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/DlgKeyWizard.h"
@@ -47,11 +49,14 @@ protected:
         }
         return !CDlgEmptyQuoteBtn::All().empty();
     }
-    static CRect ExpectedBarRect(CWnd* frame)
+    // The bottom middle of the main window, on the status bar's top edge:
+    // the bar covers neither the status bar nor the page.
+    CRect ExpectedBarRect(CWnd* frame) const
     {
         const CRect main = ScreenRect(frame);
         const int left = (main.left + main.right) / 2 - 375;
-        return CRect(left, main.bottom - 60, left + 750, main.bottom);
+        const int bottom = ScreenRect(&MainView().m_stateBar).top;
+        return CRect(left, bottom - 60, left + 750, bottom);
     }
     // The newest weekday before today that the picker's calendar shows.
     static std::int64_t PastWeekday(const CDlgStartEndTimeCtrl& picker)
@@ -136,7 +141,14 @@ TEST_F(ReplayBarScenario, SpacePlaysAndPausesTheReplayAndNoLongerOpensTheKeyWiza
     Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
     ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
 
-    CWnd* target = &MainView();
+    // In the quote list, where a typed character opens the key wizard.
+    CChartContainer* pane = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        pane = ActivePane();
+        return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
+    }));
+    CWnd* target = &pane->GridView->Table;
+    ClickCenter(target);
     Key(target, Qt::Key_Space, " ");
     EXPECT_EQ(bar->m_state, CDlgTimeCenter::Paused);
     Key(target, Qt::Key_Space, " ");

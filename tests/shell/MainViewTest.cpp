@@ -100,13 +100,17 @@ TEST_F(MainViewTest, SwitchingShowsTheChosenPageAndHidesTheOthers)
 
 TEST_F(MainViewTest, SideBarTabsSwitchAndEntriesReachTheirActions)
 {
-    uitest::MousePress(&view, QPoint(15, 53 + 100 + 50));
+    CRect client;
+    view.GetClientRect(&client);
+    view.LayoutSideBar(client.Width(), client.Height());
+    uitest::MousePress(&view, QPoint(15, view.m_rcTabs[1].CenterPoint().y));
     EXPECT_EQ(view.GetCurrentPage(), 1);
     EXPECT_EQ(g_pageLog, (Log{"1 show", "2 hide", "3 hide"}));
 
     // The fourth tab, the bill market, sits below the ranking's.
     g_pageLog.clear();
-    uitest::MousePress(&view, QPoint(15, 53 + 300 + 50));
+    EXPECT_EQ(view.m_rcTabs[3].top, view.m_rcTabs[2].bottom);
+    uitest::MousePress(&view, QPoint(15, view.m_rcTabs[3].CenterPoint().y));
     EXPECT_EQ(view.GetCurrentPage(), 3);
     EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 hide", "3 show"}));
 
@@ -125,12 +129,52 @@ TEST_F(MainViewTest, SideBarTabsSwitchAndEntriesReachTheirActions)
     view.GetClientRect(&rc);
     view.LayoutSideBar(rc.Width(), rc.Height());
     const CRect replay = view.m_rcEntries[CChildView::kReplay];
-    EXPECT_EQ(replay, CRect(0, 473, 26, 499));
+    EXPECT_EQ(replay, CRect(0, view.m_rcTabs[CChildView::kPageCount - 1].bottom + 20, 26,
+                            view.m_rcTabs[CChildView::kPageCount - 1].bottom + 46));
     uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
     uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
     uitest::MousePress(&view, QPoint(13, view.m_rcEntries[CChildView::kBill].CenterPoint().y));
     EXPECT_EQ(actions, (std::vector<std::string>{"show bar", "close bar", "bill"}));
     EXPECT_EQ(view.GetCurrentPage(), 0) << "the replay entry goes to the quote page";
+}
+
+// Every height of the view from a small window to a tall screen: the four
+// page tabs and the seven entries each keep a rectangle of their own above
+// the status bar; from a view of 500 px the entries keep their 26-px cells,
+// from 645 px the tabs keep room for their captions, and a tall view keeps
+// the 100-px tabs.
+TEST_F(MainViewTest, SideBarFitsEveryEntryAboveTheStatusBarAtEveryHeight)
+{
+    for (int h = 300; h <= 1400; ++h) {
+        SCOPED_TRACE("view height " + std::to_string(h));
+        view.LayoutSideBar(1000, h);
+        std::vector<CRect> rects(std::begin(view.m_rcTabs), std::end(view.m_rcTabs));
+        rects.insert(rects.end(), std::begin(view.m_rcEntries), std::end(view.m_rcEntries));
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const CRect& r = rects[i];
+            ASSERT_GE(r.top, 24) << i;
+            ASSERT_LE(r.bottom, h - 28) << i << " reaches under the status bar";
+            ASSERT_GE(r.Height(), 10) << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                CRect both;
+                ASSERT_FALSE(both.IntersectRect(&r, &rects[j])) << i << " overlaps " << j;
+            }
+        }
+        for (int i = 1; i < CChildView::kPageCount; ++i)
+            ASSERT_EQ(view.m_rcTabs[i].top, view.m_rcTabs[i - 1].bottom) << "tabs follow each other";
+        for (const CRect& entry : view.m_rcEntries) {
+            if (h >= 500) {
+                ASSERT_GE(entry.Height(), 26);
+            }
+            ASSERT_EQ(entry.Width(), 26);
+        }
+        if (h >= 645) {
+            ASSERT_GE(view.m_rcTabs[0].Height(), 64);
+        }
+        if (h >= 900) {
+            ASSERT_EQ(view.m_rcTabs[0].Height(), 100);
+        }
+    }
 }
 
 TEST_F(MainViewTest, ToolbarCommandsReachEveryPage)

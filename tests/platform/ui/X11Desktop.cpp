@@ -151,6 +151,11 @@ bool ClickAt(int x, int y)
                                          "click", "1"}) == 0;
 }
 
+bool PressKeys(const char* keys)
+{
+    return QProcess::execute("xdotool", {"key", "--clearmodifiers", QString::fromUtf8(keys)}) == 0;
+}
+
 namespace {
 
 // A client message to the root window, which the window manager answers.

@@ -42,6 +42,9 @@ std::uint32_t Pid(XWindow window);
 // A left click at the screen point through the server, as the user's mouse
 // (xdotool); false when it could not be sent.
 bool ClickAt(int x, int y);
+// Keys pressed through the server, as the user's keyboard (xdotool names:
+// "ctrl+j", "space"); false when they could not be sent.
+bool PressKeys(const char* keys);
 // Asks the window manager to bring the window up and to the front, as a
 // task bar does (a minimised window comes back).
 bool Activate(XWindow window);

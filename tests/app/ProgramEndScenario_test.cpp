@@ -1,0 +1,138 @@
+// The end of the program through its close box, after a session that used
+// every kind of window: a chart, the floating trade panel, a web page (the
+// customer service), a bill replay and the market-replay bar. The program
+// then ends as main() does: no window is left to a static object's
+// destructor (under a real window system, scripts/xvfb-wm, that destructor
+// reaches an X connection that is gone and the process dies at its end) and
+// no worker of the program outlives it. The process's own exit code, which
+// ctest checks, is the last word: the static objects' destructors run there.
+#include "tests/app/AppScenario.h"
+
+#include "quotes/ChartContainer.h"
+#include "quotes/GridStyle.h"
+#include "quotes/WndKChart.h"
+#include "quotes/WndQuoteGird.h"
+#include "replay/DlgTimeCenter.h"
+#include "replay/OrderMarketView.h"
+#include "shell/ChildView.h"
+#include "shell/DlgPagelens.h"
+#include "shell/MainFrame.h"
+#include "shell/MyMessageBox.h"
+#include "shell/PageQuote.h"
+#include "platform/ui/UiApp.h"
+
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using ProgramEndScenario = AppScenario;
+
+// The threads of this process: kernel id -> name.
+std::map<long, std::string> Threads()
+{
+    std::map<long, std::string> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        out[std::atol(entry.path().filename().c_str())] = name;
+    }
+    return out;
+}
+
+// The program's own threads that were not there before: its workers carry
+// the name of the thread that started them (the process's) or a "wq-" name
+// of their own. The web engine and the toolkit's bus connection name theirs
+// and keep them to the process's end by their own design.
+std::string NewProgramThreads(const std::map<long, std::string>& before, const std::string& processName)
+{
+    std::ostringstream out;
+    for (const auto& [tid, name] : Threads())
+        if (!before.count(tid) && (name == processName || name.rfind("wq-", 0) == 0))
+            out << " " << name << "(" << tid << ")";
+    return out.str();
+}
+
+TEST_F(ProgramEndScenario, CloseBoxAfterEveryKindOfWindowLeavesNoWindowAndNoWorkerOfTheProgram)
+{
+    const std::map<long, std::string> before = Threads();
+    LoginAsDemo();
+
+    // A K-line chart from the quote list.
+    CChartContainer* pane = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        pane = ActivePane();
+        return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
+    }));
+    const int row = GetGridStyle().RowHeight;
+    QTest::mouseDClick(uitest::WidgetOf(&pane->GridView->Table), Qt::LeftButton, {},
+                       QPoint(60, (1 - pane->GridView->Table.TopRow) * row + row + row / 2));
+    ASSERT_TRUE(WaitUntil([&] { return pane->ViewKind == 1 && pane->ChartView; })) << "no chart";
+
+    // The floating trade panel.
+    ClickSideEntry(CChildView::kTrade);
+    ASSERT_TRUE(WaitUntil([&] { return MainView().m_tradeHost.IsWindowVisible(); })) << "no trade panel";
+
+    // "在线客服": the service's chat page in the web dialog.
+    ClickSideEntry(CChildView::kService);
+    CDlgPagelens& web = CDlgPagelens::Instance();
+    ASSERT_TRUE(WaitUntil([&] { return web.GetSafeHwnd() && web.IsWindowVisible(); })) << "no web dialog";
+    EXPECT_EQ(TextOf(&web), CString("在线客服"));
+    // Its title "在线客服" and its send button.
+    EXPECT_TRUE(WaitUntil([&] {
+        return RunPageScript(&web.m_view,
+                             "document.title == '\\u5728\\u7ebf\\u5ba2\\u670d' && !!document.getElementById('send')")
+            .toBool();
+    })) << "the service entry did not open the service's chat page";
+
+    // A bill replay from the bill market (its history-bar cache loads on a
+    // worker of its own).
+    ClickPageTab(3);
+    auto* market = dynamic_cast<COrderMarketView*>(MainView().m_pages[3].second);
+    ASSERT_NE(market, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return market->IsWindowVisible() && market->m_pWebView; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return RunPageScript(market->m_pWebView, "document.querySelectorAll('a[href^=\"wqprotocol://playorder\"]').length")
+                   .toInt() > 0;
+    }));
+    RunPageScript(market->m_pWebView, "document.querySelector('a[href^=\"wqprotocol://playorder\"]').click(); true");
+    ASSERT_TRUE(WaitUntil([&] { return market->m_tabs.size() == 2 && !market->m_bLoading; }, 60000))
+        << "the bill did not load";
+
+    // The market-replay bar on the quote page.
+    ClickPageTab(0);
+    ClickSideEntry(CChildView::kReplay);
+    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }))
+        << "no replay bar";
+    Screenshot("ProgramEndScenario.BeforeTheEnd");
+
+    // The close box of the quote page's tab bar, and "确定".
+    CString question;
+    AnswerNextMessageBox(IDOK, &question);
+    CMultiSelWndTabBar& tabs = MainView().GetQuotePage()->m_tabBar;
+    Click(&tabs, tabs.m_rcClose.CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return ExitCount() == 1; })) << "the program did not end";
+    EXPECT_EQ(question, CString("您确实要退出系统吗?"));
+
+    const std::string processName = Threads().begin()->second;
+    EndAsMainDoes();
+    EXPECT_TRUE(GetTopLevelWindows().empty()) << GetTopLevelWindows().size() << " windows outlived the program";
+    std::string strays;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(strays = NewProgramThreads(before, processName)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(strays, "") << "workers of the program outlived it";
+}
+
+} // namespace
