@@ -1,5 +1,6 @@
 #include "glancer/QuoteFields.h"
 
+#include "common/ChangeRatioText.h"
 #include "glancer/GlancerSettings.h"
 
 #include <cfloat>
@@ -105,24 +106,6 @@ double PriceOfField(int id, const DC_Quote& q)
 bool IsColouredPrice(int id)
 {
     return id == 6 || id == 8 || id == 9 || id == 15 || (id >= 19 && id <= 23) || (id >= 29 && id <= 33);
-}
-
-// A percentage that rounds to 0.00 is shown as an unsigned "0.00%", as the
-// quote table shows it: never "-0.00%".
-bool RatioRoundsToZero(double percent)
-{
-    CString t;
-    t.Format("%.2f", std::fabs(percent));
-    return t == "0.00";
-}
-
-CString RatioText(double percent)
-{
-    if (RatioRoundsToZero(percent))
-        return "0.00%";
-    CString t;
-    t.Format("%.2f%%", percent);
-    return t;
 }
 
 // The stock table drops the sign of a value that rounds to zero.
@@ -253,7 +236,7 @@ CString FormatField(int id, const DC_Quote& q, int d)
     case 41: {
         if (q.ChangeRatio == 0)
             return CString();
-        return RatioText(q.ChangeRatio * 100.0);
+        return ChangeRatioText(q.ChangeRatio * 100.0);
     }
     case 42: return FixedPoint(q.Change, d);
     case 46: {
@@ -275,7 +258,7 @@ COLORREF FieldColour(int id, const DC_Quote& q)
     switch (id) {
     case 41:
         // A ratio shown as 0.00% is neutral, whatever the sign of the change.
-        if (RatioRoundsToZero(q.ChangeRatio * 100.0))
+        if (ChangeRatioRoundsToZero(q.ChangeRatio * 100.0))
             return s.TextColor;
         return BySign(q.Change);
     case 7:

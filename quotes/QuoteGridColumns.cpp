@@ -9,7 +9,7 @@
 #include "common/Paths.h"
 #include "common/StringSplit.h"
 #include "platform/base/Profile.h"
-#include "quotes/ChangeRatioText.h"
+#include "common/ChangeRatioText.h"
 #include "quotes/GridStyle.h"
 
 namespace {

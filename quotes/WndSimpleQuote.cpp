@@ -10,7 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messaging.h"
-#include "quotes/ChangeRatioText.h"
+#include "common/ChangeRatioText.h"
 #include "quotes/ChartContainerLink.h"
 #include "quotes/FittedText.h"
 #include "quotes/ContractDisplayName.h"

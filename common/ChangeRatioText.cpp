@@ -1,4 +1,4 @@
-#include "quotes/ChangeRatioText.h"
+#include "common/ChangeRatioText.h"
 
 #include <cmath>
 
