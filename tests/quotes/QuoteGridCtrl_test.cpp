@@ -301,24 +301,30 @@ TEST_F(QuoteGridCtrlTest, SettingsKeepTheUserWidthsUnlessAGridFontChanged)
     GetGridStyle().Init();
 }
 
-// A smaller grid font shows more rows: every row shown is subscribed.
+// A smaller grid font shows more rows: the quote server is asked for every row
+// shown, and a quote for the last of them reaches its row.
 TEST_F(QuoteGridCtrlTest, ASmallerFontSubscribesEveryRowItShows)
 {
     std::vector<DC_Contract> rows;
+    std::set<std::string> keys;
     const DC_Contract base = market.Contract("CU2501");
     for (int i = 0; i < 60; ++i) {
         DC_Contract c = base;
         std::snprintf(c.Month, sizeof c.Month, "%04d", 2601 + i);
         std::snprintf(c.Code, sizeof c.Code, "CU%04d", 2601 + i);
         std::snprintf(c.Name, sizeof c.Name, "沪铜%04d", 2601 + i);
+        c.Key[0] = '\0';  // the copied key would make every row CU2501
         GetContractKey(c);
+        keys.insert(c.Key);
         market.contracts.push_back(c);
         rows.push_back(c);
     }
+    ASSERT_EQ(keys.size(), rows.size());
     table.LoadRows(rows, false);
     LOGFONT latin{}, chinese{};
     GetGridStyle().LatinFont.GetLogFont(&latin);
     GetGridStyle().ChineseFont.GetLogFont(&chinese);
+    float price = 80000;
     for (const int height : {-8, -22, -8}) {
         SCOPED_TRACE(height);
         latin.lfHeight = height;
@@ -332,11 +338,12 @@ TEST_F(QuoteGridCtrlTest, ASmallerFontSubscribesEveryRowItShows)
         // Rows drawn: those whose top lies inside the client area below the header.
         const int shown = (client.Height() - RowHeight() + RowHeight() - 1) / RowHeight();
         ASSERT_LT(shown, 57);
-        std::set<std::string> subscribed;
-        for (const DC_Contract& c : table.SubscribedContracts())
-            subscribed.insert(c.Key);
         for (int i = 0; i < shown; ++i)
-            EXPECT_TRUE(subscribed.count(rows[static_cast<size_t>(i)].Key)) << "row " << i << " of " << shown;
+            EXPECT_GT(market.ListenerCount(rows[static_cast<size_t>(i)].Code), 0u) << "row " << i << " of " << shown;
+        const size_t last = static_cast<size_t>(shown - 1);
+        price += 10;
+        market.PushFromThread(rows[last].Code, MakeQuote(price, 74000));
+        EXPECT_FLOAT_EQ(Snapshot(shown - 1).LastPrice, price) << "row " << last << " of " << shown;
     }
     SetGridFontSource(nullptr);
     GetGridStyle().Init();

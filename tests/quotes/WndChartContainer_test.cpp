@@ -2,9 +2,12 @@
 // commands on the active pane and the page-layout file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "platform/base/CFile.h"
+#include "quotes/GridStyle.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/quotes/QuoteViewFakes.h"
 #include "tests/quotes/WorkspaceFixture.h"
@@ -167,7 +170,8 @@ TEST_F(WndChartContainerTest, LayoutFileRoundTrip)
 
 // The quote list of a loaded layout selects a row of its own once its rows
 // are loaded; that is no choice of the user's: the linked chart keeps the
-// contract it showed when the layout was saved.
+// contract it showed when the layout was saved. Both panes are linked, the
+// user clicks the rows, and the layout is loaded into the workspace shown.
 TEST_F(WndChartContainerTest, LoadedLayoutKeepsTheLinkedChartsContract)
 {
     // Block bars that list the blocks, so that the quote lists load rows.
@@ -178,19 +182,48 @@ TEST_F(WndChartContainerTest, LoadedLayoutKeepsTheLinkedChartsContract)
     CChartContainer* chart = Pane(ws, 1);
     grid->SetBlockName("HOT");
     grid->SwitchView(0, true);
-    chart->SetContract(&market.Contract("MA2509"));
     chart->SwitchView(1, true);
+    grid->SetLinked(true);
     chart->SetLinked(true);
+    ASSERT_NE(grid->GridView, nullptr);
+    CQuoteGridCtrl& table = grid->GridView->Table;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return table.RowCount() == 4; }));
+    table.UpdateWindow();
+    auto clickRow = [&](const char* code) {
+        const std::string key = market.Contract(code).Key;
+        for (int i = 0; i < table.RowCount(); ++i)
+            if (key == table.Rows[static_cast<size_t>(i)]->Contract.Key) {
+                const int height = GetGridStyle().RowHeight;
+                uitest::Click(&table, QPoint(40, (i + 1) * height + height / 2));
+                return i;
+            }
+        return -1;
+    };
+    auto chartShows = [&](CChartContainer* pane, const char* code) {
+        return std::strcmp(pane->Contract.Key, market.Contract(code).Key) == 0 && pane->ChartView &&
+               pane->ChartView->ActiveChart() &&
+               std::strcmp(pane->ChartView->ActiveChart()->Contract().Key, market.Contract(code).Key) == 0;
+    };
+    ASSERT_GT(clickRow("MA2509"), 0) << "the saved contract is not the list's first row";
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chartShows(chart, "MA2509"); }));
     ASSERT_TRUE(ws.WriteLayoutFile("linked"));
+    ASSERT_GT(clickRow("IF2503"), 0);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chartShows(chart, "IF2503"); }));
 
-    CWndChartContainer& loaded = NewWorkspace();
-    loaded.LoadLayout("linked");
-    ASSERT_EQ(loaded.GetPaneCount(), 2);
-    CChartContainer* g = Pane(loaded, 0);
-    CChartContainer* c = Pane(loaded, 1);
+    static_cast<IWorkspaceContainer&>(ws).LoadLayoutFile("linked");
+    ASSERT_EQ(ws.GetPaneCount(), 2);
+    CChartContainer* g = Pane(ws, 0);
+    CChartContainer* c = Pane(ws, 1);
     ASSERT_NE(g->GridView, nullptr);
     ASSERT_TRUE(uitest::PumpUntil([&] { return g->GridView->Table.RowCount() > 0; }));
-    uitest::Pump(50);
+    // The list's own selection is posted: wait until the list has taken its
+    // selected row as its contract, which is when linked panes would hear of it.
+    CWndQuoteGird* list = g->GridView;
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        const CQuoteGridCtrl& rows = list->Table;
+        return rows.SelectedRow >= 0 && rows.SelectedRow < rows.RowCount() &&
+               std::strcmp(list->Contract.Key, rows.Rows[static_cast<size_t>(rows.SelectedRow)]->Contract.Key) == 0;
+    }));
     EXPECT_STREQ(c->Contract.Key, market.Contract("MA2509").Key);
     ASSERT_NE(c->ChartView, nullptr);
     EXPECT_STREQ(c->ChartView->ActiveChart()->Contract().Key, market.Contract("MA2509").Key);
