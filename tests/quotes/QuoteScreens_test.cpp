@@ -107,6 +107,7 @@ TEST_F(QuoteScreensTest, QuoteGridWithMainContracts)
 
 TEST_F(QuoteScreensTest, CompactQuoteListExpanded)
 {
+    uitest::PointerAway();
     FakePane workspace;
     ASSERT_TRUE(workspace.CreateTop(250, 560));
     workspace.ShowWindow(SW_SHOW);

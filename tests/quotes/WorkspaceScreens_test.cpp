@@ -81,6 +81,7 @@ TEST_F(WorkspaceScreensTest, QuoteGridChartAndInfoPanel)
 {
     // The chart starts with the program's own indicators, whatever tests before changed.
     ResetDefaultIndicatorList();
+    uitest::PointerAway();
     CWndChartContainer& ws = NewWorkspace(1400, 820);
     ws.SplitPane(1, Pane(ws, 0));
     CChartContainer* grid = Pane(ws, 0);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
@@ -83,6 +84,11 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 void RunSoon(std::function<void()> fn, int delayMs)
 {
     QTimer::singleShot(delayMs, qApp, std::move(fn));
+}
+
+void PointerAway()
+{
+    QCursor::setPos(-10000, -10000);
 }
 
 void MouseMove(const CWnd* wnd, QPoint p)

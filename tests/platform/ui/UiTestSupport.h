@@ -27,6 +27,9 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 // Runs the function from the event loop (for driving modal loops).
 void RunSoon(std::function<void()> fn, int delayMs = 0);
 
+// Puts the pointer far from every window, so that a picture does not show the
+// hover of wherever an earlier test of the same process left it.
+void PointerAway();
 void MouseMove(const CWnd* wnd, QPoint p);
 void MousePress(const CWnd* wnd, QPoint p, Qt::MouseButton button = Qt::LeftButton);
 void MouseRelease(const CWnd* wnd, QPoint p, Qt::MouseButton button = Qt::LeftButton);
