@@ -5,7 +5,6 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Resources.h"
-#include "shell/ShellResources.h"
 
 #include <cstdint>
 #include <mutex>
@@ -54,17 +53,6 @@ void RegisterLogin()
         {"BUTTON", IDOK, "登  录", 268, 126, 152, 22, BS_OWNERDRAW | WS_TABSTOP, 0},
     };
     RegisterDialogTemplate(login);
-}
-
-void RegisterMenuList()
-{
-    DialogTemplate list;
-    list.id = IDD_MENUBAR_LIST;
-    list.cx = 80;
-    list.cy = 100;
-    list.style = WS_POPUP;
-    list.exStyle = WS_EX_TOOLWINDOW;
-    RegisterDialogTemplate(list);
 }
 
 void RegisterSettings()
@@ -177,12 +165,11 @@ void EnsureAppResources()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        EnsureShellResources();
+        EnsureWidgetResources();
         RegisterStringResource(IDR_MAINFRAME, "Tolvane");
         RegisterStringResource(IDS_OLE_INIT_FAILED, "OLE 初始化失败。  请确保 OLE 库是正确的版本。");
         RegisterMenu();
         RegisterLogin();
-        RegisterMenuList();
         RegisterSettings();
         RegisterBinaryResource("BITMAP", IDB_CONNECTION, ConnectionBitmap());
     });

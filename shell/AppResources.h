@@ -3,12 +3,11 @@
 #pragma once
 
 #include "platform/ui/UiApi.h"
+#include "shell/WidgetResources.h"
 
 constexpr UINT IDS_OLE_INIT_FAILED = 100;
-constexpr UINT IDR_MAINFRAME = 128;
 constexpr UINT IDB_CONNECTION = 314;
 constexpr UINT IDD_DLG_LOGIN = 315;
-constexpr UINT IDD_MENUBAR_LIST = 325;
 constexpr UINT IDD_DLG_SETTING = 344;
 constexpr UINT IDD_SETTING_QUOTE = 346;
 constexpr UINT IDD_SETTING_CHART = 347;
@@ -33,5 +32,5 @@ constexpr UINT IDC_VERSION_LABEL = 1002;
 constexpr UINT IDC_VERSION_NOTES = 1000;
 
 // Registers the shell's templates, menu, strings and pictures once (the
-// shared pieces of EnsureShellResources included).
+// window kit's included).
 void EnsureAppResources();

@@ -5,7 +5,7 @@
 #include "platform/base/CArchive.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
-#include "shell/LayoutArchive.h"
+#include "shell/LayoutTreeArchive.h"
 
 #include <vector>
 

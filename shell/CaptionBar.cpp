@@ -8,6 +8,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShellApi.h"
+#include "shell/AppResources.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +44,7 @@ int CCaptionBar::OnCreate(LPCREATESTRUCT cs)
                      kMenuBarId);
     m_menuBar.m_clrBk = kBack;
     m_menuBar.m_clrText = kText;
+    EnsureAppResources();   // the program's menu, which the bar shows
     m_menuBar.LoadMenuItems();
     m_menuBar.m_pNotifyWnd = GetParent();
     LayoutMenuBar(rc.Width(), rc.Height());
@@ -187,6 +189,12 @@ void CCaptionBar::HandleLButtonDown(CPoint point)
     CRect window;
     m_pMainWnd->GetWindowRect(&window);
     m_ptGrab = CPoint(m_ptDown.x - window.left, m_ptDown.y - window.top);
+}
+
+void CCaptionBar::OnMenuBarPress(CPoint screenPoint)
+{
+    ScreenToClient(&screenPoint);
+    HandleLButtonDown(screenPoint);
 }
 
 void CCaptionBar::OnLButtonDown(UINT, CPoint point)

@@ -9,7 +9,7 @@
 
 class ITickvault;
 
-class CCaptionBar : public CWnd {
+class CCaptionBar : public CWnd, public IMenuBarHost {
 public:
     explicit CCaptionBar(ITickvault* centre = nullptr);
 
@@ -23,6 +23,7 @@ public:
     // The caption bar's own left-button handling (also for clicks the menu
     // bar leaves to it).
     void HandleLButtonDown(CPoint point);
+    void OnMenuBarPress(CPoint screenPoint) override;
     // The user's display name and avatar file.
     CString UserName();
     CString AvatarPath();

@@ -3,11 +3,11 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/SavedLayouts.h"
-#include "shell/WorkspaceResources.h"
+#include "shell/WidgetResources.h"
 
 CDlgSaveLayout::CDlgSaveLayout(CWnd* parent) : CDialog(IDD_SAVE_LAYOUT, parent)
 {
-    EnsureWorkspaceResources();
+    EnsureWidgetResources();
 }
 
 bool CDlgSaveLayout::IsValidName(const CString& text)

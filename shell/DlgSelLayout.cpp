@@ -4,7 +4,7 @@
 #include "common/draw/MemDC.h"
 #include "platform/ui/Input.h"
 #include "shell/GridPreview.h"
-#include "shell/WorkspaceResources.h"
+#include "shell/WidgetResources.h"
 
 namespace {
 constexpr int kWidth = 190;
@@ -17,7 +17,7 @@ constexpr COLORREF kNormal = RGB(30, 60, 90);
 CDlgSelLayout::CDlgSelLayout(CWnd* parent)
     : CDialog(IDD_SEL_LAYOUT, parent), m_templates{{1, 1}, {2, 2}, {2, 3}, {3, 4}, {3, 5}, {3, 6}, {4, 6}}
 {
-    EnsureWorkspaceResources();
+    EnsureWidgetResources();
 }
 
 BOOL CDlgSelLayout::OnInitDialog()

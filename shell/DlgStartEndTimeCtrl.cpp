@@ -8,7 +8,7 @@
 #include "platform/ui/Screen.h"
 #include "shell/LocalTimeParts.h"
 #include "shell/MyMessageBox.h"
-#include "shell/WorkspaceResources.h"
+#include "shell/WidgetResources.h"
 
 #include <algorithm>
 #include <ctime>
@@ -36,7 +36,7 @@ std::int64_t WithTimeOf(std::int64_t date, std::int64_t timeOfDay)
 CDlgStartEndTimeCtrl::CDlgStartEndTimeCtrl(CWnd* parent)
     : CDialog(IDD_START_END_TIME, parent), m_clock([] { return static_cast<std::int64_t>(std::time(nullptr)); })
 {
-    EnsureWorkspaceResources();
+    EnsureWidgetResources();
     SetDefaults(m_clock());
 }
 

@@ -1,54 +1,30 @@
 // Reading the records of the layout files (the frame layout with its
 // floating-frame block, the workspaces' layout files) into plain values,
-// within the bounds of any layout the program builds. Nothing here makes a
-// window: a record that belongs to a window (a pane's, a workspace's) is read
-// by the caller's reader at the point where it stands in the archive. A
-// record that is damaged or beyond the bounds fails the archive, so that
-// every reader up the chain stops as it would at the end of the file.
+// within the bounds of any layout the program builds; the pane-layout trees
+// in them are read by ReadLayoutTree (LayoutTreeArchive.h). Nothing here
+// makes a window: a record that belongs to a window (a workspace's, a
+// frame's) is read by the caller's reader at the point where it stands in
+// the archive. A record that is damaged or beyond the bounds fails the
+// archive, so that every reader up the chain stops as it would at the end of
+// the file.
 #pragma once
 
 #include "platform/base/CArchive.h"
 #include "platform/base/CString.h"
 #include "platform/base/Geometry.h"
+#include "shell/LayoutTreeArchive.h"
 
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
-constexpr int kLeafNode = 1;
-constexpr int kSplitNode = 2;
-// A splitter keeps at least 5 % of its length on either side.
-constexpr double kMinSplitRatio = 0.05;
-constexpr double kMaxSplitRatio = 0.95;
-// Deeper nesting, more panes, workspaces or floating frames than these is no
-// layout any user built.
-constexpr int kMaxLayoutDepth = 32;
-constexpr int kMaxLayoutPanes = 64;
+// More workspaces or floating frames than these is no layout any user built.
 constexpr int kMaxStoredWorkspaces = 64;
 constexpr int kMaxStoredFrames = 32;
 
-// A node of a stored pane-layout tree: a split into two children, or a leaf
-// whose pane record the caller's reader read.
-struct LayoutNodeRecord {
-    int Kind = kLeafNode;
-    int Mode = 0;          // a split: 0 one above the other, 1 side by side
-    double Ratio = 0.5;    // a split: the first child's share
-    int Pane = -1;         // a leaf: its pane record's index in reading order
-    std::unique_ptr<LayoutNodeRecord> First;
-    std::unique_ptr<LayoutNodeRecord> Second;
-};
-
-// Reads the pane record of the leaf with that index.
-using PaneRecordReader = std::function<void(CArchive& ar, int pane)>;
 // Reads a workspace's record after its name; false when no workspace could
 // be made to take it.
 using WorkspaceRecordReader = std::function<bool(CArchive& ar, int index, const CString& name)>;
-
-// Version, whether a tree follows, then the tree. Null when the record holds
-// no tree; null with the archive failed when the tree could not be read.
-// Split modes and ratios are brought within what a drag can give.
-std::unique_ptr<LayoutNodeRecord> ReadLayoutTree(CArchive& ar, const PaneRecordReader& readPane);
 
 struct PageRecord {
     int Version = 0;

@@ -1,13 +1,12 @@
 #include "shell/MenuBar.h"
 
 #include "platform/ui/Menu.h"
-#include "shell/AppResources.h"
-#include "shell/CaptionBar.h"
 #include "shell/MenuBarList.h"
+#include "shell/WidgetResources.h"
 
 void CMenuBar::LoadMenuItems()
 {
-    EnsureAppResources();
+    EnsureWidgetResources();
     CMenu menu;
     if (menu.LoadMenu(IDR_MAINFRAME)) {
         for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
@@ -35,7 +34,7 @@ int CMenuBar::ItemAtScreen(CPoint screenPoint)
 
 void CMenuBar::CountRows(int index, int* commands, int* separators)
 {
-    EnsureAppResources();
+    EnsureWidgetResources();
     *commands = 0;
     *separators = 0;
     CMenu menu;
@@ -71,12 +70,11 @@ void CMenuBar::OnLButtonDown(UINT, CPoint point)
             return;
         }
     }
-    // The ends of the items belong to the caption bar: a drag there moves the
-    // main window.
-    if (auto* caption = dynamic_cast<CCaptionBar*>(GetParent())) {
+    // The ends of the items belong to the window that carries the bar (the
+    // caption bar: a drag there moves the main window).
+    if (auto* host = dynamic_cast<IMenuBarHost*>(GetParent())) {
         CPoint p = point;
         ClientToScreen(&p);
-        caption->ScreenToClient(&p);
-        caption->HandleLButtonDown(p);
+        host->OnMenuBarPress(p);
     }
 }

@@ -1,8 +1,19 @@
 // The program's menu as a text toolbar: one item per top-level entry of menu
-// resource 128; a click opens the entry's commands in a CMenuBarList.
+// resource 128 (IDR_MAINFRAME, which the program registers before it loads
+// the items); a click opens the entry's commands in a CMenuBarList.
 #pragma once
 
 #include "shell/CustomToolbar.h"
+
+// A parent window of a menu bar that takes the presses the bar leaves to it
+// (the ends of the items); under any other parent they are dropped.
+class IMenuBarHost {
+public:
+    virtual void OnMenuBarPress(CPoint screenPoint) = 0;
+
+protected:
+    ~IMenuBarHost() = default;
+};
 
 class CMenuBar : public CCustomToolbar {
 public:

@@ -4,9 +4,9 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UiApp.h"
-#include "shell/AppResources.h"
 #include "shell/MenuBar.h"
 #include "shell/ShellMessages.h"
+#include "shell/WidgetResources.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr UINT kLogout = 32805;
 CMenuBarList::CMenuBarList(CMenuBar* bar, int index)
     : CDialog(IDD_MENUBAR_LIST, bar), m_pMenuBar(bar), m_nIndex(index)
 {
-    EnsureAppResources();
+    EnsureWidgetResources();
 }
 
 int CMenuBarList::ListHeight(int index)

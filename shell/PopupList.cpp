@@ -4,7 +4,7 @@
 #include "common/draw/FontCache.h"
 #include "common/draw/MemDC.h"
 #include "platform/ui/Input.h"
-#include "shell/WorkspaceResources.h"
+#include "shell/WidgetResources.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ CFont* ListFont()
 
 CPopupList::CPopupList(CWnd* parent) : CDialog(IDD_POPUP_LIST, parent)
 {
-    EnsureWorkspaceResources();
+    EnsureWidgetResources();
 }
 
 void CPopupList::AddItem(int kind, const char* key, const char* text, bool deletable)

@@ -9,7 +9,7 @@
 #include "shell/DlgInput.h"
 #include "shell/GridPreview.h"
 #include "shell/SavedLayouts.h"
-#include "shell/WorkspaceResources.h"
+#include "shell/WidgetResources.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ CWndSpliterTemplate::CWndSpliterTemplate(CWnd* parent)
     : CDialog(IDD_SPLITER_TEMPLATE, parent),
       m_templates{{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 4}, {3, 5}, {3, 6}, {4, 6}}
 {
-    EnsureWorkspaceResources();
+    EnsureWidgetResources();
 }
 
 void CWndSpliterTemplate::LoadSavedNames()
