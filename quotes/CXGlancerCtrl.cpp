@@ -40,6 +40,14 @@ bool HasBreed(const DC_Contract& contract)
     return contract.Breed != nullptr;
 }
 
+// The settings' tick direction (PanKouDir); its default 1, the newest tick
+// at the top, without the program's settings.
+int SettingsTickOrder()
+{
+    IAppSettings* settings = InstalledService<IAppSettings>::Get();
+    return settings ? settings->GetPanKouDir() : 1;
+}
+
 }  // namespace
 
 CCXGlancerCtrl::CreateFn CCXGlancerCtrl::CreatePanel = &DLL_CreateGlancer;
@@ -96,7 +104,7 @@ int CCXGlancerCtrl::OnCreate(LPCREATESTRUCT cs)
     if (Panel) {
         Panel->Create(0, 0, 300, 300, m_hWnd);
         Panel->SetHostFlag(HostFlag);
-        Panel->SetTickOrder(GetAppSettings()->PanKouDir);
+        Panel->SetTickOrder(SettingsTickOrder());
     }
     return 0;
 }
@@ -205,7 +213,7 @@ void CCXGlancerCtrl::OnDataReset(int, std::int64_t)
 void CCXGlancerCtrl::OnChartSettingChanged()
 {
     if (Panel)
-        Panel->SetTickOrder(GetAppSettings()->PanKouDir);
+        Panel->SetTickOrder(SettingsTickOrder());
 }
 
 void CCXGlancerCtrl::OnStaticQuote(const DC_Quote* quote, const std::vector<DC_TraceData>& rows)

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "common/QuoteDataClient.h"
+#include "include/IAppSettings.h"
 #include "include/IGlancer.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Wnd.h"
 #include "quotes/StaticQuoteListener.h"
 #include "quotes/UserBlockStore.h"
-#include "shell/AppSettings.h"
 
 // At most this many replayed trade rows reach the panel at one step.
 constexpr int GLANCER_REPLAY_ROWS = 30;

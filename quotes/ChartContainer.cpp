@@ -6,9 +6,10 @@
 
 #include "common/draw/FontCache.h"
 #include "include/ITickvault.h"
+#include "include/ITradePanelHost.h"
+#include "include/InstalledService.h"
 #include "quotes/CXGlancerCtrl.h"
 #include "quotes/GlobalDefaultContract.h"
-#include "quotes/TradePanelLink.h"
 #include "quotes/UserBlockStore.h"
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndKChart.h"
@@ -315,7 +316,7 @@ void CChartContainer::ApplyWizardItem(KeyWizardItem item)
 {
     switch (item.Type) {
     case KEY_WIZARD_CONTRACT:
-        if (ITradePanelContractSink* sink = TradePanelContractSink())
+        if (ITradePanelHost* sink = InstalledService<ITradePanelHost>::Get())
             sink->SetContract(item.Contract.Key);
         if (ViewKind == -1 || ViewKind == 0)
             SwitchView(1, false);

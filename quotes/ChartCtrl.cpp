@@ -250,8 +250,12 @@ void CCChartCtrl::OnChartSettingChanged()
 {
     if (!m_chart)
         return;
-    const AppSettings* settings = GetAppSettings();
-    m_chart->SetLayout(settings->AxisAlign, settings->NewPrice, settings->MouseWheel);
+    // Without the program's settings the chart keeps their defaults.
+    IAppSettings* settings = InstalledService<IAppSettings>::Get();
+    if (settings)
+        m_chart->SetLayout(settings->GetAxisAlign(), settings->GetNewPrice(), settings->GetMouseWheel());
+    else
+        m_chart->SetLayout(2, 1, 1);
     m_chart->Redraw();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/HisDataClient.h"
+#include "include/IAppSettings.h"
 #include "include/IChartBrowser.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/Sync.h"
@@ -20,7 +21,6 @@
 #include "quotes/FormulaParams.h"
 #include "quotes/TargetBar.h"
 #include "replay/OrderBackPlayNotify.h"
-#include "shell/AppSettings.h"
 
 #include <functional>
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "include/IDefaultIndicatorList.h"
+#include "include/InstalledService.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/ChartMessages.h"
 #include "quotes/FormulaCatalogue.h"
 #include "quotes/FormulaFactory.h"
 #include "quotes/TaskRunner.h"
-#include "shell/DefaultIndicatorList.h"
 
 namespace {
 // The strip entries that are not indicators of this chart.
@@ -54,7 +55,11 @@ CString FormatParamText(const FormulaParamList& params)
 
 std::vector<std::pair<int, CString>>& CCChartCtrl::RememberedIndicators()
 {
-    return DefaultIndicatorList;
+    if (IDefaultIndicatorList* list = InstalledService<IDefaultIndicatorList>::Get())
+        return list->GetDefaultIndicatorList();
+    // Without the program's list the charts of this process share one.
+    static std::vector<std::pair<int, CString>> own{{0, "MA"}, {1, "VOL"}, {2, "MACD"}};
+    return own;
 }
 
 bool CCChartCtrl::AddFormula(CString name, FormulaInfo* info, bool replace)

@@ -1,11 +1,13 @@
 #include "quotes/ChartWindowsSetup.h"
 
+#include "include/InstalledService.h"
+#include "include/QuotePageLinks.h"
 #include "quotes/DlgCustomPeriod.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
-#include "shell/QuotePageLinks.h"
 
 void InstallChartWindows()
 {
     CDlgCustomPeriod::Install();
-    GetQuotePageLinks().RepositionEmptyQuoteButtons = &CDlgEmptyQuoteBtn::RepositionAll;
+    if (QuotePageLinks* links = InstalledService<QuotePageLinks>::Get())
+        links->RepositionEmptyQuoteButtons = &CDlgEmptyQuoteBtn::RepositionAll;
 }

@@ -1,8 +1,8 @@
 #include "quotes/GridSettingsRelay.h"
 
+#include "include/IAppSettings.h"
 #include "quotes/GridSettingListeners.h"
 #include "quotes/GridStyle.h"
-#include "shell/AppSettings.h"
 
 namespace {
 
@@ -18,19 +18,20 @@ public:
 void InstallGridSettings()
 {
     static bool installed = false;
-    if (installed)
+    // Without the program's settings the tables keep their built-in fonts.
+    IAppSettings* settings = InstalledService<IAppSettings>::Get();
+    if (installed || !settings)
         return;
     installed = true;
     // The settings are read when the first table builds the grid style, not
     // at start-up: the settings file is read once, from the program folder
     // as it is when the quote windows first show.
-    SetGridFontSource([](LOGFONT& latin, LOGFONT& chinese) {
+    SetGridFontSource([settings](LOGFONT& latin, LOGFONT& chinese) {
         // Lives as long as the process: it must not leave the settings' set
         // during exit, after the settings object may be gone.
         static GridSettingsRelay* relay = new GridSettingsRelay;
         (void)relay;
-        const AppSettings* settings = GetAppSettings();
-        latin = settings->GridEngFont;
-        chinese = settings->GridChineseFont;
+        latin = settings->GetGridEngFont();
+        chinese = settings->GetGridChineseFont();
     });
 }

@@ -2,5 +2,6 @@
 // fonts from the settings, and a saved quote setting reaches every table.
 #pragma once
 
-// Called once when the program starts, before the first table is made.
+// Called once when the program starts, after it installed its settings and
+// before the first table is made.
 void InstallGridSettings();

@@ -1,9 +1,10 @@
 // Connects the quote windows to the program's shell when it starts: the
-// quote page's workspaces, the quote views' toolbars, the trade-panel
-// hand-over, the default contract the frame layout stores and the bill
-// replay window's charts.
+// quote page's workspaces, the quote views' toolbars and the bill replay
+// window's charts. The shell installs its own services (include/) before.
 #include "quotes/WndChartContainer.h"
 
+#include "include/IQuotePage.h"
+#include "include/InstalledService.h"
 #include "platform/ui/UiApp.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/ChartWindowsSetup.h"
@@ -11,30 +12,15 @@
 #include "quotes/CustomQuoteBar.h"
 #include "quotes/DlgDrawToolbar.h"
 #include "quotes/DlgKeyWizard.h"
-#include "quotes/GlobalDefaultContract.h"
 #include "quotes/GridSettingsRelay.h"
-#include "quotes/TradePanelLink.h"
 #include "replay/ReplayAdapters.h"
-#include "shell/DlgTradePanelContainer.h"
-#include "shell/MainFrame.h"
-#include "shell/PageQuote.h"
 
 namespace {
-
-// Hands a chosen contract's key to the shell's trade-panel host while it exists.
-class TradeHostSink : public ITradePanelContractSink {
-public:
-    void SetContract(CString key) override
-    {
-        if (TradePanelHost)
-            TradePanelHost->SetContract(key);
-    }
-};
 
 IWorkspaceContainer* CreateWorkspace(CWnd* page, UINT id, bool visible)
 {
     auto* workspace = new CWndChartContainer;
-    if (auto* quotePage = dynamic_cast<CPageQuote*>(page))
+    if (auto* quotePage = dynamic_cast<IQuotePage*>(page))
         workspace->PageCaption = [quotePage] { return quotePage->GetCurrentCaption(); };
     const DWORD style = WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
     if (!workspace->Create(nullptr, "", style, CRect(0, 0, 0, 0), page, id)) {
@@ -68,12 +54,11 @@ void InstallQuoteWorkspaces()
 {
     InstallGridSettings();
     InstallChartWindows();
-    static TradeHostSink tradeSink;
-    TradePanelContractSink() = &tradeSink;
-    SetGlobalDefaultContractStorage(&DefaultContract);
     SetQuoteBarMaker(&CustomQuoteBar::Make);
-    GetQuotePageLinks().CreateWorkspace = &CreateWorkspace;
-    GetQuotePageLinks().FilterWizardKey = &FilterWizardKey;
+    if (QuotePageLinks* links = InstalledService<QuotePageLinks>::Get()) {
+        links->CreateWorkspace = &CreateWorkspace;
+        links->FilterWizardKey = &FilterWizardKey;
+    }
     // The bill replay window's charts, info panel and palette are the quote
     // windows' own.
     InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);

@@ -4,10 +4,11 @@
 
 #include "common/Paths.h"
 #include "common/draw/MemDC.h"
+#include "include/ITradePanelHost.h"
+#include "include/InstalledService.h"
 #include "platform/ui/Input.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/QuoteMessages.h"
-#include "quotes/TradePanelLink.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
 #include "replay/OrderBackPlayManager.h"
@@ -399,7 +400,7 @@ BOOL CWndChartContainer::PreTranslateMessage(MSG* msg)
         }
         m_layout.ActivatePaneAtCursor();
         if (CChartContainer* pane = ActivePane())
-            if (ITradePanelContractSink* sink = TradePanelContractSink()) {
+            if (ITradePanelHost* sink = InstalledService<ITradePanelHost>::Get()) {
                 DC_Contract shown;
                 if (ShownContract(pane, shown))
                     sink->SetContract(shown.Key);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "include/QuotePageLinks.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
@@ -18,7 +19,6 @@
 #include "replay/BackPlayNotify.h"
 #include "replay/OrderBackPlayNotify.h"
 #include "shell/PngBtnToolbar.h"
-#include "shell/QuotePageLinks.h"
 #include "shell/SpliterLayout.h"
 
 class CChartContainer;

@@ -7,11 +7,12 @@
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/MemDC.h"
 #include "include/ITickvault.h"
+#include "include/ITradePanelHost.h"
+#include "include/InstalledService.h"
 #include "platform/ui/Input.h"
 #include "quotes/ChartContainerLink.h"
 #include "quotes/GridStyle.h"
 #include "quotes/QuoteMessages.h"
-#include "quotes/TradePanelLink.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ void CWndQuoteGird::OnSelectContract()
     if (std::strcmp(chosen.Key, Contract.Key) == 0)
         return;
     Contract = chosen;
-    if (ITradePanelContractSink* host = TradePanelContractSink())
+    if (ITradePanelHost* host = InstalledService<ITradePanelHost>::Get())
         host->SetContract(chosen.Key);
     if (Container)
         Container->Broadcast(&Contract);

@@ -7,6 +7,8 @@
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/MemDC.h"
 #include "include/ITickvault.h"
+#include "include/ITradePanelHost.h"
+#include "include/InstalledService.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messaging.h"
@@ -17,7 +19,6 @@
 #include "quotes/KeyWizardEntries.h"
 #include "quotes/QuoteListWorkspace.h"
 #include "quotes/QuoteMessages.h"
-#include "quotes/TradePanelLink.h"
 
 namespace {
 
@@ -383,7 +384,7 @@ void CWndSimpleQuote::ClickCard(int index, const CPoint& point)
             pane->SetContract(&contract);
             pane->Broadcast(&contract);
         }
-    if (ITradePanelContractSink* host = TradePanelContractSink())
+    if (ITradePanelHost* host = InstalledService<ITradePanelHost>::Get())
         host->SetContract(contract.Key);
     SetFocus();
 }

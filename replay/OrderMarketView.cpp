@@ -7,12 +7,13 @@
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/MemDC.h"
 #include "include/ITickvault.h"
+#include "include/InstalledService.h"
+#include "include/MainViewLinks.h"
 #include "platform/base/Thread.h"
 #include "replay/BillReplayTab.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
-#include "shell/MainViewLinks.h"
 #include "platform/ui/Messaging.h"
 #include "shell/WndPagelens.h"
 
@@ -334,9 +335,11 @@ LRESULT COrderMarketView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void InstallOrderMarketPage()
 {
-    MainViewLinks& links = GetMainViewLinks();
-    auto before = links.CreatePage;
-    links.CreatePage = [before](int kind, CWnd* parent, UINT id) -> CWnd* {
+    MainViewLinks* links = InstalledService<MainViewLinks>::Get();
+    if (!links)
+        return;
+    auto before = links->CreatePage;
+    links->CreatePage = [before](int kind, CWnd* parent, UINT id) -> CWnd* {
         if (kind != kBillMarketPageKind)
             return before ? before(kind, parent, id) : nullptr;
         auto* page = new COrderMarketView;

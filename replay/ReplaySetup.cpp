@@ -1,5 +1,7 @@
 #include "replay/ReplaySetup.h"
 
+#include "include/InstalledService.h"
+#include "include/MainViewLinks.h"
 #include "replay/DlgTimeCenter.h"
 #include "replay/KLineCache.h"
 #include "replay/OrderBackPlayManager.h"
@@ -7,7 +9,6 @@
 #include "replay/WavePlayer.h"
 #include "replay/WndBZEditor.h"
 #include "replay/WndUserPageMain.h"
-#include "shell/MainViewLinks.h"
 
 namespace {
 
@@ -23,11 +24,9 @@ CWnd* CreateUserCentrePage(CWnd* parent, UINT id)
     return page;
 }
 
-}  // namespace
-
-void InstallReplayWindows()
+// The main view's replay and account parts.
+void LinkMainView(MainViewLinks& links)
 {
-    MainViewLinks& links = GetMainViewLinks();
     auto before = links.CreatePage;
     links.CreatePage = [before](int kind, CWnd* parent, UINT id) -> CWnd* {
         if (kind == kUserCentrePageKind)
@@ -61,5 +60,13 @@ void InstallReplayWindows()
     // A released cache's worker ends within its poll interval; one still
     // loading ends after its current request.
     links.StopReplayWorkers = [] { KLineCache::WaitForWorkers(10000); };
+}
+
+}  // namespace
+
+void InstallReplayWindows()
+{
+    if (MainViewLinks* links = InstalledService<MainViewLinks>::Get())
+        LinkMainView(*links);
     InstallBiaoZhuParts();
 }

@@ -1,15 +1,18 @@
 #include "replay/ReplayShell.h"
 
-#include <atomic>
-
+#include "include/IWebBaseUrl.h"
+#include "include/InstalledService.h"
 #include "shell/MyMessageBox.h"
-#include "shell/WebBaseUrl.h"
 
 namespace {
 
 class DefaultReplayShell : public IReplayShell {
 public:
-    CString GetWebBaseUrl() override { return ::GetWebBaseUrl(); }
+    CString GetWebBaseUrl() override
+    {
+        IWebBaseUrl* web = InstalledService<IWebBaseUrl>::Get();
+        return web ? web->GetWebBaseUrl() : CString();
+    }
     int MyMessageBox(const char* text, const char* caption, int type) override
     {
         return ::MyMessageBox(text, caption, type) == 1 ? 1 : 0;
@@ -22,18 +25,11 @@ public:
     }
 };
 
-std::atomic<IReplayShell*> g_installed{nullptr};
-
 }  // namespace
 
 IReplayShell* GetReplayShell()
 {
     static DefaultReplayShell fallback;
-    IReplayShell* shell = g_installed.load();
+    IReplayShell* shell = InstalledService<IReplayShell>::Get();
     return shell ? shell : &fallback;
-}
-
-void SetReplayShell(IReplayShell* shell)
-{
-    g_installed.store(shell);
 }

@@ -1,49 +1,10 @@
-// What the replay and account windows need from the application shell. The
-// shell installs its implementation once its main view exists; until then
-// (and in tests) the default answers with the shell's message box and web
-// address and with neutral values for the windows it does not have yet.
+// The replay and account windows reach the program through the installed
+// IReplayShell. Until one is installed (and in tests that install none) a
+// default answers with the kit's message box, the installed web address and
+// neutral values for the windows it does not have.
 #pragma once
 
-#include <cstdint>
-#include <utility>
-#include <vector>
+#include "include/IReplayShell.h"
 
-#include "platform/base/CString.h"
-#include "platform/base/Geometry.h"
-
-class IReplayShell {
-public:
-    // The web service's base address (the shell's GetWebBaseUrl).
-    virtual CString GetWebBaseUrl() = 0;
-    // The shell's modal MyMessageBox: type 0 one button, 1 confirm and
-    // cancel; 1 when confirmed or acknowledged.
-    virtual int MyMessageBox(const char* text, const char* caption, int type) = 0;
-    // The main view's current top-level page (CChildView), -1 without a main view.
-    virtual int GetCurrentPageIndex() = 0;
-    // The date pop-up CDlgStartEndTimeCtrl in its single-date mode, anchored
-    // at a screen rectangle and preset to *time; true after OK with *time set.
-    virtual bool PickSingleDate(const CRect& anchor, std::int64_t* time) = 0;
-    // The pop-up list CPopupList: entries of (key, text); direction 1 drops
-    // down from (x, y), 2 opens upwards. The chosen key, empty for none.
-    virtual CString PopupList(const std::vector<std::pair<CString, CString>>& entries, int x, int y, int width,
-                              int direction) = 0;
-    // Where the market-replay bar docks: the strip (screen coordinates) that
-    // the main view keeps free for it above its status bar, so that the bar
-    // hides nothing of the page. False without one: the bar then sits on
-    // the main window's bottom edge.
-    virtual bool GetReplayBarDock(CRect* screenRect)
-    {
-        (void)screenRect;
-        return false;
-    }
-    // The bar's window came or went: the main view makes or gives back room.
-    virtual void OnReplayBarChanged() {}
-
-protected:
-    ~IReplayShell() = default;
-};
-
-// The installed shell services; never null.
+// The installed implementation, else the default; never null.
 IReplayShell* GetReplayShell();
-// Installs the shell's services; null goes back to the default.
-void SetReplayShell(IReplayShell* shell);

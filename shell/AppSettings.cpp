@@ -114,12 +114,24 @@ AppSettings* GetAppSettings()
     return &settings;
 }
 
-ISettingCfgNotify::ISettingCfgNotify()
-{
-    GetAppSettings()->Listeners.insert(this);
-}
+namespace {
 
-ISettingCfgNotify::~ISettingCfgNotify()
+class AppSettingsService : public IAppSettings {
+public:
+    LOGFONT GetGridEngFont() override { return GetAppSettings()->GridEngFont; }
+    LOGFONT GetGridChineseFont() override { return GetAppSettings()->GridChineseFont; }
+    int GetAxisAlign() override { return GetAppSettings()->AxisAlign; }
+    int GetNewPrice() override { return GetAppSettings()->NewPrice; }
+    int GetMouseWheel() override { return GetAppSettings()->MouseWheel; }
+    int GetPanKouDir() override { return GetAppSettings()->PanKouDir; }
+    void AddSettingListener(ISettingCfgNotify* listener) override { GetAppSettings()->Listeners.insert(listener); }
+    void RemoveSettingListener(ISettingCfgNotify* listener) override { GetAppSettings()->Listeners.erase(listener); }
+};
+
+}  // namespace
+
+IAppSettings* GetAppSettingsService()
 {
-    GetAppSettings()->Listeners.erase(this);
+    static AppSettingsService service;
+    return &service;
 }

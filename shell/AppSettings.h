@@ -3,11 +3,10 @@
 // and the listeners that hear about changes.
 #pragma once
 
+#include "include/IAppSettings.h"
 #include "platform/ui/WinGdi.h"
 
 #include <set>
-
-class ISettingCfgNotify;
 
 class AppSettings {
 public:
@@ -32,20 +31,10 @@ public:
 
 // The process-wide settings, loaded on first use.
 AppSettings* GetAppSettings();
-
-// Hears about saved settings. Constructing one enters it into the settings'
-// listener set, destroying it leaves the set.
-class ISettingCfgNotify {
-public:
-    ISettingCfgNotify();
-    ISettingCfgNotify(const ISettingCfgNotify&) = delete;
-    ISettingCfgNotify& operator=(const ISettingCfgNotify&) = delete;
-    virtual void OnQuoteSettingChanged() = 0;
-    virtual void OnChartSettingChanged() = 0;
-
-protected:
-    virtual ~ISettingCfgNotify();
-};
+// The settings as the quote and chart windows read them (installed at
+// start): every call goes to GetAppSettings, so the file is still read on
+// first use, and listeners (ISettingCfgNotify) join its listener set.
+IAppSettings* GetAppSettingsService();
 
 // One page of the settings dialog.
 class ISettingPage {

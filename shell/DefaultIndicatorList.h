@@ -3,14 +3,13 @@
 // view stores it with the frame layout.
 #pragma once
 
-#include "platform/base/CString.h"
+#include "include/IDefaultIndicatorList.h"
 
-#include <utility>
 #include <vector>
-
-using IndicatorEntry = std::pair<int, CString>;   // indicator id, name
 
 extern std::vector<IndicatorEntry> DefaultIndicatorList;
 
 // MA, VOL and MACD.
 void ResetDefaultIndicatorList();
+// The list as the chart control reads it (installed at start).
+IDefaultIndicatorList* GetDefaultIndicatorListService();

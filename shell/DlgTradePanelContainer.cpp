@@ -17,7 +17,22 @@ namespace {
 constexpr int kResizeBar = 4;
 constexpr int kDefaultHeight = 320;
 constexpr COLORREF kBar = RGB(10, 50, 80);
+
+class TradePanelHostService : public ITradePanelHost {
+public:
+    void SetContract(CString key) override
+    {
+        if (TradePanelHost)
+            TradePanelHost->SetContract(key);
+    }
+};
 }  // namespace
+
+ITradePanelHost* GetTradePanelHostService()
+{
+    static TradePanelHostService service;
+    return &service;
+}
 
 CDlgTradePanelContainer::CDlgTradePanelContainer() : CDialog(IDD_TRADE_PANEL, nullptr)
 {

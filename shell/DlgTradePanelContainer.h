@@ -6,6 +6,7 @@
 #pragma once
 
 #include "include/ITradePanel.h"
+#include "include/ITradePanelHost.h"
 #include "platform/ui/Dialog.h"
 #include "replay/BackPlayNotify.h"
 
@@ -66,3 +67,6 @@ private:
 
 // The one host while it exists, else null.
 extern CDlgTradePanelContainer* TradePanelHost;
+// The host as the quote views reach it (installed at start): hands a
+// contract to TradePanelHost while it exists.
+ITradePanelHost* GetTradePanelHostService();

@@ -4,6 +4,7 @@
 // and loads their layouts by name and sends typed keys to the key wizard.
 #pragma once
 
+#include "include/IQuotePage.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
 #include "shell/MultiSelWndTabBar.h"
@@ -15,7 +16,7 @@
 
 constexpr UINT ID_VIEW_SIMPLE = 32797;
 
-class CPageQuote : public CWnd, public PageInterface, public CTabLisnter {
+class CPageQuote : public CWnd, public PageInterface, public CTabLisnter, public IQuotePage {
 public:
     CPageQuote();
     ~CPageQuote() override;
@@ -30,7 +31,7 @@ public:
     // The name of the workspace at the index: its tab's caption.
     CString WorkspaceName(int index) const;
     int GetCurrentIndex() const { return m_tabBar.GetCurrentTab(); }
-    CString GetCurrentCaption() const;
+    CString GetCurrentCaption() const override;
     IWorkspaceContainer* GetWorkspace(int index) const;
     void RecalcLayout();
     void Serialize(CArchive& ar);

@@ -4,6 +4,7 @@
 #include "quotes/WndChartContainer.h"
 #include "replay/OrderMarketView.h"
 #include "replay/ReplaySetup.h"
+#include "shell/ProgramServices.h"
 #include "shell/ShellReplayServices.h"
 #include "shell/WebViewLinks.h"
 
@@ -17,6 +18,7 @@ void PrepareProgram(int& argc, char** argv)
     // view (platform/web/PagelensLibrary.h), and the engine with it.
     UiInitialize(argc, argv);
     // The shell's services come first: the windows below ask for them.
+    InstallProgramServices();
     InstallShellReplayServices();
     InstallWebViewLinks();
     InstallOrderMarketPage();

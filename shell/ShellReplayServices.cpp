@@ -1,7 +1,8 @@
 #include "shell/ShellReplayServices.h"
 
+#include "include/IReplayShell.h"
+#include "include/InstalledService.h"
 #include "platform/ui/UiApp.h"
-#include "replay/ReplayShell.h"
 #include "shell/ChildView.h"
 #include "shell/DlgStartEndTimeCtrl.h"
 #include "shell/MyMessageBox.h"
@@ -67,5 +68,5 @@ public:
 void InstallShellReplayServices()
 {
     static CShellReplayServices services;
-    SetReplayShell(&services);
+    InstalledService<IReplayShell>::Install(&services);
 }

@@ -11,6 +11,11 @@ namespace {
 
 constexpr int kWebIpBuffer = 100;
 
+class WebBaseUrlService : public IWebBaseUrl {
+public:
+    CString GetWebBaseUrl() override { return ::GetWebBaseUrl(); }
+};
+
 bool IsAsciiAlnum(unsigned char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -50,4 +55,10 @@ CString GetWebBaseUrl()
     if (!IsHostWithPort(address))
         address = CServiceSettings::Load().WebAddress;
     return "http://" + address;
+}
+
+IWebBaseUrl* GetWebBaseUrlService()
+{
+    static WebBaseUrlService service;
+    return &service;
 }

@@ -4,6 +4,8 @@
 // panes, indicators removed and added again, Escape back to the list without
 // touching the trade panel's contract, and a contract typed into the key
 // wizard.
+#include "include/ITradePanelHost.h"
+#include "include/InstalledService.h"
 #include "tests/app/ChartScenarioSteps.h"
 
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include "quotes/ChartCtrl.h"
 #include "quotes/DlgKeyWizard.h"
 #include "quotes/GridStyle.h"
-#include "quotes/TradePanelLink.h"
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
@@ -36,10 +37,13 @@ namespace {
 using Placement = std::vector<std::pair<int, std::string>>;
 
 // Records what the quote windows hand to the trade panel and passes it on.
-class TradeContractProbe : public ITradePanelContractSink {
+class TradeContractProbe : public ITradePanelHost {
 public:
-    TradeContractProbe() : m_next(TradePanelContractSink()) { TradePanelContractSink() = this; }
-    ~TradeContractProbe() { TradePanelContractSink() = m_next; }
+    TradeContractProbe() : m_next(InstalledService<ITradePanelHost>::Get())
+    {
+        InstalledService<ITradePanelHost>::Install(this);
+    }
+    ~TradeContractProbe() { InstalledService<ITradePanelHost>::Install(m_next); }
     void SetContract(CString key) override
     {
         keys.push_back(key.GetString());
@@ -49,7 +53,7 @@ public:
     std::vector<std::string> keys;
 
 private:
-    ITradePanelContractSink* m_next;
+    ITradePanelHost* m_next;
 };
 
 class ChartScenario : public ChartScenarioSteps {

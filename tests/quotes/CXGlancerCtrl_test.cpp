@@ -5,6 +5,7 @@
 #include "quotes/CXGlancerCtrl.h"
 #include "quotes/QuoteMessages.h"
 #include "replay/DlgTimeCenter.h"
+#include "shell/AppSettings.h"
 #include "tests/quotes/FakeGlancer.h"
 #include "tests/quotes/QuoteWindowFixture.h"
 

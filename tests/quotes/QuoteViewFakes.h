@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "include/ITradePanelHost.h"
+#include "include/InstalledService.h"
 #include "platform/ui/Wnd.h"
 #include "quotes/ChartContainerLink.h"
 #include "quotes/QuoteBar.h"
 #include "quotes/QuoteListWorkspace.h"
 #include "quotes/QuoteMessages.h"
-#include "quotes/TradePanelLink.h"
 
 class FakeBar : public CWnd, public IQuoteBar {
 public:
@@ -115,10 +116,10 @@ protected:
     }
 };
 
-class FakeTradeHost : public ITradePanelContractSink {
+class FakeTradeHost : public ITradePanelHost {
 public:
-    FakeTradeHost() { TradePanelContractSink() = this; }
-    ~FakeTradeHost() { TradePanelContractSink() = nullptr; }
+    FakeTradeHost() { InstalledService<ITradePanelHost>::Install(this); }
+    ~FakeTradeHost() { InstalledService<ITradePanelHost>::Install(nullptr); }
     void SetContract(CString key) override { keys.push_back(static_cast<const char*>(key)); }
     std::vector<std::string> keys;
 };

@@ -6,13 +6,14 @@
 #include <cstring>
 
 #include "common/Paths.h"
+#include "include/ITradePanelHost.h"
+#include "include/InstalledService.h"
 #include "platform/ui/Input.h"
 #include "quotes/CXGlancerCtrl.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/GlobalDefaultContract.h"
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndKChart.h"
-#include "quotes/TradePanelLink.h"
 #include "quotes/WndQuoteGird.h"
 #include "shell/ShellMessages.h"
 #include "tests/quotes/ChartCtrlFixture.h"
@@ -46,10 +47,10 @@ public:
 };
 
 // Records the contract keys handed to the trade panel.
-class RecordingTradeSink : public ITradePanelContractSink {
+class RecordingTradeSink : public ITradePanelHost {
 public:
-    RecordingTradeSink() { TradePanelContractSink() = this; }
-    ~RecordingTradeSink() { TradePanelContractSink() = nullptr; }
+    RecordingTradeSink() { InstalledService<ITradePanelHost>::Install(this); }
+    ~RecordingTradeSink() { InstalledService<ITradePanelHost>::Install(nullptr); }
     void SetContract(CString key) override { keys.push_back(key.GetString()); }
     std::vector<std::string> keys;
 };

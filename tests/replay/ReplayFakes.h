@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "include/InstalledService.h"
 #include "marketdata/Gunzip.h"
 #include "platform/base/Clock.h"
 #include "replay/ReplayShell.h"
@@ -84,14 +85,14 @@ public:
     explicit ScopedReplayFakes(std::int64_t now)
     {
         CurrentTestCentre() = &centre;
-        SetReplayShell(&shell);
+        InstalledService<IReplayShell>::Install(&shell);
         SetLocalTimeSource([this] { return this->now; });
         this->now = now;
     }
     ~ScopedReplayFakes()
     {
         ResetLocalTimeSource();
-        SetReplayShell(nullptr);
+        InstalledService<IReplayShell>::Install(nullptr);
         CurrentTestCentre() = nullptr;
     }
 

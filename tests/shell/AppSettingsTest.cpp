@@ -1,6 +1,7 @@
 // The settings store: defaults, the file round trip and the listeners.
 #include "shell/AppSettings.h"
 
+#include "include/IAppSettings.h"
 #include "platform/base/Profile.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -109,6 +110,40 @@ TEST_F(AppSettingsTest, ListenersHearSavesUntilDestroyed)
     GetAppSettings()->SaveAndNotifyQuote();
     EXPECT_EQ(log, (std::vector<std::string>{"a.chart", "a.quote"}));
     EXPECT_NE(GetPrivateProfileString("Chart", "AxisAlign", "", Ini().c_str()), "");
+}
+
+// What the quote and chart windows read through the installed settings is
+// what the file holds, each value from its own key.
+TEST_F(AppSettingsTest, InstalledSettingsReadTheStoredValues)
+{
+    const std::string ini = Ini();
+    WritePrivateProfileString("Chart", "AxisAlign", "3", ini.c_str());
+    WritePrivateProfileString("Chart", "NewPrice", "0", ini.c_str());
+    WritePrivateProfileString("Chart", "MouseWheel", "5", ini.c_str());
+    WritePrivateProfileString("Chart", "PanKouDir", "2", ini.c_str());
+    WritePrivateProfileString("GridEngFont", "Height", "-19", ini.c_str());
+    WritePrivateProfileString("GridEngFont", "FontName", "Arial", ini.c_str());
+    WritePrivateProfileString("GridChineseFont", "Height", "-15", ini.c_str());
+    WritePrivateProfileString("GridChineseFont", "FontWeight", "700", ini.c_str());
+    WritePrivateProfileString("GridChineseFont", "FontName", "KaiTi", ini.c_str());
+    GetAppSettings()->Load();
+
+    IAppSettings* installed = InstalledService<IAppSettings>::Get();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->GetAxisAlign(), 3);
+    EXPECT_EQ(installed->GetNewPrice(), 0);
+    EXPECT_EQ(installed->GetMouseWheel(), 5);
+    EXPECT_EQ(installed->GetPanKouDir(), 2);
+    const LOGFONT latin = installed->GetGridEngFont();
+    const LOGFONT chinese = installed->GetGridChineseFont();
+    EXPECT_EQ(latin.lfHeight, -19);
+    EXPECT_STREQ(latin.lfFaceName, "Arial");
+    EXPECT_EQ(chinese.lfHeight, -15);
+    EXPECT_EQ(chinese.lfWeight, 700);
+    EXPECT_STREQ(chinese.lfFaceName, "KaiTi");
+
+    std::filesystem::remove(ini);
+    GetAppSettings()->Load();
 }
 
 }  // namespace

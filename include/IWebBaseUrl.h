@@ -1,0 +1,16 @@
+// The web service's base address as the replay and account windows read it;
+// every request and web page they open is this address followed by a path
+// beginning with "/kvo/". The program installs it
+// (InstalledService<IWebBaseUrl>) at start.
+#pragma once
+
+#include "platform/base/CString.h"
+
+class IWebBaseUrl {
+public:
+    // "http://" and the configured address.
+    virtual CString GetWebBaseUrl() = 0;
+
+protected:
+    ~IWebBaseUrl() = default;
+};
