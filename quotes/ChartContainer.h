@@ -14,6 +14,7 @@
 #include "quotes/KeyWizardItem.h"
 #include "shell/SpliterNotify.h"
 
+class CBaseQuoteWnd;
 class CWndChartContainer;
 class CWndKChart;
 class CWndQuoteGird;
@@ -81,7 +82,7 @@ public:
     int ViewKind = -1;
     CWndKChart* ChartView = nullptr;
     CWndQuoteGird* GridView = nullptr;
-    CWnd* CurrentView = nullptr;
+    CBaseQuoteWnd* CurrentView = nullptr;
     CCXGlancerCtrl* Glancer = nullptr;
     BYTE PanelShown = 0;
     BYTE RestoreShowOption = 0;
