@@ -14,6 +14,7 @@
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
 #include "shell/BaseQuoteWnd.h"
+#include "shell/DockBaseWnd.h"
 #include "shell/ShellMessages.h"
 
 namespace {
@@ -247,12 +248,8 @@ void CChartContainer::SetContract(const DC_Contract* contract)
 
 void CChartContainer::SetCaption(CString text)
 {
-    CWnd* parent = GetParent();
-    auto* frame = dynamic_cast<IPaneCaptionFrame*>(parent);
-    if (!frame)
-        return;
-    parent->SetWindowText(text);
-    frame->OnPaneCaptionChanged();
+    if (auto* dock = dynamic_cast<CDockBaseWnd*>(GetParent()))
+        dock->SetCaption(text);
 }
 
 bool CChartContainer::BuildBlockList(bool exchangesToo)
