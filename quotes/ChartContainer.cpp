@@ -14,6 +14,8 @@
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
+#include "shell/BaseQuoteWnd.h"
+#include "shell/DockBaseWnd.h"
 #include "shell/ShellMessages.h"
 
 namespace {
@@ -247,12 +249,8 @@ void CChartContainer::SetContract(const DC_Contract* contract)
 
 void CChartContainer::SetCaption(CString text)
 {
-    CWnd* parent = GetParent();
-    auto* frame = dynamic_cast<IPaneCaptionFrame*>(parent);
-    if (!frame)
-        return;
-    parent->SetWindowText(text);
-    frame->OnPaneCaptionChanged();
+    if (auto* dock = dynamic_cast<CDockBaseWnd*>(GetParent()))
+        dock->SetCaption(text);
 }
 
 bool CChartContainer::BuildBlockList(bool exchangesToo)
@@ -334,11 +332,11 @@ void CChartContainer::ApplyWizardItem(KeyWizardItem item)
         }
         break;
     case KEY_WIZARD_PERIOD:
-        if (ChartView) {
-            if (ChartView->IntradayActive())
-                ChartView->ShowKLine(true);
+        if (ChartView && ChartView->IntradayActive())
+            ChartView->ShowKLine(true);
+        if (CurrentView) {
             const int period[2] = {item.PeriodKind, item.PeriodCount};
-            ChartView->SetPeriod(period, true);
+            CurrentView->SetPeriod(period, true);
         }
         break;
     case KEY_WIZARD_COMMAND:
@@ -432,28 +430,26 @@ void CChartContainer::SetActive(bool active)
             GridView->Container = this;
             GridView->SelectBlock(GridView->BlockName, true);
             GridView->ShowWindow(SW_SHOW);
-            GridView->SetContract(&Contract, true);
-            // The rows just loaded selected their first row on their own: the
-            // linked panes keep their contracts (a loaded layout's included).
-            KeepGridRow();
         }
-        if (ChartView)
-            ChartView->SetContract(&Contract, true);
+        if (CurrentView)
+            CurrentView->SetContract(&Contract, true);
+        // The rows just loaded selected their first row on their own: the
+        // linked panes keep their contracts (a loaded layout's included).
+        if (GridView)
+            KeepGridRow();
         if (Glancer)
             Glancer->SetContract(&Contract, true);
         return;
     }
-    if (GridView) {
+    if (GridView)
         GridView->Table.ClearRows();
-        GridView->Contract = empty;
-    }
     // An empty contract ends the subscriptions while the workspace is hidden.
     if (Glancer) {
         Glancer->UnsubscribeAll();
         Glancer->Contract = empty;
     }
-    if (ChartView)
-        ChartView->SetContract(&empty, true);
+    if (CurrentView)
+        CurrentView->SetContract(&empty, true);
 }
 
 void CChartContainer::ShowSwitchStrip()
@@ -516,8 +512,8 @@ BOOL CChartContainer::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 void CChartContainer::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << PANE_RECORD_VERSION << Linked << CString(Contract.Key) << ViewKind << BlockName << CString("")
-           << PanelShown;
+        ar << PANE_RECORD_VERSION << Linked << CString(Contract.Key) << ViewKind << BlockName
+           << (CurrentView ? CurrentView->Text : CString("")) << PanelShown;
         if (ViewKind >= 1 && ChartView)
             ChartView->Serialize(ar);
         return;

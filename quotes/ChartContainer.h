@@ -14,6 +14,7 @@
 #include "quotes/KeyWizardItem.h"
 #include "shell/SpliterNotify.h"
 
+class CBaseQuoteWnd;
 class CWndChartContainer;
 class CWndKChart;
 class CWndQuoteGird;
@@ -22,16 +23,6 @@ class CCXGlancerCtrl;
 constexpr UINT IDC_PANE_CHART_VIEW = 102;
 constexpr UINT IDC_PANE_GRID_VIEW = 103;
 constexpr UINT IDC_PANE_GLANCER = 103;
-
-// The frame a pane may sit in: its window text is the caption shown in its
-// title area.
-class IPaneCaptionFrame {
-public:
-    virtual void OnPaneCaptionChanged() = 0;
-
-protected:
-    ~IPaneCaptionFrame() = default;
-};
 
 class CChartContainer : public CWnd, public IChartContainer, public ISplitPane {
 public:
@@ -47,6 +38,7 @@ public:
     void ShowGlancer(bool show, bool applyContract);
     void ToggleGlancer() { ShowGlancer(!PanelShown, true); }
     void SetContract(const DC_Contract* contract) override;
+    // The caption of the dock window the pane sits in, when it sits in one.
     void SetCaption(CString text);
     bool NextContract(DC_Contract* out, bool previous, DC_Contract current);
     void SetBlockContracts(const CString& block, const std::vector<DC_Contract>& contracts) override;
@@ -81,7 +73,7 @@ public:
     int ViewKind = -1;
     CWndKChart* ChartView = nullptr;
     CWndQuoteGird* GridView = nullptr;
-    CWnd* CurrentView = nullptr;
+    CBaseQuoteWnd* CurrentView = nullptr;
     CCXGlancerCtrl* Glancer = nullptr;
     BYTE PanelShown = 0;
     BYTE RestoreShowOption = 0;

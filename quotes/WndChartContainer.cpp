@@ -342,7 +342,7 @@ void CWndChartContainer::ToolbarCommand(int id)
             return;
         pane->SwitchView(1, true);
     }
-    CWndKChart* chart = pane->ChartView;
+    CBaseQuoteWnd* chart = pane->ChartView;
     if (!chart)
         return;
     if (id == PERIOD_CHOOSER_ID) {

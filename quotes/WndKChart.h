@@ -12,6 +12,7 @@
 #include "quotes/ChartCmdNotify.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/ChartCtrlHost.h"
+#include "shell/BaseQuoteWnd.h"
 
 class CChartContainer;
 class CPngBtnToolbar;
@@ -29,7 +30,7 @@ struct KChartPeriod {
     int Count;
 };
 
-class CWndKChart : public CWnd, public IChartCmdNotify, public IChartCtrlHost {
+class CWndKChart : public CBaseQuoteWnd, public IChartCmdNotify, public IChartCtrlHost {
 public:
     CWndKChart();
     ~CWndKChart() override;
@@ -37,10 +38,10 @@ public:
     static const KChartPeriod* Periods();
     static int PeriodCount();
 
-    virtual void SetContract(const DC_Contract* contract, bool force);
-    virtual void RecalcLayout();
-    virtual void SetPeriod(const int period[2], bool force);
-    virtual void Activate();
+    void SetContract(const DC_Contract* contract, bool force) override;
+    void RecalcLayout() override;
+    void SetPeriod(const int period[2], bool force) override;
+    void Activate() override;
     virtual void SetSwitchStrip(int on);
     virtual void SetContractForced(const DC_Contract* contract) { SetContract(contract, true); }
     // Scrolls the K-line chart to a time; only while shown with the K-line chart.
@@ -67,7 +68,6 @@ public:
     bool IntradayActive() const { return m_active == &IntradayChart; }
     CChartContainer* Pane() const;
 
-    DC_Contract Contract;
     CCChartCtrl KLineChart;
     CCChartCtrl IntradayChart;
     std::unique_ptr<CPngBtnToolbar> Strip;

@@ -57,7 +57,6 @@ std::vector<DC_Contract> FetchBlock(const char* name)
 
 CWndQuoteGird::CWndQuoteGird()
 {
-    std::memset(static_cast<void*>(&Contract), 0, sizeof Contract);
     AddBackPlayListener(this);
     UserBlockStore::Instance().AddListener(this);
     m_listening = true;
@@ -78,12 +77,6 @@ void CWndQuoteGird::LeaveListeners()
     m_listening = false;
     RemoveBackPlayListener(this);
     UserBlockStore::Instance().RemoveListener(this);
-}
-
-void CWndQuoteGird::SetContract(const DC_Contract* contract, bool)
-{
-    if (contract)
-        Contract = *contract;
 }
 
 int CWndQuoteGird::OnCreate(LPCREATESTRUCT cs)

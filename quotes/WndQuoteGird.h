@@ -14,6 +14,7 @@
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/QuoteGridOwner.h"
 #include "quotes/UserBlockStore.h"
+#include "shell/BaseQuoteWnd.h"
 
 class IChartContainer;
 
@@ -21,14 +22,12 @@ constexpr UINT IDC_QUOTE_TABLE = 101;
 constexpr UINT IDC_QUOTE_BLOCKBAR = 102;
 constexpr UINT IDC_QUOTE_COMMODITYBAR = 103;
 
-class CWndQuoteGird : public CWnd, public IBlockNotify, public BackPlayNotify, public IQuoteGridOwner {
+class CWndQuoteGird : public CBaseQuoteWnd, public IBlockNotify, public BackPlayNotify, public IQuoteGridOwner {
 public:
     CWndQuoteGird();
     ~CWndQuoteGird() override;
 
-    // The view's contract (the record is copied).
-    virtual void SetContract(const DC_Contract* contract, bool force);
-    virtual void RecalcLayout();
+    void RecalcLayout() override;
     virtual void SelectContractInList(const DC_Contract* contract);
 
     void SelectBlock(CString name, bool load);
@@ -48,7 +47,6 @@ public:
     CString BlockName;
     std::vector<DC_Contract> RowOrder;
     IChartContainer* Container = nullptr;
-    DC_Contract Contract;
     bool StripShown = false;
     CRect CloseRect;
     CRect MaximiseRect;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "quotes/CustomQuoteBar.h"
+#include "shell/DockBaseWnd.h"
 #include "tests/quotes/WorkspaceFixture.h"
 
 namespace {
@@ -196,6 +197,36 @@ TEST_F(ChartContainerTest, InfoPanelSitsAtTheRightEdgeAndCollapsesAway)
     EXPECT_EQ(pane->PanelShown, 0);
     EXPECT_GE(CChartContainer::GlancerWidth(1000), 240);
     EXPECT_EQ(CChartContainer::GlancerWidth(300), 150);
+}
+
+// A pane framed by a dock window names it: the dock's title area shows the
+// contract of the pane's chart and is painted again when that changes.
+TEST_F(ChartContainerTest, ADockWindowShowsThePanesContractInItsTitle)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    CDockBaseWnd dock;
+    dock.TitleHeight = 20;
+    ASSERT_TRUE(dock.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 500, 400), nullptr, 0));
+    CChartContainer pane(&ws);
+    ASSERT_TRUE(pane.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 20, 500, 400), &dock, IDC_WORKSPACE_PANE));
+    auto title = [&] { return uitest::OnScreen(&dock).copy(0, 0, 500, 20); };
+    auto caption = [&] {
+        CString text;
+        dock.GetWindowText(text);
+        return std::string(text.GetString());
+    };
+    const QImage blank = title();
+    ASSERT_FALSE(blank.isNull());
+
+    pane.SetContract(&market.Contract("CU2501"));
+    pane.SwitchView(1, true);
+    EXPECT_EQ(caption(), market.Contract("CU2501").Name);
+    const QImage first = title();
+    EXPECT_NE(first, blank) << "the caption is painted in the title area";
+
+    pane.SetContract(&market.Contract("M2505"));
+    EXPECT_EQ(caption(), market.Contract("M2505").Name);
+    EXPECT_NE(title(), first) << "the title area shows the new caption";
 }
 
 }  // namespace

@@ -262,4 +262,52 @@ TEST_F(WndChartContainerTest, UnusableLayoutFilesLeaveTheWorkspaceAsItWas)
     EXPECT_FALSE(other.WriteLayoutFile("a/b"));
 }
 
+// The workspace and its panes reach whichever view a pane shows through the
+// views' common base: a chart pane answers with the chart's own handling, a
+// quote list with the base's (it keeps the contract and ignores a period).
+TEST_F(WndChartContainerTest, ContractsAndPeriodsReachEachPanesView)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    ws.SplitPane(1, Pane(ws, 0));
+    CChartContainer* list = Pane(ws, 0);
+    CChartContainer* chart = Pane(ws, 1);
+    list->SetContract(&market.Contract("MA2509"));
+    list->SwitchView(0, true);
+    chart->SetContract(&market.Contract("CU2501"));
+    chart->SwitchView(1, true);
+    ASSERT_NE(list->GridView, nullptr);
+    ASSERT_NE(chart->ChartView, nullptr);
+    CCChartCtrl& kline = chart->ChartView->KLineChart;
+
+    // Hidden, every view drops its contract; shown again, the chart draws its
+    // contract anew (a new chart object) and the list takes the pane's.
+    ws.SetActive(false);
+    EXPECT_STREQ(list->GridView->Contract.Key, "");
+    ASSERT_NE(ChartOf(chart), nullptr);
+    ChartOf(chart)->TitleTime = -1;
+    ws.SetActive(true);
+    EXPECT_STREQ(list->GridView->Contract.Key, market.Contract("MA2509").Key);
+    ASSERT_NE(ChartOf(chart), nullptr);
+    EXPECT_NE(ChartOf(chart)->TitleTime, -1) << "the chart is drawn again";
+    EXPECT_STREQ(kline.Contract().Key, market.Contract("CU2501").Key);
+
+    // The workspace's chosen extra period and a key-wizard period.
+    ws.Layout().SetActivePane(chart);
+    ws.Toolbar.m_nPeriodType = 3;
+    ws.Toolbar.m_nPeriodCount = 15;
+    ws.ToolbarCommand(ID_PERIOD_CHOOSER);
+    EXPECT_EQ(kline.PeriodKind(), 3);
+    EXPECT_EQ(kline.PeriodCount(), 15);
+    KeyWizardItem weekly;
+    weekly.Type = KEY_WIZARD_PERIOD;
+    weekly.PeriodKind = 6;
+    weekly.PeriodCount = 1;
+    chart->ApplyWizardItem(weekly);
+    EXPECT_EQ(kline.PeriodKind(), 6);
+    CWndQuoteGird* grid = list->GridView;
+    list->ApplyWizardItem(weekly);
+    EXPECT_EQ(list->ViewKind, 0) << "a period leaves a quote list as it is";
+    EXPECT_EQ(list->GridView, grid);
+}
+
 }  // namespace
