@@ -11,6 +11,7 @@
 
 #include "common/HisDataClient.h"
 #include "include/IChartBrowser.h"
+#include "include/OrderBackPlayNotify.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Wnd.h"
@@ -19,7 +20,6 @@
 #include "quotes/FormulaItem.h"
 #include "quotes/FormulaParams.h"
 #include "quotes/TargetBar.h"
-#include "replay/OrderBackPlayNotify.h"
 #include "shell/AppSettings.h"
 
 #include <functional>

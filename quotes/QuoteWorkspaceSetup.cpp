@@ -1,20 +1,15 @@
 // Connects the quote windows to the program's shell when it starts: the
 // quote page's workspaces, the quote views' toolbars, the trade-panel
-// hand-over, the default contract the frame layout stores and the bill
-// replay window's charts.
+// hand-over and the default contract the frame layout stores.
 #include "quotes/WndChartContainer.h"
 
 #include "platform/ui/UiApp.h"
-#include "quotes/ChartCtrl.h"
 #include "quotes/ChartWindowsSetup.h"
-#include "quotes/CXGlancerCtrl.h"
 #include "quotes/CustomQuoteBar.h"
-#include "quotes/DlgDrawToolbar.h"
 #include "quotes/DlgKeyWizard.h"
 #include "quotes/GlobalDefaultContract.h"
 #include "quotes/GridSettingsRelay.h"
 #include "quotes/TradePanelLink.h"
-#include "replay/ReplayAdapters.h"
 #include "shell/DlgTradePanelContainer.h"
 #include "shell/MainFrame.h"
 #include "shell/PageQuote.h"
@@ -74,7 +69,4 @@ void InstallQuoteWorkspaces()
     SetQuoteBarMaker(&CustomQuoteBar::Make);
     GetQuotePageLinks().CreateWorkspace = &CreateWorkspace;
     GetQuotePageLinks().FilterWizardKey = &FilterWizardKey;
-    // The bill replay window's charts, info panel and palette are the quote
-    // windows' own.
-    InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);
 }

@@ -9,14 +9,14 @@
 #include <functional>
 #include <vector>
 
+#include "include/BackPlayNotify.h"
+#include "include/OrderBackPlayNotify.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/KeyWizardItem.h"
 #include "quotes/QuoteListWorkspace.h"
 #include "quotes/WndSimpleQuote.h"
-#include "replay/BackPlayNotify.h"
-#include "replay/OrderBackPlayNotify.h"
 #include "shell/PngBtnToolbar.h"
 #include "shell/QuotePageLinks.h"
 #include "shell/SpliterLayout.h"
