@@ -5,12 +5,13 @@
 
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/MemDC.h"
+#include "include/IMarketReplay.h"
+#include "include/InstalledService.h"
 #include "include/ITickvault.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
 #include "quotes/ContractDisplayName.h"
 #include "quotes/QuoteMessages.h"
-#include "replay/DlgTimeCenter.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ CCXGlancerCtrl::DeleteFn CCXGlancerCtrl::DeletePanel = &DLL_DeleteGlancer;
 
 bool IsMarketReplayPlaying()
 {
-    return TimeCenterInstance && TimeCenterInstance->m_state.load() == CDlgTimeCenter::Playing;
+    IMarketReplay* replay = InstalledService<IMarketReplay>::Get();
+    return replay && replay->GetState() == IMarketReplay::Playing;
 }
 
 CCXGlancerCtrl::CCXGlancerCtrl()

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "include/IBillReplay.h"
+#include "include/IMarketReplay.h"
+#include "include/InstalledService.h"
 #include "include/ITickvault.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/Messaging.h"
@@ -12,8 +15,6 @@
 #include "quotes/ContractDisplayName.h"
 #include "quotes/FormulaCatalogue.h"
 #include "quotes/TaskRunner.h"
-#include "replay/DlgTimeCenter.h"
-#include "replay/OrderBackPlayManager.h"
 
 namespace {
 
@@ -135,7 +136,8 @@ int CCChartCtrl::OnCreate(LPCREATESTRUCT cs)
         return -1;
     m_runner = new TaskRunner;
     m_runner->SetOwner(GetSafeHwnd());
-    COrderBackPlayManager::GetInstance().AddListener(this);
+    if (IBillReplay* bill = InstalledService<IBillReplay>::Get())
+        bill->AddListener(this);
     if (m_intraday) {
         m_periodKind = 0;
         m_periodCount = 1;
@@ -190,7 +192,8 @@ void CCChartCtrl::QueueDefaultIndicators()
 
 void CCChartCtrl::OnDestroy()
 {
-    COrderBackPlayManager::GetInstance().RemoveListener(this);
+    if (IBillReplay* bill = InstalledService<IBillReplay>::Get())
+        bill->RemoveListener(this);
     {
         CScopeLock lock(&m_lock);
         RemoveAllFormulas();
@@ -591,7 +594,8 @@ bool CCChartCtrl::ReadSnapshot(DC_Quote* out)
 
 void CCChartCtrl::ShowData(bool growing)
 {
-    const bool redraw = !(TimeCenterInstance && TimeCenterInstance->m_state == CDlgTimeCenter::Playing);
+    IMarketReplay* replay = InstalledService<IMarketReplay>::Get();
+    const bool redraw = !(replay && replay->GetState() == IMarketReplay::Playing);
     DC_Quote snapshot{};
     const bool intraday = m_periodKind == 0;
     if (intraday && Mode == 0 && !ReadSnapshot(&snapshot))

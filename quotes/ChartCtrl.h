@@ -12,6 +12,7 @@
 #include "common/HisDataClient.h"
 #include "include/IAppSettings.h"
 #include "include/IChartBrowser.h"
+#include "include/OrderBackPlayNotify.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Wnd.h"
@@ -20,7 +21,6 @@
 #include "quotes/FormulaItem.h"
 #include "quotes/FormulaParams.h"
 #include "quotes/TargetBar.h"
-#include "replay/OrderBackPlayNotify.h"
 
 #include <functional>
 

@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "common/Paths.h"
+#include "include/IBillReplay.h"
+#include "include/IMarketReplay.h"
+#include "include/InstalledService.h"
 #include "include/ITickvault.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
@@ -20,8 +23,6 @@
 #include "quotes/DlgSelTime.h"
 #include "quotes/FormulaCatalogue.h"
 #include "quotes/UserBlockStore.h"
-#include "replay/DlgTimeCenter.h"
-#include "replay/OrderBackPlayManager.h"
 
 namespace {
 constexpr UINT FIRST_INDICATOR_MENU_ID = 5001;
@@ -330,8 +331,10 @@ void CCChartCtrl::StartReplayAt(std::int64_t barTime)
     std::int64_t start = barTime;
     if (m_periodKind >= 5)
         start = TradingDayStart(*m_contract.Breed, LocalDate(barTime));
-    ShowTimeCenter(true);
-    TimeCenterBar().PlayFrom(start, static_cast<std::int64_t>(std::time(nullptr)));
+    if (IMarketReplay* replay = InstalledService<IMarketReplay>::Get()) {
+        replay->ShowTimeCenter(true);
+        replay->PlayFrom(start, static_cast<std::int64_t>(std::time(nullptr)));
+    }
 }
 
 void CCChartCtrl::OnReplayRange(ChartTimeSpan* span)
@@ -342,8 +345,10 @@ void CCChartCtrl::OnReplayRange(ChartTimeSpan* span)
     std::int64_t start = span->FirstTime;
     if (m_periodKind >= 5)
         start = TradingDayStart(*m_contract.Breed, LocalDate(span->FirstTime));
-    ShowTimeCenter(true);
-    TimeCenterBar().PlayFrom(start, span->LastTime);
+    if (IMarketReplay* replay = InstalledService<IMarketReplay>::Get()) {
+        replay->ShowTimeCenter(true);
+        replay->PlayFrom(start, span->LastTime);
+    }
 }
 
 // ---- Clicks, wheel, link button ----------------------------------------------
@@ -476,9 +481,10 @@ void CCChartCtrl::OnBillChanged()
 {
     if (!ValidContract() || !m_chart)
         return;
-    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    IBillReplay* bill = InstalledService<IBillReplay>::Get();
     std::vector<TradeDetail*> trades;
-    manager.FindTrades(m_contract.Breed->Code, m_contract.Month, trades);
+    if (bill)
+        bill->FindTrades(m_contract.Breed->Code, m_contract.Month, trades);
     std::vector<FillRecord> marks;
     for (const TradeDetail* trade : trades) {
         FillRecord mark;
@@ -490,7 +496,7 @@ void CCChartCtrl::OnBillChanged()
         mark.Volume = trade->Volume;
         mark.Time = trade->Time;
         mark.CloseProfit = trade->CloseProfit;
-        mark.NoteSource = &manager;
+        mark.NoteSource = bill->GetNotes();
         marks.push_back(mark);
     }
     m_chart->SetMarks(&marks, true);

@@ -6,10 +6,10 @@
 
 #include <memory>
 
+#include "include/BackPlayNotify.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "quotes/KeyWizardEntries.h"
-#include "replay/BackPlayNotify.h"
 #include "shell/ColorListBox.h"
 
 constexpr UINT IDD_KEY_WIZARD = 323;

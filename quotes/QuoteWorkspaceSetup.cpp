@@ -1,19 +1,15 @@
 // Connects the quote windows to the program's shell when it starts: the
-// quote page's workspaces, the quote views' toolbars and the bill replay
-// window's charts. The shell installs its own services (include/) before.
+// quote page's workspaces and the quote views' toolbars. The shell installs
+// its own services (include/) before.
 #include "quotes/WndChartContainer.h"
 
 #include "include/IQuotePage.h"
 #include "include/InstalledService.h"
 #include "platform/ui/UiApp.h"
-#include "quotes/ChartCtrl.h"
 #include "quotes/ChartWindowsSetup.h"
-#include "quotes/CXGlancerCtrl.h"
 #include "quotes/CustomQuoteBar.h"
-#include "quotes/DlgDrawToolbar.h"
 #include "quotes/DlgKeyWizard.h"
 #include "quotes/GridSettingsRelay.h"
-#include "replay/ReplayAdapters.h"
 
 namespace {
 
@@ -59,7 +55,4 @@ void InstallQuoteWorkspaces()
         links->CreateWorkspace = &CreateWorkspace;
         links->FilterWizardKey = &FilterWizardKey;
     }
-    // The bill replay window's charts, info panel and palette are the quote
-    // windows' own.
-    InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "common/Paths.h"
 #include "common/draw/MemDC.h"
+#include "common/Paths.h"
+#include "include/IBillReplay.h"
 #include "include/ITradePanelHost.h"
 #include "include/InstalledService.h"
 #include "platform/ui/Input.h"
@@ -11,7 +12,6 @@
 #include "quotes/QuoteMessages.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
-#include "replay/OrderBackPlayManager.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ void CWndChartContainer::LeaveSets()
     if (m_inReplaySet)
         RemoveBackPlayListener(this);
     m_inReplaySet = false;
-    if (m_inBillSet)
-        COrderBackPlayManager::GetInstance().RemoveListener(this);
+    if (IBillReplay* bill = InstalledService<IBillReplay>::Get(); bill && m_inBillSet)
+        bill->RemoveListener(this);
     m_inBillSet = false;
 }
 
@@ -69,8 +69,10 @@ int CWndChartContainer::OnCreate(LPCREATESTRUCT cs)
         return -1;
     m_layout.m_pHost = this;
     m_layout.m_pOwner = this;
-    COrderBackPlayManager::GetInstance().AddListener(this);
-    m_inBillSet = true;
+    if (IBillReplay* bill = InstalledService<IBillReplay>::Get()) {
+        bill->AddListener(this);
+        m_inBillSet = true;
+    }
     ModifyStyle(0, WS_CLIPCHILDREN);
     SideList.Create(nullptr, "Slider", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_WORKSPACE_SIDE_LIST);
     Toolbar.m_clrBk = TOOLBAR_BACK;
@@ -94,8 +96,8 @@ void CWndChartContainer::OnDestroy()
     EmptyButton.DestroyWindow();
     m_layout.Clear();
     m_panes.clear();
-    if (m_inBillSet)
-        COrderBackPlayManager::GetInstance().RemoveListener(this);
+    if (IBillReplay* bill = InstalledService<IBillReplay>::Get(); bill && m_inBillSet)
+        bill->RemoveListener(this);
     m_inBillSet = false;
     CWnd::OnDestroy();
 }

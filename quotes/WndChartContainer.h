@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "include/BackPlayNotify.h"
+#include "include/OrderBackPlayNotify.h"
 #include "include/QuotePageLinks.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
@@ -16,8 +18,6 @@
 #include "quotes/KeyWizardItem.h"
 #include "quotes/QuoteListWorkspace.h"
 #include "quotes/WndSimpleQuote.h"
-#include "replay/BackPlayNotify.h"
-#include "replay/OrderBackPlayNotify.h"
 #include "shell/PngBtnToolbar.h"
 #include "shell/SpliterLayout.h"
 

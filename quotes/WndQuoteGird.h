@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "include/BackPlayNotify.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Gdiplus.h"
-#include "replay/BackPlayNotify.h"
 #include "quotes/QuoteBar.h"
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/QuoteGridOwner.h"

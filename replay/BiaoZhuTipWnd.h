@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "include/OrderBackPlayNotify.h"
 #include "platform/ui/Dialog.h"
-#include "replay/OrderBackPlayNotify.h"
 #include "replay/TradeDetail.h"
 
 class CBiaoZhuTipWnd : public CDialog {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "include/OrderBackPlayNotify.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/Dialog.h"
 #include "replay/GidButton.h"
-#include "replay/OrderBackPlayNotify.h"
 
 // Posted by the bar's clock thread while it plays.
 constexpr UINT UM_REPLAY_CLOCK = 9988;

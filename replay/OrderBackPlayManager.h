@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
+#include "include/OrderBackPlayNotify.h"
 #include "platform/base/CString.h"
 #include "platform/base/Sync.h"
-#include "replay/OrderBackPlayNotify.h"
 #include "replay/TradeDetail.h"
 
 // The key under which the trades of a contract are grouped: trades of one

@@ -1,7 +1,6 @@
 // Binds the replay cells and the bill replay window to the program's chart
-// control and info-panel host. Header only: the code that knows both (the
-// program's start-up) instantiates it, so replay never links the quote
-// windows' library, which itself links replay.
+// control and info-panel host. Header only: the program's start-up
+// (shell/ProgramStart.cpp) instantiates it with the quote windows' classes.
 //
 //   InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);
 #pragma once

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "replay/OrderBackPlayNotify.h"
+#include "include/OrderBackPlayNotify.h"
 
 class CWavePlayer;
 

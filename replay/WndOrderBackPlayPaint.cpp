@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "common/Paths.h"
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/FontCache.h"
 #include "common/draw/MemDC.h"
+#include "common/Paths.h"
+#include "include/OrderBackPlayNotify.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/Dc.h"
-#include "replay/OrderBackPlayNotify.h"
 
 namespace {
 

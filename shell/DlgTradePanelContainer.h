@@ -5,10 +5,10 @@
 // docked/floating choice in "\user\setting.ini".
 #pragma once
 
+#include "include/BackPlayNotify.h"
 #include "include/ITradePanel.h"
 #include "include/ITradePanelHost.h"
 #include "platform/ui/Dialog.h"
-#include "replay/BackPlayNotify.h"
 
 class CChildView;
 

@@ -5,6 +5,7 @@
 #include "quotes/CXGlancerCtrl.h"
 #include "quotes/QuoteMessages.h"
 #include "replay/DlgTimeCenter.h"
+#include "replay/ReplayServices.h"
 #include "shell/AppSettings.h"
 #include "tests/quotes/FakeGlancer.h"
 #include "tests/quotes/QuoteWindowFixture.h"
@@ -55,6 +56,8 @@ class CXGlancerCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The replay bar, as the program installs it.
+        InstallReplayServices();
         CCXGlancerCtrl::CreatePanel = &FakeGlancer::Make;
         CCXGlancerCtrl::DeletePanel = &FakeGlancer::Delete;
         UserBlockStore::Instance().SetContracts({}, USER_BLOCK_NAME);

@@ -13,6 +13,7 @@
 
 #include "platform/ui/Wnd.h"
 #include "quotes/ChartCtrl.h"
+#include "replay/ReplayServices.h"
 #include "shell/DefaultIndicatorList.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -192,6 +193,8 @@ class ChartCtrlFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The bill replay manager and the replay bar, as the program installs them.
+        InstallReplayServices();
         CCChartCtrl::SetChartFactory(CreateFakeChart, DeleteFakeChart);
         CCChartCtrl::RememberedIndicators().clear();
         ASSERT_TRUE(host.CreateTop(800, 600));

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include "include/IBillReplay.h"
+#include "include/InstalledService.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CFile.h"
 #include "quotes/ChartContainerLink.h"
@@ -559,6 +561,33 @@ TEST_F(ChartIndicatorsTest, BillTradesOfTheContractBecomeMarks)
     manager.Reset();
     manager.NotifyBillChanged();
     EXPECT_TRUE(chart()->Marks.empty());
+}
+
+// Without bill replay installed the control joins no bill and draws no marks,
+// while the manager itself holds a bill of the contract.
+TEST_F(ChartIndicatorsTest, WithoutBillReplayTheChartShowsNoMarks)
+{
+    InstalledService<IBillReplay>::Install(nullptr);
+    ShowBars();
+    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    const std::size_t listeners = manager.ListenerCount();
+    manager.Reset();
+    TradeDetail trade;
+    trade.Id = 0x100000008LL;
+    trade.BreedCode = "CU";
+    trade.Month = "2501";
+    trade.Time = 1704250000;
+    trade.Direction = 'S';
+    trade.Offset = 'C';
+    manager.RegisterTrade(trade);
+    manager.AddTrade(trade.Id);
+    manager.NotifyBillChanged();
+    ctrl.OnBillChanged();
+    EXPECT_TRUE(chart()->Marks.empty());
+    EXPECT_EQ(manager.ListenerCount(), listeners);
+    ctrl.DestroyWindow();
+    InstallReplayServices();
+    manager.Reset();
 }
 
 class KHostChartTest : public ::testing::Test {

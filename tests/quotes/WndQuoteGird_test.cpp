@@ -3,9 +3,9 @@
 // opened contract goes.
 #include <gtest/gtest.h>
 
+#include "include/BackPlayNotify.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Screenshot.h"
-#include "replay/BackPlayNotify.h"
 #include "quotes/WndQuoteGird.h"
 #include "tests/quotes/QuoteViewFakes.h"
 #include "tests/quotes/QuoteWindowFixture.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "include/BackPlayNotify.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/Screenshot.h"
-#include "replay/BackPlayNotify.h"
 #include "replay/DlgBackPlayBuffing.h"
 #include "replay/OrderBackPlayManager.h"
 #include "tests/platform/ui/UiTestSupport.h"

@@ -1,12 +1,12 @@
 // The listeners of bill replay and the annotation lookup that the bill replay
-// manager offers.
+// manager (replay/) offers.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "include/TradeDetail.h"
 #include "platform/base/CString.h"
-#include "replay/TradeDetail.h"
 
 class IOrderBackPlayNotify {
 public:
