@@ -48,7 +48,7 @@
 #include "marketdata/SimRLTServer.h"
 #include "platform/base/MappedMemory.h"
 #include "replay/DlgTimeCenter.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
-#include "shell/BaseQuoteWnd.h"
-#include "shell/DockBaseWnd.h"
-#include "shell/ShellMessages.h"
+#include "widgets/BaseQuoteWnd.h"
+#include "widgets/DockBaseWnd.h"
+#include "widgets/ShellMessages.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/Wnd.h"
 #include "quotes/ChartContainerLink.h"
 #include "quotes/KeyWizardItem.h"
-#include "shell/SpliterNotify.h"
+#include "widgets/SpliterNotify.h"
 
 class CBaseQuoteWnd;
 class CWndChartContainer;

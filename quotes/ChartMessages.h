@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 
 // Posted by a chart control to itself: bars (and maybe indicators) are ready.
 constexpr UINT UM_CHART_DATA_READY = 1008;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "quotes/QuoteBar.h"
-#include "shell/CustomToolbar.h"
+#include "widgets/CustomToolbar.h"
 
 class CustomQuoteBar : public IQuoteBar {
 public:

@@ -9,8 +9,8 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Resources.h"
-#include "shell/CustomPeriodDialog.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/CustomPeriodDialog.h"
+#include "widgets/MyMessageBox.h"
 
 namespace {
 

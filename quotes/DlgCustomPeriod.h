@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/ui/Dialog.h"
-#include "shell/PeriodListIni.h"
+#include "widgets/PeriodListIni.h"
 
 constexpr UINT IDD_CUSTOM_PERIOD = 351;
 constexpr UINT IDC_PERIOD_COUNT = 1000;

@@ -8,7 +8,7 @@
 #include "platform/ui/Resources.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/ChartMessages.h"
-#include "shell/ZolvaTipWnd.h"
+#include "widgets/ZolvaTipWnd.h"
 
 namespace {
 

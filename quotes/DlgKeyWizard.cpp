@@ -6,7 +6,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Resources.h"
-#include "shell/PageInterface.h"
+#include "widgets/PageInterface.h"
 
 CDlgKeyWizard* KeyWizardInstance = nullptr;
 

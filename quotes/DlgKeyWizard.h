@@ -10,7 +10,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "quotes/KeyWizardEntries.h"
-#include "shell/ColorListBox.h"
+#include "widgets/ColorListBox.h"
 
 constexpr UINT IDD_KEY_WIZARD = 323;
 constexpr UINT IDC_KEY_WIZARD_EDIT = 1000;

@@ -8,7 +8,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/TabCtrl.h"
 #include "quotes/UserBlockStore.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "quotes/QuoteMessages.h"
 #include "quotes/SortDlg.h"
 #include "quotes/UserBlockStore.h"
-#include "shell/ZolvaTipWnd.h"
+#include "widgets/ZolvaTipWnd.h"
 
 namespace {
 

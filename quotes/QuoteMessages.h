@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 
 // Posted by a quote table to itself when a quote was applied to a row; the
 // word parameter 1 asks for a full repaint.

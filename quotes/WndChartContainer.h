@@ -18,8 +18,8 @@
 #include "quotes/KeyWizardItem.h"
 #include "quotes/QuoteListWorkspace.h"
 #include "quotes/WndSimpleQuote.h"
-#include "shell/PngBtnToolbar.h"
-#include "shell/SpliterLayout.h"
+#include "widgets/PngBtnToolbar.h"
+#include "widgets/SpliterLayout.h"
 
 class CChartContainer;
 

@@ -5,7 +5,7 @@
 #include "common/Paths.h"
 #include "platform/base/CFile.h"
 #include "quotes/ChartContainer.h"
-#include "shell/DlgSaveLayout.h"
+#include "widgets/DlgSaveLayout.h"
 
 namespace {
 

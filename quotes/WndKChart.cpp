@@ -9,7 +9,7 @@
 #include "quotes/ChartContainer.h"
 #include "quotes/ChartMessages.h"
 #include "quotes/DlgDrawToolbar.h"
-#include "shell/PngBtnToolbar.h"
+#include "widgets/PngBtnToolbar.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "quotes/ChartCmdNotify.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/ChartCtrlHost.h"
-#include "shell/BaseQuoteWnd.h"
+#include "widgets/BaseQuoteWnd.h"
 
 class CChartContainer;
 class CPngBtnToolbar;

@@ -14,7 +14,7 @@
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/QuoteGridOwner.h"
 #include "quotes/UserBlockStore.h"
-#include "shell/BaseQuoteWnd.h"
+#include "widgets/BaseQuoteWnd.h"
 
 class IChartContainer;
 

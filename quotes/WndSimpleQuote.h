@@ -12,7 +12,7 @@
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
 #include "quotes/UserBlockStore.h"
-#include "shell/MyEdit.h"
+#include "widgets/MyEdit.h"
 
 class KeyWizardEntries;
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "shell/DlgStartEndTimeCtrl.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
 
 namespace {
 

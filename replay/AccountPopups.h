@@ -9,7 +9,7 @@
 
 #include "platform/base/CString.h"
 #include "platform/base/Geometry.h"
-#include "shell/PopupList.h"
+#include "widgets/PopupList.h"
 
 class CWnd;
 

@@ -8,7 +8,7 @@
 #include "replay/KLineCache.h"
 #include "replay/ReplayChartLayout.h"
 #include "replay/ReplayTradingDay.h"
-#include "shell/PngBtnToolbar.h"
+#include "widgets/PngBtnToolbar.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
 #include "platform/ui/Messaging.h"
-#include "shell/WndPagelens.h"
+#include "widgets/WndPagelens.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/base/Sync.h"
 #include "platform/ui/Wnd.h"
 #include "replay/BillDecoder.h"
-#include "shell/PageInterface.h"
-#include "shell/TabLisnter.h"
-#include "shell/WndTabBar.h"
+#include "widgets/PageInterface.h"
+#include "widgets/TabLisnter.h"
+#include "widgets/WndTabBar.h"
 
 #include <atomic>
 #include <vector>

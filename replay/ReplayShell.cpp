@@ -2,7 +2,7 @@
 
 #include "include/IWebBaseUrl.h"
 #include "include/InstalledService.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 
 namespace {
 

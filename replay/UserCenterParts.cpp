@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "shell/PagelensToolbar.h"
-#include "shell/WndPagelens.h"
+#include "widgets/PagelensToolbar.h"
+#include "widgets/WndPagelens.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "replay/ReplayChartLayout.h"
 #include "replay/ReplayShell.h"
 #include "replay/UserCenterResources.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 
 namespace {
 

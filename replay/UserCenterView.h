@@ -13,9 +13,9 @@
 #include "replay/UserCenterHost.h"
 #include "replay/UserCenterParts.h"
 #include "replay/WndUserPageMain.h"
-#include "shell/PageInterface.h"
-#include "shell/TabLisnter.h"
-#include "shell/WndTabBar.h"
+#include "widgets/PageInterface.h"
+#include "widgets/TabLisnter.h"
+#include "widgets/WndTabBar.h"
 
 class CArchive;
 

@@ -17,8 +17,8 @@
 #include "replay/OrderBackPlayManager.h"
 #include "replay/VoiceQueue.h"
 #include "replay/WavePlayer.h"
-#include "shell/PngBtnToolbar.h"
-#include "shell/ShellMessages.h"
+#include "widgets/PngBtnToolbar.h"
+#include "widgets/ShellMessages.h"
 
 namespace {
 

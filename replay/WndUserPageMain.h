@@ -26,7 +26,7 @@
 #include "replay/TradeFilter.h"
 #include "replay/UserCenterHost.h"
 #include "replay/UserPageReplies.h"
-#include "shell/PopupList.h"
+#include "widgets/PopupList.h"
 
 constexpr UINT UM_USERPAGE_REPLY = 2001;
 

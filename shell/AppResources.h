@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/ui/UiApi.h"
-#include "shell/WidgetResources.h"
+#include "widgets/WidgetResources.h"
 
 constexpr UINT IDS_OLE_INIT_FAILED = 100;
 constexpr UINT IDB_CONNECTION = 314;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/ui/Wnd.h"
-#include "shell/MenuBar.h"
+#include "widgets/MenuBar.h"
 
 class ITickvault;
 

@@ -12,8 +12,8 @@
 #include "shell/LayoutArchive.h"
 #include "shell/MainViewLinks.h"
 #include "shell/PageQuote.h"
-#include "shell/ShellMessages.h"
-#include "shell/ZolvaTipWnd.h"
+#include "widgets/ShellMessages.h"
+#include "widgets/ZolvaTipWnd.h"
 
 #include <algorithm>
 

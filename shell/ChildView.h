@@ -8,7 +8,7 @@
 #include "platform/ui/Wnd.h"
 #include "shell/CaptionBar.h"
 #include "shell/DlgTradePanelContainer.h"
-#include "shell/PageInterface.h"
+#include "widgets/PageInterface.h"
 #include "shell/WqStateBar.h"
 
 #include <utility>

@@ -6,7 +6,7 @@
 #include "platform/ui/Screen.h"
 #include "shell/MainViewLinks.h"
 #include "shell/QuotePageLinks.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 #include "shell/WorkspaceResources.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/ShellApi.h"
 #include "shell/AppResources.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "shell/WebBaseUrl.h"
-#include "shell/WndPagelens.h"
+#include "widgets/WndPagelens.h"
 
 #include <map>
 #include <string>

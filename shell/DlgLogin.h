@@ -8,8 +8,8 @@
 #include "platform/base/Sync.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdiplus.h"
-#include "shell/ColorButton.h"
-#include "shell/MyEdit.h"
+#include "widgets/ColorButton.h"
+#include "widgets/MyEdit.h"
 
 #include <atomic>
 #include <memory>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/ui/Dialog.h"
-#include "shell/WndPagelens.h"
+#include "widgets/WndPagelens.h"
 
 constexpr UINT IDD_DLG_PAGELENS = 328;
 

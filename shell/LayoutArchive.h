@@ -12,7 +12,7 @@
 #include "platform/base/CArchive.h"
 #include "platform/base/CString.h"
 #include "platform/base/Geometry.h"
-#include "shell/LayoutTreeArchive.h"
+#include "widgets/LayoutTreeArchive.h"
 
 #include <functional>
 #include <utility>

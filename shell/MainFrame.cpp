@@ -16,7 +16,7 @@
 #include "shell/CaptionBar.h"
 #include "shell/FloatFrameBlock.h"
 #include "shell/LayoutArchive.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "shell/ProgramExit.h"
 #include "shell/Updater.h"
 

@@ -6,8 +6,8 @@
 #include "platform/ui/RichEditCtrl.h"
 #include "shell/DlgFloatFrame.h"
 #include "shell/LayoutArchive.h"
-#include "shell/ShellMessages.h"
-#include "shell/SpliterLayout.h"
+#include "widgets/ShellMessages.h"
+#include "widgets/SpliterLayout.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include "include/IQuotePage.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
-#include "shell/MultiSelWndTabBar.h"
-#include "shell/PageInterface.h"
+#include "widgets/MultiSelWndTabBar.h"
+#include "widgets/PageInterface.h"
 #include "shell/QuotePageLinks.h"
 
 #include <utility>

@@ -4,9 +4,9 @@
 #include "include/InstalledService.h"
 #include "platform/ui/UiApp.h"
 #include "shell/ChildView.h"
-#include "shell/DlgStartEndTimeCtrl.h"
-#include "shell/MyMessageBox.h"
-#include "shell/PopupList.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
+#include "widgets/MyMessageBox.h"
+#include "widgets/PopupList.h"
 #include "shell/WebBaseUrl.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "shell/TabPagelensView.h"
 
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 #include "shell/WebBaseUrl.h"
-#include "shell/WndPagelens.h"
+#include "widgets/WndPagelens.h"
 
 namespace {
 

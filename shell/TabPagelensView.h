@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/ui/Wnd.h"
-#include "shell/PageInterface.h"
-#include "shell/PagelensToolbar.h"
-#include "shell/TabLisnter.h"
-#include "shell/WndTabBar.h"
+#include "widgets/PageInterface.h"
+#include "widgets/PagelensToolbar.h"
+#include "widgets/TabLisnter.h"
+#include "widgets/WndTabBar.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/ui/UiApi.h"
-#include "shell/WidgetResources.h"
+#include "widgets/WidgetResources.h"
 
 constexpr UINT IDD_FLOAT_FRAME = 352;
 constexpr UINT IDD_TRADE_PANEL = 354;

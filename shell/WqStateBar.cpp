@@ -10,10 +10,10 @@
 #include "platform/ui/UiApp.h"
 #include "shell/AppResources.h"
 #include "shell/MainViewLinks.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "shell/ProgramExit.h"
 #include "shell/Updater.h"
-#include "shell/ZolvaTipWnd.h"
+#include "widgets/ZolvaTipWnd.h"
 
 #include <ctime>
 #include <thread>

@@ -5,7 +5,7 @@
 
 #include "platform/ui/Wnd.h"
 #include "shell/ConnectionWatch.h"
-#include "shell/WndPagelens.h"
+#include "widgets/WndPagelens.h"
 
 #include <functional>
 #include <map>

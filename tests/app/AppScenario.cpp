@@ -10,7 +10,7 @@
 #include "shell/ChildView.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "shell/PageQuote.h"
 #include "shell/ProgramExit.h"
 #include "shell/Updater.h"

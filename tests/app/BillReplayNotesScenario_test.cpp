@@ -17,7 +17,7 @@
 #include "replay/WndUserPageMain.h"
 #include "shell/ChildView.h"
 #include "shell/MainFrame.h"
-#include "shell/WndTabBar.h"
+#include "widgets/WndTabBar.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "quotes/WndQuoteGird.h"
 #include "shell/ChildView.h"
 #include "shell/PageQuote.h"
-#include "shell/PngBtnToolbar.h"
+#include "widgets/PngBtnToolbar.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "shell/ChildView.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
-#include "shell/WndPagelens.h"
+#include "widgets/WndPagelens.h"
 
 namespace {
 

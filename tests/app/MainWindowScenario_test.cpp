@@ -11,7 +11,7 @@
 #include "replay/OrderMarketView.h"
 #include "shell/ChildView.h"
 #include "shell/MainFrame.h"
-#include "shell/WndPagelens.h"
+#include "widgets/WndPagelens.h"
 #include "tests/platform/ui/X11Desktop.h"
 
 #include <QGuiApplication>

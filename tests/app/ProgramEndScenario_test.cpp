@@ -17,7 +17,7 @@
 #include "shell/ChildView.h"
 #include "shell/DlgPagelens.h"
 #include "shell/MainFrame.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "shell/PageQuote.h"
 #include "platform/ui/UiApp.h"
 

@@ -16,13 +16,13 @@
 #include "shell/AppResources.h"
 #include "shell/AppSettings.h"
 #include "shell/ChildView.h"
-#include "shell/CustomToolbar.h"
-#include "shell/DlgInput.h"
-#include "shell/DlgSaveLayout.h"
+#include "widgets/CustomToolbar.h"
+#include "widgets/DlgInput.h"
+#include "widgets/DlgSaveLayout.h"
 #include "shell/DlgSetting.h"
 #include "shell/MainFrame.h"
 #include "shell/PageQuote.h"
-#include "shell/ShellResources.h"
+#include "widgets/ShellResources.h"
 
 #include <QAbstractButton>
 #include <QApplication>

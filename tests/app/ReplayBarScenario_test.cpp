@@ -14,9 +14,9 @@
 #include "quotes/DlgKeyWizard.h"
 #include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
-#include "shell/DlgStartEndTimeCtrl.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
 #include "shell/MainFrame.h"
-#include "shell/PopupList.h"
+#include "widgets/PopupList.h"
 
 #include <ctime>
 

@@ -14,7 +14,7 @@
 #include "replay/DlgBackPlayBuffing.h"
 #include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
-#include "shell/DlgStartEndTimeCtrl.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
 #include "shell/PageQuote.h"
 
 #include <QTest>

@@ -15,9 +15,9 @@
 #include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
 #include "shell/DlgPagelens.h"
-#include "shell/DlgStartEndTimeCtrl.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
 #include "shell/MainFrame.h"
-#include "shell/ZolvaTipWnd.h"
+#include "widgets/ZolvaTipWnd.h"
 #include "tests/platform/ui/X11Desktop.h"
 
 #include <QApplication>

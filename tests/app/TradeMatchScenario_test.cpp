@@ -23,10 +23,10 @@
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndQuoteGird.h"
 #include "shell/ChildView.h"
-#include "shell/CustomToolbar.h"
+#include "widgets/CustomToolbar.h"
 #include "shell/DlgTradePanelContainer.h"
 #include "shell/PageQuote.h"
-#include "shell/PngBtnToolbar.h"
+#include "widgets/PngBtnToolbar.h"
 #include "trade/DlgTradePanel.h"
 #include "trade/TradeResources.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "quotes/CustomQuoteBar.h"
-#include "shell/DockBaseWnd.h"
+#include "widgets/DockBaseWnd.h"
 #include "tests/quotes/WorkspaceFixture.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "quotes/FormulaCatalogue.h"
 #include "replay/OrderBackPlayManager.h"
 #include "shell/DefaultIndicatorList.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 #include "tests/quotes/ChartCtrlFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/ui/Static.h"
 #include "quotes/ChartCmdNotify.h"
 #include "quotes/ChartWindowsSetup.h"
-#include "shell/CustomPeriodDialog.h"
+#include "widgets/CustomPeriodDialog.h"
 #include "shell/QuotePageLinks.h"
 #include "quotes/DlgCustomPeriod.h"
 #include "quotes/DlgMiniHisDynaChart.h"
@@ -15,7 +15,7 @@
 #include "quotes/DlgSelTime.h"
 #include "quotes/WndKChart.h"
 #include "quotes/FormulaCatalogue.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "tests/quotes/ChartCtrlFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "quotes/DlgKeyWizard.h"
-#include "shell/PageInterface.h"
+#include "widgets/PageInterface.h"
 #include "tests/quotes/WorkspaceFixture.h"
 
 namespace {

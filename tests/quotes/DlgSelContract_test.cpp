@@ -7,7 +7,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TabCtrl.h"
 #include "quotes/DlgSelContract.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "tests/quotes/QuoteWindowFixture.h"
 
 namespace {

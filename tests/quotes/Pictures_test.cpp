@@ -33,7 +33,7 @@ const fs::path kIcons = kSource / "assets" / "icon";
 std::map<std::string, std::string> ProductSources()
 {
     std::map<std::string, std::string> sources;
-    for (const char* folder : {"shell", "quotes", "replay", "trade", "chart", "glancer", "common", "platform"}) {
+    for (const char* folder : {"widgets", "shell", "quotes", "replay", "trade", "chart", "glancer", "common", "platform"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
             const std::string ext = entry.path().extension().string();
             if (ext != ".cpp" && ext != ".h")

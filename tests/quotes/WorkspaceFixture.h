@@ -15,7 +15,7 @@
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 #include "tests/quotes/ChartCtrlFixture.h"
 #include "tests/quotes/FakeGlancer.h"
 

@@ -2,8 +2,8 @@
 // with the time of day hidden, at the anchor it is given.
 #include "replay/AccountPopups.h"
 
-#include "shell/DlgStartEndTimeCtrl.h"
-#include "shell/LocalTimeParts.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
+#include "widgets/LocalTimeParts.h"
 
 #include "tests/platform/ui/UiTestSupport.h"
 

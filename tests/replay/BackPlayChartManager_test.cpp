@@ -16,7 +16,7 @@
 #include "tests/common/StubTickvault.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/ReplayChartFakes.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "replay/TickTimeNormalizer.h"
 #include "tests/common/StubTickvault.h"
 #include "tests/platform/ui/UiTestSupport.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 
 namespace {
 

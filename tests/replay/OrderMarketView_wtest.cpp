@@ -20,7 +20,7 @@
 #include "replay/OrderMarketView.h"
 #include "replay/ProtocolCommand.h"
 #include "shell/MainViewLinks.h"
-#include "shell/WndPagelens.h"
+#include "widgets/WndPagelens.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/WqsimServices.h"

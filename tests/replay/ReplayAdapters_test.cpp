@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/ui/UiTestSupport.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/base/CTime.h"
 #include "platform/ui/Dialog.h"
 #include "replay/ReplayResources.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"

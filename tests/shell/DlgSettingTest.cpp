@@ -8,7 +8,7 @@
 #include "platform/ui/ShellApi.h"
 #include "platform/ui/UiApp.h"
 #include "tests/platform/ui/UiTestSupport.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 
 #include <QTest>
 

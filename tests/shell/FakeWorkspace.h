@@ -3,7 +3,7 @@
 #pragma once
 
 #include "shell/QuotePageLinks.h"
-#include "shell/SpliterLayout.h"
+#include "widgets/SpliterLayout.h"
 #include "platform/ui/Dc.h"
 
 #include <string>

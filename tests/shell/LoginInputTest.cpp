@@ -5,7 +5,7 @@
 #include "platform/base/LocalSecret.h"
 #include "platform/base/Profile.h"
 #include "platform/ui/Input.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/ShellApi.h"
 #include "platform/ui/UiApp.h"
 #include "shell/AppSettings.h"
-#include "shell/MyMessageBox.h"
+#include "widgets/MyMessageBox.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 

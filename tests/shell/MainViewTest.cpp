@@ -4,13 +4,13 @@
 #include "shell/DefaultIndicatorList.h"
 #include "shell/MainViewLinks.h"
 #include "shell/PageQuote.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 
 #include "platform/base/CFile.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/shell/FakeWorkspace.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 
 #include <gtest/gtest.h>
 

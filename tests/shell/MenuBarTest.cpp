@@ -1,14 +1,14 @@
 // The menu bar: its items, where a click opens a list, the list's height,
 // switching lists by moving along the bar, and where picks go.
-#include "shell/MenuBar.h"
+#include "widgets/MenuBar.h"
 
 #include "platform/ui/Input.h"
 #include "platform/ui/UiApp.h"
 #include "shell/CaptionBar.h"
-#include "shell/MenuBarList.h"
-#include "shell/ShellMessages.h"
+#include "widgets/MenuBarList.h"
+#include "widgets/ShellMessages.h"
 #include "tests/platform/ui/UiTestSupport.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 
 #include <gtest/gtest.h>
 

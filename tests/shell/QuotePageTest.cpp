@@ -3,7 +3,7 @@
 #include "shell/DlgFloatFrame.h"
 #include "shell/FloatFrameBlock.h"
 #include "shell/PageQuote.h"
-#include "shell/ShellMessages.h"
+#include "widgets/ShellMessages.h"
 
 #include "platform/base/CFile.h"
 #include "platform/ui/Edit.h"
@@ -12,7 +12,7 @@
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/shell/FakeWorkspace.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 #include "tests/shell/SystemBoxAnswer.h"
 
 #include <gtest/gtest.h>

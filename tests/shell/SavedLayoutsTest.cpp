@@ -1,11 +1,11 @@
 // Saved layouts: the save dialog's name checks, the files on disk, and the
 // chooser's rename and delete.
-#include "shell/DlgInput.h"
-#include "shell/DlgSaveLayout.h"
-#include "shell/ShellResources.h"
-#include "shell/SavedLayouts.h"
-#include "shell/SpliterLayout.h"
-#include "shell/WndSpliterTemplate.h"
+#include "widgets/DlgInput.h"
+#include "widgets/DlgSaveLayout.h"
+#include "widgets/ShellResources.h"
+#include "widgets/SavedLayouts.h"
+#include "widgets/SpliterLayout.h"
+#include "widgets/WndSpliterTemplate.h"
 #include "shell/WorkspaceResources.h"
 
 #include "platform/base/CArchive.h"

@@ -3,8 +3,8 @@
 #include "shell/DlgLogin.h"
 #include "shell/DlgSetting.h"
 #include "shell/MainFrame.h"
-#include "shell/MenuBarList.h"
-#include "tests/shell/RecordingWnd.h"
+#include "widgets/MenuBarList.h"
+#include "tests/widgets/RecordingWnd.h"
 
 #include "platform/ui/Screenshot.h"
 #include "tests/common/TestProgramDir.h"

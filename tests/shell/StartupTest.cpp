@@ -6,7 +6,7 @@
 #include "platform/base/Process.h"
 #include "platform/ui/Input.h"
 #include "tests/platform/ui/UiTestSupport.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 #include "tests/common/TestProgramDir.h"
 
 #include <gtest/gtest.h>

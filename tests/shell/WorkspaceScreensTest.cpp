@@ -1,16 +1,16 @@
 // Review pictures of the main view with the quote page and its tab bar, the
 // pop-up list and the date picker, in the build's screens folder.
 #include "shell/ChildView.h"
-#include "shell/DlgStartEndTimeCtrl.h"
-#include "shell/LocalTimeParts.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
+#include "widgets/LocalTimeParts.h"
 #include "shell/PageQuote.h"
-#include "shell/PopupList.h"
+#include "widgets/PopupList.h"
 
 #include "platform/ui/Screenshot.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/shell/FakeWorkspace.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 #include "tests/platform/ui/ReviewPicture.h"
 
 #include <QDir>

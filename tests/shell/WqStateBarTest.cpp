@@ -2,10 +2,10 @@
 // picture's place and the reconnection tip of its timer.
 #include "shell/WqStateBar.h"
 
-#include "shell/ZolvaTipWnd.h"
+#include "widgets/ZolvaTipWnd.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
-#include "tests/shell/RecordingWnd.h"
+#include "tests/widgets/RecordingWnd.h"
 
 #include <gtest/gtest.h>
 
