@@ -1,6 +1,7 @@
 #include "platform/ui/ListBox.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/ItemViewTextCheck.h"
 #include "platform/ui/QtText.h"
 
 #include <QListWidget>
@@ -14,6 +15,7 @@ NativeWidget* CListBox::CreateNativeWidget(DWORD style)
 {
     auto* list = new QListWidget;
     list->setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+    CheckItemViewText(list);
     QObject::connect(list, &QListWidget::currentRowChanged, list, [list](int) { NotifyParentCommand(list, LBN_SELCHANGE); });
     QObject::connect(list, &QListWidget::itemDoubleClicked, list,
                      [list](QListWidgetItem*) { NotifyParentCommand(list, LBN_DBLCLK); });

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageListData.h"
+#include "platform/ui/ItemViewTextCheck.h"
 #include "platform/ui/QtText.h"
 
 #include <QHeaderView>
@@ -77,6 +78,7 @@ NativeWidget* CListCtrl::CreateNativeWidget(DWORD style)
         tree->setSelectionMode(mode);
         tree->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
         tree->setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+        CheckTreeViewText(tree);
         ConnectNotifications(tree);
         return AsNative(tree);
     }
@@ -86,6 +88,7 @@ NativeWidget* CListCtrl::CreateNativeWidget(DWORD style)
     list->setMovement(QListView::Static);
     list->setSelectionMode(mode);
     list->setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+    CheckItemViewText(list);
     ConnectNotifications(list);
     return AsNative(list);
 }

@@ -1,7 +1,8 @@
 // A check on every line of text the window layer draws into a rectangle:
-// device contexts (DrawText) and tab captions report the text, the line as
-// drawn (after an ellipsis), its measured width and the rectangle it had to
-// fit in. Off unless a test installs an observer; then every window that
+// device contexts (DrawText), tab captions and the cells and column headers
+// of list views and list boxes (ItemViewTextCheck.h) report the text, the
+// line as drawn (after an ellipsis), its measured width and the rectangle it
+// had to fit in. Off unless a test installs an observer; then every window that
 // draws text is covered without code of its own.
 #pragma once
 
@@ -15,7 +16,7 @@ struct TextDrawRecord {
     CString Drawn;     // the line as drawn: ends in an ellipsis when shortened
     int Width = 0;     // measured width of the drawn line in its font, pixels
     RECT Rect = {};    // the rectangle it was drawn in (logical coordinates)
-    UINT Format = 0;   // DrawText flags (0 for a tab caption)
+    UINT Format = 0;   // DrawText flags (0 for a tab caption or a list cell)
     COLORREF Colour = 0;  // the text colour
     bool Elided = false;
 
