@@ -30,6 +30,14 @@ bool Shown(CWnd* wnd)
     return !xdesk::Running() || xdesk::WmState(xdesk::NativeOf(wnd)) == xdesk::kNormal;
 }
 
+// The program has read the window system's news that the window is on the
+// screen (mapped), as it has before any click of the user's reaches it.
+bool SeenOnScreen(CWnd* wnd)
+{
+    QWidget* widget = uitest::WidgetOf(wnd);
+    return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
+}
+
 TEST_F(OwnedWindowsScenario, TradePanelAndReplayBarStayAboveTheMainWindowAndMinimiseWithIt)
 {
     const bool wm = xdesk::Running();
@@ -75,7 +83,15 @@ TEST_F(OwnedWindowsScenario, TradePanelAndReplayBarStayAboveTheMainWindowAndMini
         EXPECT_TRUE(WaitUntil(allAbove)) << "an owned window went behind the main window";
     }
 
-    // The caption's minimise button.
+    // The caption's minimise button. The user's click on it comes after the
+    // news that the windows are on the screen, this call does not: the checks
+    // above read the server, not the program. Before the program reads that
+    // news, the activations it asked for at start-up still wait for their
+    // windows to be mapped; they would go out after the minimise, and the
+    // window manager would bring the windows back up for them.
+    ASSERT_TRUE(WaitUntil([&] {
+        return SeenOnScreen(MainFrame()) && SeenOnScreen(&panel) && SeenOnScreen(TimeCenterInstance);
+    })) << "the program never saw its windows on the screen";
     MainFrame()->ShowWindow(SW_MINIMIZE);
     EXPECT_TRUE(WaitUntil([&] {
         for (CWnd* w : owned)
