@@ -43,6 +43,8 @@ public:
     bool IsBold() const { return m_bold; }
     bool IsItalic() const { return m_italic; }
     bool IsRecording() const { return m_recording; }
+    // What the microphone has delivered to the recording under way.
+    std::size_t GetRecordedBytes() const { return m_recorder.RecordedBytes(); }
     // While an attachment uploads: the editor answers, a second save waits.
     bool IsSending() const { return m_sending; }
     // The recording kept for the next save (one whose upload failed).

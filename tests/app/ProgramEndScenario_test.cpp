@@ -7,6 +7,7 @@
 // no worker of the program outlives it. The process's own exit code, which
 // ctest checks, is the last word: the static objects' destructors run there.
 #include "tests/app/AppScenario.h"
+#include "tests/common/WaitUntil.h"
 
 #include "quotes/ChartContainer.h"
 #include "quotes/GridStyle.h"
@@ -129,9 +130,7 @@ TEST_F(ProgramEndScenario, CloseBoxAfterEveryKindOfWindowLeavesNoWindowAndNoWork
     EndAsMainDoes();
     EXPECT_TRUE(GetTopLevelWindows().empty()) << GetTopLevelWindows().size() << " windows outlived the program";
     std::string strays;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(strays = NewProgramThreads(before, processName)).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::WaitUntil([&] { return (strays = NewProgramThreads(before, processName)).empty(); }, 30000);
     EXPECT_EQ(strays, "") << "workers of the program outlived it";
 }
 

@@ -3,6 +3,7 @@
 #include "chart/CandleSeries.h"
 #include "chart/IndicatorGroup.h"
 #include "chart/Shape.h"
+#include "platform/ui/Input.h"
 #include "tests/chart/ChartFixture.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
@@ -167,6 +168,10 @@ TEST_F(ChartFixture, CtrlDragPansTheBarsWithThePointer)
     EXPECT_EQ(View().second - View().first, 49);
     EXPECT_GE(View().second, 199) << "the newest bar in view";
     EXPECT_LE(View().first, 199);
+    // Ctrl is let go: the tests after this one in the same process must not
+    // find it held (a pointer move alone keeps the last modifiers).
+    QTest::keyRelease(widget, Qt::Key_Control);
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "Ctrl stays held after the test";
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include <QDir>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -159,6 +161,17 @@ TEST_F(ChartFixture, IndicatorColumnsAndLinesLandOnTheirValues)
 
 TEST_F(ChartFixture, ReviewPictureKLine)
 {
+    // The title's and the button's pictures come from the program folder, and
+    // once loaded they stay for the process: show the real ones, the same
+    // whether or not a test before this one loaded them.
+    const char* before = std::getenv("WQ_PROGRAM_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("WQ_PROGRAM_DIR", WQ_ASSETS_DIR, 1);
+    struct Restore {
+        bool had;
+        const std::string& value;
+        ~Restore() { had ? ::setenv("WQ_PROGRAM_DIR", value.c_str(), 1) : ::unsetenv("WQ_PROGRAM_DIR"); }
+    } restore{before != nullptr, saved};
     CreateKLine(160);
     chart.SetMaxButton(true, true);
     chart.AddPane();

@@ -414,8 +414,7 @@ TEST(ColourPicker, PaletteChoosesAndNotifies)
         marked += item.Current;
     EXPECT_EQ(marked, 0) << "a colour outside the table marks no cell";
     uitest::Click(&button, QPoint(20, 12));
-    uitest::Pump(20);
-    EXPECT_FALSE(button.PaletteOpen()) << "a second click closes it";
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !button.PaletteOpen(); })) << "a second click closes it";
 
     QColor preset;
     uitest::RunSoon([&preset] {

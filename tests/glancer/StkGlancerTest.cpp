@@ -275,6 +275,13 @@ TEST(StkGlancerSelection, FiveLevelRowsStockRowsAndNone)
 
 TEST(StkGlancerStyle, ConstructionResetsTheSharedStyle)
 {
+    // The style is shared by every panel of the process: the tests after this
+    // one (the review pictures) see it as it was, not the italic title kept below.
+    const GlancerStyle saved = GetGlancerStyle();
+    struct Restore {
+        const GlancerStyle& style;
+        ~Restore() { GetGlancerStyle() = style; }
+    } restore{saved};
     CStkGlancer first(nullptr);
     GlancerStyle custom = GetGlancerStyle();
     custom.TextColor = RGB(1, 2, 3);

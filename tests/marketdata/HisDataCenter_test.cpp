@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/marketdata/HistoryFixtures.h"
 #include "tests/marketdata/SessionFixtures.h"
 
@@ -186,8 +187,7 @@ TEST_F(HisDataCenterTest, DayTicksComeFromTodaysQuotesOrTheTickFile)
         DC_DayTicks out;
         return center->LoadDayTicks(contract, 20180903, &out) ? out.size() : 0u;
     });
-    while (host.DayRequestCount() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitUntil([&] { return host.DayRequestCount() > 0; }, 60000)) << "today's quotes were never asked for";
     ApplyDay(QuoteText(Tick("20180903", At(2018, 9, 3, 9, 0), "49010", "10")));
     EXPECT_EQ(today.get(), 1u);
 }

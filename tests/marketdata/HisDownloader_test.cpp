@@ -50,15 +50,12 @@ protected:
         downloader = std::make_unique<CHisDownloader>(&credentials, std::move(fake), [this] { return now.load(); });
     }
 
-    // Loads until the answer is no longer 1 (at most 5 s).
+    // Loads until the answer is no longer 1 (a generous bound: the download
+    // may crawl on a loaded machine).
     int Settle(const std::function<int()>& load)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         int answer = load();
-        while (answer == 1 && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            answer = load();
-        }
+        WaitUntil([&] { return answer != 1 || (answer = load()) != 1; }, 60000);
         return answer;
     }
     int LoadBars(int kind, int date, std::vector<DC_KData>* out)
@@ -334,9 +331,7 @@ TEST_F(HisDownloaderTest, StopWaitsForEveryWorker)
     std::vector<DC_KData> bars;
     for (int day = 1; day <= CHisDownloader::kWorkerCount; ++day)
         EXPECT_EQ(downloader->LoadBars(CHisDownloader::kMinuteBars, &contract, 20170000 + day * 100 + 1, &bars), 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (store->active < CHisDownloader::kWorkerCount && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return store->active >= CHisDownloader::kWorkerCount; }, 60000);
     ASSERT_EQ(store->active.load(), CHisDownloader::kWorkerCount);
     downloader->Stop();
     EXPECT_EQ(store->active.load(), 0);

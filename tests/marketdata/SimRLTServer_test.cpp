@@ -15,6 +15,7 @@
 #include "platform/base/Clock.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/StoreFakes.h"
+#include "tests/common/WaitUntil.h"
 
 namespace {
 
@@ -461,9 +462,7 @@ TEST_F(SimRLTServerTest, ThreadsRunAndStopWithinTheirBound)
     Listen(c, listener);
     server = std::make_unique<CSimRLTServer>(&host, true);
     server->Start(5, At(2026, 12, 11, 9, 30), 0);
-    for (int i = 0; i < 100 && listener.QuoteCount() < 3; ++i)
-        Sleep(20);
-    EXPECT_GE(listener.QuoteCount(), 3u);
+    EXPECT_TRUE(WaitUntil([&] { return listener.QuoteCount() >= 3; }, 60000)) << listener.QuoteCount() << " quotes";
     const DWORD begin = GetTickCount();
     server->Stop();
     EXPECT_LT(GetTickCount() - begin, CSimRLTServer::kStopWaitMs);

@@ -19,8 +19,14 @@ TEST(AccountPopups, DateFilterPicksTwoDatesWithoutTheTimeOfDay)
     CRect window;
     uitest::RunSoon([&] {
         ASSERT_TRUE(uitest::PumpUntil([] { return uitest::FindVisible<CDlgStartEndTimeCtrl>() != nullptr; }));
-        uitest::Pump(80);
         CDlgStartEndTimeCtrl* d = uitest::FindVisible<CDlgStartEndTimeCtrl>();
+        // "确定" has its place once the pop-up is painted; a press before that
+        // would miss it and leave the pop-up open for ever.
+        if (!uitest::PumpUntil([d] { return !d->m_rcOk.IsRectEmpty(); })) {
+            ADD_FAILURE() << "the pop-up was never painted";
+            d->EndDialog(IDCANCEL);
+            return;
+        }
         seen = true;
         editorsShown = d->m_startEditor.IsShown() || d->m_endEditor.IsShown();
         twoCalendars = !d->m_startCalendar.area.IsRectEmpty() && !d->m_endCalendar.area.IsRectEmpty();

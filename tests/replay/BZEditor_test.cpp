@@ -193,7 +193,7 @@ TEST_F(BZEditorTest, VoicePressRecordsAndSendsToTheVoiceFolderUnlessTooShort)
     EXPECT_TRUE(editor->IsRecording());
     const CString firstPath = editor->GetRecordingPath();
     EXPECT_NE(firstPath.Find("\\user\\tmp\\20180904100000_"), -1) << firstPath.GetString();
-    QTest::qWait(300);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return editor->GetRecordedBytes() > 0; })) << "the microphone gave nothing";
     tick += 900;
     uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
     EXPECT_FALSE(editor->IsRecording());
@@ -201,7 +201,7 @@ TEST_F(BZEditorTest, VoicePressRecordsAndSendsToTheVoiceFolderUnlessTooShort)
     EXPECT_EQ(editor->GetFolderSegment(), CString("87232"));
 
     uitest::MousePress(editor, Centre(editor->m_voiceButton));
-    QTest::qWait(300);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return editor->GetRecordedBytes() > 0; })) << "the microphone gave nothing";
     tick += 2600;
     uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
     ResetTickCountSource();
@@ -220,7 +220,7 @@ TEST_F(BZEditorTest, VoicePressRecordsAndSendsToTheVoiceFolderUnlessTooShort)
     centre.uploadStored = false;
     SetTickCountSource([&tick] { return tick; });
     uitest::MousePress(editor, Centre(editor->m_voiceButton));
-    QTest::qWait(300);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return editor->GetRecordedBytes() > 0; })) << "the microphone gave nothing";
     tick += 3700;
     uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
     ASSERT_EQ(centre.uploads.size(), 2u);

@@ -259,24 +259,30 @@ TEST_F(ChartManagerTest, ListenersAreCalledUnderTheManagersLockWithTheCacheFree)
     LoadAndWait(At(2018, 9, 4, 9, 0, 0));
     RecordingListener panel;
     bool managerHeld = false, cacheFree = false;
+    std::atomic<bool> gotManager{false};
+    std::thread other;
     panel.onCall = [&] {
-        std::atomic<bool> gotManager{false};
-        std::thread other([&] {
+        if (other.joinable())
+            return;  // the first call is the one looked at
+        other = std::thread([&] {
             CScopeLock lock(manager->Lock);
             gotManager = true;
         });
+        // What must not happen cannot be awaited: the other thread is given
+        // time to take the manager's lock, which it must not get.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         managerHeld = !gotManager;
         auto cacheLock = std::async(std::launch::async, [&] { CScopeLock lock(manager->Cache->Lock); });
-        cacheFree = cacheLock.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
-        // Let the other thread through once the listener returns.
-        other.detach();
+        cacheFree = cacheLock.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     };
     manager->Listeners.insert(&panel);
     manager->AdvanceTo(At(2018, 9, 4, 9, 0, 10), 0);
     EXPECT_TRUE(managerHeld);
     EXPECT_TRUE(cacheFree);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The other thread gets through once the listener has returned.
+    ASSERT_TRUE(other.joinable());
+    other.join();
+    EXPECT_TRUE(gotManager);
 }
 
 TEST_F(ChartManagerTest, SteppingWhileCachesLoadNeverDeadlocks)

@@ -1,4 +1,5 @@
 #include "replay/KLineCache.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -141,9 +142,7 @@ protected:
         cache->ReplayTime = replayTime;
         cache->StartLoading();
         // A generous bound: the loading thread may wait long on a loaded machine.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!cache->IsLoaded() && !cache->HasFailed() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitUntil([&] { return cache->IsLoaded() || cache->HasFailed(); }, 60000);
         return cache->IsLoaded();
     }
 

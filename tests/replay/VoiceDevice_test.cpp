@@ -39,7 +39,7 @@ TEST_F(VoiceDevice, RecordsANoteAndPlaysItThroughThePlayer)
         // The silent source hands its first stream a backlog of a few seconds.
         WaveRecorder warmUp;
         ASSERT_TRUE(warmUp.Start((dir.path() + "/warm.wav").c_str()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(WaitUntil([&] { return warmUp.RecordedBytes() > 0; }, 30000)) << "no backlog came";
         warmUp.Cancel();
     }
     const std::string path = dir.path() + "/note.wav";

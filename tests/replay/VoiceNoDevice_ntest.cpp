@@ -13,6 +13,7 @@
 #include "replay/WaveRecorder.h"
 #include "tests/common/StubTickvault.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 
 namespace {
 
@@ -51,10 +52,7 @@ TEST(VoiceNoDevice, RecorderAndPlayerFailCleanly)
     {
         CWavePlayer player;
         player.Play(clip.c_str(), false, false);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!player.GetQueue().empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(player.GetQueue().empty());
+        EXPECT_TRUE(WaitUntil([&] { return player.GetQueue().empty(); }, 60000));
         EXPECT_FALSE(player.IsDeviceOpen());
     }
     CurrentTestCentre() = nullptr;

@@ -16,6 +16,7 @@
 #include "replay/OrderBackPlayManager.h"
 #include "replay/WavePlayer.h"
 #include "tests/common/StubTickvault.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/ReplayChartFakes.h"
 #include "tests/platform/ui/ReviewPicture.h"
@@ -170,8 +171,8 @@ protected:
     }
     void WaitForLoad()
     {
-        for (int i = 0; i < 300 && window->ChartManager.IsCacheLoading(); ++i)
-            Sleep(10);
+        ASSERT_TRUE(WaitUntil([this] { return !window->ChartManager.IsCacheLoading(); }, 60000))
+            << "the card's bars never loaded";
     }
     // Runs the title card to its end without waiting for real time.
     void FinishTitleCard()
@@ -376,6 +377,7 @@ TEST_F(BillReplayWindowTest, TheBillRoadTellsListenersAndClosingResetsTheBill)
 
 TEST_F(BillReplayWindowTest, ReviewScreenshot)
 {
+    uitest::PointerAway();
     // The toolbar pictures come from the program folder: show the real ones.
     const char* before = std::getenv("WQ_PROGRAM_DIR");
     const std::string saved = before ? before : "";

@@ -84,6 +84,7 @@ TEST_F(ShellScreens, MainFrame)
 
 TEST_F(ShellScreens, CaptionBarAndMenuList)
 {
+    uitest::PointerAway();
     RecordingWnd main;
     ASSERT_TRUE(main.CreateTop(1200, 300));
     main.ShowWindow(SW_SHOW);

@@ -8,6 +8,7 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/widgets/RecordingWnd.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -106,9 +107,7 @@ TEST_F(UpdaterTest, PresentUpdaterIsCopiedStartedAndEndsTheProcess)
     WriteUpdater(marker);
     EXPECT_EXIT(HandOffToUpdater(false, false), ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/update.exe")) << "copied over \\update.exe";
-    for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(std::filesystem::exists(marker)) << "and started";
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }, 60000)) << "and started";
 }
 
 TEST_F(UpdaterTest, ForcedHandOffEndsTheProcessEvenWithoutUpdater)

@@ -89,6 +89,7 @@ TEST_F(WorkspaceScreens, PopupList)
 
 TEST_F(WorkspaceScreens, DatePicker)
 {
+    uitest::PointerAway();
     CDlgStartEndTimeCtrl dlg;
     dlg.m_clock = [] { return MakeLocalTime(2026, 12, 14, 17, 3, 0); };
     dlg.StartTime = MakeLocalTime(2026, 11, 2, 9, 0, 0);

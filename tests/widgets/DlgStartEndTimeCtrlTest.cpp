@@ -18,13 +18,29 @@ QPoint Center(const CRect& r)
     return QPoint(c.x, c.y);
 }
 
+// Handles what the input posted and paints the picker now: the places of its
+// buttons and cells are laid out as it paints.
+void PaintNow(CDlgStartEndTimeCtrl* d)
+{
+    uitest::Pump();
+    d->Invalidate(FALSE);
+    d->UpdateWindow();
+}
+
 // Runs the picker and hands it, once shown and painted, to the driver.
 INT_PTR RunPicker(CDlgStartEndTimeCtrl& dlg, const std::function<void(CDlgStartEndTimeCtrl*)>& drive)
 {
     uitest::RunSoon([&] {
         ASSERT_TRUE(uitest::PumpUntil([] { return uitest::FindVisible<CDlgStartEndTimeCtrl>() != nullptr; }));
-        uitest::Pump(80);
-        drive(uitest::FindVisible<CDlgStartEndTimeCtrl>());
+        CDlgStartEndTimeCtrl* d = uitest::FindVisible<CDlgStartEndTimeCtrl>();
+        PaintNow(d);
+        if (d->m_rcOk.IsRectEmpty()) {
+            // A press on "确定" would miss it and leave the picker open for ever.
+            ADD_FAILURE() << "the picker was painted without its 确定 button";
+            d->EndDialog(IDCANCEL);
+            return;
+        }
+        drive(d);
     });
     return dlg.DoModal();
 }
@@ -33,7 +49,7 @@ void Press(CDlgStartEndTimeCtrl* d, QPoint p)
 {
     uitest::MousePress(d, p);
     uitest::MouseRelease(d, p);
-    uitest::Pump(70);
+    PaintNow(d);
 }
 
 TEST(DlgStartEndTimeCtrl, DefaultStartDependsOnTheDayOfMonth)

@@ -2,6 +2,7 @@
 // as clean as a fresh start: it holds none of the starting process's files,
 // pipes or sockets, whether or not they were opened close-on-exec.
 #include "platform/base/Process.h"
+#include "tests/common/WaitUntil.h"
 
 #include "tests/platform/base/TempFolder.h"
 
@@ -64,9 +65,8 @@ std::map<int, std::string> DescriptorsOfStartedProcess(const std::string& report
     *started = start();
     unsetenv(kReportVariable);
     std::map<int, std::string> out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (*started && !std::filesystem::exists(report) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (*started)
+        WaitUntil([&] { return std::filesystem::exists(report); }, 60000);
     std::ifstream in(report);
     int fd = 0;
     std::string target;

@@ -87,7 +87,13 @@ TEST_F(WaveDevice, RecordsAShortClipAtTheRequestedRate)
         CWaveIn first;
         ASSERT_TRUE(first.Open(kVoice, [&backlog](const BYTE* d, std::size_t n) { backlog.Add(d, n); }));
         ASSERT_TRUE(first.Start());
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(WaitFor(
+            [&backlog] {
+                std::lock_guard<std::mutex> guard(backlog.lock);
+                return !backlog.bytes.empty();
+            },
+            30000))
+            << "no backlog came";
     }
 
     Recording rec;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
@@ -34,6 +35,23 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new UiEnvironment);
+
+// Every test starts with the pointer away from every window, wherever the
+// test before it in the same process left it: a test then sees the same
+// hover whether it runs alone or after others. Offscreen only: on a real
+// window system the pointer cannot leave the screen.
+class PointerAwayAtStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            uitest::PointerAway();
+    }
+};
+
+struct PointerAwayInstaller {
+    PointerAwayInstaller() { ::testing::UnitTest::GetInstance()->listeners().Append(new PointerAwayAtStart); }
+};
+[[maybe_unused]] const PointerAwayInstaller g_pointerAway;
 
 } // namespace
 
