@@ -130,7 +130,7 @@ SeriesLine& CBaseFormula::AddLine(int slot, int kind, std::string name)
 {
     SeriesLine* line = Output.FindLine(name);
     if (!line) {
-        auto added = std::make_unique<SeriesLine>();
+        auto added = std::make_shared<SeriesLine>();
         added->Name = std::move(name);
         added->Kind = kind;
         line = added.get();
@@ -152,7 +152,7 @@ void CBaseFormula::GetResult(SeriesGroup* target)
     target->Value1 = Output.Value1;
     target->Value2 = Output.Value2;
     while (target->Lines.size() < Output.Lines.size())
-        target->Lines.push_back(std::make_unique<SeriesLine>());
+        target->Lines.push_back(std::make_shared<SeriesLine>());
     std::size_t changed = std::numeric_limits<std::size_t>::max();
     for (std::size_t k = 0; k < Output.Lines.size(); ++k) {
         SeriesLine& from = *Output.Lines[k];
