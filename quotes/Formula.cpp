@@ -114,6 +114,15 @@ std::size_t CBaseFormula::Reach() const
     return static_cast<std::size_t>(largest) + 2;
 }
 
+namespace {
+
+// The next of the thread's scratch series to give an intermediate series of
+// the calculation under way: each takes the next in the order of first use,
+// so that the thread holds only as many as one formula uses at once.
+thread_local std::size_t t_nextScratchLine = 0;
+
+}  // namespace
+
 CBaseFormula::Scratch& CBaseFormula::ThreadScratch()
 {
     thread_local Scratch scratch;
@@ -151,6 +160,7 @@ bool CBaseFormula::Calc()
         m_barView = scratch.Bars.data();
     }
     m_workLines.fill(nullptr);
+    t_nextScratchLine = 0;
     const bool done = CalcBars(start, count);
     if (done) {
         LastIndex = count - 1;
@@ -165,7 +175,8 @@ bool CBaseFormula::Calc()
 std::vector<double>& CBaseFormula::PrepareWork(int key)
 {
     const auto at = static_cast<std::size_t>(key);
-    std::vector<double>& line = m_scratch->Work.at(at);
+    m_workLines.at(at);  // a key beyond the last throws, as an index beyond the series would
+    std::vector<double>& line = m_scratch->Work.at(t_nextScratchLine++);
     const std::size_t size = std::max(m_barCount, m_tailEnd);
     if (line.size() < size)
         line.resize(size, 0.0);
