@@ -157,8 +157,8 @@ int main(int argc, char** argv)
         std::printf("  %-5s best %6.2f ms\n", kNames[k], best[k]);
     std::printf("HELD full computation of all, best of %d: %.1f ms (goal <= 50 ms)\n\n", heldPasses - 1, full);
 
-    // The hand-over to the chart: each result converted into the chart's
-    // records, which the chart then shares; a tick converts the last items.
+    // The hand-over to the chart: the chart's lines share each result's
+    // columns and read them in place, on the first hand-over and on a tick.
     std::vector<SeriesGroup> shown(formulas.size());
     auto start = Clock::now();
     for (std::size_t k = 0; k < formulas.size(); ++k) {
@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     const double tickHandOver = Ms(Clock::now() - start) / kTicks;
     std::printf("per-tick update of all: %.4f ms\n", tick);
     std::printf("ratio update / held full computation: %.6f (target <= 0.001)\n", tick / full);
-    std::printf("hand-over to the chart (its records made once, then shared with it): first %.1f ms (target <= 30 "
+    std::printf("hand-over to the chart (the results' columns shared with it): first %.1f ms (target <= 30 "
                 "ms), per tick %.4f ms\n\n",
                 handOver, tickHandOver);
     std::printf("SUMMARY held %.1f ms (goal <= 50) | fresh %.1f ms, of which first touch of %.1f MB about %.1f ms | "

@@ -36,6 +36,8 @@ void CIndicatorSeries::SetLine(const SeriesLine& line, int reset)
     // Shared values are read in place; others are copied.
     if (line.SharedValues)
         Items.Share(line.SharedValues, line.Decimals);
+    else if (line.SharedColumns)
+        Items.ShareColumns(line.SharedColumns, line.Decimals);
     else
         Items.SetData(line.Values.data(), static_cast<int>(line.Values.size()), line.Decimals, reset != 0);
     Name = line.Name.c_str();

@@ -2,7 +2,7 @@
 // segments, icons, symbols, small candles, or the colouring of the candles.
 #pragma once
 
-#include "chart/SeriesData.h"
+#include "chart/IndicatorItems.h"
 #include "chart/SeriesObject.h"
 #include "include/IChartBrowser.h"
 
@@ -32,7 +32,7 @@ public:
 
     int Kind = 1;
     CIndicatorGroup* Group = nullptr;
-    CSeriesData<SeriesItem> Items;
+    CIndicatorItems Items;
 
 private:
     void DrawPolyline(CDC* dc, int first, int last);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "include/DC_Records.h"
+#include "include/SeriesColumns.h"
 #include "platform/base/CString.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/WinGdi.h"
@@ -132,9 +133,34 @@ struct SeriesLine {
     // over changes them only on the chart's thread, and hands the group over
     // again after each change.
     std::shared_ptr<std::vector<SeriesItem>> SharedValues;
+    // When set (and SharedValues not), the columns the chart reads in place,
+    // under the same terms as SharedValues: each item reads as a SeriesItem
+    // with Value, Value2, Colour and Flag from them and the rest 0.
+    std::shared_ptr<const SeriesColumns> SharedColumns;
 
-    // The values the chart reads.
+    // The values the chart reads when it reads records.
     const std::vector<SeriesItem>& Items() const { return SharedValues ? *SharedValues : Values; }
+    // The count of items the chart reads, and item k of them (below the count).
+    std::size_t ItemCount() const
+    {
+        return SharedValues || !SharedColumns ? Items().size() : SharedColumns->Values.size();
+    }
+    SeriesItem ItemAt(std::size_t k) const
+    {
+        if (SharedValues || !SharedColumns)
+            return Items()[k];
+        return ColumnItem(*SharedColumns, k);
+    }
+    // Item k of columns as a record.
+    static SeriesItem ColumnItem(const SeriesColumns& columns, std::size_t k)
+    {
+        SeriesItem item;
+        item.Value = columns.Values[k];
+        item.Colour = columns.ColourAt(k);
+        item.Flag = columns.FlagAt(k);
+        item.Value2 = columns.Value2At(k);
+        return item;
+    }
 };
 
 struct SeriesText {

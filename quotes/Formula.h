@@ -1,6 +1,8 @@
 // Formula objects: CFormula is what a chart holds for one indicator (the plain
 // base computes nothing); CBaseFormula holds the bars, runs the calculation
-// bar by bar and keeps the intermediate series that the indicators need.
+// bar by bar over the intermediate series that the indicators need, and
+// between calculations keeps only the bars and intermediate items that the
+// next one reads.
 #pragma once
 
 #include <algorithm>
@@ -113,13 +115,15 @@ protected:
     }
     // Window lengths below one would index outside the series; they act as one.
     static int WindowOf(int n) { return n < 1 ? 1 : n; }
-    // An intermediate series, at least as long as the bars held from its
-    // first use on. It keeps its length when fewer bars come: the calculation
-    // writes each bar's item before it reads it.
+    // An intermediate series, indexed by bar, at least as long as the bars
+    // held; only during a calculation. Its items before the calculation's
+    // first bar are those of the last calculation, as far back as Reach;
+    // the calculation writes each bar's item from its first bar on before
+    // it reads it.
     std::vector<double>& Work(int key)
     {
-        std::vector<double>& line = m_work.at(static_cast<std::size_t>(key));
-        return line.size() >= m_bars.size() ? line : GrowWork(line);
+        std::vector<double>* line = m_workLines.at(static_cast<std::size_t>(key));
+        return line ? *line : PrepareWork(key);
     }
     // The helpers below run for every bar of every formula: they are defined
     // here so that each formula's calculation compiles them in.
@@ -161,7 +165,7 @@ protected:
     double CloseAverage(int sumKey, int n, int i)
     {
         n = WindowOf(n);
-        const FormulaBar* bars = m_bars.data();
+        const FormulaBar* bars = m_barView;
         const auto close = [bars](int j) { return static_cast<double>(bars[j].Close); };
         return RollingSumOf(Work(sumKey).data(), n, close, i) / std::min(n, i + 1);
     }
@@ -230,7 +234,7 @@ protected:
     static double Divide(double num, double den, double whenZero) { return den == 0 ? whenZero : num / den; }
     double HighestHigh(int n, int i) const
     {
-        const FormulaBar* bars = m_bars.data();
+        const FormulaBar* bars = m_barView;
         double best = bars[i].High;
         for (int j = std::max(i - WindowOf(n) + 1, 0); j < i; ++j)
             best = std::max(best, static_cast<double>(bars[j].High));
@@ -238,7 +242,7 @@ protected:
     }
     double LowestLow(int n, int i) const
     {
-        const FormulaBar* bars = m_bars.data();
+        const FormulaBar* bars = m_barView;
         double best = bars[i].Low;
         for (int j = std::max(i - WindowOf(n) + 1, 0); j < i; ++j)
             best = std::min(best, static_cast<double>(bars[j].Low));
@@ -247,9 +251,10 @@ protected:
     // Line key at bar i - k (bar 0 when that is before the first bar).
     double Ref(int key, int k, int i) { return Work(key)[std::clamp(i - k, 0, i)]; }
     // The same of the closes, read from the bars.
-    double RefClose(int k, int i) const { return m_bars[static_cast<std::size_t>(std::clamp(i - k, 0, i))].Close; }
-    const FormulaBar& BarAt(int index) const { return m_bars[static_cast<std::size_t>(index)]; }
-    const FormulaBar* Bars() const { return m_bars.data(); }
+    double RefClose(int k, int i) const { return m_barView[std::clamp(i - k, 0, i)].Close; }
+    // Bar index and the bars, indexed by bar; only during a calculation.
+    const FormulaBar& BarAt(int index) const { return m_barView[index]; }
+    const FormulaBar* Bars() const { return m_barView; }
     // The colour of a value line, as SetLineValue sets it.
     static void SetLineColour(quotes::SeriesLine& line, int colour)
     {
@@ -330,17 +335,47 @@ protected:
     }
 
 private:
-    std::vector<double>& GrowWork(std::vector<double>& line);
+    static constexpr std::size_t kWorkKeys = 32;
+    // The bars and intermediate series of the calculation under way, indexed
+    // by bar: one per thread, which every formula computing on it reuses.
+    struct Scratch {
+        std::vector<FormulaBar> Bars;
+        // A fixed array: a reference to one stays valid while another grows.
+        std::array<std::vector<double>, kWorkKeys> Work;
+    };
+    static Scratch& ThreadScratch();
+    // The intermediate series key of this calculation, its kept items put back.
+    std::vector<double>& PrepareWork(int key);
+    // How many bars back from its bar a calculation reads bars and
+    // intermediate items at most: every window is a parameter.
+    std::size_t Reach() const;
+    // After a calculation: keeps what the next one reads, from the bar
+    // 2 Reach() before the last one on (bars cut back by up to Reach() keep
+    // what the calculation from the new last bar reads).
+    void KeepTails();
+    // Lets go of the bars and every kept item: the bars are to come again.
+    void DropBars();
     quotes::SeriesLine& AddLine(int slot, int kind, std::string name);
     // Makes every output line hold the items from bar first to the last bar.
     void CoverOutput(quotes::SeriesLine& line, std::size_t first) const;
 
     mutable CRITICAL_SECTION m_lock;
-    std::vector<FormulaBar> m_bars;
-    // Intermediate series by key (below kWorkKeys); one not used yet is
-    // empty. A fixed array: a reference to one stays valid while another grows.
-    static constexpr std::size_t kWorkKeys = 32;
-    std::array<std::vector<double>, kWorkKeys> m_work;
+    // The bars held count m_barCount; m_heldBars holds them from bar
+    // m_heldFirst on (all of them until a calculation took them in).
+    std::size_t m_barCount = 0;
+    std::size_t m_heldFirst = 0;
+    std::vector<FormulaBar> m_heldBars;
+    // The items of the intermediate series by key (below kWorkKeys) from bar
+    // m_tailFirst to m_tailEnd - 1, as the last calculation left them; empty
+    // for a series it did not use.
+    std::array<std::vector<double>, kWorkKeys> m_workTails;
+    std::size_t m_tailFirst = 0;
+    std::size_t m_tailEnd = 0;
+    // During a calculation: the bars, the thread's scratch and each
+    // intermediate series prepared so far.
+    const FormulaBar* m_barView = nullptr;
+    Scratch* m_scratch = nullptr;
+    std::array<std::vector<double>*, kWorkKeys> m_workLines{};
     struct ExpWeightOf {
         bool Known = false;
         int Period = 0;

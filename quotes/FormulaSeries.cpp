@@ -95,7 +95,7 @@ SeriesGroup& SeriesGroup::operator=(const SeriesGroup& other)
     Value2 = other.Value2;
     Lines.clear();
     for (const auto& line : other.Lines)
-        Lines.push_back(std::make_unique<SeriesLine>(*line));
+        Lines.push_back(std::make_shared<SeriesLine>(*line));
     Marks = other.Marks;
     ChangedFrom = other.ChangedFrom;
     return *this;

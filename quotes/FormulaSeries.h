@@ -1,6 +1,6 @@
 // The output of an indicator: one group of lines, each line one value per
-// input bar. The chart engine reads its own copy of this shape; these records
-// stay on this side and are converted when they are handed over.
+// input bar. The chart reads the lines' columns in place when they are
+// handed over: a line is shared between the group and the chart.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "include/SeriesColumns.h"
 
 namespace quotes {
 
@@ -33,25 +35,18 @@ enum SeriesKind {
 // the bar or stick (Values2), a colour word (Colours) and a flag (Flags).
 // Each of these extras is empty while every one of its items is 0, so that a
 // line carries only what its formula writes.
-struct SeriesLine {
+struct SeriesLine : SeriesColumns {
     std::string Name;
     int Kind = SERIES_KIND_VALUE;
     int Colour = 0;
     int ExplicitColour = 0;
     int Width = 1;
     int OwnScale = 0;
-    std::vector<double> Values;
-    std::vector<double> Values2;
-    std::vector<int> Colours;
-    std::vector<int> Flags;
     int Decimals = 2;
     // The bar of Values[0]. A formula's own lines hold only the items not yet
     // handed over; the lines handed to their owner start at bar 0.
     std::size_t First = 0;
 
-    double Value2At(std::size_t k) const { return Values2.empty() ? 0.0 : Values2[k]; }
-    int ColourAt(std::size_t k) const { return Colours.empty() ? 0 : Colours[k]; }
-    int FlagAt(std::size_t k) const { return Flags.empty() ? 0 : Flags[k]; }
     // Set the extras of item k; an extra gets its own array on the first
     // item that is not 0.
     void SetValue2(std::size_t k, double value) { SetExtra(Values2, k, value); }
@@ -105,7 +100,9 @@ public:
     std::string Text;
     int Value1 = 0;
     int Value2 = 0;
-    std::vector<std::unique_ptr<SeriesLine>> Lines;
+    // Shared with the chart once handed over: the chart reads their items
+    // in place (they change only on the chart's thread).
+    std::vector<std::shared_ptr<SeriesLine>> Lines;
     std::vector<SeriesMark> Marks;
     // The first item that changed in any line since the reader last took
     // the values: each hand-over lowers it; the reader sets it to

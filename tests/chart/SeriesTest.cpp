@@ -232,7 +232,7 @@ TEST_F(ChartGroup, SharedValuesAreReadInPlaceUntilPlainValuesComeAgain)
     data.Lines.push_back(line);
     group.SetData(&data);
     ASSERT_EQ(group.Lines.size(), 1u);
-    const CSeriesData<SeriesItem>& items = group.Lines[0]->Items;
+    const CIndicatorItems& items = group.Lines[0]->Items;
     EXPECT_EQ(items.Items(), line->SharedValues->data());
     EXPECT_EQ(line->SharedValues.use_count(), 2);
 

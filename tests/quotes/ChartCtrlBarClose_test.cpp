@@ -18,8 +18,8 @@ std::vector<double> Shown(FakeChart* chart, const char* group, const char* line)
         return values;
     for (const SeriesLine* l : g->Data->Lines)
         if (l->Name == line)
-            for (const SeriesItem& item : l->Items())
-                values.push_back(item.Value);
+            for (std::size_t k = 0; k < l->ItemCount(); ++k)
+                values.push_back(l->ItemAt(k).Value);
     return values;
 }
 

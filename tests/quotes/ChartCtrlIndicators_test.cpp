@@ -105,7 +105,7 @@ protected:
     using P = std::vector<std::pair<int, std::string>>;
 };
 
-TEST(ChartSeriesConvert, CopiesKindsValuesAndColours)
+TEST(ChartSeriesConvert, SharesKindsValuesAndColours)
 {
     quotes::SeriesGroup source;
     source.Name = "MACD";
@@ -125,6 +125,7 @@ TEST(ChartSeriesConvert, CopiesKindsValuesAndColours)
     source.Lines.push_back(std::move(line));
     SeriesGroup target;
     target.Lines.push_back(new SeriesLine);  // replaced, not appended to
+    target.Lines.push_back(new SeriesLine);  // surplus: removed
     ConvertSeriesGroup(source, target);
     EXPECT_EQ(target.Name, "(26, 12, 9)");
     ASSERT_EQ(target.Lines.size(), 1u);
@@ -136,22 +137,22 @@ TEST(ChartSeriesConvert, CopiesKindsValuesAndColours)
     EXPECT_EQ(out.Width, 1);
     EXPECT_EQ(out.OwnScale, 1);
     EXPECT_EQ(out.Decimals, 3);
-    // The chart shares the converted values rather than copying them again.
-    ASSERT_NE(out.SharedValues, nullptr);
+    // The chart reads the results' own columns: nothing is copied per item.
+    EXPECT_EQ(out.SharedValues, nullptr);
     EXPECT_TRUE(out.Values.empty());
-    const std::vector<SeriesItem>& items = out.Items();
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].Value, CHART_EMPTY_ITEM);
-    EXPECT_EQ(items[0].Colour, 0);
-    EXPECT_EQ(items[0].Flag, 0);
-    EXPECT_EQ(items[0].Value2, 0);
-    EXPECT_EQ(items[1].Value, 1.5);
-    EXPECT_EQ(items[1].Colour, 0x0000FF);
-    EXPECT_EQ(items[1].Flag, 1);
-    EXPECT_EQ(items[1].Value2, -0.5);
+    EXPECT_EQ(out.SharedColumns.get(), source.Lines[0].get());
+    ASSERT_EQ(out.ItemCount(), 2u);
+    EXPECT_EQ(out.ItemAt(0).Value, CHART_EMPTY_ITEM);
+    EXPECT_EQ(out.ItemAt(0).Colour, 0);
+    EXPECT_EQ(out.ItemAt(0).Flag, 0);
+    EXPECT_EQ(out.ItemAt(0).Value2, 0);
+    EXPECT_EQ(out.ItemAt(1).Value, 1.5);
+    EXPECT_EQ(out.ItemAt(1).Colour, 0x0000FF);
+    EXPECT_EQ(out.ItemAt(1).Flag, 1);
+    EXPECT_EQ(out.ItemAt(1).Value2, -0.5);
 }
 
-TEST(ChartSeriesConvert, ConvertsOnlyTheItemsChangedSinceTheLastTime)
+TEST(ChartSeriesConvert, TheChartReadsLaterItemsInPlaceAndOtherLinesAfresh)
 {
     quotes::SeriesGroup source;
     auto line = std::make_unique<quotes::SeriesLine>();
@@ -161,30 +162,31 @@ TEST(ChartSeriesConvert, ConvertsOnlyTheItemsChangedSinceTheLastTime)
     SeriesGroup target;
     ConvertSeriesGroup(source, target);
     ASSERT_EQ(target.Lines.size(), 1u);
-    const std::shared_ptr<std::vector<SeriesItem>> shared = target.Lines[0]->SharedValues;
-    ASSERT_NE(shared, nullptr);
-    (*shared)[0].Value = -1;  // marks what a conversion rewrites
+    const SeriesLine* shown = target.Lines[0];
+    auto values = [&] {
+        std::vector<double> got;
+        for (std::size_t k = 0; k < target.Lines[0]->ItemCount(); ++k)
+            got.push_back(target.Lines[0]->ItemAt(k).Value);
+        return got;
+    };
 
-    // Bar 2 changed and bar 3 came: bars 0 and 1 stay as converted.
+    // Bar 2 changed and bar 3 came: read as they now are.
     source.Lines[0]->Values[1] = 20;
     source.Lines[0]->Values[2] = 30;
     source.Lines[0]->Values.push_back(40);
-    source.ChangedFrom = 2;
     ConvertSeriesGroup(source, target);
-    EXPECT_EQ(target.Lines[0]->SharedValues, shared);  // converted in place, where the chart reads
-    std::vector<double> got;
-    for (const SeriesItem& item : target.Lines[0]->Items())
-        got.push_back(item.Value);
-    EXPECT_EQ(got, (std::vector<double>{-1, 2, 30, 40}));
+    EXPECT_EQ(target.Lines[0], shown);
+    EXPECT_EQ(values(), (std::vector<double>{1, 20, 30, 40}));
 
-    // Other lines: everything is converted afresh.
-    source.Lines[0]->Name = "MA10";
+    // Other lines: the chart reads those.
+    auto other = std::make_shared<quotes::SeriesLine>();
+    other->Name = "MA10";
+    other->Values = {5, 6};
+    source.Lines[0] = other;
     ConvertSeriesGroup(source, target);
-    got.clear();
-    for (const SeriesItem& item : target.Lines[0]->Items())
-        got.push_back(item.Value);
-    EXPECT_EQ(got, (std::vector<double>{1, 20, 30, 40}));
+    EXPECT_EQ(values(), (std::vector<double>{5, 6}));
     EXPECT_EQ(target.Lines[0]->Name, "MA10");
+    EXPECT_EQ(target.Lines[0]->SharedColumns, other);
 }
 
 TEST(ChartParamText, PrintsEachTypeItsOwnWay)
@@ -206,7 +208,7 @@ TEST_F(ChartIndicatorsTest, ResultsReachTheChartConvertedWithValuesAndColours)
     ASSERT_EQ(ctrl.AddIndicatorByName("MACD", -1), 1);
     ASSERT_TRUE(uitest::PumpUntil([&] {
         FakeChart::Group* g = chart()->FindGroup("MACD");
-        return g && g->Data && !g->Data->Lines.empty() && g->Data->Lines[0]->Items().size() == 120;
+        return g && g->Data && !g->Data->Lines.empty() && g->Data->Lines[0]->ItemCount() == 120;
     }));
     CFormulaItem* item = Item("MACD");
     ASSERT_NE(item, nullptr);
@@ -222,10 +224,10 @@ TEST_F(ChartIndicatorsTest, ResultsReachTheChartConvertedWithValuesAndColours)
         EXPECT_EQ(to.Name, from.Name);
         EXPECT_EQ(to.Kind, from.Kind);
         EXPECT_EQ(to.Colour, from.Colour);
-        ASSERT_EQ(to.Items().size(), from.Values.size());
+        ASSERT_EQ(to.ItemCount(), from.Values.size());
         for (std::size_t k = 0; k < from.Values.size(); ++k) {
-            EXPECT_EQ(to.Items()[k].Value, from.Values[k]);
-            EXPECT_EQ(to.Items()[k].Colour, from.ColourAt(k));
+            EXPECT_EQ(to.ItemAt(k).Value, from.Values[k]);
+            EXPECT_EQ(to.ItemAt(k).Colour, from.ColourAt(k));
         }
     }
 }

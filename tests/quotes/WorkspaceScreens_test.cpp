@@ -100,7 +100,7 @@ TEST_F(WorkspaceScreensTest, QuoteGridChartAndInfoPanel)
         const std::size_t bars = static_cast<std::size_t>(kline.Chart()->GetBarCount());
         for (const CFormulaItem* item : kline.Formulas()) {
             const SeriesGroup* group = kline.ChartSeries(item);
-            if (!group || group->Lines.empty() || group->Lines[0]->Items().size() != bars)
+            if (!group || group->Lines.empty() || group->Lines[0]->ItemCount() != bars)
                 return false;
         }
         return true;
