@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "include/IBillReplay.h"
 #include "include/IMarketReplay.h"
 #include "include/InstalledService.h"
 #include "include/ITickvault.h"
@@ -136,8 +135,7 @@ int CCChartCtrl::OnCreate(LPCREATESTRUCT cs)
         return -1;
     m_runner = new TaskRunner;
     m_runner->SetOwner(GetSafeHwnd());
-    if (IBillReplay* bill = InstalledService<IBillReplay>::Get())
-        bill->AddListener(this);
+    m_billReplay.Join();
     if (m_intraday) {
         m_periodKind = 0;
         m_periodCount = 1;
@@ -192,8 +190,7 @@ void CCChartCtrl::QueueDefaultIndicators()
 
 void CCChartCtrl::OnDestroy()
 {
-    if (IBillReplay* bill = InstalledService<IBillReplay>::Get())
-        bill->RemoveListener(this);
+    m_billReplay.Leave();
     {
         CScopeLock lock(&m_lock);
         RemoveAllFormulas();

@@ -16,6 +16,7 @@
 #include "platform/base/CArchive.h"
 #include "platform/base/Sync.h"
 #include "platform/ui/Wnd.h"
+#include "quotes/BillReplayMembership.h"
 #include "quotes/ChartCtrlLoadNote.h"
 #include "quotes/ChartSessions.h"
 #include "quotes/FormulaItem.h"
@@ -244,4 +245,6 @@ private:
     std::atomic<bool> m_historyFailed{false};
     int m_retryDelayMs = 0;
     CChartLoadNote m_loadNote;
+    // Last, so that the control leaves the bill replay before any other member goes.
+    BillReplayMembership m_billReplay{this};
 };

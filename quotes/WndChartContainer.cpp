@@ -4,7 +4,6 @@
 
 #include "common/draw/MemDC.h"
 #include "common/Paths.h"
-#include "include/IBillReplay.h"
 #include "include/ITradePanelHost.h"
 #include "include/InstalledService.h"
 #include "platform/ui/Input.h"
@@ -58,9 +57,7 @@ void CWndChartContainer::LeaveSets()
     if (m_inReplaySet)
         RemoveBackPlayListener(this);
     m_inReplaySet = false;
-    if (IBillReplay* bill = InstalledService<IBillReplay>::Get(); bill && m_inBillSet)
-        bill->RemoveListener(this);
-    m_inBillSet = false;
+    m_billReplay.Leave();
 }
 
 int CWndChartContainer::OnCreate(LPCREATESTRUCT cs)
@@ -69,10 +66,7 @@ int CWndChartContainer::OnCreate(LPCREATESTRUCT cs)
         return -1;
     m_layout.m_pHost = this;
     m_layout.m_pOwner = this;
-    if (IBillReplay* bill = InstalledService<IBillReplay>::Get()) {
-        bill->AddListener(this);
-        m_inBillSet = true;
-    }
+    m_billReplay.Join();
     ModifyStyle(0, WS_CLIPCHILDREN);
     SideList.Create(nullptr, "Slider", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_WORKSPACE_SIDE_LIST);
     Toolbar.m_clrBk = TOOLBAR_BACK;
@@ -96,9 +90,7 @@ void CWndChartContainer::OnDestroy()
     EmptyButton.DestroyWindow();
     m_layout.Clear();
     m_panes.clear();
-    if (IBillReplay* bill = InstalledService<IBillReplay>::Get(); bill && m_inBillSet)
-        bill->RemoveListener(this);
-    m_inBillSet = false;
+    m_billReplay.Leave();
     CWnd::OnDestroy();
 }
 

@@ -14,6 +14,7 @@
 #include "include/QuotePageLinks.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
+#include "quotes/BillReplayMembership.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/KeyWizardItem.h"
 #include "quotes/QuoteListWorkspace.h"
@@ -122,7 +123,7 @@ private:
 
     CSpliterLayout m_layout;
     std::vector<CChartContainer*> m_panes;
-    bool m_inBillSet = false;
+    BillReplayMembership m_billReplay{this};
     bool m_inReplaySet = false;
 };
 

@@ -570,9 +570,9 @@ TEST_F(ChartIndicatorsTest, BillTradesOfTheContractBecomeMarks)
 TEST_F(ChartIndicatorsTest, WithoutBillReplayTheChartShowsNoMarks)
 {
     InstalledService<IBillReplay>::Install(nullptr);
-    ShowBars();
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
     const std::size_t listeners = manager.ListenerCount();
+    ShowBars();
     manager.Reset();
     TradeDetail trade;
     trade.Id = 0x100000008LL;
@@ -590,6 +590,42 @@ TEST_F(ChartIndicatorsTest, WithoutBillReplayTheChartShowsNoMarks)
     ctrl.DestroyWindow();
     InstallReplayServices();
     manager.Reset();
+}
+
+// A chart leaves the bill replay it joined however it goes: its window closed
+// first or the control deleted with its window up, and whether or not bill
+// replay is still installed by then. One left in the set would be told of the
+// next bill after it is gone.
+TEST_F(ChartIndicatorsTest, AChartGoneLeavesTheBillReplayItJoined)
+{
+    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    for (bool removedFirst : {false, true}) {
+        for (bool deletedWithWindowUp : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "removed first " << removedFirst << ", deleted with window up "
+                                              << deletedWithWindowUp);
+            InstallReplayServices();
+            const std::size_t before = manager.ListenerCount();
+            auto* chart = new CCChartCtrl;
+            ASSERT_TRUE(chart->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &host, 102));
+            EXPECT_EQ(manager.ListenerCount(), before + 1);
+            if (removedFirst)
+                InstalledService<IBillReplay>::Install(nullptr);
+            if (!deletedWithWindowUp)
+                chart->DestroyWindow();
+            delete chart;
+            InstallReplayServices();
+            EXPECT_EQ(manager.ListenerCount(), before);
+        }
+    }
+    // Brought up without bill replay, it joins none and leaves none.
+    InstalledService<IBillReplay>::Install(nullptr);
+    const std::size_t before = manager.ListenerCount();
+    auto* chart = new CCChartCtrl;
+    ASSERT_TRUE(chart->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &host, 102));
+    InstallReplayServices();
+    EXPECT_EQ(manager.ListenerCount(), before);
+    delete chart;
+    EXPECT_EQ(manager.ListenerCount(), before);
 }
 
 class KHostChartTest : public ::testing::Test {

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "platform/base/CFile.h"
+#include "include/IBillReplay.h"
 #include "quotes/GridStyle.h"
+#include "replay/OrderBackPlayManager.h"
+#include "replay/ReplayServices.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/quotes/QuoteViewFakes.h"
 #include "tests/quotes/WorkspaceFixture.h"
@@ -308,6 +311,27 @@ TEST_F(WndChartContainerTest, ContractsAndPeriodsReachEachPanesView)
     list->ApplyWizardItem(weekly);
     EXPECT_EQ(list->ViewKind, 0) << "a period leaves a quote list as it is";
     EXPECT_EQ(list->GridView, grid);
+}
+
+// A workspace leaves the bill replay it joined even when bill replay is no
+// longer installed by the time it goes, closed first or deleted with its
+// window up.
+TEST_F(WndChartContainerTest, AWorkspaceGoneLeavesTheBillReplayItJoined)
+{
+    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    for (bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "closed first" : "deleted with its window up");
+        InstallReplayServices();
+        const std::size_t before = manager.ListenerCount();
+        CWndChartContainer& ws = NewWorkspace();
+        EXPECT_GT(manager.ListenerCount(), before);
+        InstalledService<IBillReplay>::Install(nullptr);
+        if (closedFirst)
+            ws.DestroyWindow();
+        spaces.pop_back();
+        InstallReplayServices();
+        EXPECT_EQ(manager.ListenerCount(), before);
+    }
 }
 
 }  // namespace
