@@ -28,7 +28,7 @@ protected:
     void TearDown() override { ResetTickCountSource(); }
 
     std::atomic<DWORD> m_now{1000};
-    TestMarket m_market;
+    QuoteMarket m_market;
     RecordingRouter m_router;
     FakeMapHost m_host;
     CContractStoreMap m_map{&m_router, &m_host, false};
@@ -56,7 +56,7 @@ TEST_F(ContractStoreMapTest, OneStorePerKeyEvenWhenThreadsRace)
 // Keys of 5 to 17 bytes, enough stores for the index to grow several times.
 TEST_F(ContractStoreMapTest, EveryStoreIsFoundByItsKeyAsTheMapGrows)
 {
-    TestMarket shortCodes("A", "b");
+    QuoteMarket shortCodes("A", "b");
     std::vector<DC_Contract> contracts;
     for (int i = 0; i < 300; ++i) {
         std::string month = std::to_string(i * 37 % 1000000000);
@@ -276,7 +276,7 @@ TEST(ContractStoreMapThreadTest, HousekeepingThreadStopsOnShutdown)
     RecordingRouter router;
     FakeMapHost host;
     CContractStoreMap map(&router, &host);
-    TestMarket market;
+    QuoteMarket market;
     DC_Contract contract = market.Contract("1901");
     ASSERT_NE(map.FindOrCreate(&contract), nullptr);
     EXPECT_TRUE(WaitUntil([&] { return host.fetches > 0; }, 5000)) << "the first clock refresh follows the first wait";
@@ -308,7 +308,7 @@ TEST(ContractStoreMapThreadTest, ThreadThatOutlivesShutdownKeepsItsStoresAndTouc
     RecordingRouter router;
     auto* host = new StuckTimeHost;     // both stay for the thread that may still run
     auto* map = new CContractStoreMap(&router, host);
-    TestMarket market;
+    QuoteMarket market;
     DC_Contract contract = market.Contract("1901");
     ASSERT_NE(map->FindOrCreate(&contract), nullptr);
     {

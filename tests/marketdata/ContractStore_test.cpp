@@ -28,7 +28,7 @@ struct StoreRig {
     }
     DC_Quote Quote() { return store.QuoteCopy().Quote; }
 
-    TestMarket market;
+    QuoteMarket market;
     RecordingRouter router;
     FakeMapHost host;
     CContractStore store;

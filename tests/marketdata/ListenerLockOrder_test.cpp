@@ -56,7 +56,7 @@ TEST(ListenerLockOrderTest, DispatchWhileClientsRequestAndLeave)
     CContractStoreMap map(&router, &host, false);
     StoreCentre centre(map);
     g_centre = &centre;
-    TestMarket market;
+    QuoteMarket market;
     DC_Contract contract = market.Contract("1901");
     ASSERT_NE(map.FindOrCreate(&contract), nullptr);
 

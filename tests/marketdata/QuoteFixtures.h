@@ -12,8 +12,8 @@
 #include "tests/marketdata/SessionFixtures.h"
 
 // One exchange with one breed; contracts point into it, so it must outlive them.
-struct TestMarket {
-    explicit TestMarket(const char* exchange = "SHFE", const char* breed = "cu")
+struct QuoteMarket {
+    explicit QuoteMarket(const char* exchange = "SHFE", const char* breed = "cu")
     {
         std::strncpy(Exchange.Code, exchange, sizeof(Exchange.Code) - 1);
         Breed = NightAcrossMidnight();

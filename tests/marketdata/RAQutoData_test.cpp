@@ -87,8 +87,8 @@ protected:
 
     const int m_routerId = CRLTRoter::kRequesterId;
     const int m_historyId = CRAQutoData::kHisDataRequesterId;
-    TestMarket m_market;
-    TestMarket m_sugar{"ZCE", "SR"};
+    QuoteMarket m_market;
+    QuoteMarket m_sugar{"ZCE", "SR"};
     FakeHost m_host;
     FakeSink m_sink;
     CRLTRoter m_router;
@@ -160,12 +160,12 @@ TEST_F(RAQutoDataTest, PushedLinesAreRoutedUntilALineWithout40Fields)
 
 TEST_F(RAQutoDataTest, ManySubscribedContractsAreAllRoutedToTheirOwnKeys)
 {
-    std::vector<std::unique_ptr<TestMarket>> markets;
+    std::vector<std::unique_ptr<QuoteMarket>> markets;
     std::string batch;
     std::vector<std::string> expected;
     for (int b = 0; b < 10; ++b) {
         std::string breed = "b" + std::to_string(b);
-        markets.push_back(std::make_unique<TestMarket>("SHFE", breed.c_str()));
+        markets.push_back(std::make_unique<QuoteMarket>("SHFE", breed.c_str()));
         for (int m = 1; m <= 12; ++m) {
             char month[8];
             std::snprintf(month, sizeof(month), "19%02d", m);

@@ -39,7 +39,7 @@ public:
 
 TEST(RLTRoterTest, SubscriptionsGoToTheSourceOfTheCurrentMode)
 {
-    TestMarket market;
+    QuoteMarket market;
     DC_Contract contract = market.Contract("1901");
     FakeLiveSession live;
     FakeSimulated simulated;

@@ -27,7 +27,7 @@ std::vector<DC_Quote> Day(std::int64_t morning)
 
 TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
 {
-    TestMarket market;
+    QuoteMarket market;
     const DC_Contract contract = market.Contract("1901");
     CReplayBuffer buffer(nullptr, contract);
     const std::int64_t morning = At(2018, 12, 3, 9, 0, 0);
@@ -54,7 +54,7 @@ TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
 // nothing more, whatever is appended after.
 TEST(ReplayBufferTest, GivesTheDaysPagesBackAndAStoppedBufferTakesNoMore)
 {
-    TestMarket market;
+    QuoteMarket market;
     const DC_Contract contract = market.Contract("1901");
     const std::int64_t morning = At(2018, 12, 3, 9, 0, 0);
     const std::int64_t now = At(2018, 12, 10, 10, 0, 0);
