@@ -266,10 +266,13 @@ TEST_F(HisDownloaderTest, AnObjectThatKeepsFailingIsAskedAgainAfterPausesThatDou
     // 2, 4, 8, ... seconds (up to a minute).
     for (DWORD pause : {2000u, 4000u, 8000u}) {
         const int tries = store->Gets(kDayObject);
-        ticks.Advance(pause - 10);
+        // The clock runs (the downloader's own retries within a request read
+        // it too): half a second short of the pause stays short of it however
+        // slowly this machine gets here.
+        ticks.Advance(pause - 500);
         EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), -1);
         EXPECT_EQ(store->Gets(kDayObject), tries) << "asked again before " << pause << " ms";
-        ticks.Advance(10);
+        ticks.Advance(500);
         EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), -1);
         EXPECT_GT(store->Gets(kDayObject), tries) << "not asked again after " << pause << " ms";
     }
