@@ -231,8 +231,9 @@ float ReadFloat(const char* text)
     if (ReadPlainDecimal(p, plain))
         return plain;
     double value = 0;
-    if (*p == '+')
-        ++p;
+    // from_chars takes no '+' but a '-': one sign at most ("+-5" is no number).
+    if (*p == '+' && *++p == '-')
+        return 0;
     auto result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
     if (result.ec != std::errc())
         return 0;
