@@ -264,20 +264,29 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
 // the last price tells.
 void CContractStore::ClassifyLive(const DC_Quote& q, double mid)
 {
-    int volume = q.TickVolume;
-    if (mid - m_previousMid > kMidStep)
-        m_outerVolume += volume;
-    else if (m_previousMid - mid > kMidStep)
-        m_innerVolume += volume;
-    else if (q.LastPrice - mid > kPriceStep)
-        m_outerVolume += volume;
-    else if (mid - q.LastPrice > kPriceStep)
-        m_innerVolume += volume;
+    // Worked out without branches: which way a quote goes is as good as
+    // random, and a guessed branch would miss half the time.
+    const int volume = q.TickVolume;
+    const int rising = mid - m_previousMid > kMidStep;
+    const int falling = m_previousMid - mid > kMidStep;
+    const int aboveMid = q.LastPrice - mid > kPriceStep;
+    const int belowMid = mid - q.LastPrice > kPriceStep;
+    // The first of the four that holds decides.
+    const int outer = rising | ((1 - falling) & aboveMid);
+    const int inner = (1 - rising) & (falling | ((1 - aboveMid) & belowMid));
+    m_outerVolume += volume * outer;
+    m_innerVolume += volume * inner;
 }
 
 void CContractStore::AppendRow(const DC_Quote& q)
 {
-    DC_TraceData row;
+    // Every row of the trading day stays; the rows grow in large steps
+    // rather than by many doublings.
+    if (m_rows.size() == m_rows.capacity())
+        m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
+    // Filled where it lies: a row put together on the stack and copied in
+    // is read back in wider pieces than it was written in, which stalls.
+    DC_TraceData& row = m_rows.emplace_back();
     row.Time = static_cast<int>(q.UpdateTime);
     row.TickVolume = q.TickVolume;
     row.LastPrice = q.LastPrice;
@@ -288,11 +297,6 @@ void CContractStore::AppendRow(const DC_Quote& q)
     row.OpenInterest = q.OpenInterest;
     row.Volume = q.Volume;
     row.TradingDay = q.TradingDay;
-    // Every row of the trading day stays; the rows grow in large steps
-    // rather than by many doublings.
-    if (m_rows.size() == m_rows.capacity())
-        m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
-    m_rows.push_back(row);
     NoteNextRow();
     int delta = q.Volume - static_cast<std::int32_t>(m_countedVolume);
     m_countedVolume += delta;

@@ -73,6 +73,11 @@ TEST(ContractStoreTest, QuoteApplication)
         {"falling middle: inner", {Q(100, 11, 10, 12), Q(120, 10, 9, 11)}, 20, 120, 2, 2, 20, 0},
         {"middle unchanged, last at the middle: neither", {Q(100, 11, 10, 12), Q(105, 11, 10, 12)}, 5, 105, 2, 2, 0, 0},
         {"middle unchanged, last above it: outer", {Q(100, 11, 10, 12), Q(105, 12, 10, 12)}, 5, 105, 2, 2, 0, 5},
+        {"middle unchanged, last below it: inner", {Q(100, 11, 10, 12), Q(105, 10, 10, 12)}, 5, 105, 2, 2, 5, 0},
+        {"a rising middle outweighs a last price below it", {Q(100, 11, 10, 12), Q(110, 10, 11, 13)}, 10, 110, 2, 2, 0,
+         10},
+        {"a falling middle outweighs a last price above it", {Q(100, 11, 10, 12), Q(120, 12, 9, 11)}, 20, 120, 2, 2, 20,
+         0},
         {"no book: the last price stands in", {Q(100, 11), Q(104, 12)}, 4, 104, 2, 2, 0, 4},
     };
     for (const Case& c : cases) {
