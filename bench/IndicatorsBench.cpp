@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
 #include <memory>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <vector>
+
+#include "platform/base/MappedMemory.h"
 
 #include "quotes/ChartSeriesConvert.h"
 #include "quotes/FormulaCatalogue.h"
@@ -50,29 +55,62 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Bytes the allocator has handed out, in its heap and in blocks of their own.
+// Bytes the allocators have handed out: the heap's, in its heap and in blocks
+// of their own, and the blocks on pages of their own or in huge-page regions.
 std::size_t HeldBytes()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + MappedPagesInUse() + HugePageBlocksInUse();
+}
+
+// Page faults the process took so far that read nothing from disk.
+long MinorFaults()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The same writes as FreshMemoryMs to fresh memory on 2 MB boundaries with
+// huge pages asked for: what first touch costs where the system backs the
+// storage with them (for reference; the baseline stays FreshMemoryMs).
+double FreshHugePagesMs(std::size_t bytes)
+{
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    const long faults = MinorFaults();
+    const auto start = Clock::now();
+    const std::size_t room = bytes + kHuge;
+    void* mapped = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return 0;
+    auto* block = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(mapped) + kHuge - 1) & ~(kHuge - 1));
+    madvise(block, bytes, MADV_HUGEPAGE);
+    for (std::size_t i = 0; i < bytes; i += 64)
+        block[i] = static_cast<unsigned char>(i);
+    const double ms = Ms(Clock::now() - start);
+    std::printf("  (checksum %d, %ld page faults)\n", block[bytes / 2], MinorFaults() - faults);
+    munmap(mapped, room);
+    return ms;
 }
 
 // Writes bytes of memory the process has not touched before: what the first
 // touch of the engine's storage costs on this machine, whatever computes in it.
 double FreshMemoryMs(std::size_t bytes)
 {
+    const long faults = MinorFaults();
     const auto start = Clock::now();
     auto block = std::make_unique<unsigned char[]>(bytes);
     for (std::size_t i = 0; i < bytes; i += 64)
         block[i] = static_cast<unsigned char>(i);
     const double ms = Ms(Clock::now() - start);
-    std::printf("  (checksum %d)\n", block[bytes / 2]);
+    std::printf("  (checksum %d, %ld page faults)\n", block[bytes / 2], MinorFaults() - faults);
     return ms;
 }
 
 struct Pass {
     double Ms = 0;
     std::size_t Bytes = 0;
+    long Faults = 0;
 };
 
 // Makes the 17 formulas, computes each over every bar and hands its result
@@ -89,6 +127,7 @@ Pass FullComputation(const std::vector<DC_KData>& bars, std::vector<std::unique_
             formulas.back()->Params = info->Params;
     }
     const std::size_t before = HeldBytes();
+    const long faults = MinorFaults();
     Pass pass;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
         const auto start = Clock::now();
@@ -101,6 +140,7 @@ Pass FullComputation(const std::vector<DC_KData>& bars, std::vector<std::unique_
             std::printf("  %-5s full %7.2f ms\n", kNames[k], ms);
     }
     pass.Bytes = HeldBytes() - before;
+    pass.Faults = MinorFaults() - faults;
     return pass;
 }
 
@@ -121,6 +161,9 @@ int main(int argc, char** argv)
     const Pass cold = FullComputation(bars, formulas, results, true);
     const double floor = FreshMemoryMs(cold.Bytes);
     std::printf("  baseline, first touch of %.1f MB of fresh memory: %.1f ms\n", cold.Bytes / 1e6, floor);
+    const double hugeFloor = FreshHugePagesMs(cold.Bytes);
+    std::printf("  for reference, first touch of as much fresh memory on huge pages: %.1f ms\n", hugeFloor);
+    std::printf("  page faults of the computation: %ld\n", cold.Faults);
     std::printf("FRESH full computation of all: %.1f ms (target <= 120 ms), storage %.1f MB; computation / first-touch "
                 "baseline %.2f\n\n",
                 cold.Ms, cold.Bytes / 1e6, cold.Ms / floor);

@@ -96,7 +96,7 @@ void CBaseFormula::SetCount(unsigned count)
 void CBaseFormula::DropBars()
 {
     m_barCount = 0;
-    m_heldBars = std::vector<FormulaBar>();
+    m_heldBars = BarSeries();
     m_heldFirst = 0;
     for (auto& tail : m_workTails)
         tail = std::vector<double>();
@@ -172,11 +172,11 @@ bool CBaseFormula::Calc()
     return done;
 }
 
-std::vector<double>& CBaseFormula::PrepareWork(int key)
+CBaseFormula::WorkSeries& CBaseFormula::PrepareWork(int key)
 {
     const auto at = static_cast<std::size_t>(key);
     m_workLines.at(at);  // a key beyond the last throws, as an index beyond the series would
-    std::vector<double>& line = m_scratch->Work.at(t_nextScratchLine++);
+    WorkSeries& line = m_scratch->Work.at(t_nextScratchLine++);
     const std::size_t size = std::max(m_barCount, m_tailEnd);
     if (line.size() < size)
         line.resize(size, 0.0);
@@ -200,7 +200,7 @@ void CBaseFormula::KeepTails()
     const std::size_t first = count > reach + 1 ? count - 1 - reach : 0;
     for (std::size_t k = 0; k < kWorkKeys; ++k) {
         std::vector<double>& tail = m_workTails[k];
-        if (const std::vector<double>* line = m_workLines[k])
+        if (const WorkSeries* line = m_workLines[k])
             tail.assign(line->begin() + static_cast<std::ptrdiff_t>(first),
                         line->begin() + static_cast<std::ptrdiff_t>(count));
         else
@@ -211,7 +211,7 @@ void CBaseFormula::KeepTails()
     if (first > m_heldFirst) {
         const auto drop = static_cast<std::ptrdiff_t>(first - m_heldFirst);
         if (m_heldBars.capacity() > 4 * (m_heldBars.size() - static_cast<std::size_t>(drop)) + 64)
-            std::vector<FormulaBar>(m_heldBars.begin() + drop, m_heldBars.end()).swap(m_heldBars);
+            BarSeries(m_heldBars.begin() + drop, m_heldBars.end()).swap(m_heldBars);
         else
             m_heldBars.erase(m_heldBars.begin(), m_heldBars.begin() + drop);
         m_heldFirst = first;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "platform/base/MappedMemory.h"
 #include "platform/base/Sync.h"
 #include "quotes/FormulaParams.h"
 #include "quotes/FormulaSeries.h"
@@ -61,6 +62,11 @@ struct FormulaBar {
 
 class CBaseFormula : public CFormula {
 public:
+    // An intermediate series, and the bars, as a calculation holds them: on
+    // huge pages once large (they are written through at once).
+    using WorkSeries = HugePageVector<double>;
+    using BarSeries = HugePageVector<FormulaBar>;
+
     CBaseFormula();
     ~CBaseFormula() override;
 
@@ -120,9 +126,9 @@ protected:
     // first bar are those of the last calculation, as far back as Reach;
     // the calculation writes each bar's item from its first bar on before
     // it reads it.
-    std::vector<double>& Work(int key)
+    WorkSeries& Work(int key)
     {
-        std::vector<double>* line = m_workLines.at(static_cast<std::size_t>(key));
+        WorkSeries* line = m_workLines.at(static_cast<std::size_t>(key));
         return line ? *line : PrepareWork(key);
     }
     // The helpers below run for every bar of every formula: they are defined
@@ -172,7 +178,7 @@ protected:
     // e[0] = x; e[i] = e[i-1] + 2 / (n + 1) * (x - e[i-1]), kept in line key.
     double ExpAverage(int key, int n, double x, int i)
     {
-        std::vector<double>& e = Work(key);
+        WorkSeries& e = Work(key);
         e[i] = i == 0 ? x : e[i - 1] + ExpWeight(key, n) * (x - e[i - 1]);
         return e[i];
     }
@@ -339,13 +345,13 @@ private:
     // The bars and intermediate series of the calculation under way, indexed
     // by bar: one per thread, which every formula computing on it reuses.
     struct Scratch {
-        std::vector<FormulaBar> Bars;
+        BarSeries Bars;
         // A fixed array: a reference to one stays valid while another grows.
-        std::array<std::vector<double>, kWorkKeys> Work;
+        std::array<WorkSeries, kWorkKeys> Work;
     };
     static Scratch& ThreadScratch();
     // The intermediate series key of this calculation, its kept items put back.
-    std::vector<double>& PrepareWork(int key);
+    WorkSeries& PrepareWork(int key);
     // How many bars back from its bar a calculation reads bars and
     // intermediate items at most: every window is a parameter.
     std::size_t Reach() const;
@@ -364,7 +370,7 @@ private:
     // m_heldFirst on (all of them until a calculation took them in).
     std::size_t m_barCount = 0;
     std::size_t m_heldFirst = 0;
-    std::vector<FormulaBar> m_heldBars;
+    BarSeries m_heldBars;
     // The items of the intermediate series by key (below kWorkKeys) from bar
     // m_tailFirst to m_tailEnd - 1, as the last calculation left them; empty
     // for a series it did not use.
@@ -375,7 +381,7 @@ private:
     // intermediate series prepared so far.
     const FormulaBar* m_barView = nullptr;
     Scratch* m_scratch = nullptr;
-    std::array<std::vector<double>*, kWorkKeys> m_workLines{};
+    std::array<WorkSeries*, kWorkKeys> m_workLines{};
     struct ExpWeightOf {
         bool Known = false;
         int Period = 0;

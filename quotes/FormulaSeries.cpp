@@ -27,13 +27,13 @@ namespace {
 
 // Writes from's items over to's from item at on; to ends after them. An
 // empty extra stands for zeros on either side.
-template <class T>
-void CopyExtra(std::vector<T>& to, const std::vector<T>& from, std::size_t at, std::size_t count)
+template <class Column>
+void CopyExtra(Column& to, const Column& from, std::size_t at, std::size_t count)
 {
     if (from.empty()) {
         if (!to.empty()) {
             to.resize(at + count);
-            std::fill(to.begin() + static_cast<std::ptrdiff_t>(at), to.end(), T());
+            std::fill(to.begin() + static_cast<std::ptrdiff_t>(at), to.end(), typename Column::value_type());
         }
         return;
     }

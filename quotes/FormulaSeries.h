@@ -71,8 +71,8 @@ private:
         const T zero{};
         return std::memcmp(&value, &zero, sizeof value) == 0;
     }
-    template <class T>
-    void SetExtra(std::vector<T>& extra, std::size_t k, T value)
+    template <class T, class Allocator>
+    void SetExtra(std::vector<T, Allocator>& extra, std::size_t k, T value)
     {
         if (!extra.empty())
             extra[k] = value;

@@ -83,3 +83,70 @@ struct MappedAllocator {
 // worker thread fills and another thread (or a later moment) frees.
 template <class T>
 using MappedVector = std::vector<T, MappedAllocator<T>>;
+
+// Large blocks that are written through soon after they are taken (an
+// indicator's columns, a calculation's intermediate series), carved from
+// regions aligned to the system's huge pages (2 MB) that the system is asked
+// to back with them: the first write to such a block faults once per 2 MB
+// instead of once per 4 KB page, which is most of what writing fresh memory
+// costs here. Blocks are whole 4 KB pages; their bytes are as the last owner
+// left them (zero on pages never used). Huge pages that no block covers any
+// more are kept for the next blocks, up to kHugePagesKeptFree bytes of them
+// (the highest ones go back to the system first); a region goes back when it
+// holds neither blocks nor kept pages. Any thread may take or give back a
+// block.
+inline constexpr std::size_t kHugePagesKeptFree = std::size_t{8} << 20;
+WQBASE_API void* TakeHugePageBlock(std::size_t bytes);
+// Gives back the block of TakeHugePageBlock(bytes); null does nothing.
+WQBASE_API void GiveHugePageBlock(void* block, std::size_t bytes);
+// Bytes of the blocks taken and not given back yet, and of the regions they
+// are carved from, process-wide.
+WQBASE_API std::size_t HugePageBlocksInUse();
+WQBASE_API std::size_t HugePageRegionsMapped();
+
+// An allocator for standard containers: blocks of kMappedFromBytes or more
+// come from TakeHugePageBlock. Elements are made as by the standard
+// allocator (a resize writes zeros): a block may hold a former owner's bytes.
+template <class T>
+struct HugePageAllocator {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    using value_type = T;
+
+    HugePageAllocator() noexcept = default;
+    template <class U>
+    HugePageAllocator(const HugePageAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kMappedFromBytes)
+            return static_cast<T*>(::operator new(bytes));
+        void* block = TakeHugePageBlock(bytes);
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kMappedFromBytes)
+            ::operator delete(p);
+        else
+            GiveHugePageBlock(p, bytes);
+    }
+
+    template <class U>
+    bool operator==(const HugePageAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// A vector whose storage, once large, is carved from huge-page regions.
+template <class T>
+using HugePageVector = std::vector<T, HugePageAllocator<T>>;

@@ -53,7 +53,7 @@ inline std::vector<double> LineValues(const quotes::SeriesGroup& group, const st
 {
     std::vector<double> values;
     if (const quotes::SeriesLine* line = group.FindLine(name))
-        values = line->Values;
+        values.assign(line->Values.begin(), line->Values.end());
     return values;
 }
 

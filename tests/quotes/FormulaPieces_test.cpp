@@ -8,10 +8,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/MappedMemory.h"
 #include "quotes/FormulaCatalogue.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/quotes/FormulaFixture.h"
@@ -200,6 +202,60 @@ TEST(FormulaPieces, BarsInPiecesGiveTheItemsOfOneCalculationOverAll)
             const quotes::SeriesGroup whole = WholeResult(kNames[f], params[f], bars);
             EXPECT_EQ(FirstDifference(handed[f], whole), "");
         }
+    }
+}
+
+// Columns of 70,000 bars (flags and colours too) lie on huge pages; a
+// recomputation after the first results went (freed on another thread, as a
+// chart's are) runs, its bars in pieces and cut back, on blocks a former owner
+// left full of other bytes: no item may read what it did not write (the first
+// bar rises, so the volume's flags start with zeros). Each bar's items depend
+// on the bars up to it only: the first 5,000 of the fresh results are those of
+// the 5,000 bars alone, computed in heap blocks as the tests above check.
+TEST(FormulaPieces, ItemsOnReusedHugePagesAreThoseOnFreshMemory)
+{
+    TestProgramDir programDir;
+    constexpr std::size_t kBars = 70000;
+    const std::vector<DC_KData> bars = RandomBars(1, kBars);
+    ASSERT_GT(bars[0].Close, bars[0].Open);
+    const std::vector<DC_KData> head(bars.begin(), bars.begin() + 5000);
+    const std::size_t inUse = HugePageBlocksInUse();
+    std::vector<quotes::SeriesGroup> fresh;
+    for (const char* name : kNames)
+        fresh.push_back(WholeResult(name, DefaultParams(name), bars));
+    ASSERT_GT(HugePageBlocksInUse() - inUse, 40 * kBars * sizeof(double)) << "the columns are on huge pages";
+
+    std::vector<std::uint64_t> digests;
+    for (std::size_t f = 0; f < fresh.size(); ++f) {
+        SCOPED_TRACE(kNames[f]);
+        digests.push_back(Digest(fresh[f]));
+        quotes::SeriesGroup prefix = fresh[f];
+        for (auto& line : prefix.Lines)
+            line->Resize(head.size());
+        EXPECT_EQ(FirstDifference(prefix, WholeResult(kNames[f], DefaultParams(kNames[f]), head)), "");
+    }
+    std::thread([gone = std::move(fresh)]() mutable { gone.clear(); }).join();
+    // Whatever blocks the results left, written over with a value no item has.
+    {
+        std::vector<HugePageVector<double>> soiled;
+        while (HugePageBlocksInUse() < inUse + 64 * kBars * sizeof(double)) {
+            soiled.emplace_back(kBars, -12345.678);
+            std::memset(soiled.back().data(), 0xa5, kBars * sizeof(double));
+        }
+    }
+    for (std::size_t f = 0; f < std::size(kNames); ++f) {
+        SCOPED_TRACE(kNames[f]);
+        auto formula = Make(kNames[f], DefaultParams(kNames[f]));
+        quotes::SeriesGroup handed;
+        formula->SetBars(bars.data(), 66000, 0);
+        formula->Calc();
+        formula->GetResult(&handed);
+        formula->SetCount(65000);
+        formula->GetResult(&handed);
+        formula->SetBars(bars.data(), static_cast<unsigned>(bars.size()), 0);
+        formula->Calc();
+        formula->GetResult(&handed);
+        EXPECT_EQ(Digest(handed), digests[f]);
     }
 }
 
