@@ -298,21 +298,24 @@ TEST_F(SimRLTServerTest, BackwardStepRebuildsTheDayUpToTheClock)
     EXPECT_EQ(store->QuoteCopy().Quote.UpdateTime, server->Clock());
 }
 
-TEST_F(SimRLTServerTest, RewindIntoTrimmedQuotesLoadsTheDayAgain)
+TEST_F(SimRLTServerTest, RewindIntoADayPlayedPastLoadsTheDayAgain)
 {
-    DC_Contract c = Contract(cu, "2701");
-    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 11, 0));
+    DC_Contract c = Contract(index, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 30), At(2026, 12, 11, 11, 0));
+    host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 14, 9, 30), At(2026, 12, 14, 9, 50));
     RecordingListener listener;
     CContractStore* store = Listen(c, listener);
-    StartAt(At(2026, 12, 11, 9, 0), 10);  // 67.5 s a pass
-    Passes(60);                                    // past 3000 released quotes
-    server->Step(-60);
+    StartAt(At(2026, 12, 11, 9, 30), 10);  // 67.5 s a pass
+    for (int i = 0; i < 1000 && store->QuoteCopy().Quote.TradingDay != kMonday; ++i)
+        Passes(1);
+    ASSERT_EQ(store->QuoteCopy().Quote.TradingDay, kMonday) << "Monday was not reached";
+    server->Step(static_cast<int>(At(2026, 12, 11, 10, 0) - server->Clock()));
     server->ClockPass();
-    EXPECT_TRUE(store->RowsCopy().empty()) << "nothing of the day is left to apply";
+    EXPECT_TRUE(store->RowsCopy().empty()) << "Friday, played past, is no longer held";
     Passes(1);
     std::vector<DC_TraceData> rows = store->RowsCopy();
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front().Time, At(2026, 12, 11, 9, 0)) << "the reload starts at the day's first quote";
+    EXPECT_EQ(rows.front().Time, At(2026, 12, 11, 9, 30)) << "the reload starts at the day's first quote";
 }
 
 TEST_F(SimRLTServerTest, GapJumps)
