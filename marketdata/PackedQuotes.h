@@ -13,7 +13,8 @@
 #include "include/DC_Records.h"
 #include "platform/base/MappedMemory.h"
 
-class CPackedQuotes {
+// Seen outside the centre's library: the bill replay holds its day packed too.
+class __attribute__((visibility("default"))) CPackedQuotes {
 public:
     // Quotes per piece: an unpacked piece (about 270 KB) is on pages of its own.
     static constexpr std::size_t kPieceQuotes = 1536;
