@@ -15,11 +15,15 @@
 // every 10 seconds. A pass of the replay from its first day to the present
 // takes about four minutes here, and while it runs the program legitimately
 // holds the day being replayed: each contract's recorded quotes of the day
-// (about 8 MB) and the day's tick rows of its store (up to about 4.5 MB), on
-// pages of their own ("day buffers"), between about 30 and 230 MB for the
-// eighteen contracts of the quote list and charts. Resident memory follows
-// that day in a saw tooth, so two samples at different points of a day differ
-// by up to 200 MB whatever the trend. Printed, in MB per 10 minutes:
+// being played and of the next (packed, about 1.7 MB together with the piece
+// unpacked for the clock) and the day's tick rows of its store (up to about
+// 4.5 MB), on pages of their own ("day buffers"), for the eighteen contracts
+// of the quote list and charts; at the present, the history centre's copies
+// of today's quotes too. Resident memory follows the stores' rows through a
+// day, so two samples at different points of a day differ whatever the
+// trend. The peak is printed against its target (250 MB), with the day
+// buffers at their largest and the part of them the replay's days are.
+// Printed, in MB per 10 minutes:
 // - resident memory, first sample after the first minute to the last one
 //   (what a reader of the raw figures would take; it depends on where in a
 //   day the two samples fall);
