@@ -15,11 +15,15 @@
 // every 10 seconds. A pass of the replay from its first day to the present
 // takes about four minutes here, and while it runs the program legitimately
 // holds the day being replayed: each contract's recorded quotes of the day
-// (about 8 MB) and the day's tick rows of its store (up to about 4.5 MB), on
-// pages of their own ("day buffers"), between about 30 and 230 MB for the
-// eighteen contracts of the quote list and charts. Resident memory follows
-// that day in a saw tooth, so two samples at different points of a day differ
-// by up to 200 MB whatever the trend. Printed, in MB per 10 minutes:
+// being played and of the next (packed, about 1.7 MB together with the piece
+// unpacked for the clock) and the day's tick rows of its store (up to about
+// 4.5 MB), on pages of their own ("day buffers"), for the eighteen contracts
+// of the quote list and charts; at the present, the history centre's copies
+// of today's quotes too. Resident memory follows the stores' rows through a
+// day, so two samples at different points of a day differ whatever the
+// trend. The peak is printed against its target (250 MB), with the day
+// buffers at their largest and the part of them the replay's days are.
+// Printed, in MB per 10 minutes:
 // - resident memory, first sample after the first minute to the last one
 //   (what a reader of the raw figures would take; it depends on where in a
 //   day the two samples fall);
@@ -45,6 +49,7 @@
 
 #include "bench/ProgramSession.h"
 #include "include/ITickvault.h"
+#include "marketdata/ReplayBuffer.h"
 #include "marketdata/SimRLTServer.h"
 #include "platform/base/MappedMemory.h"
 #include "replay/DlgTimeCenter.h"
@@ -56,6 +61,7 @@ namespace {
 constexpr int kSettleMs = 3000;
 constexpr int kSampleMs = 10000;
 constexpr int kBillId = 1;
+constexpr double kReplayPeakTargetMb = 250.0;
 
 double Mb(std::size_t bytes)
 {
@@ -88,13 +94,14 @@ struct Sample {
     std::size_t Resident = 0;
     std::size_t DayBuffers = 0;
     std::size_t Heap = 0;
+    std::size_t ReplayDays = 0;  // of the day buffers: the days the replay holds
 
     double BesideDayData() const { return Mb(Resident) - Mb(DayBuffers); }
 };
 
 Sample TakeSample(double minutes)
 {
-    return {minutes, ResidentBytes(), MappedPagesInUse(), HeapInUseBytes()};
+    return {minutes, ResidentBytes(), MappedPagesInUse(), HeapInUseBytes(), CReplayBuffer::HeldBytesOfAll()};
 }
 
 // After a stop (or a closed bill replay) the windows drop the replayed data
@@ -231,6 +238,7 @@ int main(int argc, char** argv)
     std::vector<Sample> stopped;
     std::vector<std::string> stoppedArenas;
     std::size_t peak = 0;
+    Sample peakDays;
     while (static_cast<double>(wall.elapsed()) < totalMs) {
         const qint64 until = wall.elapsed() + kSampleMs;
         uitest::PumpUntil([&] {
@@ -246,15 +254,24 @@ int main(int argc, char** argv)
         }, kSampleMs + 2 * kSettleMs + 15000);
         last = TakeSample(elapsedMinutes());
         peak = std::max(peak, last.Resident);
+        if (last.DayBuffers > peakDays.DayBuffers)
+            peakDays = last;
         if (wall.elapsed() >= 60000)
             afterFirstMinute.push_back(last);
-        std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB)\n", last.Minutes,
-                    Mb(last.Resident), Mb(HeapInUseBytes()), Mb(last.DayBuffers));
+        std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB, of which the "
+                    "replay's days %5.1f MB)\n",
+                    last.Minutes, Mb(last.Resident), Mb(HeapInUseBytes()), Mb(last.DayBuffers), Mb(last.ReplayDays));
         std::printf("      %s\n", AllocatorSummary().c_str());
         std::fflush(stdout);
     }
     std::printf("  replay of %.1f min, played %zu times from the first day, peak %.1f MB (load average %s)\n",
                 last.Minutes, stopped.size() + 1, Mb(peak), LoadAverage().c_str());
+    std::printf("  resident peak during the replay: %.1f MB in the samples, %.1f MB the process's peak so far "
+                "(target <= %.0f MB: %s)\n",
+                Mb(peak), Mb(StatusBytes("VmHWM")), kReplayPeakTargetMb,
+                Mb(peak) <= kReplayPeakTargetMb ? "met" : "MISSED");
+    std::printf("  day buffers at their largest: %.1f MB, of which the days the replay holds %.1f MB (at %.1f min)\n",
+                Mb(peakDays.DayBuffers), Mb(peakDays.ReplayDays), peakDays.Minutes);
     std::vector<Sample> stopsAfterFirstMinute;
     for (std::size_t i = 0; i < stopped.size(); ++i) {
         const Sample& s = stopped[i];

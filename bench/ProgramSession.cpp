@@ -1,6 +1,7 @@
 #include "bench/ProgramSession.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,9 @@
 #include "quotes/WndQuoteGird.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/OrderMarketView.h"
+#include "replay/UserCenterView.h"
+#include "replay/WndOrderBackPlay.h"
+#include "replay/WndUserPageMain.h"
 #include "shell/ChildView.h"
 #include "platform/ui/WndCore.h"
 #include "shell/DlgLogin.h"
@@ -144,6 +148,66 @@ bool ProgramSession::OpenFourCharts()
     }, 60000);
 }
 
+void ProgramSession::ClickPageTab(int index)
+{
+    if (!m_frame)
+        return;
+    CChildView& view = m_frame->m_wndView;
+    uitest::PumpUntil([&] { return !view.m_rcTabs[index].IsRectEmpty(); });
+    const CPoint center = view.m_rcTabs[index].CenterPoint();
+    uitest::Click(&view, QPoint(center.x, center.y));
+}
+
+bool ProgramSession::OpenUserCentre()
+{
+    auto* centre = m_frame ? dynamic_cast<CUserCenterView*>(m_frame->m_wndView.m_pages[1].second) : nullptr;
+    if (!centre)
+        return false;
+    ClickPageTab(1);
+    auto listed = [] {
+        return AccountPageInstance && AccountPageInstance->IsWindowVisible() &&
+               AccountPageInstance->m_list.CheckRects.size() >= 2;
+    };
+    if (!uitest::PumpUntil(listed, 60000) ||
+        !uitest::PumpUntil([centre] { return !centre->m_menuButtons[0].IsRectEmpty(); }))
+        return false;
+    // The first menu button of the column opens a web page of the platform
+    // in a tab of its own; the account page's tab is clicked again after it.
+    const int pages = centre->GetPageCount();
+    const CPoint menu = centre->m_menuButtons[0].CenterPoint();
+    uitest::Click(centre, QPoint(menu.x, menu.y));
+    if (!uitest::PumpUntil([&] { return centre->GetPageCount() > pages && centre->GetCurrentTab() == pages; }, 60000))
+        return false;
+    uitest::Pump(3000);
+    uitest::RunSoon([centre] { centre->OnTabSelect(0); });
+    return uitest::PumpUntil(listed, 60000);
+}
+
+CWnd* ProgramSession::ReplayFromUserCentre()
+{
+    CWndUserPageMain* page = AccountPageInstance;
+    auto* centre = m_frame ? dynamic_cast<CUserCenterView*>(m_frame->m_wndView.m_pages[1].second) : nullptr;
+    if (!page || !centre || page->m_list.CheckRects.size() < 2)
+        return nullptr;
+    for (int i = 0; i < 2; ++i) {
+        const CPoint box = page->m_list.CheckRects[static_cast<std::size_t>(i)].CenterPoint();
+        uitest::Click(page, QPoint(box.x, box.y));
+    }
+    const CPoint button = page->m_replayButton.CenterPoint();
+    uitest::Click(page, QPoint(button.x, button.y));
+    CWndOrderBackPlay* replay = nullptr;
+    const bool shown = uitest::PumpUntil([&] {
+        IBillReplayTab* tab = centre->BillReplay();
+        replay = tab ? dynamic_cast<CWndOrderBackPlay*>(tab->Window()) : nullptr;
+        return replay && replay->IsWindowVisible() && !replay->Slots.empty();
+    }, 60000);
+    if (!shown || !uitest::PumpUntil([&] {
+            return replay->ChartManager.HasContract() && !replay->ChartManager.IsCacheLoading();
+        }, 120000))
+        return nullptr;
+    return replay;
+}
+
 namespace {
 
 COrderMarketView* BillMarket(CMainFrame* frame)
@@ -191,14 +255,37 @@ std::size_t HeapInUseBytes()
     return info.uordblks + info.hblkhd;
 }
 
-std::size_t ResidentBytes()
+std::size_t StatusBytes(const char* name)
 {
     std::ifstream status("/proc/self/status");
+    const std::string key = std::string(name) + ":";
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+        if (line.rfind(key, 0) == 0)
+            return static_cast<std::size_t>(std::strtoull(line.c_str() + key.size(), nullptr, 10)) * 1024;
     return 0;
+}
+
+std::size_t ResidentBytes()
+{
+    return StatusBytes("VmRSS");
+}
+
+void RunUnderWindowManager(char** argv, const char* sourceDir)
+{
+    if (std::getenv("WQ_REAL_WM"))
+        return;
+    const std::string script = std::string(sourceDir) + "/scripts/xvfb-wm";
+    std::vector<char*> args;
+    args.push_back(const_cast<char*>(script.c_str()));
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    args.push_back(self.data());
+    for (char** a = argv + 1; *a; ++a)
+        args.push_back(*a);
+    args.push_back(nullptr);
+    execv(script.c_str(), args.data());
+    std::perror("cannot start scripts/xvfb-wm");
+    std::exit(2);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "tests/sim/WqsimFixture.h"
 
 class CMainFrame;
+class CWnd;
 class CWQClientApp;
 
 class ProgramSession {
@@ -41,6 +42,17 @@ public:
     bool OpenBillReplay(int billId);
     // Closes the bill replay tab, as its close mark does.
     void CloseBillReplay();
+    // Clicks the main view's side-bar tab of the page (0 quotes, 1 user
+    // centre, 2 ranking, 3 bill market) as painted.
+    void ClickPageTab(int index);
+    // Opens the user centre as its tab's click does, and a web page of its
+    // column's first menu button in a tab; true once its account page lists
+    // trades again.
+    bool OpenUserCentre();
+    // In the user centre's account page, checks the first two trades and
+    // clicks "账单回放"; true once the bill replay shows its cards and the
+    // bars of its charts are loaded. The bill replay's window, or null.
+    CWnd* ReplayFromUserCentre();
     // Ends the program's windows and services; the process should then leave
     // with std::_Exit, as the program's own end does not return either.
     void Close();
@@ -55,8 +67,15 @@ private:
     std::chrono::steady_clock::time_point m_frameMadeAt{};
 };
 
+// Runs this program again on a private X server with a window manager
+// (scripts/xvfb-wm under source, which sets WQ_REAL_WM) unless it runs there
+// already; returns only when it does, else leaves with the run's exit code.
+void RunUnderWindowManager(char** argv, const char* sourceDir);
+
 // Resident memory of this process in bytes (VmRSS), 0 when unknown.
 std::size_t ResidentBytes();
+// A "Name:  N kB" line of /proc/self/status in bytes (VmHWM, RssAnon, ...).
+std::size_t StatusBytes(const char* name);
 // Bytes the program holds in the heap: what is allocated and not freed.
 std::size_t HeapInUseBytes();
 

@@ -1,6 +1,9 @@
 #include "marketdata/ReplayBuffer.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 #include "marketdata/TradingSessions.h"
 
@@ -8,6 +11,8 @@ namespace {
 
 // A quote below this time carries no time (the stores ignore it too).
 constexpr std::int64_t kNoTime = 10000;
+
+std::atomic<std::size_t> g_heldBytes{0};
 
 }  // namespace
 
@@ -18,6 +23,7 @@ CReplayBuffer::CReplayBuffer(CContractStore* store, const DC_Contract& contract)
 
 CReplayBuffer::~CReplayBuffer()
 {
+    g_heldBytes -= m_counted;
     DeleteCriticalSection(&m_lock);
 }
 
@@ -41,7 +47,7 @@ void CReplayBuffer::SetNextDayLocked(std::int64_t t, std::int64_t now)
     const int day = TradingDayOf(t);
     const bool triedFromDay = m_attemptedDays.lower_bound(day) != m_attemptedDays.end();
     m_nextDay = triedFromDay ? NextTradingDayAfter(day) : day;
-    if (TodayOf(now) < m_nextDay && m_position >= m_quotes.size())
+    if (TodayOf(now) < m_nextDay && m_position >= m_held)
         m_finished = true;
 }
 
@@ -52,29 +58,59 @@ void CReplayBuffer::Rewind(std::int64_t t)
     // A buffer that had caught up with today is opened again: going back in
     // time gives it quotes to release.
     m_finished = false;
-    if (m_quotes.empty())
+    if (m_days.empty()) {
+        // Nothing held yet (or a reload after an earlier rewind still to
+        // come): the load of the day starts at its first quote, like any
+        // rewind.
+        m_attemptedDays.clear();
+        m_rewindDay = day;
+        m_nextDay = day;
         return;
-    if (day < m_quotes.front().TradingDay || day <= m_trimmedDay) {
+    }
+    if (day < m_days.front().FirstTradingDay() || day <= m_trimmedDay) {
         // The day's first quotes are no longer here: load it again.
         ClearQuotesLocked();
         m_attemptedDays.clear();
         m_trimmedDay = 0;
         m_rewindDay = day;
+        // The loader may ask before the clock's next pass: the day is what it loads.
+        m_nextDay = day;
         return;
     }
-    auto first = std::find_if(m_quotes.begin(), m_quotes.end(),
-                              [day](const DC_Quote& q) { return q.TradingDay >= day; });
-    m_position = static_cast<std::size_t>(first - m_quotes.begin());
+    // The first quote of the day or later: days and pieces that end before
+    // it are passed over without unpacking.
+    std::size_t first = 0;
+    for (const CPackedQuotes& held : m_days) {
+        if (held.MaxTradingDay() >= day) {
+            for (std::size_t piece = 0; piece < held.PieceCount(); ++piece) {
+                const std::size_t begin = first + piece * CPackedQuotes::kPieceQuotes;
+                if (held.PieceMaxTradingDay(piece) < day)
+                    continue;
+                for (std::size_t i = begin; i < m_held; ++i) {
+                    if (QuoteAtLocked(i).TradingDay >= day) {
+                        m_position = i;
+                        return;
+                    }
+                }
+            }
+        }
+        first += held.Count();
+    }
+    m_position = m_held;
 }
 
 void CReplayBuffer::Append(std::span<const DC_Quote> quotes, std::int64_t from)
 {
     auto begin = std::find_if(quotes.begin(), quotes.end(), [](const DC_Quote& q) { return q.UpdateTime >= kNoTime; });
-    CScopeLock lock(m_lock);
     if (m_stopped || begin == quotes.end())
         return;
+    // Packed before the lock is taken: the clock's passes go on meanwhile.
+    CPackedQuotes day(std::span<const DC_Quote>(begin, quotes.end()));
+    CScopeLock lock(m_lock);
+    if (m_stopped)
+        return;
     m_firstQuoteTimes[begin->TradingDay] = begin->UpdateTime;
-    if (m_quotes.empty()) {
+    if (m_days.empty()) {
         const int rewindDay = m_rewindDay;
         auto start = rewindDay ? std::find_if(begin, quotes.end(),
                                               [rewindDay](const DC_Quote& q) { return q.TradingDay >= rewindDay; })
@@ -82,10 +118,10 @@ void CReplayBuffer::Append(std::span<const DC_Quote> quotes, std::int64_t from)
         m_position = static_cast<std::size_t>(start - begin);
         m_rewindDay = 0;
     }
-    // Room for exactly the day: growing by doubling would hold up to twice it.
-    m_quotes.reserve(m_quotes.size() + static_cast<std::size_t>(quotes.end() - begin));
-    m_quotes.insert(m_quotes.end(), begin, quotes.end());
-    TrimLocked();
+    m_days.push_back(std::move(day));
+    m_held += m_days.back().Count();
+    DropPassedDaysLocked();
+    CountHeldLocked();
 }
 
 void CReplayBuffer::EndLoad(int day, bool failed)
@@ -118,16 +154,16 @@ void CReplayBuffer::TakeDue(std::int64_t clock, int milliseconds, int factor, st
     CScopeLock lock(m_lock);
     const std::size_t lowWater = static_cast<std::size_t>(std::max(100, 3 * factor));
     while (!m_finished) {
-        if (m_stopped || m_position >= m_quotes.size()) {
+        if (m_stopped || m_position >= m_held) {
             SetNextDayLocked(clock, now);
             out->WakeLoader = true;
             return;
         }
-        if (m_quotes.size() - m_position < lowWater) {
+        if (m_held - m_position < lowWater) {
             SetNextDayLocked(clock, now);
             out->WakeLoader |= m_nextDay != 0 && !m_attemptedDays.count(m_nextDay);
         }
-        const DC_Quote& q = m_quotes[m_position];
+        const DC_Quote& q = QuoteAtLocked(m_position);
         const bool due = q.UpdateTime < clock || (q.UpdateTime == clock && q.Milliseconds <= milliseconds);
         if (!due)
             return;
@@ -141,33 +177,83 @@ void CReplayBuffer::AdvanceLocked(std::int64_t now)
     if (m_stopped || m_finished)
         return;
     const int today = TodayOf(now);
-    if (m_quotes.empty()) {
+    if (m_days.empty()) {
         m_finished = m_attemptedDays.count(today) > 0;
         return;
     }
     ++m_position;
-    if (m_position >= m_quotes.size() && m_quotes.back().TradingDay == today)
+    if (m_position >= m_held && m_days.back().LastTradingDay() == today)
         m_finished = true;
-    TrimLocked();
+    DropPassedDaysLocked();
 }
 
-void CReplayBuffer::TrimLocked()
+// A day played past goes as soon as the next one is here: the buffer holds
+// the day being played and the one loaded ahead of it, never the days behind.
+void CReplayBuffer::DropPassedDaysLocked()
 {
-    if (m_position <= kTrimAfter)
-        return;
-    m_trimmedDay = std::max(m_trimmedDay, m_quotes[kTrimCount - 1].TradingDay);
-    m_quotes.erase(m_quotes.begin(), m_quotes.begin() + static_cast<std::ptrdiff_t>(kTrimCount));
-    m_position -= kTrimCount;
-    // The room of the released quotes goes too, once it is most of the room:
-    // the buffer holds what is still to come, not the day it started with.
-    if (m_quotes.capacity() > 2 * m_quotes.size())
-        m_quotes.shrink_to_fit();
+    while (m_days.size() > 1 && m_position >= m_days.front().Count()) {
+        const CPackedQuotes& passed = m_days.front();
+        m_trimmedDay = std::max(m_trimmedDay, passed.LastTradingDay());
+        m_position -= passed.Count();
+        m_held -= passed.Count();
+        m_days.pop_front();
+        // Indexes moved: the unpacked piece (of the day gone) is no longer found by them.
+        m_pieceFirst = kNoPiece;
+        CountHeldLocked();
+    }
+}
+
+const DC_Quote& CReplayBuffer::QuoteAtLocked(std::size_t index)
+{
+    if (m_pieceFirst != kNoPiece && index >= m_pieceFirst && index - m_pieceFirst < m_piece.size())
+        return m_piece[index - m_pieceFirst];
+    std::size_t first = 0;
+    for (const CPackedQuotes& held : m_days) {
+        if (index - first < held.Count()) {
+            const std::size_t piece = (index - first) / CPackedQuotes::kPieceQuotes;
+            m_pieceFirst = kNoPiece;
+            m_piece.reserve(CPackedQuotes::kPieceQuotes);
+            // Our own bytes fail to inflate only without memory for the inflater.
+            if (!held.Unpack(piece, &m_piece))
+                throw std::bad_alloc();
+            m_pieceFirst = first + piece * CPackedQuotes::kPieceQuotes;
+            CountHeldLocked();
+            return m_piece[index - m_pieceFirst];
+        }
+        first += held.Count();
+    }
+    throw std::out_of_range("replay buffer index");
 }
 
 void CReplayBuffer::ClearQuotesLocked()
 {
-    decltype(m_quotes)().swap(m_quotes);
+    m_days.clear();
+    m_held = 0;
+    decltype(m_piece)().swap(m_piece);
+    m_pieceFirst = kNoPiece;
     m_position = 0;
+    CountHeldLocked();
+}
+
+std::size_t CReplayBuffer::HeldBytesLocked() const
+{
+    std::size_t bytes = m_piece.capacity() * sizeof(DC_Quote);
+    for (const CPackedQuotes& held : m_days)
+        bytes += held.PackedBytes();
+    return bytes;
+}
+
+void CReplayBuffer::CountHeldLocked()
+{
+    const std::size_t bytes = HeldBytesLocked();
+    g_heldBytes += bytes;
+    g_heldBytes -= m_counted;
+    m_counted = bytes;
+}
+
+std::size_t CReplayBuffer::HeldBytesOfAll()
+{
+    return g_heldBytes.load();
 }
 
 bool CReplayBuffer::IsFailedDay(int day)
@@ -192,13 +278,19 @@ int CReplayBuffer::NextDay()
 std::size_t CReplayBuffer::Size()
 {
     CScopeLock lock(m_lock);
-    return m_quotes.size();
+    return m_held;
 }
 
-std::size_t CReplayBuffer::Room()
+std::size_t CReplayBuffer::HeldBytes()
 {
     CScopeLock lock(m_lock);
-    return m_quotes.capacity();
+    return HeldBytesLocked();
+}
+
+std::size_t CReplayBuffer::HeldDays()
+{
+    CScopeLock lock(m_lock);
+    return m_days.size();
 }
 
 std::size_t CReplayBuffer::Position()

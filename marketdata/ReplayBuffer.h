@@ -1,17 +1,20 @@
 // The recorded quotes of one contract that market replay releases: the days
-// loaded so far in time order, the position of the next quote to release, and
-// which days were tried, failed or still have to be loaded.
+// loaded and not yet played past, in time order and packed (the day being
+// played and the next one, loaded ahead), the position of the next quote to
+// release, and which days were tried, failed or still have to be loaded.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <span>
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "marketdata/PackedQuotes.h"
 #include "platform/base/MappedMemory.h"
 #include "platform/base/Sync.h"
 
@@ -19,10 +22,6 @@ class CContractStore;
 
 class CReplayBuffer {
 public:
-    // Released quotes are freed in blocks once this many lie behind the position.
-    static constexpr std::size_t kTrimAfter = 3000;
-    static constexpr std::size_t kTrimCount = 1000;
-
     // The quotes of one pass that are due at the clock (at the highest
     // speeds thousands at once: on pages of their own when that large).
     struct Release {
@@ -67,18 +66,32 @@ public:
     // The time of the first quote of the trading day, 0 when none was loaded.
     std::int64_t FirstQuoteTime(int day);
 
-    // For tests.
+    // What every buffer of the process holds, as HeldBytes counts it; seen
+    // outside the centre's library too (the memory benchmarks print it).
+    __attribute__((visibility("default"))) static std::size_t HeldBytesOfAll();
+
+    // For tests: the next day to load, the quotes held, the bytes they take
+    // (packed, and the piece unpacked for the clock), the days held and the
+    // position among the quotes held.
     int NextDay();
     std::size_t Size();
-    std::size_t Room();
+    std::size_t HeldBytes();
+    std::size_t HeldDays();
     std::size_t Position();
 
 private:
     int TodayOf(std::int64_t now) const { return TradingDayOf(now); }
     void SetNextDayLocked(std::int64_t t, std::int64_t now);
     void AdvanceLocked(std::int64_t now);
-    void TrimLocked();
+    // Frees the days the position has passed, while a later day is held.
+    void DropPassedDaysLocked();
     void ClearQuotesLocked();
+    // The quote at index among the quotes held (index < m_held); unpacks its
+    // piece when the clock reaches it.
+    const DC_Quote& QuoteAtLocked(std::size_t index);
+    std::size_t HeldBytesLocked() const;
+    // Brings the process-wide count up to date with this buffer's holdings.
+    void CountHeldLocked();
 
     CContractStore* m_store;
     DC_Contract m_contract;
@@ -91,11 +104,18 @@ private:
     std::set<int> m_attemptedDays;
     std::atomic<bool> m_finished{false};
     std::map<int, std::int64_t> m_firstQuoteTimes;
-    // A day of quotes at a time, on pages of their own: what the replay passed
-    // goes back to the system as it is trimmed, not to a thread's arena.
-    std::vector<DC_Quote, MappedAllocator<DC_Quote>> m_quotes;
-    // The latest trading day of which quotes were freed by the trim: a rewind
-    // into it cannot be served from memory.
+    // One packed day per load, in time order: a day is freed once the
+    // position has passed it and a later day is held.
+    std::deque<CPackedQuotes> m_days;
+    std::size_t m_held = 0;  // the quotes of m_days
+    // The piece the clock plays from, unpacked, and the index of its first
+    // quote among the quotes held (kNoPiece when none is).
+    static constexpr std::size_t kNoPiece = static_cast<std::size_t>(-1);
+    MappedVector<DC_Quote> m_piece;
+    std::size_t m_pieceFirst = kNoPiece;
+    std::size_t m_counted = 0;  // of HeldBytesOfAll
+    // The latest trading day of which quotes were freed: a rewind into it
+    // cannot be served from memory.
     int m_trimmedDay = 0;
     // A day rewound to that is loaded again: its quotes are released from its
     // first one, not from the clock, so that the day is rebuilt up to the clock.

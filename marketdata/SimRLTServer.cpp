@@ -464,13 +464,22 @@ std::size_t CSimRLTServer::LoadRequestedDays()
     }
     std::size_t loaded = 0;
     while (!pending.empty() && !m_stop.load()) {
+        // A few days at a time: every day asked for is read, inflated and
+        // parsed at once by the history workers and waits, whole and
+        // unpacked, until this thread takes it; asked for all at once, the
+        // days of every contract would be in memory together. The days in
+        // progress stay at the front, so the next is asked for as one ends.
         std::vector<LoadRequest> again;
+        std::size_t asked = 0;
         for (const LoadRequest& request : pending) {
             if (m_stop.load())
                 return loaded;
-            if (LoadOne(request) == 0)
+            if (asked >= kLoadsAtOnce)
                 again.push_back(request);
-            else
+            else if (LoadOne(request) == 0) {
+                again.push_back(request);
+                ++asked;
+            } else
                 ++loaded;
         }
         pending.swap(again);

@@ -62,6 +62,8 @@ public:
     static constexpr DWORD kStopWaitMs = 3000;
     static constexpr DWORD kQueryWaitMs = 1000;
     static constexpr DWORD kRetryMs = 15;
+    // Days the loader has asked the history store for and not taken yet.
+    static constexpr std::size_t kLoadsAtOnce = 2;
     // No gap jump this soon after a backward step, so the rewound quotes come first.
     static constexpr DWORD kBackStepQuietMs = 5000;
     // A day's first quote further ahead than this is jumped to directly.

@@ -107,20 +107,16 @@ void CBackPlayChartManager::AdvanceTo(std::int64_t time, int millis)
     Cache->AdvanceTo(time, millis);
     PushAll();
     const DC_Quote quote = Cache->GetCurrentQuote();
-    std::vector<DC_TraceData> rows = Cache->GetTraceRows();
-    if (rows.size() > kReplayRows)
-        rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(kReplayRows));
-    NotifyStaticQuote(&quote, rows);
+    NotifyStaticQuote(&quote, Cache->GetTraceRows(kReplayRows));
 }
 
 void CBackPlayChartManager::PushAll()
 {
-    std::vector<DC_KData> bars;
-    for (auto& cell : Holders) {
-        bars.clear();
-        Cache->GetBars(&bars, cell->Kind, cell->Count);
-        cell->PushBars(ReplayTime, bars);
-    }
+    // Each chart takes what it keeps of its period's bars straight from the
+    // cache: no copy of the whole series per chart and replay step.
+    for (auto& cell : Holders)
+        Cache->UseBars(cell->Kind, cell->Count,
+                       [&](std::span<const DC_KData> bars) { cell->PushBars(ReplayTime, bars); });
 }
 
 std::pair<int, int> CBackPlayChartManager::NextFreePeriod()

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "include/ITickvault.h"
 #include "platform/base/CTime.h"
+#include "platform/base/Process.h"
 #include "platform/ui/UiApi.h"
 #include "platform/ui/Messaging.h"
 #include "replay/TickTimeNormalizer.h"
@@ -119,6 +121,16 @@ void KLineCache::Work(KLineCache* cache)
 
 bool KLineCache::Load()
 {
+    const bool loaded = LoadHistoryAndTicks();
+    // The history lists and the day's file were read into this worker's
+    // heap and are freed by now: their room goes back to the system instead
+    // of staying with the worker's arena while the replay is open.
+    ReturnFreeMemory();
+    return loaded;
+}
+
+bool KLineCache::LoadHistoryAndTicks()
+{
     if (TradingDay <= kFirstValidDay || !Contract.Breed)
         return false;
     ITickvault* centre = GetTickvault();
@@ -160,8 +172,10 @@ void KLineCache::TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>&
 void KLineCache::TakeTicks(DC_DayTicks& ticks)
 {
     CScopeLock lock(Lock);
-    Ticks.reserve(Ticks.size() + ticks.size());
     TickBars.reserve(TickBars.size() + ticks.size());
+    // The ticks kept, with their times made regular, move to the front of
+    // the file's list and are packed from there.
+    std::size_t kept = 0;
     for (DC_Quote& tick : ticks) {
         if (Cancelled)
             break;
@@ -169,7 +183,7 @@ void KLineCache::TakeTicks(DC_DayTicks& ticks)
         if (!NormalizeTickTime(*Contract.Breed, &t))
             continue;
         tick.UpdateTime = t;
-        Ticks.push_back(tick);
+        ticks[kept++] = tick;
         if (t >= ReplayTime)
             continue;
         DC_KData bar;
@@ -180,6 +194,22 @@ void KLineCache::TakeTicks(DC_DayTicks& ticks)
         bar.TradingDay = tick.TradingDay;
         TickBars.push_back(bar);
     }
+    Ticks = CPackedQuotes(std::span<const DC_Quote>(ticks.data(), kept));
+    m_tickPieceFirst = kNoPiece;
+}
+
+const DC_Quote& KLineCache::TickAt(std::size_t index)
+{
+    if (m_tickPieceFirst != kNoPiece && index >= m_tickPieceFirst && index - m_tickPieceFirst < m_tickPiece.size())
+        return m_tickPiece[index - m_tickPieceFirst];
+    const std::size_t piece = index / CPackedQuotes::kPieceQuotes;
+    m_tickPieceFirst = kNoPiece;
+    m_tickPiece.reserve(CPackedQuotes::kPieceQuotes);
+    // Our own bytes fail to inflate only without memory for the inflater.
+    if (!Ticks.Unpack(piece, &m_tickPiece))
+        throw std::bad_alloc();
+    m_tickPieceFirst = piece * CPackedQuotes::kPieceQuotes;
+    return m_tickPiece[index - m_tickPieceFirst];
 }
 
 bool KLineCache::TickDue(const DC_Quote& tick, std::int64_t time, int millis) const
@@ -193,8 +223,8 @@ void KLineCache::AdvanceTo(std::int64_t time, int millis)
     ReplayTime = time;
     ReplayMillis = millis;
     std::size_t i = TraceRows.empty() ? 0 : static_cast<std::size_t>(TickIndex) + 1;
-    for (; i < Ticks.size() && TickDue(Ticks[i], time, millis); ++i) {
-        const DC_Quote& tick = Ticks[i];
+    for (; i < Ticks.Count() && TickDue(TickAt(i), time, millis); ++i) {
+        const DC_Quote& tick = TickAt(i);
         TickIndex = static_cast<int>(i);
         CurrentQuote = tick;
         if (TraceRows.empty() || TraceRows.back().Volume != tick.Volume)
@@ -227,6 +257,19 @@ KLinePeriodSeries& KLineCache::FindSeries(int kind, int count)
 void KLineCache::GetBars(std::vector<DC_KData>* out, int kind, int count)
 {
     CScopeLock lock(Lock);
+    KLinePeriodSeries& series = SeriesUpToNow(kind, count);
+    if (out)
+        *out = series.Bars;
+}
+
+void KLineCache::UseBars(int kind, int count, const std::function<void(std::span<const DC_KData>)>& use)
+{
+    CScopeLock lock(Lock);
+    use(SeriesUpToNow(kind, count).Bars);
+}
+
+KLinePeriodSeries& KLineCache::SeriesUpToNow(int kind, int count)
+{
     KLinePeriodSeries& series = FindSeries(kind, count);
     if (series.Bars.empty()) {
         if (series.Kind <= 2)
@@ -238,13 +281,12 @@ void KLineCache::GetBars(std::vector<DC_KData>* out, int kind, int count)
     }
     if (!series.Bars.empty()) {
         for (std::size_t i = static_cast<std::size_t>(series.MergedIndex + 1);
-             i < Ticks.size() && TickDue(Ticks[i], ReplayTime, ReplayMillis); ++i) {
-            series.MergeTick(Ticks[i]);
+             i < Ticks.Count() && TickDue(TickAt(i), ReplayTime, ReplayMillis); ++i) {
+            series.MergeTick(TickAt(i));
             series.MergedIndex = static_cast<int>(i);
         }
     }
-    if (out)
-        *out = series.Bars;
+    return series;
 }
 
 DC_Quote KLineCache::GetCurrentQuote()
@@ -257,6 +299,13 @@ std::vector<DC_TraceData> KLineCache::GetTraceRows()
 {
     CScopeLock lock(Lock);
     return TraceRows;
+}
+
+std::vector<DC_TraceData> KLineCache::GetTraceRows(std::size_t last)
+{
+    CScopeLock lock(Lock);
+    const std::size_t skip = TraceRows.size() > last ? TraceRows.size() - last : 0;
+    return std::vector<DC_TraceData>(TraceRows.begin() + static_cast<std::ptrdiff_t>(skip), TraceRows.end());
 }
 
 bool KLineCache::IsLoaded()

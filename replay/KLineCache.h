@@ -6,11 +6,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "include/DC_Records.h"
 #include "include/DayTicks.h"
+#include "marketdata/PackedQuotes.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/UiApi.h"
@@ -40,10 +43,15 @@ public:
     void AdvanceTo(std::int64_t time, int millis);
     void Reset();
     void GetBars(std::vector<DC_KData>* out, int kind, int count);
+    // The period's bars up to the replay time handed to use in place, under
+    // the cache's lock: no copy of a whole series for each replay step.
+    void UseBars(int kind, int count, const std::function<void(std::span<const DC_KData>)>& use);
 
     // Snapshot reads for the owner, under the lock.
     DC_Quote GetCurrentQuote();
     std::vector<DC_TraceData> GetTraceRows();
+    // The newest rows only, at most last of them.
+    std::vector<DC_TraceData> GetTraceRows(std::size_t last);
     bool IsLoaded();
     bool HasFailed();
 
@@ -64,11 +72,12 @@ public:
     int TickIndex = 0;
     // The history before the day, the day's ticks and their one-tick bars:
     // large, held while the replay is open and freed on another thread than
-    // the loader's, so on pages of their own.
+    // the loader's, so on pages of their own. The ticks are held packed; the
+    // replay reads them in time order, a piece unpacked at a time.
     MappedVector<DC_KData> MinuteBars;
     MappedVector<DC_KData> DayBars;
     MappedVector<DC_KData> TickBars;
-    DC_DayTicks Ticks;
+    CPackedQuotes Ticks;
 
     // How long the worker sleeps between looks at Cancelled.
     static constexpr DWORD kReleasePollMs = 30;
@@ -77,8 +86,17 @@ private:
     ~KLineCache() = default;
     static void Work(KLineCache* cache);
     bool Load();
+    bool LoadHistoryAndTicks();
     void TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>& minutes);
     void TakeTicks(DC_DayTicks& ticks);
     bool TickDue(const DC_Quote& tick, std::int64_t time, int millis) const;
+    // The tick at index (< Ticks.Count()), under the lock.
+    const DC_Quote& TickAt(std::size_t index);
     KLinePeriodSeries& FindSeries(int kind, int count);
+    // The series of the period, merged up to the replay time; under the lock.
+    KLinePeriodSeries& SeriesUpToNow(int kind, int count);
+
+    static constexpr std::size_t kNoPiece = static_cast<std::size_t>(-1);
+    MappedVector<DC_Quote> m_tickPiece;  // the piece of Ticks last read, unpacked
+    std::size_t m_tickPieceFirst = kNoPiece;
 };

@@ -50,7 +50,7 @@ std::unique_ptr<IReplayChart> ReplayChartHolder::NewChart(bool visible)
     return chart;
 }
 
-void ReplayChartHolder::PushBars(std::int64_t time, const std::vector<DC_KData>& bars)
+void ReplayChartHolder::PushBars(std::int64_t time, std::span<const DC_KData> bars)
 {
     if (m_chart) {
         // The clock went back: the chart must drop the bars it built forward.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -19,7 +20,7 @@ public:
     ReplayChartHolder(const ReplayChartHolder&) = delete;
     ReplayChartHolder& operator=(const ReplayChartHolder&) = delete;
 
-    void PushBars(std::int64_t time, const std::vector<DC_KData>& bars);
+    void PushBars(std::int64_t time, std::span<const DC_KData> bars);
     void SetPeriod(int kind, int count);
     void SetContract(const DC_Contract& contract);
     void ToggleRedGreen();

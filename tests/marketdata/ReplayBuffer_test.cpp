@@ -1,5 +1,5 @@
-// The recorded quotes a market replay holds for one contract: room for the
-// day loaded, and no more than the quotes still to come once most are out.
+// The recorded quotes a market replay holds for one contract: the day loaded,
+// packed, released in order; a stopped buffer gives everything back.
 #include "marketdata/ReplayBuffer.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ std::vector<DC_Quote> Day(std::int64_t morning)
     return day;
 }
 
-TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
+TEST(ReplayBufferTest, HoldsTheDayPackedAndReleasesItInOrder)
 {
     QuoteMarket market;
     const DC_Contract contract = market.Contract("1901");
@@ -33,13 +33,15 @@ TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
     const std::int64_t morning = At(2018, 12, 3, 9, 0, 0);
     const std::int64_t now = At(2018, 12, 10, 10, 0, 0);
     buffer.Append(Day(morning), morning);
-    EXPECT_EQ(buffer.Room(), static_cast<std::size_t>(kQuotes)) << "room for the day, not twice it";
+    EXPECT_EQ(buffer.Size(), static_cast<std::size_t>(kQuotes));
+    EXPECT_LT(buffer.HeldBytes(), kQuotes * sizeof(DC_Quote) / 4) << "the day is held unpacked";
 
     CReplayBuffer::Release out;
     buffer.TakeDue(morning + 15000, 0, 1, now, &out);
     ASSERT_EQ(out.Due.size(), 15001u);
-    EXPECT_LT(buffer.Size(), static_cast<std::size_t>(kQuotes) / 2);
-    EXPECT_LE(buffer.Room(), 2 * buffer.Size()) << "the released quotes' room went";
+    for (std::size_t i = 0; i < out.Due.size(); ++i)
+        ASSERT_EQ(out.Due[i].Volume, static_cast<int>(1 + i)) << i;
+    EXPECT_LE(buffer.HeldBytes(), kQuotes * sizeof(DC_Quote) / 4) << "the clock's unpacked piece is more than a piece";
 
     // What is still to come comes in order.
     out = CReplayBuffer::Release();
@@ -49,10 +51,10 @@ TEST(ReplayBufferTest, HoldsRoomForTheQuotesStillToComeOnly)
         ASSERT_EQ(out.Due[i].Volume, static_cast<int>(15002 + i)) << i;
 }
 
-// The day's quotes live on pages of their own: what a buffer trims or drops
-// goes back to the system at once, and a stopped buffer holds and releases
-// nothing more, whatever is appended after.
-TEST(ReplayBufferTest, GivesTheDaysPagesBackAndAStoppedBufferTakesNoMore)
+// What a buffer holds goes back to the system when it stops (its packed day
+// and the piece unpacked for the clock), and a stopped buffer holds and
+// releases nothing more, whatever is appended after.
+TEST(ReplayBufferTest, GivesItsPagesBackAtTheStopAndAStoppedBufferTakesNoMore)
 {
     QuoteMarket market;
     const DC_Contract contract = market.Contract("1901");
@@ -62,17 +64,16 @@ TEST(ReplayBufferTest, GivesTheDaysPagesBackAndAStoppedBufferTakesNoMore)
     const std::size_t before = MappedPagesInUse();
     CReplayBuffer buffer(nullptr, contract);
     buffer.Append(day, morning);
-    const std::size_t held = MappedPagesInUse() - before;
-    EXPECT_GE(held, kQuotes * sizeof(DC_Quote)) << "the day is on pages of its own";
 
     CReplayBuffer::Release out;
     buffer.TakeDue(morning + 15000, 0, 1, now, &out);
     EXPECT_EQ(out.Due.size(), 15001u);
     out = CReplayBuffer::Release();  // the released copies, on pages of their own, go with it
-    EXPECT_LE(MappedPagesInUse() - before, held / 2) << "the released quotes' pages went back";
+    EXPECT_GT(MappedPagesInUse(), before) << "the clock's piece is unpacked on pages of its own";
 
     buffer.Stop();
     EXPECT_EQ(MappedPagesInUse(), before);
+    EXPECT_EQ(buffer.HeldBytes(), 0u);
     buffer.Append(day, morning);
     EXPECT_EQ(buffer.Size(), 0u);
     EXPECT_EQ(MappedPagesInUse(), before);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,15 @@ public:
             laterOnce = false;
             return 1;
         }
+        if (eachLaterOnce) {
+            // Asked for, the day is fetched and parsed; it is there at the next ask.
+            const auto key = std::make_pair(std::string(contract.Month), day);
+            if (fetching.insert(key).second) {
+                mostFetching = std::max(mostFetching, fetching.size());
+                return 1;
+            }
+            fetching.erase(key);
+        }
         return Serve(contract, day, out);
     }
     void SetReplayClock(std::int64_t clock) override
@@ -97,6 +107,9 @@ public:
     std::vector<int> fileAsks;
     std::vector<int> cacheDays;
     bool laterOnce = false;
+    bool eachLaterOnce = false;
+    std::set<std::pair<std::string, int>> fetching;
+    std::size_t mostFetching = 0;
     std::atomic<std::int64_t> replayClock{0};
     std::atomic<bool> live{true};
     bool simulated = true;
@@ -298,21 +311,24 @@ TEST_F(SimRLTServerTest, BackwardStepRebuildsTheDayUpToTheClock)
     EXPECT_EQ(store->QuoteCopy().Quote.UpdateTime, server->Clock());
 }
 
-TEST_F(SimRLTServerTest, RewindIntoTrimmedQuotesLoadsTheDayAgain)
+TEST_F(SimRLTServerTest, RewindIntoADayPlayedPastLoadsTheDayAgain)
 {
-    DC_Contract c = Contract(cu, "2701");
-    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 11, 0));
+    DC_Contract c = Contract(index, "2701");
+    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 30), At(2026, 12, 11, 11, 0));
+    host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 14, 9, 30), At(2026, 12, 14, 9, 50));
     RecordingListener listener;
     CContractStore* store = Listen(c, listener);
-    StartAt(At(2026, 12, 11, 9, 0), 10);  // 67.5 s a pass
-    Passes(60);                                    // past 3000 released quotes
-    server->Step(-60);
+    StartAt(At(2026, 12, 11, 9, 30), 10);  // 67.5 s a pass
+    for (int i = 0; i < 1000 && store->QuoteCopy().Quote.TradingDay != kMonday; ++i)
+        Passes(1);
+    ASSERT_EQ(store->QuoteCopy().Quote.TradingDay, kMonday) << "Monday was not reached";
+    server->Step(static_cast<int>(At(2026, 12, 11, 10, 0) - server->Clock()));
     server->ClockPass();
-    EXPECT_TRUE(store->RowsCopy().empty()) << "nothing of the day is left to apply";
+    EXPECT_TRUE(store->RowsCopy().empty()) << "Friday, played past, is no longer held";
     Passes(1);
     std::vector<DC_TraceData> rows = store->RowsCopy();
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front().Time, At(2026, 12, 11, 9, 0)) << "the reload starts at the day's first quote";
+    EXPECT_EQ(rows.front().Time, At(2026, 12, 11, 9, 30)) << "the reload starts at the day's first quote";
 }
 
 TEST_F(SimRLTServerTest, GapJumps)
@@ -406,6 +422,26 @@ TEST_F(SimRLTServerTest, SubscriptionsDuringTheReplay)
     EXPECT_EQ(server->BufferCount(), 1u);
     Passes(1);
     EXPECT_EQ(listener.QuoteCount(), before + 3);
+}
+
+// Every day asked for is read and parsed at once and waits whole until the
+// loader takes it: the loader asks for a few at a time, not for every
+// contract's day together, and still loads them all.
+TEST_F(SimRLTServerTest, TheLoaderAsksForAFewDaysAtATime)
+{
+    host.eachLaterOnce = true;
+    RecordingListener listener;
+    const char* months[] = {"2701", "2702", "2703", "2704", "2705", "2706"};
+    for (const char* month : months) {
+        host.days[{month, kFriday}] = Quotes(kFriday, At(2026, 12, 11, 9, 0), At(2026, 12, 11, 10, 0));
+        Listen(Contract(cu, month), listener);
+    }
+    StartAt(At(2026, 12, 11, 9, 30), 5);
+    EXPECT_EQ(server->LoadRequestedDays(), std::size(months));
+    EXPECT_LE(host.mostFetching, CSimRLTServer::kLoadsAtOnce);
+    EXPECT_TRUE(host.fetching.empty());
+    server->ClockPass();
+    EXPECT_FALSE(server->IsBusy()) << "every contract's day is loaded";
 }
 
 TEST_F(SimRLTServerTest, QuotesWhileLiveAdvanceButAreNotApplied)

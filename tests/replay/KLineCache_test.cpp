@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "platform/base/CTime.h"
@@ -217,6 +218,60 @@ TEST_F(KLineCacheTest, AdvanceReplaysTicksIntoQuoteAndTradeRows)
     EXPECT_TRUE(cache->GetTraceRows().empty());
     cache->AdvanceTo(At(2018, 9, 3, 21, 0, 2), 0);
     EXPECT_EQ(cache->GetTraceRows().size(), 1u);
+}
+
+// A day of thousands of ticks (held packed, read a piece at a time): at
+// every replay time, forwards and again after a reset, the current quote is
+// the last tick of the day's file that is due, and the trade rows are one per
+// volume change, as counted over the file itself.
+TEST_F(KLineCacheTest, ThousandsOfTicksReplayAsTheDaysFileHasThem)
+{
+    std::mt19937 rng(5);
+    std::int64_t t = At(2018, 9, 3, 21, 0, 0);
+    int volume = 0;
+    for (int i = 0; i < 7000; ++i) {
+        t += static_cast<std::int64_t>(rng() % 2);
+        DC_Quote q = Tick(t, 3000.f + static_cast<float>(rng() % 400), volume += static_cast<int>(rng() % 3));
+        q.Milliseconds = static_cast<int>(rng() % 2) * 500;
+        q.BidPrice[0] = q.LastPrice - 1;
+        q.AskVolume[4] = static_cast<int>(rng());
+        q.DayOpenTurnover = static_cast<double>(rng()) * 1.5;
+        centre.ticks.push_back(q);
+    }
+    ASSERT_TRUE(Load());
+    auto check = [&](std::int64_t time, int millis) {
+        cache->AdvanceTo(time, millis);
+        const DC_Quote* last = nullptr;
+        std::size_t rows = 0;
+        int rowVolume = -1;
+        for (const DC_Quote& q : centre.ticks) {
+            if (q.UpdateTime > time || (q.UpdateTime == time && q.Milliseconds > millis))
+                break;
+            last = &q;
+            if (q.Volume != rowVolume) {
+                ++rows;
+                rowVolume = q.Volume;
+            }
+        }
+        const DC_Quote now = cache->GetCurrentQuote();
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(now.UpdateTime, last->UpdateTime);
+        EXPECT_EQ(now.Milliseconds, last->Milliseconds);
+        EXPECT_EQ(now.Volume, last->Volume);
+        EXPECT_EQ(now.LastPrice, last->LastPrice);
+        EXPECT_EQ(now.BidPrice[0], last->BidPrice[0]);
+        EXPECT_EQ(now.AskVolume[4], last->AskVolume[4]);
+        EXPECT_EQ(now.DayOpenTurnover, last->DayOpenTurnover);
+        EXPECT_EQ(cache->GetTraceRows().size(), rows);
+    };
+    std::int64_t time = centre.ticks.front().UpdateTime;
+    while (time < centre.ticks.back().UpdateTime && !HasFailure()) {
+        time += static_cast<std::int64_t>(rng() % 300);
+        check(time, static_cast<int>(rng() % 2) * 500);
+    }
+    cache->Reset();
+    check(centre.ticks[centre.ticks.size() / 3].UpdateTime, 0);
+    check(centre.ticks.back().UpdateTime, 999);
 }
 
 TEST_F(KLineCacheTest, ThirtyMinuteHistoryIsClockAlignedAndTicksCountTradingMinutes)
