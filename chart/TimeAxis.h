@@ -27,6 +27,12 @@ public:
     double GetTotal() const override;
     void Draw(CDC* dc) override;
     int ValueToPixel(double index) const override;
+    ValuePixels ValueMap() const override
+    {
+        ValuePixels own;
+        own.Own = this;
+        return own;
+    }
     // ValueToPixel of whole bar indexes, the same pixels, for a paint that
     // places every visible bar: the bar width is divided out once.
     struct BarPixels {

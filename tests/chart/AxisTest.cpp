@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -60,6 +62,59 @@ TEST(ChartAxisMapping, ValueToPixelAndBack)
     axis.SetRange(1, std::numeric_limits<double>::infinity());
     EXPECT_EQ(axis.Min, 0);
     EXPECT_EQ(axis.Max, 100);
+}
+
+// The map a paint reads once gives every value the pixel ValueToPixel gives
+// it: random bands, ranges (flat, tiny, huge, negative) and values, values
+// on and beside pixel edges, the edge markers, inverted and horizontal axes.
+TEST(ChartAxisMapping, MapReadOnceGivesValueToPixelsPixels)
+{
+    std::mt19937_64 random(20261215);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int mismatches = 0, checked = 0;
+    for (int round = 0; round < 3000 && mismatches < 5; ++round) {
+        CAxis axis;
+        const int top = pick(-50, 600), left = pick(-50, 1800);
+        axis.SetBand(CRect(left, top, left + pick(0, 120), top + pick(0, 900)));
+        axis.Inverted = pick(0, 3) == 0;
+        axis.Horizontal = pick(0, 5) == 0;
+        const double scale = std::pow(10.0, uniform(-4, 7));
+        const double min = uniform(-2, 2) * scale;
+        const double span = pick(0, 9) == 0 ? 0 : uniform(0, 3) * scale;
+        axis.SetRange(min, min + span);
+        const CAxis::ValuePixels map = axis.ValueMap();
+        const int extent = axis.Horizontal ? axis.Width() : axis.Height() - 10;
+        for (int k = 0; k < 60; ++k) {
+            double value = 0;
+            switch (k % 4) {
+            case 0: value = uniform(min - span, min + 2 * span); break;
+            case 1: {
+                // On a pixel edge, or the next double either side of it.
+                const double edge = min + span * pick(-5, extent + 5) / std::max(1, extent);
+                value = pick(0, 2) == 0 ? edge : std::nextafter(edge, pick(0, 1) ? 1e300 : -1e300);
+                break;
+            }
+            case 2: value = pick(0, 1) ? AXIS_TOP_MARKER - uniform(0, 0.99) : AXIS_BOTTOM_MARKER - uniform(0, 0.99); break;
+            default: value = static_cast<float>(uniform(min, min + span)); break;  // bar prices are floats
+            }
+            ++checked;
+            if (map(value) != axis.ValueToPixel(value) && ++mismatches <= 5)
+                ADD_FAILURE() << "value " << value << " range " << axis.Min << ".." << axis.Max << " band "
+                              << axis.top << ".." << axis.bottom << " horizontal " << axis.Horizontal << " inverted "
+                              << axis.Inverted << ": " << map(value) << " against " << axis.ValueToPixel(value);
+        }
+    }
+    EXPECT_EQ(checked, 180000);
+
+    // The time axis places bars its own way; its map asks it.
+    charttest::Market market;
+    CTimeAxis time(nullptr, 5, 1);
+    time.SetBand(CRect(0, 380, 777, 400));
+    time.SetRange(100, 1333);
+    const CAxis::ValuePixels bars = time.ValueMap();
+    for (int i = 90; i < 1340; ++i)
+        ASSERT_EQ(bars(i), time.ValueToPixel(i)) << i;
 }
 
 TEST(ChartAxisMapping, TimeAxisBarsToPixels)
