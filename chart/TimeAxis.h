@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chart/Axis.h"
+#include "chart/PaintMemo.h"
 #include "chart/SeriesData.h"
 #include "include/DC_Records.h"
 
@@ -87,6 +88,8 @@ public:
     std::vector<TimeLabel> CachedLabels;
     std::vector<int> CachedSeparators;
     CRect ThumbRect;
+    // The thumb last drawn, put back over the same pixels.
+    CPaintMemo ThumbMemo;
     int LastCount = 0;
     int SlotCount = 0;
     int MarkedBar = -1;
