@@ -124,6 +124,9 @@ void DrawChartCurve(CDC* dc, COLORREF colour, int width, const POINT* points, in
         DrawLineAlpha(dc, points[0], points[1], colour, 1, 255);
         return;
     }
+    // The indicators' lines: straight into the pixels, the same pixels.
+    if (tension <= 0 && width == 1 && dc->ThinPolyline(points, count, colour))
+        return;
     std::vector<Gdiplus::PointF> pts;
     pts.reserve(count);
     for (int i = 0; i < count; ++i)

@@ -5,6 +5,8 @@
 // the context's pixels can be reached they are written straight into its
 // buffer.
 #include "platform/ui/DcData.h"
+#include "platform/ui/Gdiplus.h"
+#include "platform/ui/ThinPolyline.h"
 
 #include <QColor>
 #include <QRgba64>
@@ -240,4 +242,35 @@ void CDC::BlendSolidRects(const RECT* rects, int count, COLORREF colour, int alp
         return;
     }
     FillWithPainter(d, rects, count, [&](int) { return color; });
+}
+
+BOOL CDC::ThinPolyline(const POINT* points, int count, COLORREF colour)
+{
+    // What Graphics::DrawLines checks before it writes such a line straight
+    // into the pixels, for a Graphics of its own on this context: the
+    // painter as the context leaves it (no anti-aliasing, plain composition,
+    // full opacity, at most a shift), pixels that can be written and the
+    // context's clip.
+    DcData* d = m_hDC ? DcData::FromHandle(m_hDC) : nullptr;
+    if (!d || !points || count < 2 || !Gdiplus::GdiplusStarted())
+        return FALSE;
+    QPainter* p = d->Painter();
+    if (!p)
+        return FALSE;
+    const QTransform device = p->deviceTransform();
+    QImage* image = WritableImage(d->surface.get());
+    if (device.type() > QTransform::TxTranslate || !image || image->devicePixelRatio() != 1.0 ||
+        p->device() != image)
+        return FALSE;
+    std::vector<QPointF> corners;
+    corners.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        corners.emplace_back(static_cast<float>(points[i].x), static_cast<float>(points[i].y));
+    QRegion clip;
+    const bool clipped = d->EffectiveClip(clip);
+    const quint32 pixel = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    return DrawThinPolyline(*image, clipped ? &clip : nullptr, QPointF(device.dx(), device.dy()), corners.data(),
+                            count, pixel)
+               ? TRUE
+               : FALSE;
 }
