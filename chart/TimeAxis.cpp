@@ -182,10 +182,12 @@ std::uint64_t CTimeAxis::LabelsKey() const
     mix(band, sizeof(band));
     mix(&GetChartStyle().SmallFont, sizeof(LOGFONT));
     const int first = std::max(0, static_cast<int>(Min)), last = std::min(static_cast<int>(Max), BarCount() - 1);
+    // A word at a time for the thousands of visible bars: each step is one
+    // to one, so bars that differ in one time or day give another key.
     for (int i = first; i <= last; ++i) {
         const DC_KData& bar = Bar(i);
-        mix(&bar.Time, sizeof(bar.Time));
-        mix(&bar.TradingDay, sizeof(bar.TradingDay));
+        hash = (hash ^ static_cast<std::uint64_t>(bar.Time)) * 1099511628211ull;
+        hash = (hash ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(bar.TradingDay))) * 1099511628211ull;
     }
     return hash;
 }

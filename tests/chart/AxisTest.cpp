@@ -117,6 +117,38 @@ TEST(ChartAxisMapping, MapReadOnceGivesValueToPixelsPixels)
         ASSERT_EQ(bars(i), time.ValueToPixel(i)) << i;
 }
 
+// The labels' key changes with any one visible bar's time or trading day,
+// however small the change, and with nothing else of the bars.
+TEST(ChartAxisMapping, LabelsKeyFollowsEachVisibleBarsTimeAndDay)
+{
+    charttest::Market market;
+    auto bars = charttest::DailyBars(600);
+    CSeriesData<DC_KData> data;
+    CTimeAxis axis(nullptr, 5, 1);
+    axis.SetData(&data);
+    axis.SetBand(CRect(0, 380, 800, 400));
+    axis.SetRange(100, 499);
+    std::mt19937 random(77);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    data.SetData(bars.data(), 600, 0, true);
+    const std::uint64_t key = axis.LabelsKey();
+    for (int round = 0; round < 200; ++round) {
+        auto changed = bars;
+        const int index = pick(100, 499);
+        DC_KData& bar = changed[static_cast<std::size_t>(index)];
+        switch (round % 3) {
+        case 0: bar.Time += std::int64_t(1) << pick(0, 62); break;
+        case 1: bar.TradingDay ^= 1 << pick(0, 31); break;
+        default: bar.Close += 1; break;  // not part of the labels
+        }
+        data.SetData(changed.data(), 600, 0, true);
+        if (round % 3 == 2)
+            EXPECT_EQ(axis.LabelsKey(), key) << index;
+        else
+            EXPECT_NE(axis.LabelsKey(), key) << index << " round " << round;
+    }
+}
+
 TEST(ChartAxisMapping, TimeAxisBarsToPixels)
 {
     charttest::Market market;
