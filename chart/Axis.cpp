@@ -48,7 +48,6 @@ CAxis::ValuePixels CAxis::ValueMap() const
     map.Horizontal = Horizontal != 0;
     map.Inverted = Inverted != 0;
     map.Extent = map.Horizontal ? Width() : Height() - 10;
-    map.Scale = map.Span == 0 ? 0 : map.Extent / map.Span;
     return map;
 }
 

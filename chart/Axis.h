@@ -42,33 +42,15 @@ public:
             if (Own)
                 return Own->ValueToPixel(value);
             if (Horizontal)
-                return Span == 0 ? Right : Right - Offset(value);
+                return Span == 0 ? Right : Right - static_cast<int>((value - Min) / Span * Extent);
             const int marker = static_cast<int>(value);
             if (marker == AXIS_TOP_MARKER)
                 return Top + 5;
             if (marker == AXIS_BOTTOM_MARKER)
                 return Bottom - 5;
-            const int d = Span == 0 ? 0 : Offset(value);
+            const int d = Span == 0 ? 0 : static_cast<int>((value - Min) / Span * Extent);
             return Inverted ? Top + 10 + d : Bottom - 10 - d;
         }
-        // (value - Min) / Span * Extent cut to a whole number, as ValueToPixel
-        // works it out. A product by Scale lies within a few units in the
-        // last place of it: where that is clear of a whole number, both cut
-        // to the same one; elsewhere the quotient is worked out.
-        int Offset(double value) const
-        {
-            const double near = (value - Min) * Scale;
-            if (near > -1e9 && near < 1e9) {
-                const double cut = static_cast<double>(static_cast<int>(near));
-                const double rest = near - cut;
-                if (rest > 1e-6 && rest < 1 - 1e-6)
-                    return static_cast<int>(cut);
-                if (rest < -1e-6 && rest > -1 + 1e-6)
-                    return static_cast<int>(cut);
-            }
-            return static_cast<int>((value - Min) / Span * Extent);
-        }
-        double Scale = 0;  // Extent / Span
     };
     // An axis that overrides ValueToPixel overrides this too.
     virtual ValuePixels ValueMap() const;
