@@ -37,6 +37,20 @@ int CAxis::ValueToPixel(double value) const
     return Inverted ? top + 10 + d : bottom - 10 - d;
 }
 
+CAxis::ValuePixels CAxis::ValueMap() const
+{
+    ValuePixels map;
+    map.Min = Min;
+    map.Span = Max - Min;
+    map.Top = top;
+    map.Bottom = bottom;
+    map.Right = right;
+    map.Horizontal = Horizontal != 0;
+    map.Inverted = Inverted != 0;
+    map.Extent = map.Horizontal ? Width() : Height() - 10;
+    return map;
+}
+
 double CAxis::PixelToValue(int pixel, bool) const
 {
     if (Horizontal)

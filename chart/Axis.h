@@ -25,6 +25,35 @@ public:
     virtual double GetTotal() const { return 1000000; }
     virtual void Draw(CDC* dc);
     virtual int ValueToPixel(double value) const;
+    // ValueToPixel with the band and the range read once, for a paint that
+    // places many values: the same pixels without a call per value.
+    struct ValuePixels {
+        const CAxis* Own = nullptr;  // an axis that places values its own way
+        double Min = 0;
+        double Span = 0;
+        int Top = 0;
+        int Bottom = 0;
+        int Right = 0;
+        int Extent = 0;
+        bool Horizontal = false;
+        bool Inverted = false;
+        int operator()(double value) const
+        {
+            if (Own)
+                return Own->ValueToPixel(value);
+            if (Horizontal)
+                return Span == 0 ? Right : Right - static_cast<int>((value - Min) / Span * Extent);
+            const int marker = static_cast<int>(value);
+            if (marker == AXIS_TOP_MARKER)
+                return Top + 5;
+            if (marker == AXIS_BOTTOM_MARKER)
+                return Bottom - 5;
+            const int d = Span == 0 ? 0 : static_cast<int>((value - Min) / Span * Extent);
+            return Inverted ? Top + 10 + d : Bottom - 10 - d;
+        }
+    };
+    // An axis that overrides ValueToPixel overrides this too.
+    virtual ValuePixels ValueMap() const;
     virtual double PixelToValue(int pixel, bool snap) const;
     virtual void DrawCursorLabel(CDC* dc);
 

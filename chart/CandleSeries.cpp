@@ -222,14 +222,16 @@ void CCandleSeries::Draw(CDC* dc)
         if (Selected)
             handles.MarkOver(dc, batch, p);
     };
-    // BarX without working the spacing and the bar width out again per bar.
+    // BarX and ValueY without working the spacing, the bar width and the
+    // value range out again per bar.
     const int half = Spacing() / 2;
     const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
+    const CAxis::ValuePixels valueY = ValueAxis->ValueMap();
     for (int i = first; i <= last; ++i) {
         const DC_KData& bar = Bars.GetItem(i);
         if (IsEmptyBar(bar))
             continue;
-        int x = barX(i) + half, yo = ValueY(bar.Open), yh = ValueY(bar.High), yl = ValueY(bar.Low), yc = ValueY(bar.Close);
+        int x = barX(i) + half, yo = valueY(bar.Open), yh = valueY(bar.High), yl = valueY(bar.Low), yc = valueY(bar.Close);
         TrySnap(dc, batch, i, x, bar, snapped);
         if (closeLine) {
             points.push_back({x, yc});

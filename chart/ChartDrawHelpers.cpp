@@ -124,10 +124,13 @@ void DrawChartCurve(CDC* dc, COLORREF colour, int width, const POINT* points, in
         DrawLineAlpha(dc, points[0], points[1], colour, 1, 255);
         return;
     }
-    std::vector<Gdiplus::Point> pts;
+    // The indicators' lines: straight into the pixels, the same pixels.
+    if (tension <= 0 && width == 1 && dc->ThinPolyline(points, count, colour))
+        return;
+    std::vector<Gdiplus::PointF> pts;
     pts.reserve(count);
     for (int i = 0; i < count; ++i)
-        pts.emplace_back(points[i].x, points[i].y);
+        pts.emplace_back(static_cast<Gdiplus::REAL>(points[i].x), static_cast<Gdiplus::REAL>(points[i].y));
     Gdiplus::Graphics g(dc->GetSafeHdc());
     g.SetSmoothingMode(tension > 0 ? Gdiplus::SmoothingModeAntiAlias : Gdiplus::SmoothingModeNone);
     Gdiplus::Pen pen(ToColor(colour), static_cast<Gdiplus::REAL>(width));
@@ -242,6 +245,7 @@ void DrawDottedLineW(CDC* dc, int x1, int y1, int x2, int y2, COLORREF colour, i
         const int length = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
         const int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
         CSolidBatch dots;
+        dots.Reserve(length / 2 + 1);
         for (int k = 0; k <= length; k += 2)
             dots.Fill(x1 + sx * k, y1 + sy * k, 1, 1, colour);
         const COLORREF background = dc->GetBkColor();

@@ -22,6 +22,16 @@ public:
         const std::size_t at = static_cast<unsigned>(index) >= count ? count - 1 : static_cast<std::size_t>(index);
         return SeriesLine::ColumnItem(*m_columns, at);
     }
+    // GetItem(index).Value without the rest of the record.
+    double ValueAt(int index) const
+    {
+        if (!m_columns)
+            return m_records.GetItem(index).Value;
+        const std::vector<double>& values = m_columns->Values;
+        if (values.empty())
+            return 0.0;
+        return values[static_cast<unsigned>(index) >= values.size() ? values.size() - 1 : static_cast<std::size_t>(index)];
+    }
     int Count() const { return m_columns ? static_cast<int>(m_columns->Values.size()) : m_records.Count(); }
     int Decimals() const { return m_records.Decimals(); }
     void SetDecimals(int decimals) { m_records.SetDecimals(decimals); }

@@ -154,12 +154,15 @@ void CIndicatorSeries::DrawPolyline(CDC* dc, int first, int last)
                 points.push_back({BarX(k), ValueY(Items.GetItem(k).Value)});
                 break;
             }
-    // BarX without working the spacing and the bar width out again per bar.
+    // BarX and ValueY without working the spacing, the bar width and the
+    // value range out again per bar.
     const int half = Spacing() / 2;
     const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
+    const CAxis::ValuePixels valueY = ValueAxis->ValueMap();
+    points.reserve(points.size() + static_cast<std::size_t>(std::max(0, last - first + 2)));
     for (int i = first; i <= last; ++i)
-        if (!IsEmpty(i))
-            points.push_back({barX(i) + half, ValueY(Items.GetItem(i).Value)});
+        if (const double value = Items.ValueAt(i); !IsEmptyItemValue(value))
+            points.push_back({barX(i) + half, valueY(value)});
     if (IsEmpty(last) && !points.empty())
         for (int k = last + 1; k < Items.Count(); ++k)
             if (!IsEmpty(k)) {
@@ -189,12 +192,13 @@ void CIndicatorSeries::DrawColumns(CDC* dc, int first, int last, bool sticks)
     // BarX without working the spacing and the bar width out again per bar.
     const int half = s / 2;
     const CTimeAxis::BarPixels barX = TimeAxis->Pixels();
+    const CAxis::ValuePixels valueY = ValueAxis->ValueMap();
     for (int i = first; i <= last; ++i) {
         if (IsEmpty(i))
             continue;
         const SeriesItem& item = Items.GetItem(i);
         const int slot = barX(i);
-        int x = slot + half, y0 = ValueY(item.Value), y1 = ValueY(item.Value2);
+        int x = slot + half, y0 = valueY(item.Value), y1 = valueY(item.Value2);
         COLORREF colour = ColourOf(item.Colour);
         if (sticks) {
             int w = Selected && Width == 1 ? 3 : Width;

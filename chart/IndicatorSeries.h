@@ -24,11 +24,8 @@ public:
     // Whether a value counts in a range (not empty, not one of the edge markers).
     static bool Counts(double value);
     // No value to draw: the empty marker, or a value that is not a number.
-    bool IsEmpty(int index) const
-    {
-        const double value = Items.GetItem(index).Value;
-        return IsEmptyValue(value) || !std::isfinite(value);
-    }
+    bool IsEmpty(int index) const { return IsEmptyItemValue(Items.ValueAt(index)); }
+    static bool IsEmptyItemValue(double value) { return IsEmptyValue(value) || !std::isfinite(value); }
 
     int Kind = 1;
     CIndicatorGroup* Group = nullptr;

@@ -9,6 +9,12 @@
 
 class CSolidBatch {
 public:
+    // Room for count rectangles without growing.
+    void Reserve(std::size_t count)
+    {
+        Rects.reserve(count);
+        Colours.reserve(count);
+    }
     // As FillSolidRect(x, y, cx, cy, colour).
     void Fill(int x, int y, int cx, int cy, COLORREF colour);
     void Fill(const RECT& r, COLORREF colour) { Fill(r.left, r.top, r.right - r.left, r.bottom - r.top, colour); }

@@ -182,10 +182,12 @@ std::uint64_t CTimeAxis::LabelsKey() const
     mix(band, sizeof(band));
     mix(&GetChartStyle().SmallFont, sizeof(LOGFONT));
     const int first = std::max(0, static_cast<int>(Min)), last = std::min(static_cast<int>(Max), BarCount() - 1);
+    // A word at a time for the thousands of visible bars: each step is one
+    // to one, so bars that differ in one time or day give another key.
     for (int i = first; i <= last; ++i) {
         const DC_KData& bar = Bar(i);
-        mix(&bar.Time, sizeof(bar.Time));
-        mix(&bar.TradingDay, sizeof(bar.TradingDay));
+        hash = (hash ^ static_cast<std::uint64_t>(bar.Time)) * 1099511628211ull;
+        hash = (hash ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(bar.TradingDay))) * 1099511628211ull;
     }
     return hash;
 }
@@ -311,10 +313,22 @@ void CTimeAxis::DrawThumbAndDragBoxes(CDC* dc)
 {
     if (ThumbRect.IsRectEmpty())
         return;
-    DrawRoundRectAA(dc, ThumbRect.left, ThumbRect.top + 1, ThumbRect.Width(), ThumbRect.Height() - 5, 3,
-                    RGB(220, 200, 0), 1, RGB(220, 200, 0), TRUE, Dragging ? 255 : 150);
-    if (!Dragging)
+    const int alpha = Dragging ? 255 : 150;
+    const CRect thumb(ThumbRect.left, ThumbRect.top + 1, ThumbRect.right, ThumbRect.bottom - 4);
+    auto drawThumb = [&](CDC* target) {
+        DrawRoundRectAA(target, thumb.left, thumb.top, thumb.Width(), thumb.Height(), 3, RGB(220, 200, 0), 1,
+                        RGB(220, 200, 0), TRUE, alpha);
+    };
+    if (!Dragging) {
+        // The anti-aliased thumb is as costly as many candles; over the
+        // same pixels it leaves the same pixels. Its one-pixel pen reaches
+        // half a pixel out of its rectangle.
+        CRect reach = thumb;
+        reach.InflateRect(2, 2);
+        ThumbMemo.Draw(dc, reach, static_cast<std::uint64_t>(alpha), drawThumb);
         return;
+    }
+    drawThumb(dc);
     const ChartStyle& style = GetChartStyle();
     CString text;
     text.Format("%.0f:%.0f %d", Min, std::min(Max, static_cast<double>(BarCount() - 1)), BarCount());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chart/Axis.h"
+#include "chart/PaintMemo.h"
 #include "chart/SeriesData.h"
 #include "include/DC_Records.h"
 
@@ -27,6 +28,12 @@ public:
     double GetTotal() const override;
     void Draw(CDC* dc) override;
     int ValueToPixel(double index) const override;
+    ValuePixels ValueMap() const override
+    {
+        ValuePixels own;
+        own.Own = this;
+        return own;
+    }
     // ValueToPixel of whole bar indexes, the same pixels, for a paint that
     // places every visible bar: the bar width is divided out once.
     struct BarPixels {
@@ -81,6 +88,8 @@ public:
     std::vector<TimeLabel> CachedLabels;
     std::vector<int> CachedSeparators;
     CRect ThumbRect;
+    // The thumb last drawn, put back over the same pixels.
+    CPaintMemo ThumbMemo;
     int LastCount = 0;
     int SlotCount = 0;
     int MarkedBar = -1;

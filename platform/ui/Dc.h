@@ -103,6 +103,12 @@ public:
     // there, pixel for pixel as a translucent solid brush fills them; the
     // right and bottom edges stay out.
     void BlendSolidRects(const RECT* rects, int count, COLORREF colour, int alpha);
+    // An open polyline of a one-pixel opaque solid pen without anti-aliasing,
+    // exactly as Gdiplus::Graphics(dc).DrawLines draws it, written straight
+    // into the pixels: no painter state and no copy of the points per call.
+    // FALSE, with nothing drawn, where Graphics draws it another way (then
+    // the caller draws it through Graphics).
+    BOOL ThinPolyline(const POINT* points, int count, COLORREF colour);
     void FrameRect(const RECT* r, CBrush* brush);
     void InvertRect(const RECT* r);
     void Draw3dRect(const RECT* r, COLORREF topLeft, COLORREF bottomRight);

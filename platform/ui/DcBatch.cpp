@@ -5,6 +5,8 @@
 // the context's pixels can be reached they are written straight into its
 // buffer.
 #include "platform/ui/DcData.h"
+#include "platform/ui/Gdiplus.h"
+#include "platform/ui/ThinPolyline.h"
 
 #include <QColor>
 #include <QRgba64>
@@ -18,35 +20,49 @@
 
 namespace {
 
-// Calls row(i, pixels, width) for each run of pixels of rectangle i that
-// lies inside the image and the clip. A rectangle given right of left (or
-// above top) is turned round, as FillSolidRect does; the right and bottom
-// edges stay out.
-template <class Row>
-void ForEachRun(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, int count, Row row)
+// Calls box(i, pixels, stride, width, height) for each piece of rectangle i
+// that lies inside the image and the clip: pixels is the piece's top left
+// pixel, stride the pixels from one row to the next. A rectangle given
+// right of left (or above top) is turned round, as FillSolidRect does; the
+// right and bottom edges stay out.
+template <class Box>
+void ForEachPiece(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, int count, Box box)
 {
-    // Where drawing may land: the image, or each piece of the clip inside it.
-    std::vector<QRect> areas;
+    // Where drawing may land: the image, or each piece of the clip inside
+    // it, as left, top, right, bottom with the right and bottom edges out.
+    struct Area {
+        long long left, top, right, bottom;
+    };
+    std::vector<Area> areas;
+    auto add = [&areas](const QRect& r) {
+        if (!r.isEmpty())
+            areas.push_back({r.left(), r.top(), r.left() + static_cast<long long>(r.width()),
+                             r.top() + static_cast<long long>(r.height())});
+    };
     if (clip) {
         for (const QRect& part : *clip)
-            if (QRect piece = part & image.rect(); !piece.isEmpty())
-                areas.push_back(piece);
+            add(part & image.rect());
     } else {
-        areas.push_back(image.rect());
+        add(image.rect());
     }
     uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
+    const qsizetype stride = image.bytesPerLine() / 4;
     for (int i = 0; i < count; ++i) {
-        int left = rects[i].left, right = rects[i].right, top = rects[i].top, bottom = rects[i].bottom;
+        long long left = rects[i].left, right = rects[i].right, top = rects[i].top, bottom = rects[i].bottom;
         if (right < left)
             std::swap(left, right);
         if (bottom < top)
             std::swap(top, bottom);
-        const QRect box = QRect(left, top, right - left, bottom - top).translated(offset);
-        for (const QRect& area : areas) {
-            const QRect piece = box & area;
-            for (int y = piece.top(); y <= piece.bottom() && !piece.isEmpty(); ++y)
-                row(i, reinterpret_cast<quint32*>(bits + y * stride) + piece.left(), piece.width());
+        left += offset.x();
+        right += offset.x();
+        top += offset.y();
+        bottom += offset.y();
+        for (const Area& area : areas) {
+            const long long l = std::max(left, area.left), r = std::min(right, area.right);
+            const long long t = std::max(top, area.top), b = std::min(bottom, area.bottom);
+            if (l < r && t < b)
+                box(i, reinterpret_cast<quint32*>(bits) + t * stride + l, stride, static_cast<int>(r - l),
+                    static_cast<int>(b - t));
         }
     }
 }
@@ -67,11 +83,19 @@ void FillWithPainter(DcData* d, const RECT* rects, int count, ColourOf colourOf)
 void FillDirect(QImage& image, const QRegion* clip, const QPoint& offset, const RECT* rects, const COLORREF* colours,
                 int count)
 {
-    ForEachRun(image, clip, offset, rects, count, [&](int i, quint32* pixels, int width) {
-        const quint32 pixel = 0xFF000000u | (GetRValue(colours[i]) << 16) | (GetGValue(colours[i]) << 8) |
-                              GetBValue(colours[i]);
-        std::fill(pixels, pixels + width, pixel);
-    });
+    ForEachPiece(image, clip, offset, rects, count,
+                 [&](int i, quint32* pixels, qsizetype stride, int width, int height) {
+                     const quint32 pixel = 0xFF000000u | (GetRValue(colours[i]) << 16) |
+                                           (GetGValue(colours[i]) << 8) | GetBValue(colours[i]);
+                     // Wicks, thin columns and dots are a pixel wide.
+                     if (width == 1) {
+                         for (int y = 0; y < height; ++y, pixels += stride)
+                             *pixels = pixel;
+                         return;
+                     }
+                     for (int y = 0; y < height; ++y, pixels += stride)
+                         std::fill(pixels, pixels + width, pixel);
+                 });
 }
 
 // x * a / 255 for the four bytes of x at once, rounded as the painter does.
@@ -133,8 +157,10 @@ void BlendDirect(QImage& image, const QRegion* clip, const QPoint& offset, const
                  quint32 premultiplied)
 {
     const quint32 keep = 255 - qAlpha(premultiplied);
-    ForEachRun(image, clip, offset, rects, count,
-               [&](int, quint32* pixels, int width) { BlendRow(pixels, width, premultiplied, keep); });
+    ForEachPiece(image, clip, offset, rects, count, [&](int, quint32* pixels, qsizetype stride, int width, int height) {
+        for (int y = 0; y < height; ++y, pixels += stride)
+            BlendRow(pixels, width, premultiplied, keep);
+    });
 }
 
 } // namespace
@@ -216,4 +242,35 @@ void CDC::BlendSolidRects(const RECT* rects, int count, COLORREF colour, int alp
         return;
     }
     FillWithPainter(d, rects, count, [&](int) { return color; });
+}
+
+BOOL CDC::ThinPolyline(const POINT* points, int count, COLORREF colour)
+{
+    // What Graphics::DrawLines checks before it writes such a line straight
+    // into the pixels, for a Graphics of its own on this context: the
+    // painter as the context leaves it (no anti-aliasing, plain composition,
+    // full opacity, at most a shift), pixels that can be written and the
+    // context's clip.
+    DcData* d = m_hDC ? DcData::FromHandle(m_hDC) : nullptr;
+    if (!d || !points || count < 2 || !Gdiplus::GdiplusStarted())
+        return FALSE;
+    QPainter* p = d->Painter();
+    if (!p)
+        return FALSE;
+    const QTransform device = p->deviceTransform();
+    QImage* image = WritableImage(d->surface.get());
+    if (device.type() > QTransform::TxTranslate || !image || image->devicePixelRatio() != 1.0 ||
+        p->device() != image)
+        return FALSE;
+    std::vector<QPointF> corners;
+    corners.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        corners.emplace_back(static_cast<float>(points[i].x), static_cast<float>(points[i].y));
+    QRegion clip;
+    const bool clipped = d->EffectiveClip(clip);
+    const quint32 pixel = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    return DrawThinPolyline(*image, clipped ? &clip : nullptr, QPointF(device.dx(), device.dy()), corners.data(),
+                            count, pixel)
+               ? TRUE
+               : FALSE;
 }

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -60,6 +62,91 @@ TEST(ChartAxisMapping, ValueToPixelAndBack)
     axis.SetRange(1, std::numeric_limits<double>::infinity());
     EXPECT_EQ(axis.Min, 0);
     EXPECT_EQ(axis.Max, 100);
+}
+
+// The map a paint reads once gives every value the pixel ValueToPixel gives
+// it: random bands, ranges (flat, tiny, huge, negative) and values, values
+// on and beside pixel edges, the edge markers, inverted and horizontal axes.
+TEST(ChartAxisMapping, MapReadOnceGivesValueToPixelsPixels)
+{
+    std::mt19937_64 random(20261215);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int mismatches = 0, checked = 0;
+    for (int round = 0; round < 3000 && mismatches < 5; ++round) {
+        CAxis axis;
+        const int top = pick(-50, 600), left = pick(-50, 1800);
+        axis.SetBand(CRect(left, top, left + pick(0, 120), top + pick(0, 900)));
+        axis.Inverted = pick(0, 3) == 0;
+        axis.Horizontal = pick(0, 5) == 0;
+        const double scale = std::pow(10.0, uniform(-4, 7));
+        const double min = uniform(-2, 2) * scale;
+        const double span = pick(0, 9) == 0 ? 0 : uniform(0, 3) * scale;
+        axis.SetRange(min, min + span);
+        const CAxis::ValuePixels map = axis.ValueMap();
+        const int extent = axis.Horizontal ? axis.Width() : axis.Height() - 10;
+        for (int k = 0; k < 60; ++k) {
+            double value = 0;
+            switch (k % 4) {
+            case 0: value = uniform(min - span, min + 2 * span); break;
+            case 1: {
+                // On a pixel edge, or the next double either side of it.
+                const double edge = min + span * pick(-5, extent + 5) / std::max(1, extent);
+                value = pick(0, 2) == 0 ? edge : std::nextafter(edge, pick(0, 1) ? 1e300 : -1e300);
+                break;
+            }
+            case 2: value = pick(0, 1) ? AXIS_TOP_MARKER - uniform(0, 0.99) : AXIS_BOTTOM_MARKER - uniform(0, 0.99); break;
+            default: value = static_cast<float>(uniform(min, min + span)); break;  // bar prices are floats
+            }
+            ++checked;
+            if (map(value) != axis.ValueToPixel(value) && ++mismatches <= 5)
+                ADD_FAILURE() << "value " << value << " range " << axis.Min << ".." << axis.Max << " band "
+                              << axis.top << ".." << axis.bottom << " horizontal " << axis.Horizontal << " inverted "
+                              << axis.Inverted << ": " << map(value) << " against " << axis.ValueToPixel(value);
+        }
+    }
+    EXPECT_EQ(checked, 180000);
+
+    // The time axis places bars its own way; its map asks it.
+    charttest::Market market;
+    CTimeAxis time(nullptr, 5, 1);
+    time.SetBand(CRect(0, 380, 777, 400));
+    time.SetRange(100, 1333);
+    const CAxis::ValuePixels bars = time.ValueMap();
+    for (int i = 90; i < 1340; ++i)
+        ASSERT_EQ(bars(i), time.ValueToPixel(i)) << i;
+}
+
+// The labels' key changes with any one visible bar's time or trading day,
+// however small the change, and with nothing else of the bars.
+TEST(ChartAxisMapping, LabelsKeyFollowsEachVisibleBarsTimeAndDay)
+{
+    charttest::Market market;
+    auto bars = charttest::DailyBars(600);
+    CSeriesData<DC_KData> data;
+    CTimeAxis axis(nullptr, 5, 1);
+    axis.SetData(&data);
+    axis.SetBand(CRect(0, 380, 800, 400));
+    axis.SetRange(100, 499);
+    std::mt19937 random(77);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    data.SetData(bars.data(), 600, 0, true);
+    const std::uint64_t key = axis.LabelsKey();
+    for (int round = 0; round < 200; ++round) {
+        auto changed = bars;
+        const int index = pick(100, 499);
+        DC_KData& bar = changed[static_cast<std::size_t>(index)];
+        switch (round % 3) {
+        case 0: bar.Time += std::int64_t(1) << pick(0, 62); break;
+        case 1: bar.TradingDay ^= 1 << pick(0, 31); break;
+        default: bar.Close += 1; break;  // not part of the labels
+        }
+        data.SetData(changed.data(), 600, 0, true);
+        if (round % 3 == 2)
+            EXPECT_EQ(axis.LabelsKey(), key) << index;
+        else
+            EXPECT_NE(axis.LabelsKey(), key) << index << " round " << round;
+    }
 }
 
 TEST(ChartAxisMapping, TimeAxisBarsToPixels)

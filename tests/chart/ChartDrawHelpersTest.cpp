@@ -2,7 +2,12 @@
 #include "chart/ChartDrawHelpers.h"
 #include "chart/ShapePen.h"
 #include "common/draw/FontCache.h"
+#include "platform/ui/Gdiplus.h"
 #include "tests/chart/ChartFixture.h"
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -115,6 +120,57 @@ TEST(ChartDrawHelpers, SolidFrameIsTheOutlineOfARectangle)
             EXPECT_EQ(differ, 0) << rop << " " << frame.left << "," << frame.top;
             EXPECT_EQ(helper.dc.GetBkColor(), RGB(1, 2, 3));
         }
+    }
+}
+
+// An indicator's line comes out pixel for pixel as Graphics::DrawLines of a
+// one-pixel pen draws it: random lines of short and long, steep and flat
+// steps, turning back, closed, partly or wholly outside, under origins and
+// clips, between other drawing.
+TEST(ChartDrawHelpers, CurveOfAOnePixelPenIsWhatGraphicsDraws)
+{
+    std::mt19937 random(1215);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 300; ++round) {
+        Canvas curve, graphics;
+        const int ox = pick(-6, 6), oy = pick(-6, 6), clip = pick(0, 2);
+        const CRect hole(pick(0, 150), pick(0, 90), pick(150, 220), pick(90, 130));
+        for (Canvas* c : {&curve, &graphics}) {
+            c->dc.SetViewportOrg(ox, oy);
+            if (clip == 1)
+                c->dc.IntersectClipRect(&hole);
+            if (clip == 2)
+                c->dc.ExcludeClipRect(&hole);
+            c->dc.FillSolidRect(20, 20, 50, 30, RGB(0, 90, 0));
+        }
+        std::vector<POINT> points(static_cast<std::size_t>(pick(3, 60)));
+        POINT at{pick(-10, 205), pick(-10, 125)};
+        const int reach = pick(0, 3) == 0 ? 200 : 4;
+        for (POINT& p : points) {
+            p = at;
+            at.x = std::clamp(at.x + pick(-1, reach), -30, 230);
+            at.y = std::clamp(at.y + pick(-reach, reach), -30, 150);
+        }
+        if (pick(0, 9) == 0)
+            points.back() = points.front();
+        const COLORREF colour = RGB(pick(1, 255), pick(0, 255), pick(0, 255));
+        DrawChartCurve(&curve.dc, colour, 1, points.data(), static_cast<int>(points.size()), 0);
+        {
+            std::vector<Gdiplus::Point> corners;
+            for (const POINT& p : points)
+                corners.emplace_back(p.x, p.y);
+            Gdiplus::Graphics g(graphics.dc.GetSafeHdc());
+            g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+            Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour)), 1);
+            g.DrawLines(&pen, corners.data(), static_cast<int>(corners.size()));
+        }
+        for (Canvas* c : {&curve, &graphics})
+            c->dc.FillSolidRect(60, 40, 30, 30, RGB(0, 0, 200));
+        int differ = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                differ += curve.At(x, y) != graphics.At(x, y) ? 1 : 0;
+        ASSERT_EQ(differ, 0) << "round " << round << " origin " << ox << "," << oy << " clip " << clip;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "chart/SeriesData.h"
 #include "chart/TimeAxis.h"
 #include "chart/TradePointSeries.h"
+#include "include/SeriesColumns.h"
 #include "tests/chart/ChartTestData.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,23 @@ TEST_F(ChartGroup, SharedValuesAreReadInPlaceUntilPlainValuesComeAgain)
     ASSERT_EQ(items.Count(), 2);
     EXPECT_NE(items.Items(), line->Values.data());
     EXPECT_EQ(items.GetItem(1).Value, 6);
+}
+
+// A line's value alone is its record's value: records or columns, in range,
+// past the end, before the start, and none at all.
+TEST(ChartIndicatorItems, ValueAtIsTheRecordsValue)
+{
+    auto columns = std::make_shared<SeriesColumns>();
+    columns->Values = {1.5, -2, 7e9};
+    columns->Values2 = {4, 5, 6};
+    const std::vector<SeriesItem> records = {SeriesItem{3}, SeriesItem{-8.25}};
+    CIndicatorItems fromColumns, fromRecords, none, noColumns;
+    fromColumns.ShareColumns(columns, 2);
+    fromRecords.SetData(records.data(), 2, 2, true);
+    noColumns.ShareColumns(std::make_shared<SeriesColumns>(), 2);
+    for (const CIndicatorItems* items : {&fromColumns, &fromRecords, &none, &noColumns})
+        for (int index : {-5, -1, 0, 1, 2, 3, 1000})
+            EXPECT_EQ(items->ValueAt(index), items->GetItem(index).Value) << index;
 }
 
 TradePoint Trade(int type, int quantity, int bar, double price)
