@@ -340,9 +340,9 @@ TEST(QuoteLinePropertyTest, EveryFieldReadsAsThePlainReaderReadsIt)
 }
 
 // A batch as the session sees it: 100 lines from the maker, now and then a
-// line of more than 4 KB (a field of thousands of digits, with or without a
-// separator beyond it), split by '|' or ','; the last line ends with a line
-// feed or not.
+// line of more than 4 KB (a field of thousands of digits somewhere in the
+// first 32 fields, with or without a separator after it), split by '|' or
+// ','; the last line ends with a line feed or not.
 std::string MakeBatch(LineMaker& maker, std::vector<std::string>& lines)
 {
     lines.clear();
@@ -350,9 +350,15 @@ std::string MakeBatch(LineMaker& maker, std::vector<std::string>& lines)
     char separator = maker.Below(4) == 0 ? ',' : '|';
     for (int i = 0; i < 100; ++i) {
         std::string line = maker.Line();
-        if (maker.Below(30) == 0) {
-            std::size_t at = line.find('|', line.find('|') + 1);
-            line.insert(at + 1, std::string(4100 + maker.Below(64), '7') + (maker.Below(2) ? "|" : ""));
+        if (maker.Below(20) == 0) {
+            // After the separator that ends field 0 to 30: in the key or in
+            // the fields read after it.
+            std::size_t at = 0;
+            for (unsigned n = maker.Below(31); at != std::string::npos && n-- > 0;)
+                at = line.find('|', at + 1);
+            at = line.find('|', at);
+            if (at != std::string::npos)
+                line.insert(at + 1, std::string(4100 + maker.Below(64), '7') + (maker.Below(2) ? "|" : ""));
         }
         lines.push_back(line);
         for (char& c : line) {
