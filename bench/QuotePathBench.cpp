@@ -102,7 +102,7 @@ class StoreSink : public IQuoteFieldsSink {
 public:
     explicit StoreSink(CContractStoreMap& map) : m_map(map) {}
     void ApplyQuoteFields(const std::string& key, char** fields) override { m_map.ApplyQuoteFields(key, fields); }
-    void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count) override
+    void ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count) override
     {
         m_map.ApplyQuoteGroup(keys, lines, count);
     }
@@ -119,6 +119,7 @@ public:
     void ReportLoginResult(int, CString) override {}
     void NotifyConnectionLost(const char*) override {}
     void ApplyLiveLine(const char* lineKey, char** fields) override { history.ApplyLiveLine(lineKey, fields); }
+    bool TakesLiveLines() override { return history.KeepsAnyDay(); }
     void ApplyDayLines(const QuoteLineRec*, int, const std::string&) override {}
     bool FetchCloudCredentials(CloudGrant, CloudCredentials*) override { return false; }
     void RequestDayQuotes(const DC_Contract&) override {}

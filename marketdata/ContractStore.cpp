@@ -144,7 +144,16 @@ void CContractStore::ApplyLine(char* const* fields)
     if (!HasLiveQuote.load(std::memory_order_relaxed))
         HasLiveQuote.store(true);
     CScopeLock lock(m_dataLock);
-    if (ApplyLineLocked(fields))
+    if (ApplyLineLocked([fields](DC_Quote& q) { ReadQuoteFields(fields, q); }))
+        DeliverQuoteLocked();
+}
+
+void CContractStore::ApplyLine(const QuoteLineText& line)
+{
+    if (!HasLiveQuote.load(std::memory_order_relaxed))
+        HasLiveQuote.store(true);
+    CScopeLock lock(m_dataLock);
+    if (ApplyLineLocked([&line](DC_Quote& q) { ReadQuoteLine(line, q); }))
         DeliverQuoteLocked();
 }
 
@@ -152,12 +161,13 @@ void CContractStore::ApplyLine(char* const* fields)
 // is read over, so that the quote is not copied out and back for every line.
 // A quote that is not stored leaves the record as it was: a kept copy puts it
 // back (a new trading day leaves it zeroed, as the day's clearing does).
-bool CContractStore::ApplyLineLocked(char* const* fields)
+template <class Read>
+bool CContractStore::ApplyLineLocked(const Read& read)
 {
     DC_Quote& q = m_record.Quote;
     const DC_Quote kept = q;
     q.AveragePrice = 0;
-    ReadQuoteFields(fields, q);
+    read(q);
     bool newDay = q.TradingDay != m_lastTradingDay;
     if (CompleteQuote(&q, false, false))
         return true;

@@ -14,6 +14,7 @@
 
 #include "include/DC_Records.h"
 #include "include/ITickvault.h"
+#include "marketdata/QuoteLine.h"
 #include "platform/base/MappedMemory.h"
 #include "platform/base/Sync.h"
 
@@ -97,6 +98,8 @@ public:
 
     // Reads 40 quote-line fields over the current quote and applies them.
     void ApplyLine(char* const* fields);
+    // The same for a line as it lies in its batch (QuoteLineText).
+    void ApplyLine(const QuoteLineText& line);
     // Asks for the parts of the store that ApplyLine touches to be brought
     // into the cache; reads nothing.
     void PrefetchQuoteParts() const;
@@ -140,7 +143,8 @@ public:
     std::atomic<bool> TicksLoaded{false};
 
 private:
-    bool ApplyLineLocked(char* const* fields);
+    template <class Read>
+    bool ApplyLineLocked(const Read& read);
     bool CompleteQuote(DC_Quote* quote, bool resetDay, bool fromHistory);
     void ClearDay();
     void ClearDaySums();

@@ -211,7 +211,7 @@ void CContractStoreMap::ApplyQuoteFields(const std::string& key, char* const* fi
         store->ApplyLine(fields);
 }
 
-void CContractStoreMap::ApplyQuoteGroup(const std::string* keys, char* const* const* lines, int count)
+void CContractStoreMap::ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count)
 {
     constexpr int kMaxGroup = 64;
     for (int from = 0; from < count; from += kMaxGroup) {

@@ -85,7 +85,7 @@ public:
     // ApplyQuoteFields for a group of lines (an empty key is skipped): all
     // the group's index slots are fetched first, then the parts of its
     // stores a line touches and their next rows, so that the waits overlap.
-    void ApplyQuoteGroup(const std::string* keys, char* const* const* lines, int count);
+    void ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count);
     // The history task's tick history of one contract.
     void DeliverTickHistory(const std::string& key, bool error, const std::vector<DC_Quote>& quotes);
     // CContractStore::Reset on every store, in key order.

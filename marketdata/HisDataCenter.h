@@ -77,6 +77,9 @@ public:
     void ForgetDayQuotes();
     void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey);
     void ApplyLiveLine(const char* lineKey, char** fields);
+    // Whether any contract's quotes of the day are kept: while none is,
+    // ApplyLiveLine does nothing.
+    bool KeepsAnyDay() const { return m_keepsDays.load(std::memory_order_relaxed); }
 
     // The replay loads (the centre checks the contract's store first). Day
     // bars (type 5) are true when copied; one-minute bars add earlier months

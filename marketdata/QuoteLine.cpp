@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -280,6 +281,83 @@ struct FloatField {
     static float General(const char* p) { return ReadFloat(p); }
 };
 
+// The fields of a scanned line, read one after the other straight from the
+// batch text: the reading of a field's number finds where the field ends, so
+// the line is walked once and no field pointers are made. Each field gives
+// what Take below gives for the same field once cut: a number that does not
+// end where its field ends goes to the general reader, over a copy of the
+// field that ends with a NUL as a cut field does.
+class LineReader {
+public:
+    explicit LineReader(const QuoteLineText& line) : m_end(line.End), m_separator(line.Separator) {}
+
+    // p is a field's first byte; returns the first byte of the next field.
+    inline __attribute__((always_inline)) const char* Int(const char* p, int& target)
+    {
+        return Integer<IntField>(p, target);
+    }
+    inline __attribute__((always_inline)) const char* Int64(const char* p, std::int64_t& target)
+    {
+        return Integer<Int64Field>(p, target);
+    }
+
+    inline __attribute__((always_inline)) const char* Float(const char* p, float& target)
+    {
+        unsigned first = static_cast<unsigned char>(*p);
+        if (first - unsigned{'0'} < 10) {
+            std::uint64_t mantissa = 0;
+            int digits = 0, decimals = 0;
+            const char* stop = AddDecimal(p, mantissa, digits, decimals);
+            if (EndsField(stop) && digits <= 15) {
+                target = ScaleDown(mantissa, decimals);
+                return stop + 1;
+            }
+        } else if (EndsField(p)) {
+            return p + 1;
+        }
+        return General<FloatField>(p, target);
+    }
+
+private:
+    bool EndsField(const char* p) const { return p == m_end || *p == m_separator; }
+
+    const char* FieldEnd(const char* p) const
+    {
+        const void* at = std::memchr(p, m_separator, static_cast<std::size_t>(m_end - p));
+        return at ? static_cast<const char*>(at) : m_end;
+    }
+
+    // Digits first: the digits alone make the number, whatever follows them.
+    template <class Field, class T>
+    inline __attribute__((always_inline)) const char* Integer(const char* p, T& target)
+    {
+        unsigned first = static_cast<unsigned char>(*p);
+        if (first - unsigned{'0'} < 10) {
+            std::uint64_t value = 0;
+            const char* stop = AddDigits(p, value);
+            target = stop - p > 19 || value > static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                         ? 0
+                         : static_cast<T>(value);
+            return EndsField(stop) ? stop + 1 : FieldEnd(stop) + 1;
+        }
+        if (EndsField(p))
+            return p + 1;
+        return General<Field>(p, target);
+    }
+
+    template <class Field, class T>
+    __attribute__((noinline)) const char* General(const char* p, T& target)
+    {
+        const char* end = FieldEnd(p);
+        std::string text(p, end);
+        target = Field::General(text.c_str());
+        return end + 1;
+    }
+
+    const char* const m_end;
+    const char m_separator;
+};
+
 // An absent or empty field keeps the record's value.
 template <class Field, class T>
 inline __attribute__((always_inline)) void Take(const char* field, T& target)
@@ -311,6 +389,167 @@ int CQuoteLineCutter::Next(QuoteLineRec* lines, int max)
     LineCutter cutter(m_at, m_separator, lines, static_cast<std::size_t>(max));
     m_at = cutter.Cut(m_at, m_end);
     return cutter.Count();
+}
+
+namespace {
+
+#if defined(__SSE2__)
+int SumBytes(__m128i counts)
+{
+    __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+}
+#endif
+
+// Finds the end of the line at p and counts its separators, noting where the
+// first four lie; returns where the next line begins.
+char* ScanLine(char* p, char* end, char separator, QuoteLineText& line)
+{
+    line.Begin = p;
+    line.Separator = separator;
+    char* marks[4] = {};
+    int separators = 0;
+    char* feed = nullptr;
+#if defined(__SSE2__)
+    const __m128i separatorBytes = _mm_set1_epi8(separator);
+    const __m128i feedBytes = _mm_set1_epi8('\n');
+    // The key's separators lie in the first block or two.
+    for (; separators < 4 && p + 16 <= end; p += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned separatorMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, separatorBytes)));
+        unsigned feedMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feedBytes)));
+        if (feedMask)
+            separatorMask &= (feedMask & (0u - feedMask)) - 1;
+        for (; separatorMask; separatorMask &= separatorMask - 1) {
+            if (separators < 4)
+                marks[separators] = p + __builtin_ctz(separatorMask);
+            ++separators;
+        }
+        if (feedMask) {
+            feed = p + __builtin_ctz(feedMask);
+            break;
+        }
+    }
+    // The rest only counts its separators, a byte counter per lane.
+    if (!feed && separators >= 4) {
+        __m128i counts = _mm_setzero_si128();
+        int blocks = 0;
+        for (; p + 16 <= end; p += 16) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i atSeparator = _mm_cmpeq_epi8(block, separatorBytes);
+            unsigned feedMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feedBytes)));
+            if (feedMask) {
+                unsigned separatorMask = static_cast<unsigned>(_mm_movemask_epi8(atSeparator));
+                separatorMask &= (feedMask & (0u - feedMask)) - 1;
+                for (; separatorMask; separatorMask &= separatorMask - 1)
+                    ++separators;
+                feed = p + __builtin_ctz(feedMask);
+                break;
+            }
+            counts = _mm_sub_epi8(counts, atSeparator);
+            if (++blocks == 255) {
+                separators += SumBytes(counts);
+                counts = _mm_setzero_si128();
+                blocks = 0;
+            }
+        }
+        separators += SumBytes(counts);
+    }
+#endif
+    if (!feed) {
+        for (; p < end; ++p) {
+            if (*p == '\n') {
+                feed = p;
+                break;
+            }
+            if (*p == separator) {
+                if (separators < 4)
+                    marks[separators] = p;
+                ++separators;
+            }
+        }
+    }
+    line.End = feed ? feed : end;
+    if (separators == kQuoteFieldCount - 1) {
+        line.Key = marks[0] + 1;
+        *marks[1] = '\0';
+        *marks[2] = '\0';
+        line.Rest = marks[3] + 1;
+    } else {
+        line.Key = nullptr;
+        line.Rest = nullptr;
+    }
+    return feed ? feed + 1 : end;
+}
+
+}  // namespace
+
+CQuoteLineScanner::CQuoteLineScanner(char* text)
+{
+    if (!text)
+        return;
+    m_at = text;
+    m_end = text + std::strlen(text);
+    m_separator = SeparatorOf(text, m_end);
+}
+
+int CQuoteLineScanner::Next(QuoteLineText* lines, int max)
+{
+    if (!lines)
+        return 0;
+    int count = 0;
+    for (; count < max && m_at < m_end; ++count)
+        m_at = ScanLine(m_at, m_end, m_separator, lines[count]);
+    return count;
+}
+
+void CutQuoteLine(const QuoteLineText& line, QuoteLineRec& out)
+{
+    int fields = 1;
+    out.Fields[0] = line.Begin;
+    for (char* p = line.Begin; p < line.End; ++p) {
+        if (*p == line.Separator || *p == '\0') {
+            *p = '\0';
+            if (fields < kQuoteFieldCount)
+                out.Fields[fields] = p + 1;
+            ++fields;
+        }
+    }
+    *line.End = '\0';
+    for (int i = fields; i < kQuoteFieldCount; ++i)
+        out.Fields[i] = nullptr;
+    out.Count = fields > 1 ? fields : 0;
+}
+
+void ReadQuoteLine(const QuoteLineText& line, DC_Quote& q)
+{
+    LineReader r(line);
+    r.Int(line.Begin, q.TradingDay);
+    const char* p = line.Rest;
+    p = r.Int64(p, q.UpdateTime);
+    p = r.Int(p, q.Milliseconds);
+    p = r.Float(p, q.PreClose);
+    p = r.Float(p, q.PreSettlement);
+    p = r.Int(p, q.PreOpenInterest);
+    p = r.Float(p, q.Open);
+    p = r.Float(p, q.LastPrice);
+    p = r.Float(p, q.High);
+    p = r.Float(p, q.Low);
+    p = r.Float(p, q.UpperLimit);
+    p = r.Float(p, q.LowerLimit);
+    p = r.Int(p, q.Volume);
+    p = r.Int(p, q.OpenInterest);
+    p = r.Float(p, q.LineField17);
+    p = r.Float(p, q.AveragePrice);
+    p = r.Int(p, q.TickVolume);
+    for (int level = 0; level < 5; ++level)
+        p = r.Float(p, q.BidPrice[level]);
+    for (int level = 0; level < 5; ++level)
+        p = r.Int(p, q.BidVolume[level]);
+    for (int level = 0; level < 5; ++level)
+        p = r.Float(p, q.AskPrice[level]);
+    for (int level = 0; level < 5; ++level)
+        p = r.Int(p, q.AskVolume[level]);
 }
 
 template <class Allocator>

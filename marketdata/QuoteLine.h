@@ -46,6 +46,45 @@ private:
     char m_separator = '|';
 };
 
+// One line of a pushed batch as it lies in the batch text, not cut into
+// fields: Begin is its first field, Key its second, Rest its fifth, and End
+// the line feed (or the text's end) after its last. Its fields are split by
+// Separator, except that fields 1 to 3 (the key: exchange, series code,
+// month) are each ended by a NUL, as in a cut line. Only quote lines (40
+// fields) come this way.
+struct QuoteLineText {
+    char* Begin = nullptr;
+    char* Key = nullptr;
+    char* Rest = nullptr;
+    char* End = nullptr;
+    char Separator = '|';
+};
+
+// Finds the lines of a batch and the key of each, without cutting the other
+// fields: the same lines, in the same order, that CQuoteLineCutter cuts.
+class CQuoteLineScanner {
+public:
+    // text is NUL-terminated; null counts as empty.
+    explicit CQuoteLineScanner(char* text);
+    // Finds up to max further lines; the number found, 0 once the text is
+    // used up. A line that is not a quote line (its field count as cut is not
+    // 40) has a null Key and Rest; its text is left as it was.
+    int Next(QuoteLineText* lines, int max);
+
+private:
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    char m_separator = '|';
+};
+
+// Cuts a scanned quote line in place into its 40 fields, as the cutter
+// would have cut it.
+void CutQuoteLine(const QuoteLineText& line, QuoteLineRec& out);
+
+// Reads a scanned quote line over quote, giving exactly what ReadQuoteFields
+// gives for the same line once cut. The text is not changed.
+void ReadQuoteLine(const QuoteLineText& line, DC_Quote& quote);
+
 // Reads the 40 fields over quote. An empty field keeps the record's value;
 // fields 1 to 3 (exchange, series code, month) are not stored. Numbers that
 // do not read as decimal numbers count as 0.

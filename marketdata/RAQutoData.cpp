@@ -40,17 +40,18 @@ std::string CutLineOf(std::string_view line)
     return cut;
 }
 
-// Fields 1 to 3 of a 40-field line as they lie in the cut text: the bytes
-// from field 1 up to the NUL that ends field 3. Empty when the line is not
-// a quote line or its key does not fit (the length LineKeyOf allows).
-std::string_view CutLineKey(const QuoteLineRec& line)
+// Fields 1 to 3 of a scanned quote line as they lie in the text, each ended
+// by a NUL as in a cut line: the bytes from field 1 up to the separator
+// before field 4. Empty when the line is not a quote line or its key does
+// not fit (the length LineKeyOf allows).
+std::string_view CutLineKey(const QuoteLineText& line)
 {
-    if (line.Count != kQuoteFieldCount)
+    if (!line.Key)
         return std::string_view();
-    std::size_t length = static_cast<std::size_t>(line.Fields[4] - line.Fields[1] - 1);
+    std::size_t length = static_cast<std::size_t>(line.Rest - line.Key - 1);
     if (length + 1 >= kMaxLineKey)
         return std::string_view();
-    return std::string_view(line.Fields[1], length);
+    return std::string_view(line.Key, length);
 }
 
 // "exchange|series|month" of a 40-field line into buffer; false when it does
@@ -325,30 +326,33 @@ void CRAQutoData::HandleQuoteBatch(const WQ_Pacakge& packet)
     MappedVector<QuoteLineRec>().swap(m_lines);
 }
 
-// A pushed batch is cut, resolved and routed a group of lines at a time: the
-// group's text, fields and keys stay in the nearest cache from the cutting
-// to the reading of the fields in the stores. The router gets the group at
-// once, then today's quote cache gets each of its quote lines.
+// A pushed batch is scanned, resolved and routed a group of lines at a
+// time: the group's text and keys stay in the nearest cache from the scan to
+// the reading of the lines in the stores, which read each line's fields
+// straight from its text. The router gets the group at once, then today's
+// quote cache gets each of its quote lines, cut into fields only while it
+// keeps any contract's day.
 void CRAQutoData::RoutePushedLines(char* text)
 {
     if (m_pushedLines.size() < kRouteGroup)
         m_pushedLines.resize(kRouteGroup);
-    CQuoteLineCutter cutter(text);
+    CQuoteLineScanner scanner(text);
     IQuoteSessionHost* host = m_host.load();
     char lineKey[kMaxLineKey];
     std::size_t length;
+    QuoteLineRec cut;
     for (;;) {
-        int count = cutter.Next(m_pushedLines.data(), static_cast<int>(kRouteGroup));
+        int count = scanner.Next(m_pushedLines.data(), static_cast<int>(kRouteGroup));
         if (count == 0)
             return;
         int usable = ResolveRoutes(count);
-        for (int i = 0; i < usable; ++i)
-            m_routeLines[i] = m_pushedLines[i].Fields;
-        Router()->OnQuoteGroup(m_routeKeys.data(), m_routeLines.data(), usable, this);
-        for (int i = 0; host && i < usable; ++i) {
-            char** fields = m_pushedLines[i].Fields;
-            if (LineKeyOf(fields, lineKey, length))
-                host->ApplyLiveLine(lineKey, fields);
+        Router()->OnQuoteGroup(m_routeKeys.data(), m_pushedLines.data(), usable, this);
+        if (host && usable > 0 && host->TakesLiveLines()) {
+            for (int i = 0; i < usable; ++i) {
+                CutQuoteLine(m_pushedLines[i], cut);
+                if (LineKeyOf(cut.Fields, lineKey, length))
+                    host->ApplyLiveLine(lineKey, cut.Fields);
+            }
         }
         if (usable < count)
             return;  // the rest of the batch is dropped
@@ -366,7 +370,6 @@ int CRAQutoData::ResolveRoutes(int count)
         m_routeKeys.resize(count);
         m_routeHashes.resize(count);
         m_routeEntries.resize(count);
-        m_routeLines.resize(count);
     }
     int usable = 0;
     for (; usable < count; ++usable) {

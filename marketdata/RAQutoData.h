@@ -30,6 +30,9 @@ public:
     // Every 40-field line of a pushed batch, subscribed by the router or not,
     // for today's quote cache. lineKey is "exchange|series|month".
     virtual void ApplyLiveLine(const char* lineKey, char** fields) = 0;
+    // Whether ApplyLiveLine has a use for the lines now; asked once for every
+    // group of lines, which the session cuts into fields only when it does.
+    virtual bool TakesLiveLines() { return true; }
     // The lines of a day's quotes of the contract with contractKey.
     virtual void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey) = 0;
 
@@ -147,9 +150,8 @@ private:
     // Reused for every batch on the dispatch thread: a day's lines, and the
     // group of pushed lines being routed with their contract keys.
     MappedVector<QuoteLineRec> m_lines;  // a day's batch, split
-    std::vector<QuoteLineRec> m_pushedLines;
+    std::vector<QuoteLineText> m_pushedLines;
     std::vector<std::string> m_routeKeys;
     std::vector<std::uint64_t> m_routeHashes;
     std::vector<const LineEntry*> m_routeEntries;
-    std::vector<char**> m_routeLines;
 };

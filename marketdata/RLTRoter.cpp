@@ -4,6 +4,25 @@
 
 #include "marketdata/RAQutoData.h"
 
+void IQuoteFieldsSink::ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count)
+{
+    std::string text;
+    QuoteLineRec cut;
+    for (int i = 0; i < count; ++i) {
+        if (keys[i].empty())
+            continue;
+        const QuoteLineText& line = lines[i];
+        text.assign(line.Begin, line.End);
+        QuoteLineText copy = line;
+        copy.Begin = text.data();
+        copy.Key = text.data() + (line.Key - line.Begin);
+        copy.Rest = text.data() + (line.Rest - line.Begin);
+        copy.End = text.data() + text.size();
+        CutQuoteLine(copy, cut);
+        ApplyQuoteFields(keys[i], cut.Fields);
+    }
+}
+
 CRLTRoter* CRLTRoter::Instance()
 {
     static CRLTRoter router;
@@ -48,7 +67,7 @@ void CRLTRoter::OnQuoteLine(const std::string& key, IRLTServer* source, char** f
         sink->ApplyQuoteFields(key, fields);
 }
 
-void CRLTRoter::OnQuoteGroup(const std::string* keys, char** const* lines, int count, IRLTServer* source)
+void CRLTRoter::OnQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count, IRLTServer* source)
 {
     if (!source || !keys || !lines || count <= 0 || !Accepts(source))
         return;

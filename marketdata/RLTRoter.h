@@ -7,6 +7,7 @@
 #include <string>
 
 #include "include/DC_Records.h"
+#include "marketdata/QuoteLine.h"
 
 class CRAQutoData;
 
@@ -35,17 +36,14 @@ protected:
 class IQuoteFieldsSink {
 public:
     virtual void ApplyQuoteFields(const std::string& key, char** fields) = 0;
-    // A group of lines in their order: keys[i] and lines[i] as
-    // ApplyQuoteFields takes them, lines with an empty key skipped. A sink
+    // A group of quote lines in their order, as they lie in the batch text
+    // (not cut into fields: a store reads the line itself), each with the
+    // key ApplyQuoteFields takes; lines with an empty key are skipped. A sink
     // may look all the group's stores up at once, so that their fetches from
-    // memory overlap.
-    virtual void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            if (!keys[i].empty())
-                ApplyQuoteFields(keys[i], lines[i]);
-        }
-    }
+    // memory overlap. The lines' text stays as it is for the session's other
+    // uses. By default each line is cut (in a copy) and applied through
+    // ApplyQuoteFields.
+    virtual void ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count);
 
 protected:
     ~IQuoteFieldsSink() = default;
@@ -73,7 +71,7 @@ public:
     void OnQuoteLine(const std::string& key, IRLTServer* source, char** fields);
     // A group of lines from source, as the sink's ApplyQuoteGroup takes
     // them; applied only when the source is the current one.
-    void OnQuoteGroup(const std::string* keys, char** const* lines, int count, IRLTServer* source);
+    void OnQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count, IRLTServer* source);
 
     int GetMode() const { return m_mode.load(std::memory_order_relaxed); }
     void SetMode(int mode) { m_mode.store(mode, std::memory_order_relaxed); }

@@ -306,7 +306,7 @@ void CTickvault::ApplyRoutedFields(const std::string& key, char** fields)
     m_storeMap->ApplyQuoteFields(key, fields);
 }
 
-void CTickvault::ApplyRoutedGroup(const std::string* keys, char** const* lines, int count)
+void CTickvault::ApplyRoutedGroup(const std::string* keys, const QuoteLineText* lines, int count)
 {
     if (m_stopping || !m_storeMap)
         return;

@@ -18,6 +18,7 @@
 
 #include "include/ITickvault.h"
 #include "marketdata/MarketModel.h"
+#include "marketdata/QuoteLine.h"
 #include "marketdata/WebSession.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
@@ -93,7 +94,7 @@ public:
     // key for every quote line.
     void ApplyRoutedFields(const std::string& key, char** fields);
     // The same for a group of lines (IQuoteFieldsSink::ApplyQuoteGroup).
-    void ApplyRoutedGroup(const std::string* keys, char** const* lines, int count);
+    void ApplyRoutedGroup(const std::string* keys, const QuoteLineText* lines, int count);
     void NotifyConnectionLost(const char* reason) override;
 
     // Used by the other parts of the centre.

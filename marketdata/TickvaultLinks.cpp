@@ -37,6 +37,11 @@ void CTickvaultLinks::ApplyLiveLine(const char* lineKey, char** fields)
     CHisDataCenter::Instance()->ApplyLiveLine(lineKey, fields);
 }
 
+bool CTickvaultLinks::TakesLiveLines()
+{
+    return CHisDataCenter::Instance()->KeepsAnyDay();
+}
+
 void CTickvaultLinks::ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey)
 {
     CHisDataCenter::Instance()->ApplyDayLines(lines, count, contractKey);
@@ -47,7 +52,7 @@ void CTickvaultLinks::ApplyQuoteFields(const std::string& key, char** fields)
     m_centre.ApplyRoutedFields(key, fields);
 }
 
-void CTickvaultLinks::ApplyQuoteGroup(const std::string* keys, char** const* lines, int count)
+void CTickvaultLinks::ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count)
 {
     m_centre.ApplyRoutedGroup(keys, lines, count);
 }

@@ -31,9 +31,10 @@ public:
     void ReportLoginResult(int code, CString text) override;
     void NotifyConnectionLost(const char* reason) override;
     void ApplyLiveLine(const char* lineKey, char** fields) override;
+    bool TakesLiveLines() override;
     void ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey) override;
     void ApplyQuoteFields(const std::string& key, char** fields) override;
-    void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count) override;
+    void ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count) override;
 
     // History-data centre.
     bool FetchCloudCredentials(CloudGrant grant, CloudCredentials* out) override;

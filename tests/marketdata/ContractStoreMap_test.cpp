@@ -107,19 +107,19 @@ TEST_F(ContractStoreMapTest, AGroupOfLinesIsAppliedLineByLineToItsStores)
         m_map.SubscribeQuote(&listeners[i], &contracts[i], &out, 1);
     }
     std::vector<std::string> keys;
-    std::vector<std::unique_ptr<FieldSet>> texts;
+    std::string text;
     for (int i = 0; i < 150; ++i) {
         LineValues v;
         v.month = i % 2 ? "1902" : "1901";
         v.time = At(2018, 12, 3, 10, 0, 0) + i;
         v.last = 100 + i;
         v.volume = i + 1;
-        texts.push_back(std::make_unique<FieldSet>(QuoteText(v)));
+        text += QuoteText(v) + "\n";
         keys.push_back(i % 50 == 7 ? "" : i % 50 == 9 ? "SHFE cu 1999" : "SHFE cu " + v.month);
     }
-    std::vector<char**> lines;
-    for (auto& text : texts)
-        lines.push_back(text->fields);
+    std::vector<QuoteLineText> lines(150);
+    CQuoteLineScanner scanner(text.data());
+    ASSERT_EQ(scanner.Next(lines.data(), 150), 150);
     m_map.ApplyQuoteGroup(keys.data(), lines.data(), static_cast<int>(lines.size()));
 
     for (int store = 0; store < 2; ++store) {

@@ -15,7 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "marketdata/ContractStoreMap.h"
 #include "marketdata/QuoteLine.h"
+#include "marketdata/RAQutoData.h"
+#include "marketdata/RLTRoter.h"
+#include "tests/common/GzipText.h"
+#include "tests/marketdata/QuoteFixtures.h"
+#include "tests/marketdata/SessionFixtures.h"
+#include "tests/marketdata/StoreFakes.h"
 
 namespace {
 
@@ -182,6 +189,34 @@ class LineMaker {
 public:
     explicit LineMaker(unsigned seed) : m_random(seed) {}
 
+    unsigned Below(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(m_random); }
+
+    std::string Field(Kind kind)
+    {
+        unsigned pick = Below(16);
+        if (pick == 0)
+            return std::string();
+        if (pick == 1)
+            return Noise();
+        if (pick == 2)
+            return Digits(18 + Below(6));  // too long
+        switch (kind) {
+        case Kind::Skipped: return Noise();
+        case Kind::Int: return Decorate(Digits(1 + Below(pick == 3 ? 12 : 7)));
+        case Kind::Int64: return Decorate(Digits(1 + Below(pick == 3 ? 20 : 12)));
+        case Kind::Price: break;
+        }
+        if (pick == 3)
+            return Halfway();
+        if (pick == 4)
+            return Decorate(Digits(1 + Below(4)) + (Below(2) ? "e" : "E") + (Below(2) ? "-" : "") + Digits(1 + Below(2)));
+        std::string whole = Digits(Below(8));
+        std::string fraction = Digits(Below(8));
+        if (whole.empty() && fraction.empty())
+            whole = "0";
+        return Decorate(Below(4) ? whole + "." + fraction : whole + fraction);
+    }
+
     std::string Line()
     {
         int count = kQuoteFieldCount;
@@ -200,7 +235,6 @@ public:
     }
 
 private:
-    unsigned Below(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(m_random); }
 
     std::string Digits(unsigned count)
     {
@@ -243,32 +277,6 @@ private:
         char text[64];
         std::snprintf(text, sizeof(text), "%.*f", 24 - exponent, value);
         return text;
-    }
-
-    std::string Field(Kind kind)
-    {
-        unsigned pick = Below(16);
-        if (pick == 0)
-            return std::string();
-        if (pick == 1)
-            return Noise();
-        if (pick == 2)
-            return Digits(18 + Below(6));  // too long
-        switch (kind) {
-        case Kind::Skipped: return Noise();
-        case Kind::Int: return Decorate(Digits(1 + Below(pick == 3 ? 12 : 7)));
-        case Kind::Int64: return Decorate(Digits(1 + Below(pick == 3 ? 20 : 12)));
-        case Kind::Price: break;
-        }
-        if (pick == 3)
-            return Halfway();
-        if (pick == 4)
-            return Decorate(Digits(1 + Below(4)) + (Below(2) ? "e" : "E") + (Below(2) ? "-" : "") + Digits(1 + Below(2)));
-        std::string whole = Digits(Below(8));
-        std::string fraction = Digits(Below(8));
-        if (whole.empty() && fraction.empty())
-            whole = "0";
-        return Decorate(Below(4) ? whole + "." + fraction : whole + fraction);
     }
 
     std::mt19937 m_random;
@@ -329,6 +337,232 @@ TEST(QuoteLinePropertyTest, EveryFieldReadsAsThePlainReaderReadsIt)
             }
         }
     }
+}
+
+// A batch as the session sees it: 100 lines from the maker, now and then a
+// line of more than 4 KB (a field of thousands of digits somewhere in the
+// first 32 fields, with or without a separator after it), split by '|' or
+// ','; the last line ends with a line feed or not.
+std::string MakeBatch(LineMaker& maker, std::vector<std::string>& lines)
+{
+    lines.clear();
+    std::string text;
+    char separator = maker.Below(4) == 0 ? ',' : '|';
+    for (int i = 0; i < 100; ++i) {
+        std::string line = maker.Line();
+        if (maker.Below(20) == 0) {
+            // After the separator that ends field 0 to 30: in the key or in
+            // the fields read after it.
+            std::size_t at = 0;
+            for (unsigned n = maker.Below(31); at != std::string::npos && n-- > 0;)
+                at = line.find('|', at + 1);
+            at = line.find('|', at);
+            if (at != std::string::npos)
+                line.insert(at + 1, std::string(4100 + maker.Below(64), '7') + (maker.Below(2) ? "|" : ""));
+        }
+        lines.push_back(line);
+        for (char& c : line) {
+            if (c == '|')
+                c = separator;
+        }
+        text += line;
+        if (i < 99 || maker.Below(2))
+            text += '\n';
+    }
+    return text;
+}
+
+// The scan finds the lines the cutter cuts, the same quote lines and keys,
+// and each quote line reads straight from its text as its cut fields read;
+// cut afterwards, it holds the cutter's fields.
+TEST(QuoteLinePropertyTest, ScannedLinesReadAsTheirCutFieldsRead)
+{
+    LineMaker maker(20190415);
+    std::vector<std::string> lines;
+    int quoteLines = 0;
+    for (int batch = 0; batch < 60; ++batch) {
+        std::string scanned = MakeBatch(maker, lines);
+        std::string cutText = scanned;
+        std::vector<QuoteLineRec> cut;
+        int count = SplitQuoteLines(cutText.data(), cut);
+        ASSERT_EQ(count, 100);
+        std::vector<QuoteLineText> found(count + 1);
+        CQuoteLineScanner scanner(scanned.data());
+        int total = 0;
+        for (int step; (step = scanner.Next(found.data() + total, 1 + static_cast<int>(maker.Below(40)))) > 0;)
+            total += step;
+        ASSERT_EQ(total, count);
+        for (int i = 0; i < count; ++i) {
+            const QuoteLineText& line = found[i];
+            const QuoteLineRec& rec = cut[i];
+            std::string shown = "batch " + std::to_string(batch) + " line " + std::to_string(i) + " \"" +
+                                Show(lines[i].substr(0, 300)) + "\"";
+            ASSERT_EQ(line.Key != nullptr, rec.Count == kQuoteFieldCount) << shown;
+            if (!line.Key)
+                continue;
+            ++quoteLines;
+            ASSERT_EQ(std::string(line.Key, line.Rest - 1), std::string(rec.Fields[1], rec.Fields[4] - 1)) << shown;
+            DC_Quote fromText = Sentinels();
+            ReadQuoteLine(line, fromText);
+            DC_Quote fromFields = Sentinels();
+            ReadQuoteFields(rec.Fields, fromFields);
+            for (int field = 0; field < kQuoteFieldCount; ++field) {
+                if (KindOf(field) == Kind::Skipped)
+                    continue;
+                std::size_t size = KindOf(field) == Kind::Int64 ? 8 : 4;
+                ASSERT_EQ(std::memcmp(Slot(fromText, field), Slot(fromFields, field), size), 0)
+                    << "field " << field << " \"" << Show(rec.Fields[field]) << "\": read " << Value(fromText, field)
+                    << ", cut and read " << Value(fromFields, field) << "; " << shown;
+            }
+            QuoteLineRec recut;
+            CutQuoteLine(line, recut);
+            ASSERT_EQ(recut.Count, kQuoteFieldCount) << shown;
+            for (int field = 0; field < kQuoteFieldCount; ++field)
+                ASSERT_STREQ(recut.Fields[field], rec.Fields[field]) << "field " << field << "; " << shown;
+        }
+    }
+    EXPECT_GT(quoteLines, 60 * 80);
+}
+
+std::string Describe(const DC_Quote& q)
+{
+    char text[1024];
+    std::snprintf(text, sizeof(text),
+                  "%d %lld.%d pc%a ps%a poi%d o%a l%a h%a lo%a u%a d%a v%d oi%d f17%a av%a cv%d b%a/%d a%a/%d "
+                  "b5%a/%d a5%a/%d t%a tv%d dt%a c%a cr%a in%d out%d",
+                  q.TradingDay, static_cast<long long>(q.UpdateTime), q.Milliseconds, q.PreClose, q.PreSettlement,
+                  q.PreOpenInterest, q.Open, q.LastPrice, q.High, q.Low, q.UpperLimit, q.LowerLimit, q.Volume,
+                  q.OpenInterest, q.LineField17, q.AveragePrice, q.CurrentVolume, q.BidPrice[0], q.BidVolume[0],
+                  q.AskPrice[0], q.AskVolume[0], q.BidPrice[4], q.BidVolume[4], q.AskPrice[4], q.AskVolume[4],
+                  q.Turnover, q.TickVolume, q.DayOpenTurnover, q.Change, q.ChangeRatio, q.InnerVolume,
+                  q.OuterVolume);
+    std::string all = text;
+    for (int level = 1; level < 4; ++level) {
+        std::snprintf(text, sizeof(text), " %a/%d %a/%d", q.BidPrice[level], q.BidVolume[level], q.AskPrice[level],
+                      q.AskVolume[level]);
+        all += text;
+    }
+    return all;
+}
+
+std::string Describe(const std::vector<DC_TraceData>& rows)
+{
+    std::string all;
+    char text[256];
+    for (const DC_TraceData& r : rows) {
+        std::snprintf(text, sizeof(text), "%d %d %a %a/%d %a/%d %lld %lld %d;", r.Time, r.TickVolume, r.LastPrice,
+                      r.BidPrice, r.BidVolume, r.AskPrice, r.AskVolume, static_cast<long long>(r.OpenInterest),
+                      static_cast<long long>(r.Volume), r.TradingDay);
+        all += text;
+    }
+    return all;
+}
+
+class MapSink : public IQuoteFieldsSink {
+public:
+    explicit MapSink(CContractStoreMap& map) : m_map(map) {}
+    void ApplyQuoteFields(const std::string& key, char** fields) override { m_map.ApplyQuoteFields(key, fields); }
+    void ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count) override
+    {
+        m_map.ApplyQuoteGroup(keys, lines, count);
+    }
+
+private:
+    CContractStoreMap& m_map;
+};
+
+// Pushed batches through the session, the router and the stores leave every
+// store with the quote and the rows that the same batches leave when cut,
+// their subscribed lines found by their first fields, and read field by
+// field into the stores, up to the first line that is no quote line.
+TEST(QuoteLinePropertyTest, PushedBatchesStoreWhatTheirCutLinesStore)
+{
+    QuoteMarket market;
+    const char* const months[] = {"1901", "1902", "1903", "1904", "1905", "1906"};
+    CRLTRoter router;
+    CRAQutoData session;
+    CContractStoreMap pushed{&router, nullptr, false};
+    MapSink sink{pushed};
+    router.SetLiveSession(&session);
+    router.SetQuoteSink(&sink);
+    session.SetRouter(&router);
+    RecordingRouter otherRouter;
+    CContractStoreMap reference{&otherRouter, nullptr, false};
+    std::vector<DC_Contract> contracts;
+    for (const char* month : months)
+        contracts.push_back(market.Contract(month));
+    for (const DC_Contract& contract : contracts) {
+        DC_ContractQuote out;
+        pushed.SubscribeQuote(nullptr, &contract, &out, 1);
+        reference.SubscribeQuote(nullptr, &contract, &out, 1);
+    }
+
+    // Mostly well-formed lines of the six months and of one not subscribed,
+    // a field now and then replaced by the maker's, seldom a line of another
+    // field count (which ends the batch's routing).
+    LineMaker maker(20181204);
+    std::int64_t time = At(2018, 12, 3, 9, 0, 0);
+    int volume = 0;
+    int stored = 0;
+    for (int batch = 0; batch < 40; ++batch) {
+        std::string text;
+        char separator = maker.Below(5) == 0 ? ',' : '|';
+        for (int i = 0; i < 200; ++i) {
+            std::vector<std::string> f(kQuoteFieldCount);
+            f[0] = "20181203";
+            f[1] = maker.Below(30) ? "SHFE" : "DCE";
+            f[2] = "cu";
+            f[3] = "0" + std::to_string(1 + maker.Below(7));
+            time += maker.Below(3);
+            volume += static_cast<int>(maker.Below(20));
+            f[4] = std::to_string(time);
+            f[5] = std::to_string(maker.Below(2) * 500);
+            for (int field = 6; field < kQuoteFieldCount; ++field) {
+                Kind kind = KindOf(field);
+                f[field] = kind == Kind::Price ? std::to_string(3000 + maker.Below(200)) + "." + std::to_string(maker.Below(10))
+                                               : std::to_string(maker.Below(100));
+            }
+            f[15] = std::to_string(volume);
+            for (int field = 0; field < kQuoteFieldCount; ++field) {
+                if (field != 1 && field != 2 && field != 3 && maker.Below(25) == 0)
+                    f[field] = maker.Field(KindOf(field));
+            }
+            int count = maker.Below(500) == 0 ? kQuoteFieldCount + 1 : kQuoteFieldCount;
+            for (int field = 0; field < count; ++field) {
+                if (field)
+                    text += separator;
+                text += field < kQuoteFieldCount ? f[field] : "1";
+            }
+            text += '\n';
+        }
+
+        std::string gz = GzipText(text);
+        session.OnPackage(new WQ_Pacakge(gz.data(), static_cast<int>(gz.size()), "HQDY", "GZIP"));
+
+        std::vector<QuoteLineRec> cut;
+        int lines = SplitQuoteLines(text.data(), cut);
+        for (int i = 0; i < lines && cut[i].Count == kQuoteFieldCount; ++i) {
+            char** fields = cut[i].Fields;
+            if (std::strcmp(fields[1], "SHFE") != 0 || std::strcmp(fields[2], "cu") != 0)
+                continue;
+            int month = std::atoi(fields[3]);
+            if (month >= 1 && month <= 6) {
+                reference.ApplyQuoteFields(std::string("SHFE cu 190") + std::to_string(month), fields);
+                ++stored;
+            }
+        }
+
+        for (const DC_Contract& contract : contracts) {
+            std::string key = std::string("SHFE cu ") + contract.Month;
+            CContractStore* mine = pushed.Find(key);
+            CContractStore* theirs = reference.Find(key);
+            ASSERT_TRUE(mine && theirs);
+            ASSERT_EQ(Describe(mine->QuoteCopy().Quote), Describe(theirs->QuoteCopy().Quote))
+                << key << " after batch " << batch;
+            ASSERT_EQ(Describe(mine->RowsCopy()), Describe(theirs->RowsCopy())) << key << " after batch " << batch;
+        }
+    }
+    EXPECT_GT(stored, 40 * 100);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ public:
 class FakeSink : public IQuoteFieldsSink {
 public:
     void ApplyQuoteFields(const std::string& key, char** fields) override { applied.push_back(key + " " + fields[10]); }
-    void ApplyQuoteGroup(const std::string* keys, char** const* lines, int count) override
+    void ApplyQuoteGroup(const std::string* keys, const QuoteLineText* lines, int count) override
     {
         groups.push_back(count);
         IQuoteFieldsSink::ApplyQuoteGroup(keys, lines, count);

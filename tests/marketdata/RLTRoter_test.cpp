@@ -76,7 +76,10 @@ TEST(RLTRoterTest, LinesAreAcceptedOnlyFromTheCurrentSource)
         {CRLTRoter::kModeSimulated, &simulated, true},
     };
     const std::string groupKeys[] = {"SHFE cu 1902", "", "SHFE cu 1903"};
-    char** groupLines[] = {fields, fields, fields};
+    std::string text = QuoteText(LineValues{}) + "\n" + QuoteText(LineValues{}) + "\n" + QuoteText(LineValues{});
+    QuoteLineText groupLines[3];
+    CQuoteLineScanner scanner(text.data());
+    ASSERT_EQ(scanner.Next(groupLines, 3), 3);
     for (const Case& c : cases) {
         sink.keys.clear();
         router.SetMode(c.mode);
