@@ -5,6 +5,7 @@
 #include "marketdata/Tickvault.h"
 
 #include <algorithm>
+#include <future>
 
 #include "marketdata/ContractStoreMap.h"
 #include "marketdata/HisDataCenter.h"
@@ -145,6 +146,11 @@ void CTickvault::StartInitThread()
 
 void CTickvault::InitThread()
 {
+    // The user-file store's authorisation waits on two requests and a pause
+    // of its own and needs nothing of the steps before it: it runs beside
+    // them, and its answer is taken in its place in the sequence.
+    std::future<bool> storeAuthorized =
+        std::async(std::launch::async, [this] { return m_userFiles->Authorize(); });
     if (!m_model.HasExchanges()) {
         BroadcastStatus(DC_STATUS_PROGRESS, "查询品种信息");
         const CString breeds = m_web.FetchBreedList();
@@ -172,7 +178,7 @@ void CTickvault::InitThread()
     }
     if (m_stopping)
         return;
-    if (!m_userFiles->Authorize()) {
+    if (!storeAuthorized.get()) {
         BroadcastStatus(DC_STATUS_STORAGE_FAILED, "访问数据中心失败");
         return;
     }

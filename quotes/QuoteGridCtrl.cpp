@@ -269,7 +269,8 @@ int CQuoteGridCtrl::OnQuote(int reserved, const DC_ContractQuote* quote)
     for (QG_RowItem* row : Rows)
         if (std::strcmp(row->Contract.Key, quote->Contract.Key) == 0) {
             row->ApplyQuote(quote->Quote);
-            if (visible)
+            // One message repaints every row changed until it is handled.
+            if (visible && !m_quotePosted.exchange(true))
                 ::PostMessage(m_hWnd, UM_QUOTE_CHANGED, 0, 0);
             break;
         }
@@ -316,6 +317,7 @@ int CQuoteGridCtrl::OnCreate(LPCREATESTRUCT cs)
     {
         CScopeLock guard(Lock);
         m_windowExists = true;
+        m_quotePosted = false;
     }
     SetTimer(REPAINT_TIMER, REPAINT_MS);
     if (!Rows.empty())
@@ -351,7 +353,8 @@ BOOL CQuoteGridCtrl::OnEraseBkgnd(CDC*)
 void CQuoteGridCtrl::OnTimer(UINT_PTR id)
 {
     if (id == REPAINT_TIMER) {
-        Invalidate();
+        // Flashes end by the clock: the cells whose look changed repaint.
+        RefreshChangedCells(true);
         return;
     }
     CWnd::OnTimer(id);

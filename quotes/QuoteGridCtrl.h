@@ -1,10 +1,13 @@
 // The owner-drawn quote table: one contract a row, the user's columns, the
 // visible rows subscribed to real-time quotes and the changed price cells
 // flashing for a second. The market-data centre's thread only marks rows and
-// posts UM_QUOTE_CHANGED; everything else runs on the user-interface thread.
+// posts UM_QUOTE_CHANGED (once until it is handled); everything else runs on
+// the user-interface thread. The table's picture is kept: quotes and the
+// flash timer repaint only the cells whose look changed.
 // Lock order on the quote road: centre's store lock, Lock, row lock.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/ui/Wnd.h"
 #include "quotes/GridSettingListeners.h"
 #include "quotes/QuoteGridColumns.h"
+#include "quotes/QuoteGridLooks.h"
 #include "quotes/QuoteRowItem.h"
 
 class IQuoteGridOwner;
@@ -111,17 +115,32 @@ private:
     void PaintHeaderCell(CDC* dc, int position, int x);
     struct CellPass {
         bool Fills = true;
-        bool FixedLatin = false;  // every scrolling cell in the Latin font
     };
+    // A cell of a row in the order a row is drawn: the scrolling cells in
+    // view, then the fixed ones.
+    struct CellPlace {
+        int Position = 0;
+        CRect Rect;
+        bool IsFixed = false;
+        CFont* Font = nullptr;
+    };
+    std::vector<CellPlace> RowCellPlaces(int y) const;
+    QG_CellLook CellLookOf(int position, int index, const DC_Contract& contract, const DC_Quote& quote,
+                           const std::map<int, COLORREF>& flashes, const CellPass& pass, bool isFixed,
+                           CFont* font) const;
     void DrawCells(CDC* dc, int index, QG_RowItem* row, int y, const DC_Quote& quote,
-                   const std::map<int, COLORREF>& flashes, const CellPass& pass, bool skipFirstFixed);
-    void DrawCell(CDC* dc, int position, int index, const DC_Contract& contract, const DC_Quote& quote,
-                  const std::map<int, COLORREF>& flashes, const CRect& cell, const CellPass& pass, bool isFixed,
-                  CFont* font);
+                   const std::map<int, COLORREF>& flashes, const CellPass& pass, bool skipFirstFixed,
+                   std::vector<QG_CellLook>* painted);
+    void DrawCell(CDC* dc, int index, const QG_CellLook& look, const CellPlace& place);
     void DrawRowFrame(CDC* dc, int index, int y);
-    void DrawRow(CDC* dc, int index);
     void DrawDraggedRow(CDC* dc);
     void DrawScrollbars(CDC* dc);
+    QG_TableLayout CurrentLayout() const;
+    // Repaints into the kept picture, and marks for the screen, the cells in
+    // view whose look changed: of every row, or of the rows a quote changed.
+    void RefreshChangedCells(bool allRows);
+    void RepaintCell(CDC* dc, int index, int y, const CellPlace& place, const QG_CellLook& look,
+                     const std::vector<QG_CellLook>& rowLooks);
     int VThumbHeight() const;
     void UpdateVThumbPos();
 
@@ -142,10 +161,19 @@ private:
     void PickFavourites();
     void EndDrags();
 
+    // The table's picture, and what it shows: the looks of the cells in view
+    // (by row from the top row, by column position) in this layout.
     CDC m_backDC;
     CBitmap m_backBitmap;
     CBitmap* m_oldBackBitmap = nullptr;
     CSize m_backSize;
+    bool m_pictureValid = false;
+    QG_TableLayout m_paintedLayout;
+    std::vector<std::vector<QG_CellLook>> m_paintedLooks;
+    // Around the cells marked for the screen since the last paint.
+    CRect m_partialBounds;
+    // A UM_QUOTE_CHANGED waits to be handled.
+    std::atomic<bool> m_quotePosted{false};
     CPoint m_cursor;
     bool m_windowExists = false;
     // The grid fonts' generation the column widths were made for.

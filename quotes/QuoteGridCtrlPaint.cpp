@@ -1,5 +1,5 @@
-// Painting of the quote table: the full paint into the back buffer, the
-// changed-row repaint through one shared strip bitmap, and the scrollbars.
+// Painting of the quote table: the full paint into the kept picture, the
+// cells and their looks, and the scrollbars.
 #include <algorithm>
 #include <cmath>
 
@@ -22,28 +22,6 @@ constexpr COLORREF THUMB = RGB(52, 63, 81);
 constexpr COLORREF THUMB_HOT = RGB(52, 72, 120);
 constexpr COLORREF HEADER_LINE = RGB(200, 0, 0);
 constexpr COLORREF DROP_MARK = RGB(220, 220, 230);
-constexpr int STRIP_WIDTH = 4000;
-constexpr int STRIP_HEIGHT = 100;
-
-// The strip that every table draws a changed row into; created on first use
-// and kept until the process ends.
-struct RowStrip {
-    CDC dc;
-    CBitmap bitmap;
-};
-
-RowStrip& SharedRowStrip(CDC* like)
-{
-    static RowStrip* strip = nullptr;
-    if (!strip) {
-        strip = new RowStrip;
-        strip->dc.CreateCompatibleDC(like);
-        strip->bitmap.CreateCompatibleBitmap(like, STRIP_WIDTH, STRIP_HEIGHT);
-        strip->dc.SelectObject(&strip->bitmap);
-    }
-    return *strip;
-}
-
 // The price a limit fill compares with the limits; 0 for other columns.
 double LimitValue(const DC_Quote& quote, int id)
 {
@@ -75,8 +53,10 @@ void CQuoteGridCtrl::OnPaint()
     CPaintDC paint(this);
     CRect client;
     GetClientRect(&client);
-    if (!m_backDC.GetSafeHdc())
+    if (!m_backDC.GetSafeHdc()) {
         m_backDC.CreateCompatibleDC(&paint);
+        m_pictureValid = false;
+    }
     if (client.Width() > m_backSize.cx || client.Height() > m_backSize.cy) {
         if (m_oldBackBitmap)
             m_backDC.SelectObject(m_oldBackBitmap);
@@ -84,39 +64,25 @@ void CQuoteGridCtrl::OnPaint()
         m_backSize = CSize(client.Width() + 100, client.Height() + 100);
         m_backBitmap.CreateCompatibleBitmap(&paint, m_backSize.cx, m_backSize.cy);
         m_oldBackBitmap = m_backDC.SelectObject(&m_backBitmap);
+        m_pictureValid = false;
     }
-    PaintGrid(&m_backDC);
-    DrawScrollbars(&m_backDC);
+    // A paint of no more than the cells marked since the last one shows the
+    // kept picture, which has them already; any other paint (a window
+    // exposed, a change that invalidated the table) paints the table whole.
+    const CRect asked(paint.m_ps.rcPaint);
+    const bool onlyMarked = !m_partialBounds.IsRectEmpty() && asked.left >= m_partialBounds.left &&
+                            asked.top >= m_partialBounds.top && asked.right <= m_partialBounds.right &&
+                            asked.bottom <= m_partialBounds.bottom;
+    QG_TableLayout layout = CurrentLayout();
+    if (!m_pictureValid || !onlyMarked || layout != m_paintedLayout) {
+        PaintGrid(&m_backDC);
+        DrawScrollbars(&m_backDC);
+        m_paintedLayout = std::move(layout);
+        m_pictureValid = true;
+    }
+    m_partialBounds.SetRectEmpty();
     paint.BitBlt(0, 0, client.Width(), client.Height(), &m_backDC, 0, 0, SRCCOPY);
     FullRepaintPending = false;
-}
-
-void CQuoteGridCtrl::OnQuoteChanged(WPARAM wParam)
-{
-    if (ThumbDrag == 2)
-        return;
-    if (FullRepaintPending || wParam == 1) {
-        Invalidate();
-        UpdateWindow();
-        FullRepaintPending = false;
-        return;
-    }
-    CClientDC dc(this);
-    dc.ExcludeClipRect(&HThumbRect);
-    dc.ExcludeClipRect(&VThumbRect);
-    RowStrip& strip = SharedRowStrip(&dc);
-    const int rowHeight = RowHeight();
-    const int width = ClientWidth();
-    const int bottom = ClientHeight();
-    for (int i = 0; i < RowCount(); ++i) {
-        if (!Rows[static_cast<size_t>(i)]->Changed || i < TopRow)
-            continue;
-        const int y = (i - TopRow + 1) * rowHeight;
-        if (y > bottom)
-            break;
-        DrawRow(&strip.dc, i);
-        dc.BitBlt(0, y, width, rowHeight, &strip.dc, 0, 0, SRCCOPY);
-    }
 }
 
 void CQuoteGridCtrl::PaintHeaderCell(CDC* dc, int position, int x)
@@ -148,75 +114,128 @@ void CQuoteGridCtrl::PaintHeaderCell(CDC* dc, int position, int x)
     column.HeaderRect = cell;
 }
 
-void CQuoteGridCtrl::DrawCell(CDC* dc, int position, int index, const DC_Contract& contract, const DC_Quote& quote,
-                              const std::map<int, COLORREF>& flashes, const CRect& cell, const CellPass& pass,
-                              bool isFixed, CFont* font)
+std::vector<CQuoteGridCtrl::CellPlace> CQuoteGridCtrl::RowCellPlaces(int y) const
 {
+    QG_Style& style = GetGridStyle();
+    const int rowHeight = RowHeight();
+    const int width = ClientWidth();
+    std::vector<CellPlace> places;
+    int x = FixedWidth() - HScroll;
+    for (int p = FixedColumns; p < static_cast<int>(Columns.size()); ++p) {
+        const int w = Columns[static_cast<size_t>(p)].Width;
+        const bool chinese = Columns[static_cast<size_t>(p)].Id == QG_COL_NAME;
+        places.push_back(CellPlace{p, CRect(x, y, x + w, y + rowHeight), false,
+                                   chinese ? &style.ChineseFont : &style.LatinFont});
+        x += w;
+        if (x > width)
+            break;
+    }
+    x = 0;
+    for (int p = 0; p < FixedColumns && p < static_cast<int>(Columns.size()); ++p) {
+        const int w = Columns[static_cast<size_t>(p)].Width;
+        places.push_back(CellPlace{p, CRect(x, y, x + w, y + rowHeight), true,
+                                   p == 1 ? &style.ChineseFont : &style.LatinFont});
+        x += w;
+    }
+    return places;
+}
+
+QG_CellLook CQuoteGridCtrl::CellLookOf(int position, int index, const DC_Contract& contract, const DC_Quote& quote,
+                                       const std::map<int, COLORREF>& flashes, const CellPass& pass, bool isFixed,
+                                       CFont* font) const
+{
+    QG_CellLook look;
+    look.Drawn = true;
+    look.Font = font;
     const int id = Columns[static_cast<size_t>(position)].Id;
     COLORREF colour = 0;
-    const CString text = FormatGridCell(quote, id, colour, contract, index);
-    if (text.IsEmpty())
-        return;
+    look.Text = FormatGridCell(quote, id, colour, contract, index);
+    if (look.Text.IsEmpty())
+        return look;
     colour = AdjustGridCellColour(quote, colour);
-    if (id == QG_COL_FEE)
-        FeeCells[index] = cell;
     if (!isFixed && pass.Fills) {
         const double value = LimitValue(quote, id);
         const auto flash = flashes.find(id);
         if (value > 1e-5 && std::fabs(value - quote.UpperLimit) < 1e-6) {
-            dc->FillSolidRect(&cell, LIMIT_UP_FILL);
+            look.Fill = QG_CellFill::LimitUp;
             colour = LIMIT_UP_TEXT;
         } else if (value > 1e-5 && std::fabs(value - quote.LowerLimit) < 1e-6) {
-            dc->FillSolidRect(&cell, LIMIT_DOWN_FILL);
+            look.Fill = QG_CellFill::LimitDown;
             colour = LIMIT_DOWN_TEXT;
         } else if (flash != flashes.end()) {
-            FillGradientRoundRect(dc, RGB(0, 0, 0), flash->second, 0, 0, cell.left + 4, cell.top + 2,
-                                  cell.right - 2, cell.bottom - 2);
+            look.Fill = QG_CellFill::Flash;
+            look.FlashColour = flash->second;
             colour = FLASH_TEXT;
         }
     }
     if (isFixed && position == 1 && OwnerBlock() != USER_BLOCK_NAME && IsFavourite(contract))
         colour = FAVOURITE_TEXT;
-    dc->SelectObject(font);
-    dc->SetTextColor(colour);
+    look.Colour = colour;
+    return look;
+}
+
+void CQuoteGridCtrl::DrawCell(CDC* dc, int index, const QG_CellLook& look, const CellPlace& place)
+{
+    if (look.Text.IsEmpty())
+        return;
+    const int id = Columns[static_cast<size_t>(place.Position)].Id;
+    const CRect& cell = place.Rect;
+    if (id == QG_COL_FEE)
+        FeeCells[index] = cell;
+    switch (look.Fill) {
+    case QG_CellFill::LimitUp:
+        dc->FillSolidRect(&cell, LIMIT_UP_FILL);
+        break;
+    case QG_CellFill::LimitDown:
+        dc->FillSolidRect(&cell, LIMIT_DOWN_FILL);
+        break;
+    case QG_CellFill::Flash:
+        FillGradientRoundRect(dc, RGB(0, 0, 0), look.FlashColour, 0, 0, cell.left + 4, cell.top + 2, cell.right - 2,
+                              cell.bottom - 2);
+        break;
+    case QG_CellFill::None:
+        break;
+    }
+    dc->SelectObject(look.Font);
+    dc->SetTextColor(look.Colour);
     CRect textRect(cell.left + 8, cell.top, cell.right - 4, cell.bottom);
-    const UINT align = position == 0 ? DT_CENTER : DT_RIGHT;
+    const UINT align = place.Position == 0 ? DT_CENTER : DT_RIGHT;
     const UINT format = align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     // A name too long for its cell ends in an ellipsis; a number never loses
     // a character (a cut "-" or leading digit would show another number).
     if (IsNameColumn(id))
-        dc->DrawText(text, &textRect, format | DT_END_ELLIPSIS);
+        dc->DrawText(look.Text, &textRect, format | DT_END_ELLIPSIS);
     else
-        DrawFittedNumber(dc, text, textRect, format, position == 0 ? 0 : 6);
+        DrawFittedNumber(dc, look.Text, textRect, format, place.Position == 0 ? 0 : 6);
 }
 
 void CQuoteGridCtrl::DrawCells(CDC* dc, int index, QG_RowItem* row, int y, const DC_Quote& quote,
-                               const std::map<int, COLORREF>& flashes, const CellPass& pass, bool skipFirstFixed)
+                               const std::map<int, COLORREF>& flashes, const CellPass& pass, bool skipFirstFixed,
+                               std::vector<QG_CellLook>* painted)
 {
     QG_Style& style = GetGridStyle();
-    const int rowHeight = RowHeight();
-    const int width = ClientWidth();
-    const int fixedWidth = FixedWidth();
-    int x = fixedWidth - HScroll;
-    for (int p = FixedColumns; p < static_cast<int>(Columns.size()); ++p) {
-        const int w = Columns[static_cast<size_t>(p)].Width;
-        const bool chinese = !pass.FixedLatin && Columns[static_cast<size_t>(p)].Id == QG_COL_NAME;
-        DrawCell(dc, p, index, row->Contract, quote, flashes, CRect(x, y, x + w, y + rowHeight), pass, false,
-                 chinese ? &style.ChineseFont : &style.LatinFont);
-        x += w;
-        if (x > width)
-            break;
+    if (painted)
+        painted->assign(Columns.size(), QG_CellLook{});
+    // The fixed cells cover the scrolling ones that went under them.
+    bool fixedFilled = false;
+    auto fillFixed = [&] {
+        if (!skipFirstFixed)
+            dc->FillSolidRect(0, y, FixedWidth(), RowHeight(), style.BackColour);
+        fixedFilled = true;
+    };
+    for (const CellPlace& place : RowCellPlaces(y)) {
+        if (place.IsFixed && !fixedFilled)
+            fillFixed();
+        if (skipFirstFixed && place.IsFixed && place.Position == 0)
+            continue;
+        QG_CellLook look = CellLookOf(place.Position, index, row->Contract, quote, flashes, pass, place.IsFixed,
+                                      place.Font);
+        DrawCell(dc, index, look, place);
+        if (painted)
+            (*painted)[static_cast<size_t>(place.Position)] = std::move(look);
     }
-    if (!skipFirstFixed)
-        dc->FillSolidRect(0, y, fixedWidth, rowHeight, style.BackColour);
-    x = 0;
-    for (int p = 0; p < FixedColumns && p < static_cast<int>(Columns.size()); ++p) {
-        const int w = Columns[static_cast<size_t>(p)].Width;
-        if (!(skipFirstFixed && p == 0))
-            DrawCell(dc, p, index, row->Contract, quote, flashes, CRect(x, y, x + w, y + rowHeight), pass, true,
-                     p == 1 ? &style.ChineseFont : &style.LatinFont);
-        x += w;
-    }
+    if (!fixedFilled)
+        fillFixed();
 }
 
 void CQuoteGridCtrl::DrawRowFrame(CDC* dc, int index, int y)
@@ -230,21 +249,6 @@ void CQuoteGridCtrl::DrawRowFrame(CDC* dc, int index, int y)
     } else {
         dc->FillSolidRect(0, y + rowHeight - 1, ClientWidth(), 1, style.GridLineColour);
     }
-}
-
-void CQuoteGridCtrl::DrawRow(CDC* dc, int index)
-{
-    QG_RowItem* row = Rows[static_cast<size_t>(index)];
-    DC_Quote quote;
-    std::map<int, COLORREF> flashes;
-    row->GetSnapshot(quote, flashes);
-    row->Changed = false;
-    dc->SetBkMode(TRANSPARENT);
-    dc->FillSolidRect(0, 0, ClientWidth(), RowHeight(), RGB(0, 0, 0));
-    CellPass pass;
-    pass.FixedLatin = true;
-    DrawCells(dc, index, row, 0, quote, flashes, pass, false);
-    DrawRowFrame(dc, index, 0);
 }
 
 void CQuoteGridCtrl::PaintGrid(CDC* dc)
@@ -287,6 +291,7 @@ void CQuoteGridCtrl::PaintGrid(CDC* dc)
     const int saved = dc->SaveDC();
     dc->IntersectClipRect(0, rowHeight, width, height);
     FeeCells.clear();
+    m_paintedLooks.clear();
     int y = rowHeight;
     for (int i = std::max(0, TopRow); i < RowCount(); ++i) {
         QG_RowItem* row = Rows[static_cast<size_t>(i)];
@@ -294,7 +299,8 @@ void CQuoteGridCtrl::PaintGrid(CDC* dc)
         std::map<int, COLORREF> flashes;
         row->GetSnapshot(quote, flashes);
         row->Changed = false;
-        DrawCells(dc, i, row, y, quote, flashes, CellPass{}, false);
+        m_paintedLooks.emplace_back();
+        DrawCells(dc, i, row, y, quote, flashes, CellPass{}, false, &m_paintedLooks.back());
         DrawRowFrame(dc, i, y);
         y += rowHeight;
         if (y > height)
@@ -320,7 +326,7 @@ void CQuoteGridCtrl::DrawDraggedRow(CDC* dc)
     dc->FillSolidRect(1, top + 1, FixedWidth() - 1, rowHeight - 2, RGB(0, 30, 90));
     CellPass pass;
     pass.Fills = false;
-    DrawCells(dc, DraggedRow, row, top, quote, flashes, pass, true);
+    DrawCells(dc, DraggedRow, row, top, quote, flashes, pass, true, nullptr);
 }
 
 int CQuoteGridCtrl::VThumbHeight() const

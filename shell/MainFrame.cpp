@@ -49,8 +49,9 @@ CMainFrame::~CMainFrame()
 
 BOOL CMainFrame::CreateFrame()
 {
-    CRect rc = WorkAreaOf(nullptr);
-    rc.DeflateRect(100, 60);
+    // Made on the work area, where the maximise after the login puts it
+    // first: the view and its pages are laid out once, not again for it.
+    const CRect rc = WorkAreaOf(nullptr);
     return CreateEx(0, AfxRegisterWndClass(0), AfxGetAppName(), kFrameStyle, rc, nullptr, 0);
 }
 

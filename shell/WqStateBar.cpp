@@ -151,18 +151,26 @@ void CWqStateBar::Draw(CDC* dc)
 
     int top = (h - 16) / 2 + 2;
     m_rcConnection = CRect(w - 300, top, w - 274, top + 16);
-    DrawResBitmap(dc, IDB_CONNECTION, m_rcConnection, m_pCentre->IsConnected() ? 0 : 26, 0);
+    m_shownConnected = m_pCentre->IsConnected();
+    DrawResBitmap(dc, IDB_CONNECTION, m_rcConnection, m_shownConnected ? 0 : 26, 0);
 
+    m_shownClock = ClockText();
+    CRect clockRect(m_rcConnection.right + 30, top - 2, m_rcConnection.right + 130, h);
+    m_rcChanging = CRect(m_rcConnection.left, 0, clockRect.right, h);
+    dc->DrawText(m_shownClock, -1, &clockRect, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    CRect brand(clockRect.right + 20, top - 2, clockRect.right + 120, h);
+    dc->DrawText("Brisvale", -1, &brand, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    dc->SelectObject(old);
+}
+
+CString CWqStateBar::ClockText() const
+{
     std::time_t now = static_cast<std::time_t>(m_pCentre->GetServerTime(true));
     std::tm local{};
     localtime_r(&now, &local);
     char clock[16] = {};
     std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
-    CRect clockRect(m_rcConnection.right + 30, top - 2, m_rcConnection.right + 130, h);
-    dc->DrawText(clock, -1, &clockRect, DT_LEFT | DT_TOP | DT_SINGLELINE);
-    CRect brand(clockRect.right + 20, top - 2, clockRect.right + 120, h);
-    dc->DrawText("Brisvale", -1, &brand, DT_LEFT | DT_TOP | DT_SINGLELINE);
-    dc->SelectObject(old);
+    return clock;
 }
 
 void CWqStateBar::ShowDisconnectedTip()
@@ -185,6 +193,11 @@ void CWqStateBar::OnTimer(UINT_PTR id)
         CWnd::OnTimer(id);
         return;
     }
-    Invalidate(FALSE);
+    // Only the connection mark and the clock change: they repaint when what
+    // they show does.
+    if (m_rcChanging.IsRectEmpty())
+        Invalidate(FALSE);
+    else if (m_pCentre->IsConnected() != m_shownConnected || ClockText() != m_shownClock)
+        InvalidateRect(&m_rcChanging, FALSE);
     m_watch->OnTick();
 }

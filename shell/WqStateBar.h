@@ -41,8 +41,13 @@ protected:
 private:
     void RunOffUiThread(std::function<int()> work, std::function<void(int)> done);
     void Draw(CDC* dc);
+    CString ClockText() const;
     void ShowDisconnectedTip();
     ITickvault* m_pCentre = nullptr;
+    // What the last paint showed, and the part of the bar that shows it.
+    bool m_shownConnected = false;
+    CString m_shownClock;
+    CRect m_rcChanging;
     // What to do with each answer of the watch's work, by job number.
     std::map<WPARAM, std::function<void(int)>> m_jobs;
     // The threads that run them, joined when their answer arrives.
