@@ -27,7 +27,7 @@ public:
     {
         if (!m_columns)
             return m_records.GetItem(index).Value;
-        const std::vector<double>& values = m_columns->Values;
+        const auto& values = m_columns->Values;
         if (values.empty())
             return 0.0;
         return values[static_cast<unsigned>(index) >= values.size() ? values.size() - 1 : static_cast<std::size_t>(index)];
