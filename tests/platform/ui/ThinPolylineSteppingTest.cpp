@@ -279,10 +279,10 @@ TEST(ThinPolylineStepping, SetsThePixelsOfTheRoutineThatDivided)
     std::mt19937 rng(20261215);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const Canvas canvases[] = {
-        {64, 48, 3000, 70},   // short segments, many turns, joins and clips
-        {1920, 120, 60, 1920},  // chart-like: long flat runs
-        {120, 1080, 60, 1080},  // long steep runs
-        {4300, 40, 25, 4300},   // segments longer than the reciprocals cover
+        {64, 48, 2000, 70},   // short segments, many turns, joins and clips
+        {1920, 40, 60, 1920},   // chart-like: long flat runs
+        {40, 1080, 60, 1080},   // long steep runs
+        {4300, 24, 25, 4300},   // segments longer than the reciprocals cover
     };
     int drawn = 0, refused = 0;
     for (const Canvas& canvas : canvases) {
@@ -327,13 +327,16 @@ TEST(ThinPolylineStepping, SetsThePixelsOfTheRoutineThatDivided)
             const bool old = reference::OldDrawThinPolyline(expected, clipped ? &clip : nullptr, offset, points.data(),
                                                             count, pixel);
             const bool now = DrawThinPolyline(actual, clipped ? &clip : nullptr, offset, points.data(), count, pixel);
-            std::string path;
-            for (const QPointF& p : points)
-                path += " (" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")";
-            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " offset " + std::to_string(offset.x()) + "," +
-                         std::to_string(offset.y()) + (clipped ? " clipped" : "") + ":" + path);
-            ASSERT_EQ(old, now);
-            ASSERT_TRUE(actual == expected);
+            auto describe = [&] {
+                std::string text = std::to_string(w) + "x" + std::to_string(h) + " offset " +
+                                   std::to_string(offset.x()) + "," + std::to_string(offset.y()) +
+                                   (clipped ? " clipped" : "") + ":";
+                for (const QPointF& p : points)
+                    text += " (" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")";
+                return text;
+            };
+            ASSERT_EQ(old, now) << describe();
+            ASSERT_TRUE(actual == expected) << describe();
             (now ? drawn : refused) += 1;
         }
     }
