@@ -1,5 +1,6 @@
 #include "platform/ui/ThinPolyline.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -28,11 +29,28 @@ struct Pixel {
     bool operator==(const Pixel&) const = default;
 };
 
-// num / den in 16.16 for whole-pixel end points (multiples of 64), whose
-// differences fit 16 bits inside an image.
+// ceil(2^46 / d) for the lengths of segments up to kReciprocals pixels: for
+// |n| < 2^15, (|n| * that) >> 30 is n * 2^16 / d rounded towards zero exactly
+// (the excess, |n| times less than d over 2^30, stays below 1/d), so a
+// segment's step is a product instead of a division.
+constexpr int kReciprocals = 4096;
+constexpr auto kReciprocal = [] {
+    std::array<std::uint64_t, kReciprocals + 1> table{};
+    for (std::uint64_t d = 1; d <= kReciprocals; ++d)
+        table[d] = ((std::uint64_t(1) << 46) + d - 1) / d;
+    return table;
+}();
+
+// num / den in 16.16 for whole-pixel end points (multiples of 64), den > 0,
+// rounded towards zero.
 Fixed Ratio(int num, int den)
 {
-    return Fixed((num / 64) * 65536 / (den / 64));
+    const int n = num / 64, d = den / 64;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    if (d > kReciprocals || magnitude >= (1u << 15))
+        return Fixed(n) * 65536 / d;
+    const Fixed q = static_cast<Fixed>((magnitude * kReciprocal[static_cast<std::size_t>(d)]) >> 30);
+    return n < 0 ? -q : q;
 }
 
 // One polyline: the segments are stepped along their longer axis, one pixel
@@ -226,23 +244,30 @@ bool DrawThinPolyline(QImage& image, const QRegion* clip, QPointF offset, const 
         return false;
     // Only whole pixels inside the image: segments cut at the image's edges
     // and points between pixels are left to the painter, which rounds them
-    // its own way.
+    // its own way. Inside the image a coordinate is whole when it equals its
+    // integer part.
     const double right = image.width() - 1, bottom = image.height() - 1;
-    std::vector<QPoint> corners(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const QPointF at = points[i] + offset;
-        if (at.x() < 0 || at.x() > right || at.y() < 0 || at.y() > bottom || at.x() != std::floor(at.x()) ||
-            at.y() != std::floor(at.y()))
+    auto corner = [&](int i, QPoint* out) {
+        const double x = points[i].x() + offset.x(), y = points[i].y() + offset.y();
+        if (!(x >= 0 && x <= right && y >= 0 && y <= bottom))
             return false;
-        corners[static_cast<std::size_t>(i)] = QPoint(static_cast<int>(at.x()), static_cast<int>(at.y()));
-    }
+        const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+        *out = QPoint(ix, iy);
+        return ix == x && iy == y;
+    };
+    QPoint at;
+    for (int i = 0; i < count; ++i)
+        if (!corner(i, &at))
+            return false;
     Stroke stroke(image, clip, pixel);
     if (stroke.Empty())
         return true;
-    QPoint from = corners.front();
-    for (std::size_t i = 1; i < corners.size(); ++i) {
-        stroke.Segment(from, corners[i]);
-        from = corners[i];
+    QPoint from;
+    corner(0, &from);
+    for (int i = 1; i < count; ++i) {
+        corner(i, &at);
+        stroke.Segment(from, at);
+        from = at;
     }
     return true;
 }
