@@ -12,6 +12,11 @@
 option(WQ_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(CMAKE_UNITY_BUILD ${WQ_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+if(WQ_UNITY_BUILD)
+    # A batch includes its files, and the compiler takes a type in an unnamed
+    # namespace of an included file for one in a header shared by several.
+    add_compile_options(-Wno-subobject-linkage)
+endif()
 
 set(WQ_UNITY_SKIP
     # The X11 headers define names (CursorShape, None, Bool, ...) that Qt's
