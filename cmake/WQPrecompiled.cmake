@@ -27,8 +27,14 @@ function(wq_precompile_all)
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
         list(LENGTH sources count)
-        # One source file gains nothing from a header compiled for it alone.
-        if(count LESS 2)
+        # A header compiled for a few translation units costs more than it
+        # saves: with the batched build a target compiles about one unit per
+        # eight files (cmake/WQUnity.cmake).
+        get_target_property(unity ${target} UNITY_BUILD)
+        if(unity)
+            math(EXPR count "(${count} + 7) / 8")
+        endif()
+        if(count LESS 4)
             continue()
         endif()
         set(headers ${CMAKE_SOURCE_DIR}/cmake/PrecompiledStd.h)
