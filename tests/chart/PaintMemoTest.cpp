@@ -9,23 +9,23 @@
 
 namespace {
 
-constexpr int kW = 120, kH = 40;
+constexpr int kMemoWidth = 120, kMemoHeight = 40;
 
-struct Canvas {
+struct MemoCanvas {
     CDC dc;
     CBitmap bitmap;
     CBitmap* old = nullptr;
-    Canvas()
+    MemoCanvas()
     {
         dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(&dc, kW, kH);
+        bitmap.CreateCompatibleBitmap(&dc, kMemoWidth, kMemoHeight);
         old = dc.SelectObject(&bitmap);
     }
-    ~Canvas() { dc.SelectObject(old); }
+    ~MemoCanvas() { dc.SelectObject(old); }
     std::vector<DWORD> Pixels() const
     {
-        std::vector<DWORD> pixels(kW * kH);
-        bitmap.GetBitmapBits(kW * kH * 4, pixels.data());
+        std::vector<DWORD> pixels(kMemoWidth * kMemoHeight);
+        bitmap.GetBitmapBits(kMemoWidth * kMemoHeight * 4, pixels.data());
         return pixels;
     }
 };
@@ -35,10 +35,10 @@ void PaintBackground(CDC& dc, unsigned seed)
 {
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    dc.FillSolidRect(0, 0, kW, kH, RGB(pick(0, 255), pick(0, 255), pick(0, 255)));
+    dc.FillSolidRect(0, 0, kMemoWidth, kMemoHeight, RGB(pick(0, 255), pick(0, 255), pick(0, 255)));
     const int kind = pick(0, 2);
     for (int k = 0; kind > 0 && k < (kind == 1 ? 8 : 300); ++k)
-        dc.FillSolidRect(pick(-5, kW), pick(-5, kH), kind == 1 ? pick(1, 60) : 1, kind == 1 ? pick(1, 20) : 1,
+        dc.FillSolidRect(pick(-5, kMemoWidth), pick(-5, kMemoHeight), kind == 1 ? pick(1, 60) : 1, kind == 1 ? pick(1, 20) : 1,
                          RGB(pick(0, 255), pick(0, 255), pick(0, 255)));
 }
 
@@ -51,7 +51,7 @@ TEST(ChartPaintMemo, PutBackIsWhatDrawingSets)
     std::mt19937 random(1512);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     CPaintMemo memo;
-    Canvas drawn, memoed;
+    MemoCanvas drawn, memoed;
     unsigned background = 7;
     CRect shape(10, 8, 100, 20);
     std::uint64_t key = 150;
@@ -73,15 +73,15 @@ TEST(ChartPaintMemo, PutBackIsWhatDrawingSets)
             DrawRoundRectAA(dc, shape.left, shape.top, shape.Width(), shape.Height(), 3, RGB(220, 200, 0), 1,
                             RGB(220, 200, 0), TRUE, alpha);
         };
-        for (Canvas* c : {&drawn, &memoed}) {
+        for (MemoCanvas* c : {&drawn, &memoed}) {
             c->dc.SetViewportOrg(0, 0);
             c->dc.SelectClipRgn(nullptr);
             PaintBackground(c->dc, background);
             c->dc.SetViewportOrg(origin, origin);
             if (clipped == 1)
-                c->dc.IntersectClipRect(0, 0, 60, kH);
+                c->dc.IntersectClipRect(0, 0, 60, kMemoHeight);
             if (clipped == 2)
-                c->dc.ExcludeClipRect(30, 0, 40, kH);
+                c->dc.ExcludeClipRect(30, 0, 40, kMemoHeight);
         }
         draw(&drawn.dc);
         CRect reach = shape;

@@ -12,18 +12,18 @@ namespace {
 constexpr int kW = 90, kH = 70;
 
 // A memory context over a grey bitmap, under an origin and a clip.
-struct Canvas {
+struct BatchCanvas {
     CDC dc;
     CBitmap bitmap;
     CBitmap* old = nullptr;
-    Canvas()
+    BatchCanvas()
     {
         dc.CreateCompatibleDC(nullptr);
         bitmap.CreateCompatibleBitmap(&dc, kW, kH);
         old = dc.SelectObject(&bitmap);
         dc.FillSolidRect(0, 0, kW, kH, RGB(90, 90, 90));
     }
-    ~Canvas() { dc.SelectObject(old); }
+    ~BatchCanvas() { dc.SelectObject(old); }
     std::vector<quint32> Pixels()
     {
         std::vector<quint32> pixels(kW * kH);
@@ -41,7 +41,7 @@ TEST(ChartSolidBatch, FlushPutsWhatFillSolidRectPutsOneByOne)
     std::mt19937 random(151226);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int round = 0; round < 300; ++round) {
-        Canvas one, batched;
+        BatchCanvas one, batched;
         const int ox = pick(-8, 8), oy = pick(-8, 8);
         const int holes = pick(0, 3);
         std::vector<CRect> excluded;
@@ -49,7 +49,7 @@ TEST(ChartSolidBatch, FlushPutsWhatFillSolidRectPutsOneByOne)
             const int l = pick(-5, kW), t = pick(-5, kH);
             excluded.emplace_back(l, t, l + pick(1, 40), t + pick(1, 30));
         }
-        for (Canvas* c : {&one, &batched}) {
+        for (BatchCanvas* c : {&one, &batched}) {
             c->dc.SetViewportOrg(ox, oy);
             for (const CRect& r : excluded)
                 c->dc.ExcludeClipRect(&r);

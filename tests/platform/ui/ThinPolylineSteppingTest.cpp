@@ -267,7 +267,7 @@ bool OldDrawThinPolyline(QImage& image, const QRegion* clip, QPointF offset, con
 
 } // namespace reference
 
-struct Canvas {
+struct SteppingCanvas {
     int width;
     int height;
     int trials;
@@ -278,14 +278,14 @@ TEST(ThinPolylineStepping, SetsThePixelsOfTheRoutineThatDivided)
 {
     std::mt19937 rng(20261215);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const Canvas canvases[] = {
+    const SteppingCanvas canvases[] = {
         {64, 48, 2000, 70},   // short segments, many turns, joins and clips
         {1920, 40, 60, 1920},   // chart-like: long flat runs
         {40, 1080, 60, 1080},   // long steep runs
         {4300, 24, 25, 4300},   // segments longer than the reciprocals cover
     };
     int drawn = 0, refused = 0;
-    for (const Canvas& canvas : canvases) {
+    for (const SteppingCanvas& canvas : canvases) {
         for (int trial = 0; trial < canvas.trials; ++trial) {
             const int w = canvas.width, h = canvas.height;
             const int count = uniform(2, 12);
