@@ -49,6 +49,7 @@
 
 #include "bench/ProgramSession.h"
 #include "include/ITickvault.h"
+#include "marketdata/HisDataCenter.h"
 #include "marketdata/ReplayBuffer.h"
 #include "marketdata/SimRLTServer.h"
 #include "platform/base/MappedMemory.h"
@@ -95,13 +96,15 @@ struct Sample {
     std::size_t DayBuffers = 0;
     std::size_t Heap = 0;
     std::size_t ReplayDays = 0;  // of the day buffers: the days the replay holds
+    std::size_t CentreToday = 0;  // of the day buffers: the history centre's copies of today's quotes
 
     double BesideDayData() const { return Mb(Resident) - Mb(DayBuffers); }
 };
 
 Sample TakeSample(double minutes)
 {
-    return {minutes, ResidentBytes(), MappedPagesInUse(), HeapInUseBytes(), CReplayBuffer::HeldBytesOfAll()};
+    return {minutes,         ResidentBytes(), MappedPagesInUse(), HeapInUseBytes(), CReplayBuffer::HeldBytesOfAll(),
+            CHisDataCenter::Instance()->DayQuotesBytes()};
 }
 
 // After a stop (or a closed bill replay) the windows drop the replayed data
@@ -259,8 +262,9 @@ int main(int argc, char** argv)
         if (wall.elapsed() >= 60000)
             afterFirstMinute.push_back(last);
         std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB, of which the "
-                    "replay's days %5.1f MB)\n",
-                    last.Minutes, Mb(last.Resident), Mb(HeapInUseBytes()), Mb(last.DayBuffers), Mb(last.ReplayDays));
+                    "replay's days %5.1f MB, the history centre's today %5.1f MB)\n",
+                    last.Minutes, Mb(last.Resident), Mb(HeapInUseBytes()), Mb(last.DayBuffers), Mb(last.ReplayDays),
+                    Mb(last.CentreToday));
         std::printf("      %s\n", AllocatorSummary().c_str());
         std::fflush(stdout);
     }
@@ -270,8 +274,9 @@ int main(int argc, char** argv)
                 "(target <= %.0f MB: %s)\n",
                 Mb(peak), Mb(StatusBytes("VmHWM")), kReplayPeakTargetMb,
                 Mb(peak) <= kReplayPeakTargetMb ? "met" : "MISSED");
-    std::printf("  day buffers at their largest: %.1f MB, of which the days the replay holds %.1f MB (at %.1f min)\n",
-                Mb(peakDays.DayBuffers), Mb(peakDays.ReplayDays), peakDays.Minutes);
+    std::printf("  day buffers at their largest: %.1f MB, of which the days the replay holds %.1f MB, the history "
+                "centre's today %.1f MB (at %.1f min)\n",
+                Mb(peakDays.DayBuffers), Mb(peakDays.ReplayDays), Mb(peakDays.CentreToday), peakDays.Minutes);
     std::vector<Sample> stopsAfterFirstMinute;
     for (std::size_t i = 0; i < stopped.size(); ++i) {
         const Sample& s = stopped[i];

@@ -150,6 +150,15 @@ void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
     RequestDayQuotes(copy);
 }
 
+std::size_t CHisDataCenter::DayQuotesBytes()
+{
+    CScopeLock lock(m_lock);
+    std::size_t bytes = 0;
+    for (const auto& [key, entry] : m_days)
+        bytes += entry.Quotes.capacity() * sizeof(DC_Quote);
+    return bytes;
+}
+
 void CHisDataCenter::ForgetDayQuotes()
 {
     CScopeLock lock(m_lock);

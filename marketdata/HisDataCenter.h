@@ -46,7 +46,7 @@ public:
     static constexpr DWORD kLoadPollMs = 100;
 
     // The process-wide centre, created on first use.
-    static CHisDataCenter* Instance();
+    __attribute__((visibility("default"))) static CHisDataCenter* Instance();
 
     CHisDataCenter() = default;
     CHisDataCenter(IHisDataHost* host, std::unique_ptr<CObjectStoreClient> store) { Attach(host, std::move(store)); }
@@ -72,6 +72,8 @@ public:
     bool KeepsDayQuotes(const DC_Contract& contract);
     // RequestDayQuotes unless the contract's quotes are collected already.
     void EnsureDayQuotes(const DC_Contract& contract);
+    // Bytes the centre holds for today's quotes of every contract.
+    __attribute__((visibility("default"))) std::size_t DayQuotesBytes();
     // Empties today's quote cache: what a closed replay asked for is not kept
     // current for the rest of the day; whoever asks again is answered anew.
     void ForgetDayQuotes();
