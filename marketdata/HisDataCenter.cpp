@@ -89,7 +89,13 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
             if (entry.Loaded) {
                 if (entry.TradingDay != day)
                     return -1;
-                *out = entry.Quotes;
+                if (entry.Kept) {
+                    *out = entry.Quotes;
+                } else {
+                    *out = std::move(entry.Quotes);
+                    m_days.erase(it);
+                    m_keepsDays.store(!m_days.empty());
+                }
                 return 0;
             }
             const DWORD waited = GetTickCount() - entry.RequestTick;
@@ -106,11 +112,16 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
                 return -1;
         }
     }
-    RequestDayQuotes(copy);
+    AskDayQuotes(copy, false);
     return 1;
 }
 
 void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
+{
+    AskDayQuotes(contract, true);
+}
+
+void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
 {
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
@@ -119,7 +130,10 @@ void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
     {
         CScopeLock lock(m_lock);
         DayEntry& entry = m_days[key];
+        // A chart's ask keeps what the replay's loader asked for before.
+        keep = keep || entry.Kept;
         entry = DayEntry();
+        entry.Kept = keep;
         entry.RequestTick = GetTickCount();
         m_keepsDays.store(true);
     }
@@ -135,7 +149,8 @@ bool CHisDataCenter::KeepsDayQuotes(const DC_Contract& contract)
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
     CScopeLock lock(m_lock);
-    return !key.empty() && m_days.count(key) > 0;
+    auto it = key.empty() ? m_days.end() : m_days.find(key);
+    return it != m_days.end() && it->second.Kept;
 }
 
 void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
@@ -144,8 +159,13 @@ void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
     const std::string key = GetContractKey(copy);
     {
         CScopeLock lock(m_lock);
-        if (key.empty() || m_days.count(key))
+        if (key.empty())
             return;
+        auto it = m_days.find(key);
+        if (it != m_days.end()) {
+            it->second.Kept = true;
+            return;
+        }
     }
     RequestDayQuotes(copy);
 }
