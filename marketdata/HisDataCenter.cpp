@@ -5,6 +5,7 @@
 
 #include "common/ContractKey.h"
 #include "common/Log.h"
+#include "marketdata/HisDataTask.h"
 #include "marketdata/HistoryFiles.h"
 #include "marketdata/TickFileParser.h"
 #include "marketdata/TradingSessions.h"
@@ -89,7 +90,7 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
             if (entry.Loaded) {
                 if (entry.TradingDay != day)
                     return -1;
-                if (entry.Kept) {
+                if (entry.Kept && !Replaying()) {
                     *out = entry.Quotes;
                 } else {
                     *out = std::move(entry.Quotes);
@@ -112,6 +113,10 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
                 return -1;
         }
     }
+    // Today's quotes are no answer for a past day (a replay's chart asks
+    // for its day): not asked for, nor held, for it.
+    if (contract.Breed && day < TradingDayOf(*contract.Breed, Now()))
+        return -1;
     AskDayQuotes(copy, false);
     return 1;
 }
@@ -159,7 +164,7 @@ void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
     const std::string key = GetContractKey(copy);
     {
         CScopeLock lock(m_lock);
-        if (key.empty())
+        if (key.empty() || Replaying())
             return;
         auto it = m_days.find(key);
         if (it != m_days.end()) {
@@ -168,6 +173,11 @@ void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
         }
     }
     RequestDayQuotes(copy);
+}
+
+bool CHisDataCenter::Replaying()
+{
+    return !CHisDataTask::Instance()->IsLive();
 }
 
 std::size_t CHisDataCenter::DayQuotesBytes()
@@ -290,12 +300,16 @@ bool CHisDataCenter::LoadHistoryBars(const DC_Contract& contract, int date, int 
     return LoadMinuteHistory(contract, date, out);
 }
 
+std::int64_t CHisDataCenter::Now() const
+{
+    return m_host ? m_host->ServerTime() : static_cast<std::int64_t>(GetLocalTime64());
+}
+
 bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, DC_DayTicks* out)
 {
     if (!contract.Breed || !out || !m_downloader)
         return false;
-    const std::int64_t now = m_host ? m_host->ServerTime() : static_cast<std::int64_t>(GetLocalTime64());
-    const int today = TradingDayOf(*contract.Breed, now);
+    const int today = TradingDayOf(*contract.Breed, Now());
     const DWORD start = GetTickCount();
     while (!m_stopping) {
         if (date == today) {

@@ -1,5 +1,6 @@
 // Today's quote cache and the synchronous loads of market replay.
 #include "marketdata/HisDataCenter.h"
+#include "marketdata/HisDataTask.h"
 
 #include <algorithm>
 #include <chrono>
@@ -83,13 +84,13 @@ TEST_F(HisDataCenterTest, DayQuotesAreAskedForOnceAndServedWhenTheyCame)
     header[7] = "";
     ApplyDay(QuoteText(header) + "\n" + QuoteText(Tick("20180903", t, "49010", "10")) + "\n" +
              QuoteText(Tick("", t, "49020", "12")) + "\n" + "1|2|3\n");
-    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180831), -1);
     ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
     ASSERT_EQ(quotes.size(), 2u);  // the header line without settlement is skipped
     EXPECT_FLOAT_EQ(quotes[1].LastPrice, 49020);
     EXPECT_EQ(quotes[1].TradingDay, 20180903);  // carried from the line before
     EXPECT_EQ(quotes[0].Milliseconds, 0);
     EXPECT_EQ(quotes[1].Milliseconds, 500);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180831), -1);
 }
 
 // A day of a few thousand quotes per contract, on pages of its own.
@@ -185,6 +186,45 @@ TEST_F(HisDataCenterTest, TodaysQuotesTheReplayTookAreGivenBackAndEveryoneSeesTh
     ASSERT_EQ(center->GetDayQuotes(contract, &chart, 20180903), 0);
     EXPECT_EQ(chart.size(), 4001u);
     EXPECT_TRUE(SameQuotes(chart, expected["cu1809"]));
+}
+
+// While a replay plays, nothing asks for today's quotes ahead of its
+// reader or for a reader of a past day, and each reader (a chart's load, the replay's loader) is handed
+// the day as a fresh centre loads it; the centre keeps no copy of it.
+TEST_F(HisDataCenterTest, WhileAReplayPlaysEveryReaderIsHandedTodaysQuotesAndTheCentreKeepsNone)
+{
+    struct ReplayClock {
+        ReplayClock(std::int64_t t) { CHisDataTask::Instance()->SetReplayClock(t); }
+        ~ReplayClock() { CHisDataTask::Instance()->ClearReplayClock(); }
+    };
+    const std::int64_t t = At(2018, 9, 3, 9, 0);
+    const std::string day = BusyDay("09", t);
+    FakeHisDataHost freshHost;
+    CHisDataCenter fresh(&freshHost, std::make_unique<FakeObjectStore>());
+    fresh.EnsureDayQuotes(contract);
+    Lines freshLines(day);
+    fresh.ApplyDayLines(freshLines.recs.data(), freshLines.count, "SHFE cu 1809");
+    DC_DayTicks expected;
+    ASSERT_EQ(fresh.GetDayQuotes(contract, &expected, 20180903), 0);
+
+    ReplayClock replaying(At(2018, 8, 31, 10, 0));
+    center->EnsureDayQuotes(contract);
+    DC_DayTicks past;
+    EXPECT_EQ(center->GetDayQuotes(contract, &past, 20180831), -1) << "a chart of the replay's past day";
+    EXPECT_EQ(host.DayRequestCount(), 0u) << "asked for ahead of any reader, or for a past day";
+    for (int reader = 1; reader <= 2; ++reader) {
+        DC_DayTicks quotes;
+        EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+        EXPECT_EQ(host.DayRequestCount(), static_cast<std::size_t>(reader));
+        Lines lines(day);
+        center->ApplyDayLines(lines.recs.data(), lines.count, "SHFE cu 1809");
+        const std::size_t pagesBefore = MappedPagesInUse();
+        ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+        EXPECT_TRUE(SameQuotes(quotes, expected)) << "reader " << reader;
+        const std::size_t taken = quotes.size() * sizeof(DC_Quote);
+        quotes = DC_DayTicks();
+        EXPECT_LE(MappedPagesInUse() + taken, pagesBefore) << "the centre still holds the quotes of reader " << reader;
+    }
 }
 
 TEST_F(HisDataCenterTest, LiveLinesKeepOnlyALoadedDayCurrent)
