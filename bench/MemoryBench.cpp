@@ -35,10 +35,14 @@
 // - resident memory and the heap between the replay's stops: the same point
 //   of each pass, settled after the stop, with the stores and day buffers
 //   empty, so what grows there is held for good.
+// The heap has two arenas, as the program's main sets it, unless
+// MALLOC_ARENA_MAX says otherwise.
 // The replay runs 20 minutes unless the first argument gives other minutes;
 // the bill replay is opened and closed twice unless the second argument gives
 // other rounds (`bench_memory 0 4`: no market replay, four bill rounds).
 #include <QElapsedTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -205,6 +209,10 @@ int main(int argc, char** argv)
 {
     const double minutes = argc > 1 ? std::atof(argv[1]) : 20.0;
     const int billRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    // The heap as the program's main sets it up (MALLOC_ARENA_MAX in the
+    // environment measures other numbers).
+    if (!std::getenv("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
     ProgramSession session;
     if (!session.LogIn())
         return 1;
