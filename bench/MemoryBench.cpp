@@ -18,8 +18,10 @@
 // being played and of the next (packed, about 1.7 MB together with the piece
 // unpacked for the clock) and the day's tick rows of its store (up to about
 // 4.5 MB), on pages of their own ("day buffers"), for the eighteen contracts
-// of the quote list and charts; at the present, the history centre's copies
-// of today's quotes too. Resident memory follows the stores' rows through a
+// of the quote list and charts. The history centre holds no copy of today's
+// quotes during the replay (printed beside the replay's days: it hands them
+// to whoever reads them); the live charts' copies (about 42 MB here) are
+// held before and after it. Resident memory follows the stores' rows through a
 // day, so two samples at different points of a day differ whatever the
 // trend. The peak is printed against its target (250 MB), with the day
 // buffers at their largest and the part of them the replay's days are.
