@@ -18,8 +18,10 @@
 // being played and of the next (packed, about 1.7 MB together with the piece
 // unpacked for the clock) and the day's tick rows of its store (up to about
 // 4.5 MB), on pages of their own ("day buffers"), for the eighteen contracts
-// of the quote list and charts; at the present, the history centre's copies
-// of today's quotes too. Resident memory follows the stores' rows through a
+// of the quote list and charts. The history centre holds no copy of today's
+// quotes during the replay (printed beside the replay's days: it hands them
+// to whoever reads them); the live charts' copies (about 42 MB here) are
+// held before and after it. Resident memory follows the stores' rows through a
 // day, so two samples at different points of a day differ whatever the
 // trend. The peak is printed against its target (250 MB), with the day
 // buffers at their largest and the part of them the replay's days are.
@@ -35,10 +37,14 @@
 // - resident memory and the heap between the replay's stops: the same point
 //   of each pass, settled after the stop, with the stores and day buffers
 //   empty, so what grows there is held for good.
+// The heap has two arenas, as the program's main sets it, unless
+// MALLOC_ARENA_MAX says otherwise.
 // The replay runs 20 minutes unless the first argument gives other minutes;
 // the bill replay is opened and closed twice unless the second argument gives
 // other rounds (`bench_memory 0 4`: no market replay, four bill rounds).
 #include <QElapsedTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +55,7 @@
 
 #include "bench/ProgramSession.h"
 #include "include/ITickvault.h"
+#include "marketdata/HisDataCenter.h"
 #include "marketdata/ReplayBuffer.h"
 #include "marketdata/SimRLTServer.h"
 #include "platform/base/MappedMemory.h"
@@ -95,13 +102,15 @@ struct Sample {
     std::size_t DayBuffers = 0;
     std::size_t Heap = 0;
     std::size_t ReplayDays = 0;  // of the day buffers: the days the replay holds
+    std::size_t CentreToday = 0;  // of the day buffers: the history centre's copies of today's quotes
 
     double BesideDayData() const { return Mb(Resident) - Mb(DayBuffers); }
 };
 
 Sample TakeSample(double minutes)
 {
-    return {minutes, ResidentBytes(), MappedPagesInUse(), HeapInUseBytes(), CReplayBuffer::HeldBytesOfAll()};
+    return {minutes,         ResidentBytes(), MappedPagesInUse(), HeapInUseBytes(), CReplayBuffer::HeldBytesOfAll(),
+            CHisDataCenter::Instance()->DayQuotesBytes()};
 }
 
 // After a stop (or a closed bill replay) the windows drop the replayed data
@@ -202,6 +211,10 @@ int main(int argc, char** argv)
 {
     const double minutes = argc > 1 ? std::atof(argv[1]) : 20.0;
     const int billRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    // The heap as the program's main sets it up (MALLOC_ARENA_MAX in the
+    // environment measures other numbers).
+    if (!std::getenv("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
     ProgramSession session;
     if (!session.LogIn())
         return 1;
@@ -259,8 +272,9 @@ int main(int argc, char** argv)
         if (wall.elapsed() >= 60000)
             afterFirstMinute.push_back(last);
         std::printf("  replay %5.1f min: %7.1f MB (heap holds %6.1f MB, day buffers %5.1f MB, of which the "
-                    "replay's days %5.1f MB)\n",
-                    last.Minutes, Mb(last.Resident), Mb(HeapInUseBytes()), Mb(last.DayBuffers), Mb(last.ReplayDays));
+                    "replay's days %5.1f MB, the history centre's today %5.1f MB)\n",
+                    last.Minutes, Mb(last.Resident), Mb(HeapInUseBytes()), Mb(last.DayBuffers), Mb(last.ReplayDays),
+                    Mb(last.CentreToday));
         std::printf("      %s\n", AllocatorSummary().c_str());
         std::fflush(stdout);
     }
@@ -270,8 +284,9 @@ int main(int argc, char** argv)
                 "(target <= %.0f MB: %s)\n",
                 Mb(peak), Mb(StatusBytes("VmHWM")), kReplayPeakTargetMb,
                 Mb(peak) <= kReplayPeakTargetMb ? "met" : "MISSED");
-    std::printf("  day buffers at their largest: %.1f MB, of which the days the replay holds %.1f MB (at %.1f min)\n",
-                Mb(peakDays.DayBuffers), Mb(peakDays.ReplayDays), peakDays.Minutes);
+    std::printf("  day buffers at their largest: %.1f MB, of which the days the replay holds %.1f MB, the history "
+                "centre's today %.1f MB (at %.1f min)\n",
+                Mb(peakDays.DayBuffers), Mb(peakDays.ReplayDays), Mb(peakDays.CentreToday), peakDays.Minutes);
     std::vector<Sample> stopsAfterFirstMinute;
     for (std::size_t i = 0; i < stopped.size(); ++i) {
         const Sample& s = stopped[i];

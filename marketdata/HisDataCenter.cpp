@@ -5,6 +5,7 @@
 
 #include "common/ContractKey.h"
 #include "common/Log.h"
+#include "marketdata/HisDataTask.h"
 #include "marketdata/HistoryFiles.h"
 #include "marketdata/TickFileParser.h"
 #include "marketdata/TradingSessions.h"
@@ -89,7 +90,13 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
             if (entry.Loaded) {
                 if (entry.TradingDay != day)
                     return -1;
-                *out = entry.Quotes;
+                if (entry.Kept && !Replaying()) {
+                    *out = entry.Quotes;
+                } else {
+                    *out = std::move(entry.Quotes);
+                    m_days.erase(it);
+                    m_keepsDays.store(!m_days.empty());
+                }
                 return 0;
             }
             const DWORD waited = GetTickCount() - entry.RequestTick;
@@ -106,11 +113,20 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
                 return -1;
         }
     }
-    RequestDayQuotes(copy);
+    // Today's quotes are no answer for a past day (a replay's chart asks
+    // for its day): not asked for, nor held, for it.
+    if (contract.Breed && day < TradingDayOf(*contract.Breed, Now()))
+        return -1;
+    AskDayQuotes(copy, false);
     return 1;
 }
 
 void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
+{
+    AskDayQuotes(contract, true);
+}
+
+void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
 {
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
@@ -119,7 +135,10 @@ void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
     {
         CScopeLock lock(m_lock);
         DayEntry& entry = m_days[key];
+        // A chart's ask keeps what the replay's loader asked for before.
+        keep = keep || entry.Kept;
         entry = DayEntry();
+        entry.Kept = keep;
         entry.RequestTick = GetTickCount();
         m_keepsDays.store(true);
     }
@@ -135,7 +154,8 @@ bool CHisDataCenter::KeepsDayQuotes(const DC_Contract& contract)
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
     CScopeLock lock(m_lock);
-    return !key.empty() && m_days.count(key) > 0;
+    auto it = key.empty() ? m_days.end() : m_days.find(key);
+    return it != m_days.end() && it->second.Kept;
 }
 
 void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
@@ -144,10 +164,29 @@ void CHisDataCenter::EnsureDayQuotes(const DC_Contract& contract)
     const std::string key = GetContractKey(copy);
     {
         CScopeLock lock(m_lock);
-        if (key.empty() || m_days.count(key))
+        if (key.empty() || Replaying())
             return;
+        auto it = m_days.find(key);
+        if (it != m_days.end()) {
+            it->second.Kept = true;
+            return;
+        }
     }
     RequestDayQuotes(copy);
+}
+
+bool CHisDataCenter::Replaying()
+{
+    return !CHisDataTask::Instance()->IsLive();
+}
+
+std::size_t CHisDataCenter::DayQuotesBytes()
+{
+    CScopeLock lock(m_lock);
+    std::size_t bytes = 0;
+    for (const auto& [key, entry] : m_days)
+        bytes += entry.Quotes.capacity() * sizeof(DC_Quote);
+    return bytes;
 }
 
 void CHisDataCenter::ForgetDayQuotes()
@@ -261,12 +300,16 @@ bool CHisDataCenter::LoadHistoryBars(const DC_Contract& contract, int date, int 
     return LoadMinuteHistory(contract, date, out);
 }
 
+std::int64_t CHisDataCenter::Now() const
+{
+    return m_host ? m_host->ServerTime() : static_cast<std::int64_t>(GetLocalTime64());
+}
+
 bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, DC_DayTicks* out)
 {
     if (!contract.Breed || !out || !m_downloader)
         return false;
-    const std::int64_t now = m_host ? m_host->ServerTime() : static_cast<std::int64_t>(GetLocalTime64());
-    const int today = TradingDayOf(*contract.Breed, now);
+    const int today = TradingDayOf(*contract.Breed, Now());
     const DWORD start = GetTickCount();
     while (!m_stopping) {
         if (date == today) {

@@ -46,7 +46,7 @@ public:
     static constexpr DWORD kLoadPollMs = 100;
 
     // The process-wide centre, created on first use.
-    static CHisDataCenter* Instance();
+    __attribute__((visibility("default"))) static CHisDataCenter* Instance();
 
     CHisDataCenter() = default;
     CHisDataCenter(IHisDataHost* host, std::unique_ptr<CObjectStoreClient> store) { Attach(host, std::move(store)); }
@@ -65,13 +65,24 @@ public:
     CRITICAL_SECTION& Lock() { return m_lock; }
 
     // 0 copied, 1 still loading (asked for when unknown), -1 another trading
-    // day or no answer in time.
+    // day (a past day is not asked for) or no answer in time. Quotes that no chart asked to keep (asked for
+    // here, by the replay's loader), and any while a replay plays, are handed
+    // over, not copied: the centre holds them no longer, and a later ask asks
+    // the server anew. A replay reads today's quotes once, as it reaches the
+    // present, and the charts' loads then read them once each.
     int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day);
+    // Asks for the contract's quotes of the day and keeps them current for
+    // the charts' history loads, until ForgetDayQuotes.
     void RequestDayQuotes(const DC_Contract& contract);
-    // Whether the contract's quotes of the day are collected (or asked for).
+    // Whether the contract's quotes of the day are kept (or asked for) for the charts.
     bool KeepsDayQuotes(const DC_Contract& contract);
-    // RequestDayQuotes unless the contract's quotes are collected already.
+    // RequestDayQuotes unless the contract's quotes are collected already;
+    // quotes asked for by the replay's loader are kept from now on. Nothing
+    // while a replay plays: its days are mostly past ones, and whoever reads
+    // today's quotes asks for them then.
     void EnsureDayQuotes(const DC_Contract& contract);
+    // Bytes the centre holds for today's quotes of every contract.
+    __attribute__((visibility("default"))) std::size_t DayQuotesBytes();
     // Empties today's quote cache: what a closed replay asked for is not kept
     // current for the rest of the day; whoever asks again is answered anew.
     void ForgetDayQuotes();
@@ -97,6 +108,9 @@ private:
     struct DayEntry {
         bool Loaded = false;
         bool TimedOut = false;  // no answer came in time; RequestTick is when that was found
+        // Kept current for the charts; otherwise asked for by the replay's
+        // loader only and handed over to it once loaded.
+        bool Kept = false;
         int TradingDay = 0;
         DWORD RequestTick = 0;
         // Today's quotes: filled by the quote connection's thread, copied out
@@ -105,6 +119,11 @@ private:
     };
 
     static void ApplyLine(DayEntry& entry, char* const* fields);
+    void AskDayQuotes(const DC_Contract& contract, bool keep);
+    // Local time minus the server-clock offset.
+    std::int64_t Now() const;
+    // Whether the charts' history loads follow a replay's clock.
+    static bool Replaying();
     // LoadBars, waiting while the file is only queued; 0 or -1.
     int LoadBarsWaiting(int barKind, const DC_Contract& contract, int date, std::vector<DC_KData>* out);
     bool LoadMinuteHistory(const DC_Contract& contract, int date, std::vector<DC_KData>* out);

@@ -1,5 +1,7 @@
 // WQClient's entry: the process-wide start, the application object's
 // start-up, the message loop and the orderly end.
+#include <malloc.h>
+
 #include "platform/ui/UiApp.h"
 #include "shell/ProgramStart.h"
 #include "shell/WQClientApp.h"
@@ -10,6 +12,11 @@ CWQClientApp theApp;
 
 int main(int argc, char** argv)
 {
+    // Two heap arenas, before any thread starts: the loader, download and
+    // quote threads would each keep an arena of their own, resident with
+    // what they once freed (measured by bench_memory: the replay's peak
+    // about 15 MB lower, the same speed).
+    mallopt(M_ARENA_MAX, 2);
     PrepareProgram(argc, argv);
     int code = 0;
     if (theApp.InitInstance()) {

@@ -1,12 +1,15 @@
 // Today's quote cache and the synchronous loads of market replay.
 #include "marketdata/HisDataCenter.h"
+#include "marketdata/HisDataTask.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/MappedMemory.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/common/WaitUntil.h"
 #include "tests/marketdata/HistoryFixtures.h"
@@ -88,6 +91,140 @@ TEST_F(HisDataCenterTest, DayQuotesAreAskedForOnceAndServedWhenTheyCame)
     EXPECT_EQ(quotes[0].Milliseconds, 0);
     EXPECT_EQ(quotes[1].Milliseconds, 500);
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180831), -1);
+}
+
+// A day of a few thousand quotes per contract, on pages of its own.
+std::string BusyDay(const char* month, std::int64_t start)
+{
+    std::string text;
+    for (int i = 0; i < 4000; ++i) {
+        std::map<int, std::string> fields = Tick("20180903", start + i, std::to_string(49000 + i % 37).c_str(),
+                                                 std::to_string(10 + i).c_str());
+        fields[3] = month;
+        text += QuoteText(fields) + "\n";
+    }
+    return text;
+}
+
+bool SameQuotes(const DC_DayTicks& a, const DC_DayTicks& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const DC_Quote& x, const DC_Quote& y) {
+               return x.UpdateTime == y.UpdateTime && x.Milliseconds == y.Milliseconds &&
+                      x.LastPrice == y.LastPrice && x.Volume == y.Volume && x.TradingDay == y.TradingDay;
+           });
+}
+
+// The replay's loader asks for today's quotes of contracts no chart reads:
+// it gets them, and the centre holds them no longer (its pages go back).
+// What a chart asked for stays and is kept current. Either way the replay
+// and the charts see what a centre loaded afresh sees.
+TEST_F(HisDataCenterTest, TodaysQuotesTheReplayTookAreGivenBackAndEveryoneSeesTheDayAsLoadedAfresh)
+{
+    const std::int64_t t = At(2018, 9, 3, 9, 0);
+    const DC_Contract charted = market.Contract(market.cu, "1810");
+    const DC_Contract both = market.Contract(market.cu, "1811");
+    const std::map<std::string, std::string> days = {{"SHFE cu 1809", BusyDay("09", t)},
+                                                     {"SHFE cu 1810", BusyDay("10", t + 1)},
+                                                     {"SHFE cu 1811", BusyDay("11", t + 2)}};
+    auto answer = [&](CHisDataCenter& c) {
+        for (const auto& [key, text] : days) {
+            Lines lines(text);
+            c.ApplyDayLines(lines.recs.data(), lines.count, key);
+        }
+    };
+    // The reference: a fresh centre whose charts asked for all three.
+    FakeHisDataHost freshHost;
+    freshHost.now = host.now.load();
+    CHisDataCenter fresh(&freshHost, std::make_unique<FakeObjectStore>());
+    for (const DC_Contract& c : {contract, charted, both})
+        fresh.EnsureDayQuotes(c);
+    answer(fresh);
+    std::map<std::string, DC_DayTicks> expected;
+    for (const DC_Contract& c : {contract, charted, both})
+        ASSERT_EQ(fresh.GetDayQuotes(c, &expected[c.Code], 20180903), 0);
+
+    DC_DayTicks replayed, chart;
+    center->EnsureDayQuotes(charted);
+    EXPECT_EQ(center->GetDayQuotes(contract, &replayed, 20180903), 1);
+    EXPECT_EQ(center->GetDayQuotes(both, &replayed, 20180903), 1);
+    center->EnsureDayQuotes(both);  // a chart opened on a contract the replay had asked for
+    EXPECT_EQ(host.DayRequestCount(), 3u);
+    answer(*center);
+
+    const std::size_t pagesBefore = MappedPagesInUse();
+    ASSERT_EQ(center->GetDayQuotes(contract, &replayed, 20180903), 0);
+    EXPECT_TRUE(SameQuotes(replayed, expected["cu1809"]));
+    const std::size_t taken = replayed.size() * sizeof(DC_Quote);
+    ASSERT_GE(taken, kMappedFromBytes);
+    replayed = DC_DayTicks();
+    EXPECT_LE(MappedPagesInUse() + taken, pagesBefore) << "the centre still holds the quotes the replay took";
+    EXPECT_FALSE(center->KeepsDayQuotes(contract));
+
+    for (const DC_Contract& c : {charted, both}) {
+        ASSERT_EQ(center->GetDayQuotes(c, &replayed, 20180903), 0);
+        EXPECT_TRUE(SameQuotes(replayed, expected[c.Code])) << c.Code;
+        ASSERT_EQ(center->GetDayQuotes(c, &chart, 20180903), 0) << c.Code;
+        EXPECT_TRUE(SameQuotes(chart, expected[c.Code])) << c.Code;
+        EXPECT_TRUE(center->KeepsDayQuotes(c)) << c.Code;
+    }
+    EXPECT_EQ(host.DayRequestCount(), 3u);
+
+    // A chart opened later on the contract the replay took asks anew and
+    // sees the day, live lines included, as the fresh centre does.
+    const std::int64_t later = t + 5000;
+    Lines live(QuoteText(Tick("20180903", later, "49100", "9000")));
+    center->ApplyLiveLine("SHFE|cu|09", live.recs[0].Fields);  // held by nobody: not kept
+    center->EnsureDayQuotes(contract);
+    EXPECT_EQ(center->GetDayQuotes(contract, &chart, 20180903), 1);
+    EXPECT_EQ(host.DayRequestCount(), 4u);
+    answer(*center);
+    Lines liveAgain(QuoteText(Tick("20180903", later, "49100", "9000")));
+    center->ApplyLiveLine("SHFE|cu|09", liveAgain.recs[0].Fields);
+    Lines freshLive(QuoteText(Tick("20180903", later, "49100", "9000")));
+    fresh.ApplyLiveLine("SHFE|cu|09", freshLive.recs[0].Fields);
+    ASSERT_EQ(fresh.GetDayQuotes(contract, &expected["cu1809"], 20180903), 0);
+    ASSERT_EQ(center->GetDayQuotes(contract, &chart, 20180903), 0);
+    EXPECT_EQ(chart.size(), 4001u);
+    EXPECT_TRUE(SameQuotes(chart, expected["cu1809"]));
+}
+
+// While a replay plays, nothing asks for today's quotes ahead of its
+// reader or for a reader of a past day, and each reader (a chart's load, the replay's loader) is handed
+// the day as a fresh centre loads it; the centre keeps no copy of it.
+TEST_F(HisDataCenterTest, WhileAReplayPlaysEveryReaderIsHandedTodaysQuotesAndTheCentreKeepsNone)
+{
+    struct ReplayClock {
+        ReplayClock(std::int64_t t) { CHisDataTask::Instance()->SetReplayClock(t); }
+        ~ReplayClock() { CHisDataTask::Instance()->ClearReplayClock(); }
+    };
+    const std::int64_t t = At(2018, 9, 3, 9, 0);
+    const std::string day = BusyDay("09", t);
+    FakeHisDataHost freshHost;
+    CHisDataCenter fresh(&freshHost, std::make_unique<FakeObjectStore>());
+    fresh.EnsureDayQuotes(contract);
+    Lines freshLines(day);
+    fresh.ApplyDayLines(freshLines.recs.data(), freshLines.count, "SHFE cu 1809");
+    DC_DayTicks expected;
+    ASSERT_EQ(fresh.GetDayQuotes(contract, &expected, 20180903), 0);
+
+    ReplayClock replaying(At(2018, 8, 31, 10, 0));
+    center->EnsureDayQuotes(contract);
+    DC_DayTicks past;
+    EXPECT_EQ(center->GetDayQuotes(contract, &past, 20180831), -1) << "a chart of the replay's past day";
+    EXPECT_EQ(host.DayRequestCount(), 0u) << "asked for ahead of any reader, or for a past day";
+    for (int reader = 1; reader <= 2; ++reader) {
+        DC_DayTicks quotes;
+        EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+        EXPECT_EQ(host.DayRequestCount(), static_cast<std::size_t>(reader));
+        Lines lines(day);
+        center->ApplyDayLines(lines.recs.data(), lines.count, "SHFE cu 1809");
+        const std::size_t pagesBefore = MappedPagesInUse();
+        ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+        EXPECT_TRUE(SameQuotes(quotes, expected)) << "reader " << reader;
+        const std::size_t taken = quotes.size() * sizeof(DC_Quote);
+        quotes = DC_DayTicks();
+        EXPECT_LE(MappedPagesInUse() + taken, pagesBefore) << "the centre still holds the quotes of reader " << reader;
+    }
 }
 
 TEST_F(HisDataCenterTest, LiveLinesKeepOnlyALoadedDayCurrent)
