@@ -209,23 +209,6 @@ void ReportResident(const char* when, bool againstTarget)
     std::fflush(stdout);
 }
 
-// Starts this program again under the private X server with its window
-// manager; the exit code is the run's.
-int RunUnderWindowManager(char** argv)
-{
-    const std::string script = std::string(WQ_SOURCE_DIR) + "/scripts/xvfb-wm";
-    std::vector<char*> args;
-    args.push_back(const_cast<char*>(script.c_str()));
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    args.push_back(self.data());
-    for (char** a = argv + 1; *a; ++a)
-        args.push_back(*a);
-    args.push_back(nullptr);
-    execv(script.c_str(), args.data());
-    std::perror("bench_idle: cannot start scripts/xvfb-wm");
-    return 2;
-}
-
 // The quote list of the quote page's active pane, once it lists contracts.
 bool QuotePageIsLive(CMainFrame* frame)
 {
@@ -265,8 +248,7 @@ bool WebPageShows(CMainFrame* frame, int index)
 
 int main(int, char** argv)
 {
-    if (!std::getenv("WQ_REAL_WM"))
-        return RunUnderWindowManager(argv);
+    RunUnderWindowManager(argv, WQ_SOURCE_DIR);
     setenv("TZ", "Asia/Shanghai", 0);
 
     ProgramSession session;
