@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -50,16 +51,38 @@ public:
     std::atomic<int> requests{0};
     std::atomic<int> requestedCount{0};
     std::thread::id deliveryThread;
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    bool held = false;
     DC_Quote snapshot{};
     bool haveSnapshot = true;
     // Called whenever a snapshot is read, on the reading thread.
     std::function<void()> onSnapshot;
 
-    ~BarMarket() override { Join(); }
+    ~BarMarket() override
+    {
+        Release();
+        Join();
+    }
     void Join()
     {
         if (worker.joinable())
             worker.join();
+    }
+    // While held, an asynchronous answer waits on its worker until Release():
+    // a test can see the request's state before the answer can change it.
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        held = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(gateMutex);
+            held = false;
+        }
+        gate.notify_all();
     }
 
     std::int64_t GetServerTime(bool) override { return serverTime; }
@@ -84,6 +107,10 @@ public:
         notice.PeriodCount = count;
         notice.KeyTag = contract->KeyTag;
         worker = std::thread([this, listener, notice, answer]() mutable {
+            {
+                std::unique_lock<std::mutex> lock(gateMutex);
+                gate.wait(lock, [this] { return !held; });
+            }
             deliveryThread = std::this_thread::get_id();
             notice.Bars = answer.data();
             notice.Count = static_cast<int>(answer.size());
