@@ -25,8 +25,10 @@ bool ParseCloudErrorReply(const std::string& body, CloudErrorReply* out)
         return false;
     mxmlSetErrorCallback(IgnoreParseError);
     // Parsed below a node of our own, so that whatever a broken reply leaves
-    // behind is freed with it.
-    mxml_node_t* top = mxmlNewElement(MXML_NO_PARENT, "reply");
+    // behind is freed with it. Its name has a blank, which no closing tag of
+    // a reply can have: a reply's "</reply>" would close it, and the parser
+    // would leave what follows on no parent, never freed.
+    mxml_node_t* top = mxmlNewElement(MXML_NO_PARENT, "wq reply");
     if (!top)
         return false;
     mxml_node_t* error = nullptr;
