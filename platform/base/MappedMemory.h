@@ -23,19 +23,19 @@ WQBASE_API void UnmapPages(void* pages, std::size_t bytes);
 // Bytes of the pages mapped by MapPages and not given back yet, process-wide.
 WQBASE_API std::size_t MappedPagesInUse();
 
-// An allocator for standard containers: blocks of kMappedFromBytes or more are
-// mapped pages, unmapped when the container frees them. Elements a container
-// makes without a value are default-initialised: a resize of bytes leaves
-// them as they come (zero on fresh pages) instead of writing every page of a
-// buffer that is about to be filled, or never will be.
-template <class T>
-struct MappedAllocator {
+// An allocator for standard containers over a source of large blocks: blocks
+// of kMappedFromBytes or more come from Source::Take and go back through
+// Source::Give; smaller ones come from the heap. Source::kDefaultInit says how
+// a container makes elements without a value: default-initialised (a resize
+// leaves them as they come) or value-initialised as by the standard allocator.
+template <class T, class Source>
+struct LargeBlockAllocator {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     using value_type = T;
 
-    MappedAllocator() noexcept = default;
+    LargeBlockAllocator() noexcept = default;
     template <class U>
-    MappedAllocator(const MappedAllocator<U>&) noexcept
+    LargeBlockAllocator(const LargeBlockAllocator<U, Source>&) noexcept
     {
     }
 
@@ -46,10 +46,10 @@ struct MappedAllocator {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kMappedFromBytes)
             return static_cast<T*>(::operator new(bytes));
-        void* pages = MapPages(bytes);
-        if (!pages)
+        void* block = Source::Take(bytes);
+        if (!block)
             throw std::bad_alloc();
-        return static_cast<T*>(pages);
+        return static_cast<T*>(block);
     }
 
     void deallocate(T* p, std::size_t n) noexcept
@@ -58,13 +58,16 @@ struct MappedAllocator {
         if (bytes < kMappedFromBytes)
             ::operator delete(p);
         else
-            UnmapPages(p, bytes);
+            Source::Give(p, bytes);
     }
 
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
-        ::new (static_cast<void*>(p)) U;
+        if constexpr (Source::kDefaultInit)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U();
     }
     template <class U, class... Args>
     void construct(U* p, Args&&... args)
@@ -73,11 +76,23 @@ struct MappedAllocator {
     }
 
     template <class U>
-    bool operator==(const MappedAllocator<U>&) const noexcept
+    bool operator==(const LargeBlockAllocator<U, Source>&) const noexcept
     {
         return true;
     }
 };
+
+// Large blocks as mapped pages, unmapped when the container frees them.
+// Elements a container makes without a value are default-initialised: a
+// resize of bytes leaves them as they come (zero on fresh pages) instead of
+// writing every page of a buffer that is about to be filled, or never will be.
+struct MappedPageSource {
+    static constexpr bool kDefaultInit = true;
+    static void* Take(std::size_t bytes) { return MapPages(bytes); }
+    static void Give(void* pages, std::size_t bytes) { UnmapPages(pages, bytes); }
+};
+template <class T>
+using MappedAllocator = LargeBlockAllocator<T, MappedPageSource>;
 
 // A vector whose storage, once large, is pages of its own: for buffers that a
 // worker thread fills and another thread (or a later moment) frees.
@@ -104,48 +119,15 @@ WQBASE_API void GiveHugePageBlock(void* block, std::size_t bytes);
 WQBASE_API std::size_t HugePageBlocksInUse();
 WQBASE_API std::size_t HugePageRegionsMapped();
 
-// An allocator for standard containers: blocks of kMappedFromBytes or more
-// come from TakeHugePageBlock. Elements are made as by the standard
+// Large blocks from TakeHugePageBlock. Elements are made as by the standard
 // allocator (a resize writes zeros): a block may hold a former owner's bytes.
-template <class T>
-struct HugePageAllocator {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    using value_type = T;
-
-    HugePageAllocator() noexcept = default;
-    template <class U>
-    HugePageAllocator(const HugePageAllocator<U>&) noexcept
-    {
-    }
-
-    T* allocate(std::size_t n)
-    {
-        if (n > static_cast<std::size_t>(-1) / sizeof(T))
-            throw std::bad_array_new_length();
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kMappedFromBytes)
-            return static_cast<T*>(::operator new(bytes));
-        void* block = TakeHugePageBlock(bytes);
-        if (!block)
-            throw std::bad_alloc();
-        return static_cast<T*>(block);
-    }
-
-    void deallocate(T* p, std::size_t n) noexcept
-    {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kMappedFromBytes)
-            ::operator delete(p);
-        else
-            GiveHugePageBlock(p, bytes);
-    }
-
-    template <class U>
-    bool operator==(const HugePageAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+struct HugePageSource {
+    static constexpr bool kDefaultInit = false;
+    static void* Take(std::size_t bytes) { return TakeHugePageBlock(bytes); }
+    static void Give(void* block, std::size_t bytes) { GiveHugePageBlock(block, bytes); }
 };
+template <class T>
+using HugePageAllocator = LargeBlockAllocator<T, HugePageSource>;
 
 // A vector whose storage, once large, is carved from huge-page regions.
 template <class T>

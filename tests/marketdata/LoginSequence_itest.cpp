@@ -200,8 +200,9 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
         int r = DC_ACCEPTED;
         for (int ask = 0; ask < 5 && r == DC_ACCEPTED; ++ask) {
             r = centre->RequestBars(&listener, &contract, p.type, p.count, &io, 200);
-            if (r == DC_ACCEPTED)
+            if (r == DC_ACCEPTED) {
                 ASSERT_TRUE(listener.WaitNotice(notices, type, count, std::chrono::seconds(30)));
+            }
         }
         ASSERT_EQ(r, DC_OK);
         ASSERT_GT(io.Count, 1);

@@ -90,8 +90,9 @@ TEST(FormulaTable, EveryLineMatchesTheIndependentComputation)
         }
         ASSERT_LT(index, formula->Output.Lines.size());
         const quotes::SeriesLine& line = *formula->Output.Lines[index];
-        if (name != "VOL")
+        if (name != "VOL") {
             EXPECT_EQ(line.Name, row.at(3));
+        }
         ASSERT_EQ(line.Values.size() + 4, row.size());
         for (std::size_t i = 0; i < line.Values.size(); ++i) {
             const double want = std::stod(row[i + 4]);

@@ -159,8 +159,9 @@ TEST(Pictures, EveryResourcePictureTheCodeLoadsIsThere)
         // The chart library registers its pictures from "\icon\chart\<id>.png".
         const bool found = FindBinaryResource(type.c_str(), id, bytes) || fs::exists(kIcons / "chart" / (std::to_string(id) + ".png"));
         EXPECT_TRUE(found) << type << " " << id;
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             EXPECT_FALSE(QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).isNull()) << type << " " << id;
+        }
     }
     // A cursor picture carries its hot spot and loads as a cursor.
     for (unsigned id : {335u, 8001u, 8002u, 8009u, 8012u, 8020u}) {

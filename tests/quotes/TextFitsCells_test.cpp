@@ -305,8 +305,9 @@ TEST(TextFitsChart, InformationBoxShowsWholeValues)
                 else if (!plain.count(key))
                     boxFaults += key + " " + std::to_string(r.Width) + " px in " + std::to_string(r.RectWidth()) + "\n";
             }
-            if (crosshair)
+            if (crosshair) {
                 EXPECT_EQ(boxFaults, "");
+            }
         }
         ctrl.DestroyWindow();
     }

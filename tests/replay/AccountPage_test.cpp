@@ -209,8 +209,9 @@ TEST_F(AccountPageTest, LoadsTheMainAccountAndReadsItsTrades)
     EXPECT_TRUE(uitest::PumpUntil([&] { return page->m_trades.at(103)->GetNoteCount() == 1; }));
     // Every request named the main account.
     for (const LoopbackRequest& r : server.requests()) {
-        if (r.path != "/kvo/data/xuser!view.action")
+        if (r.path != "/kvo/data/xuser!view.action") {
             EXPECT_EQ(r.params.at("pid"), "12") << r.target;
+        }
     }
 }
 

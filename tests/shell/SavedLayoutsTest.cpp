@@ -91,10 +91,12 @@ TEST_F(SavedLayoutsTest, SaveDialogChecksTheName)
         EXPECT_EQ(dlg.DoModal(), c.result) << c.typed;
         EXPECT_EQ(preset, "工作区1");
         EXPECT_EQ(listed, 1u);
-        if (c.expectedText)
+        if (c.expectedText) {
             EXPECT_EQ(shown, QString::fromUtf16(c.expectedText)) << c.typed;
-        if (c.result == IDOK)
+        }
+        if (c.result == IDOK) {
             EXPECT_EQ(dlg.m_strName, CString(c.typed).Trim()) << c.typed;
+        }
     }
 }
 
@@ -215,8 +217,9 @@ TEST_F(ChooserTest, RenameMovesTheFileAndRefusesPathsAndDuplicates)
             });
             uitest::MousePress(t, Center(t->m_rcRename));
         });
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_EQ(refusal, QString::fromUtf16(c.refusal));
+        }
         const std::vector<CString> names = ListSavedLayoutNames();
         EXPECT_EQ(names.size(), 2u);
         EXPECT_NE(std::find(names.begin(), names.end(), CString(c.title)), names.end()) << c.title;

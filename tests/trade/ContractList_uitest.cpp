@@ -163,7 +163,6 @@ TEST_F(ContractListTest, ClickOnARowChoosesItAndBelowTheRowsDoesNothing)
     list.Filter("rb");
     list.UpdateWindow();
     ASSERT_TRUE(uitest::PumpUntil([&] { return list.VisibleRows() > 2; }));
-    int rows = list.VisibleRows();
     list.Filter("ru");
     list.UpdateWindow();
     uitest::Pump(50);
