@@ -258,7 +258,8 @@ int main(int, char** argv)
     QWidget* top = uitest::WidgetOf(frame);
     const WId firstWindow = top ? top->winId() : 0;
     const bool exposed = uitest::PumpUntil([&] { return top && top->windowHandle() && top->windowHandle()->isExposed(); });
-    const double loginMs = std::chrono::duration<double, std::milli>(Clock::now() - session.LoginClickedAt()).count();
+    const Clock::time_point exposedAt = Clock::now();
+    const double loginMs = std::chrono::duration<double, std::milli>(exposedAt - session.LoginClickedAt()).count();
     if (!exposed || !uitest::PumpUntil([&] { return QuotePageIsLive(frame); }, 60000)) {
         std::fprintf(stderr, "the live quote page did not come up\n");
         return 1;
@@ -268,8 +269,17 @@ int main(int, char** argv)
                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "?");
     std::printf("  login click to the main frame on the screen: %7.1f ms (target <= %.0f ms: %s)\n", loginMs,
                 kLoginTargetMs, Verdict(loginMs <= kLoginTargetMs));
+    auto between = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
     std::printf("    of which the login until the main frame was made and shown: %7.1f ms\n",
-                std::chrono::duration<double, std::milli>(session.FrameMadeAt() - session.LoginClickedAt()).count());
+                between(session.LoginClickedAt(), session.FrameMadeAt()));
+    std::printf("      the login's sequence, up to its last status:              %7.1f ms\n",
+                between(session.LoginClickedAt(), session.LoginReadyAt()));
+    std::printf("      the main frame made, maximised and laid out:              %7.1f ms\n",
+                between(session.LoginReadyAt(), session.FrameMadeAt()));
+    std::printf("    and its first expose, painted:                                 %7.1f ms\n",
+                between(session.FrameMadeAt(), exposedAt));
     // The default page settles: its first quotes, charts and history arrive.
     RunEventLoop(5000);
     ReportResident("after login", true);

@@ -3,12 +3,16 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "common/DataListener.h"
+#include "include/ITickvault.h"
 #include "platform/ui/UiApp.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/WndChartContainer.h"
@@ -60,6 +64,17 @@ bool ProgramSession::LogIn()
     static char* argv[] = {name, nullptr};
     PrepareProgram(argc, argv);
     m_app = std::make_unique<CWQClientApp>();
+    // When the centre reports the login's last status, "数据初始化完毕".
+    struct ReadyListener : CDataListener {
+        std::atomic<std::int64_t> At{0};
+        void OnStatus(int code, const char*) override
+        {
+            std::int64_t none = 0;
+            if (code == DC_STATUS_READY)
+                At.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+        }
+    } ready;
+    GetTickvault()->AddListener(&ready);
     bool typed = false;
     uitest::RunSoon([&] {
         CDlgLogin* dlg = nullptr;
@@ -78,6 +93,8 @@ bool ProgramSession::LogIn()
     });
     const BOOL ok = m_app->InitInstance();
     m_frameMadeAt = std::chrono::steady_clock::now();
+    GetTickvault()->RemoveListener(&ready);
+    m_loginReadyAt = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ready.At.load()));
     m_frame = m_app->m_pMainWnd;
     if (!ok || !m_frame || !typed ||
         !uitest::PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 30000)) {

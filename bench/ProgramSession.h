@@ -30,6 +30,8 @@ public:
     // When LogIn pressed the login button (after the name and the password
     // were typed).
     std::chrono::steady_clock::time_point LoginClickedAt() const { return m_loginClickedAt; }
+    // When the market-data centre reported the login's end ("数据初始化完毕").
+    std::chrono::steady_clock::time_point LoginReadyAt() const { return m_loginReadyAt; }
     // When the login dialog had closed and the main frame was made and shown.
     std::chrono::steady_clock::time_point FrameMadeAt() const { return m_frameMadeAt; }
     // Splits the quote page's workspace into six panes, keeps the quote list
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<CWQClientApp> m_app;
     CMainFrame* m_frame = nullptr;
     std::chrono::steady_clock::time_point m_loginClickedAt{};
+    std::chrono::steady_clock::time_point m_loginReadyAt{};
     std::chrono::steady_clock::time_point m_frameMadeAt{};
 };
 

@@ -178,14 +178,21 @@ void CTickvault::InitThread()
     }
     if (m_stopping)
         return;
+    // The main-contract list is only read: it is fetched while the store's
+    // authorisation still waits, and taken in its place after it.
+    const bool needMainContracts = m_model.GetBlockContracts(nullptr, 0, "HOT") == 0;
+    std::future<CString> mainContractText;
+    if (needMainContracts)
+        mainContractText =
+            std::async(std::launch::async, [] { return CHisDataCenter::Instance()->LoadIndexConfig(); });
     if (!storeAuthorized.get()) {
         BroadcastStatus(DC_STATUS_STORAGE_FAILED, "访问数据中心失败");
         return;
     }
 
-    if (m_model.GetBlockContracts(nullptr, 0, "HOT") == 0) {
+    if (needMainContracts) {
         BroadcastStatus(DC_STATUS_PROGRESS, "初始化主力合约");
-        const CString mainContracts = CHisDataCenter::Instance()->LoadIndexConfig();
+        const CString mainContracts = mainContractText.get();
         if (mainContracts.IsEmpty()) {
             BroadcastStatus(DC_STATUS_STORAGE_FAILED, "主力合约获取失败");
             return;

@@ -1,6 +1,7 @@
 #include "platform/ui/GdiData.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/PixelBlock.h"
 #include "platform/ui/Resources.h"
 
 #include <QFontMetrics>
@@ -311,7 +312,7 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
         return FALSE;
     auto d = MakeData(GdiKind::Bitmap);
     d->surface = std::make_shared<Surface>();
-    d->surface->image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    d->surface->image = UnfilledImage(QSize(width, height));
     d->surface->image.fill(Qt::black);
     Attach(d);
     return TRUE;

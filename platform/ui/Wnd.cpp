@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <map>
 #include <string>
@@ -944,7 +945,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     }
     if (size != old.size()) {
         if (m_core)
-            m_core->EnsureSurface();
+            m_core->Resized();
         CallWindowProcOf(this, WM_SIZE, w->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
                          MAKELPARAM(size.width(), size.height()));
     }
@@ -1119,10 +1120,32 @@ void CWnd::PaintStraightToScreen(BOOL on)
         m_core->CatchUp();
 }
 
+namespace {
+
+// A window just shown on a window system that has not put it on the screen
+// yet: what it paints now cannot show, and its first expose paints all of it
+// as it is laid out by then.
+bool AwaitsExpose(QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || IsOffscreenPlatform())
+        return false;
+    const QWidget* top = widget->window();
+    const QWindow* window = top->windowHandle();
+    return window && !window->isExposed() && !(top->windowState() & Qt::WindowMinimized);
+}
+
+} // namespace
+
 void CWnd::UpdateWindow()
 {
     if (!m_core || m_core->native)
         return;
+    if (AwaitsExpose(m_core->widget)) {
+        // Painted once, with the expose, in the layout it has by then.
+        if (!m_core->invalid.isEmpty())
+            m_core->widget->update();
+        return;
+    }
     if (!m_core->invalid.isEmpty()) {
         m_core->PaintNow();
         if (m_core && m_core->widget)

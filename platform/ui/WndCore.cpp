@@ -4,6 +4,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messaging.h"
+#include "platform/ui/PixelBlock.h"
 #include "platform/ui/QtText.h"
 
 #include <QAbstractScrollArea>
@@ -24,7 +25,19 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
+
+// A window's fresh pixels are white where they are first drawn or read.
+void WhitenImage(QImage& image, const QRegion& region)
+{
+    for (const QRect& r : region) {
+        const QRect part = r & image.rect();
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + part.left(), part.width(), 0xffffffffu);
+    }
+}
 
 QHash<const QObject*, WndCore*>& Cores()
 {
@@ -114,6 +127,39 @@ QRect WndCore::ClientRect() const
     return widget ? QRect(QPoint(0, 0), widget->size()) : QRect();
 }
 
+void WndCore::WhitenBlank(const QRegion& region)
+{
+    if (!surface || blank.isEmpty())
+        return;
+    const QRegion due = blank & region;
+    if (due.isEmpty())
+        return;
+    WhitenImage(surface->image, due);
+    blank -= due;
+}
+
+void WndCore::Resized()
+{
+    if (native || !widget)
+        return;
+    // A window that shows no pixels yet (hidden, or never painted) gets
+    // them when it first paints, at its size then: a page laid out behind
+    // another, or a window sized again and again while a layout is built,
+    // costs no pixels of its own until they show.
+    if (!surface || !widget->isVisible()) {
+        if (surface && surface->image.size() == widget->size().expandedTo(QSize(1, 1)))
+            return;
+        surface.reset();
+        blank = QRegion();
+        invalid = QRegion(ClientRect());
+        stale = QRegion();
+        covered = QRegion();
+        eraseNeeded = true;
+        return;
+    }
+    EnsureSurface();
+}
+
 void WndCore::EnsureSurface()
 {
     if (native || !widget)
@@ -122,15 +168,19 @@ void WndCore::EnsureSurface()
     if (surface && surface->image.size() == size)
         return;
     auto fresh = std::make_shared<Surface>();
-    fresh->image = QImage(size, QImage::Format_RGB32);
-    fresh->image.fill(Qt::white);
+    fresh->image = UnfilledImage(size);
+    QRegion fresher(fresh->image.rect());
     if (surface) {
+        const QRect kept = surface->image.rect() & fresh->image.rect();
         QPainter copy(&fresh->image);
-        copy.drawImage(0, 0, surface->image);
+        copy.drawImage(kept, surface->image, kept);
+        fresher = (fresher - kept) | (blank & kept);
     }
     surface = fresh;
+    blank = fresher;
     invalid = QRegion(ClientRect());
     stale = QRegion();
+    covered = QRegion();
     eraseNeeded = true;
 }
 
@@ -148,28 +198,49 @@ void WndCore::Invalidate(const QRegion& region, bool erase)
 
 void WndCore::PaintNow()
 {
+    PaintNowIn(QRegion(ClientRect()));
+}
+
+void WndCore::PaintNowIn(const QRegion& part)
+{
     if (inPaint || !wnd || native)
         return;
     EnsureSurface();
-    QRegion region = invalid & QRegion(ClientRect());
-    invalid = QRegion();
+    const QRegion region = invalid & QRegion(ClientRect()) & part;
+    invalid -= region;
     if (region.isEmpty())
         return;
     stale -= region;
+    // The background of what stays invalid is still to be erased when it
+    // is painted.
+    const bool erase = eraseNeeded;
     PaintRegion(region, surface);
+    if (erase && !invalid.isEmpty())
+        eraseNeeded = true;
 }
 
 void WndCore::CatchUp()
 {
-    if (stale.isEmpty() || inPaint)
+    if (inPaint)
         return;
-    invalid += stale;
-    stale = QRegion();
-    PaintNow();
+    if (!stale.isEmpty()) {
+        invalid += stale;
+        stale = QRegion();
+        covered = QRegion();
+        PaintNow();
+        return;
+    }
+    if (!covered.isEmpty()) {
+        const QRegion due = covered;
+        covered = QRegion();
+        PaintNowIn(due);
+    }
 }
 
 void WndCore::PaintRegion(const QRegion& region, std::shared_ptr<Surface> target)
 {
+    if (target == surface)
+        WhitenBlank(region);
     inPaint = true;
     beganPaint = false;
     paintDc.st = DcState();
@@ -390,7 +461,7 @@ void WndCore::HandleNotification(QEvent* event)
         }
         break;
     case QEvent::Resize:
-        EnsureSurface();
+        Resized();
         if (event->spontaneous()) {
             QSize s = widget->size();
             CallWindowProcOf(wnd, WM_SIZE, widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
@@ -636,10 +707,15 @@ bool WndCore::HandlePaint(QObject*, QEvent* event)
         invalid += behind;
         stale -= behind;
     }
-    if (!invalid.isEmpty())
-        PaintNow();
+    // Only what is to be shown now: what the window's children cover is
+    // painted when something uncovers it or reads the window's pixels.
+    if (!invalid.isEmpty()) {
+        PaintNowIn(asked);
+        covered = invalid;
+    }
     if (!widget || !surface)
         return true;
+    WhitenBlank(asked);
     // Only the rectangles asked for (a cross-shaped update is two strips,
     // not the box around them), each under its own rectangular clip: under a
     // clip of many rectangles the painter blends row by row on worker threads.

@@ -55,10 +55,22 @@ public:
     // shows them.
     bool paintStraight = false;
     QRegion stale;
+    // Pixels nothing drew yet: made white where they are first drawn or
+    // read, so that a window covered by its children never touches most.
+    QRegion blank;
+    void WhitenBlank(const QRegion& region);
     void EnsureSurface();
+    // After a size change: new pixels for a window that shows, none until
+    // its first paint for one that does not show yet.
+    void Resized();
     void Invalidate(const QRegion& region, bool erase);
+    // What a paint left invalid because it did not show (under children):
+    // painted before anything reads the window's pixels.
+    QRegion covered;
     void PaintNow();           // sends WM_PAINT for the update region
-    // Paints the stale parts of the window's pixels again (not inside a paint).
+    void PaintNowIn(const QRegion& part);  // for the update region within part
+    // Paints the stale and covered parts of the window's pixels (not inside a
+    // paint).
     void CatchUp();
     QRect ClientRect() const;
 

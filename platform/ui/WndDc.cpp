@@ -23,6 +23,7 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_wnd(wnd)
     if (core && !core->native) {
         core->EnsureSurface();
         core->CatchUp();
+        core->WhitenBlank(QRegion(core->ClientRect()));
         d->SetSurface(core->surface);
     }
     d->systemClip = QRegion();
@@ -45,6 +46,7 @@ CClientDC::CClientDC(CWnd* wnd)
         // Drawing lands on the window's own pixels: what went straight to
         // the screen is painted into them first.
         core->CatchUp();
+        core->WhitenBlank(QRegion(core->ClientRect()));
         d->SetSurface(core->surface);
         m_hWnd = wnd->m_hWnd;
     }
