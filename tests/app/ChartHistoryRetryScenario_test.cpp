@@ -83,8 +83,10 @@ TEST_F(ChartHistoryRetryScenario, FailedHistoryIsShownInTheChartAndFillsInOnceTh
     ASSERT_TRUE(WaitUntil([&] { return chart.RetryDelayMs() > firstPause; }, 60000));
 
     Control("/_wqsim/fault?clear=1");
-    ASSERT_TRUE(WaitUntil([&] { return chart.HeldBarCount() > 0 && !chart.HistoryFailed(); }, 90000))
+    // The control holds the bars first; its runner hands them to the chart a
+    // moment later.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return chart.HeldBarCount() > 0 && !chart.HistoryFailed() && chart.Chart()->GetBarCount() > 0; }, 90000))
         << "the chart did not fill in once the store answered";
     EXPECT_FALSE(chart.LoadNote().IsWindowVisible());
-    EXPECT_GT(chart.Chart()->GetBarCount(), 0);
 }
