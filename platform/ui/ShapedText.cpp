@@ -1,5 +1,7 @@
 #include "platform/ui/ShapedText.h"
 
+#include "platform/ui/GlyphPieces.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -28,6 +30,7 @@ struct Shaped {
     int width = 0;
     qreal ascent = 0;
     std::shared_ptr<QTextLayout> layout;  // one line at (0, 0), its shaping kept
+    QGlyphRun pieces;                     // or, without a layout, its glyphs put together
 };
 
 // Glyph places that depend only on the text and a pixel-sized font: no
@@ -54,19 +57,16 @@ bool Keepable(const QFont& font, const QString& text)
 Shaped Shape(const QFont& font, const QString& text)
 {
     Shaped shaped;
+    if (GlyphPieces pieces; PutTogether(font, text, pieces)) {
+        shaped.width = qRound(pieces.width);
+        shaped.ascent = pieces.ascent;
+        shaped.pieces = std::move(pieces.run);
+        return shaped;
+    }
     shaped.layout = std::make_shared<QTextLayout>(text, font);
     QTextLayout& layout = *shaped.layout;
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e7);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    LayOutOneLine(layout);
+    const QTextLine line = layout.lineAt(0);
     // Where a cursor after the last character stands is the sum of the
     // advances, as the metrics measure; the line's own width adds the
     // overhang of a last glyph such as 'f'.
@@ -147,7 +147,11 @@ bool DrawShapedText(QPainter* painter, const QFont& font, const QString& text, c
         return false;
     Cache::Instance().With(font, text, [&](const Shaped& s) {
         const QPointF origin = place(s.width);
-        s.layout->draw(painter, QPointF(origin.x(), origin.y() - s.ascent));
+        const QPointF top(origin.x(), origin.y() - s.ascent);
+        if (s.layout)
+            s.layout->draw(painter, top);
+        else
+            painter->drawGlyphRun(top, s.pieces);
     });
     return true;
 }

@@ -2,6 +2,7 @@
 // the painter and the font metrics give it when they shape it themselves,
 // and the kept shapings stay bounded.
 #include "platform/ui/ShapedText.h"
+#include "platform/ui/GlyphPieces.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include <QFontMetrics>
@@ -9,6 +10,8 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -53,6 +56,41 @@ TEST(ShapedText, DrawsAndMeasuresAsThePainterAndMetricsDo)
                 EXPECT_EQ(Drawn(font, origin, text, true), Drawn(font, origin, text, false))
                     << text.toStdString() << " at " << origin.x();
         }
+}
+
+// Texts of printable ASCII are put together from their characters' glyphs
+// where every pair of neighbours shapes as the two apart: over random texts
+// (kerned pairs such as "AV", "Te" and "11" and ligatures such as "fi"
+// among them) in several fonts, at whole, half and odd fractional places,
+// the pixels and widths are the painter's and the metrics' own.
+TEST(ShapedText, TextsPutTogetherFromGlyphsDrawAsThePainterDoes)
+{
+    const QFont fonts[] = {PixelFont("SimSun", 12), PixelFont("Arial", 14), PixelFont("Sans", 13, true),
+                           PixelFont("Serif", 11)};
+    const QString often = QStringLiteral("0123456789.-+%: ,"), rest = QStringLiteral("AVTeLfiyo1W.rP()/");
+    std::mt19937 random(2027);
+    int together = 0, drawn = 0;
+    for (const QFont& font : fonts)
+        for (int k = 0; k < 150; ++k) {
+            QString text;
+            const int length = 1 + static_cast<int>(random() % 12);
+            for (int i = 0; i < length; ++i) {
+                const QString& from = random() % 3 ? often : rest;
+                text += from[static_cast<qsizetype>(random() % from.size())];
+            }
+            if (random() % 8 == 0)  // now and then a character beyond ASCII: shaped whole
+                text.insert(static_cast<qsizetype>(random() % text.size()), QChar(0x6210));
+            GlyphPieces pieces;
+            together += PutTogether(font, text, pieces) ? 1 : 0;
+            ++drawn;
+            EXPECT_EQ(ShapedTextWidth(font, text), QFontMetrics(font).horizontalAdvance(text)) << text.toStdString();
+            const QPointF origin(static_cast<int>(random() % 40) + static_cast<int>(random() % 64) / 64.0,
+                                 20 + static_cast<int>(random() % 4) / 2.0);
+            EXPECT_EQ(Drawn(font, origin, text, true), Drawn(font, origin, text, false))
+                << text.toStdString() << " at " << origin.x() << "," << origin.y();
+        }
+    // Most of them went the quick way, so that it is what was checked.
+    EXPECT_GT(together, drawn / 2);
 }
 
 TEST(ShapedText, TextsItCannotKeepAreLeftToThePainter)

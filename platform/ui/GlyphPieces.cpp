@@ -1,0 +1,183 @@
+#include "platform/ui/GlyphPieces.h"
+
+#include <QCoreApplication>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kFirstPiece = 0x20, kLastPiece = 0x7e;
+constexpr int kPieceChars = kLastPiece - kFirstPiece + 1;
+// Fonts whose pieces are kept; past that the tables start again.
+constexpr std::size_t kPieceFonts = 32;
+
+enum class Known : std::uint8_t { Unknown, Yes, No };
+
+struct OnePiece {
+    Known state = Known::Unknown;
+    quint32 glyph = 0;
+    qreal advance = 0;
+};
+
+// One font's characters and pairs as they were found to shape.
+struct PieceTable {
+    QRawFont raw;  // the font engine of the first character shaped
+    qreal top = 0;  // the glyphs' y in their line, its ascent
+    bool rawKnown = false;
+    std::array<OnePiece, kPieceChars> chars{};
+    std::vector<Known> pairs = std::vector<Known>(static_cast<std::size_t>(kPieceChars) * kPieceChars, Known::Unknown);
+};
+
+struct PieceFontHash {
+    std::size_t operator()(const QFont& f) const { return qHash(f); }
+};
+
+struct PieceTables {
+    std::mutex mutex;
+    std::unordered_map<QFont, std::unique_ptr<PieceTable>, PieceFontHash> fonts;
+    bool cleanupAdded = false;
+
+    static PieceTables& Instance()
+    {
+        static PieceTables tables;
+        return tables;
+    }
+};
+
+// Fonts whose shaping spaces or changes letters as a whole text.
+bool PiecesFit(const QFont& font)
+{
+    return font.letterSpacing() == 0 && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
+}
+
+// The one glyph run of text laid out as a kept text is, or none.
+bool OneRun(const QFont& font, const QString& text, QGlyphRun& run, qreal& width, qreal& ascent)
+{
+    QTextLayout layout(text, font);
+    LayOutOneLine(layout);
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1)
+        return false;
+    run = runs.front();
+    width = layout.lineAt(0).cursorToX(static_cast<int>(text.size()));
+    ascent = layout.lineAt(0).ascent();
+    return run.glyphIndexes().size() == text.size();
+}
+
+const OnePiece& Piece(const QFont& font, PieceTable& table, char16_t c)
+{
+    OnePiece& piece = table.chars[c - kFirstPiece];
+    if (piece.state != Known::Unknown)
+        return piece;
+    piece.state = Known::No;
+    QGlyphRun run;
+    qreal width = 0, ascent = 0;
+    if (!OneRun(font, QString(QChar(c)), run, width, ascent) || run.positions().front().x() != 0 ||
+        run.positions().front().y() != ascent)
+        return piece;
+    if (!table.rawKnown) {
+        table.raw = run.rawFont();
+        table.top = ascent;
+        table.rawKnown = true;
+    }
+    if (!(run.rawFont() == table.raw) || ascent != table.top)
+        return piece;
+    piece.glyph = run.glyphIndexes().front();
+    piece.advance = width;
+    piece.state = Known::Yes;
+    return piece;
+}
+
+bool PairFits(const QFont& font, PieceTable& table, char16_t a, char16_t b)
+{
+    Known& known = table.pairs[static_cast<std::size_t>(a - kFirstPiece) * kPieceChars + (b - kFirstPiece)];
+    if (known == Known::Unknown) {
+        const OnePiece& first = table.chars[a - kFirstPiece];
+        const OnePiece& second = table.chars[b - kFirstPiece];
+        QGlyphRun run;
+        qreal width = 0, ascent = 0;
+        const bool same = OneRun(font, QString(QChar(a)) + QChar(b), run, width, ascent) &&
+                          run.rawFont() == table.raw && ascent == table.top &&
+                          run.glyphIndexes() == QList<quint32>{first.glyph, second.glyph} &&
+                          run.positions() == QList<QPointF>{QPointF(0, table.top), QPointF(first.advance, table.top)} &&
+                          width == first.advance + second.advance;
+        known = same ? Known::Yes : Known::No;
+    }
+    return known == Known::Yes;
+}
+
+} // namespace
+
+void LayOutOneLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e7);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+}
+
+bool PutTogether(const QFont& font, const QString& text, GlyphPieces& out)
+{
+    if (text.isEmpty() || !PiecesFit(font))
+        return false;
+    for (QChar c : text)
+        if (c.unicode() < kFirstPiece || c.unicode() > kLastPiece)
+            return false;
+    PieceTables& tables = PieceTables::Instance();
+    std::lock_guard lock(tables.mutex);
+    if (!tables.cleanupAdded) {
+        // The raw fonts hold font engines, which must go before the
+        // application's fonts do.
+        tables.cleanupAdded = true;
+        qAddPostRoutine([] {
+            PieceTables& t = PieceTables::Instance();
+            std::lock_guard lock(t.mutex);
+            t.fonts.clear();
+            t.cleanupAdded = false;
+        });
+    }
+    auto it = tables.fonts.find(font);
+    if (it == tables.fonts.end()) {
+        if (tables.fonts.size() >= kPieceFonts)
+            tables.fonts.clear();
+        it = tables.fonts.emplace(font, std::make_unique<PieceTable>()).first;
+    }
+    PieceTable& table = *it->second;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(text.size());
+    positions.reserve(text.size());
+    qreal x = 0;
+    char16_t before = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const OnePiece& piece = Piece(font, table, u);
+        if (piece.state != Known::Yes || (before && !PairFits(font, table, before, u)))
+            return false;
+        glyphs.push_back(piece.glyph);
+        positions.push_back(QPointF(x, table.top));
+        x += piece.advance;
+        before = u;
+    }
+    out.run = QGlyphRun();
+    out.run.setRawFont(table.raw);
+    out.run.setGlyphIndexes(glyphs);
+    out.run.setPositions(positions);
+    out.width = x;
+    out.ascent = table.top;
+    return true;
+}
