@@ -44,9 +44,15 @@ void DcData::ReleaseSurface()
 
 bool DcData::EffectiveClip(QRegion& clip) const
 {
-    if (systemClip && st.userClip)
-        clip = *systemClip & *st.userClip;
-    else if (systemClip)
+    if (systemClip && st.userClip) {
+        if (!clipMemoKept || *systemClip != clipMemoSystem || *st.userClip != clipMemoUser) {
+            clipMemoSystem = *systemClip;
+            clipMemoUser = *st.userClip;
+            clipMemo = clipMemoSystem & clipMemoUser;
+            clipMemoKept = true;
+        }
+        clip = clipMemo;
+    } else if (systemClip)
         clip = *systemClip;
     else if (st.userClip)
         clip = *st.userClip;
