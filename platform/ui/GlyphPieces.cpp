@@ -33,7 +33,26 @@ struct PieceTable {
     bool rawKnown = false;
     std::array<OnePiece, kPieceChars> chars{};
     std::vector<Known> pairs = std::vector<Known>(static_cast<std::size_t>(kPieceChars) * kPieceChars, Known::Unknown);
+    // Chinese characters and punctuation, and pairs with them, as met.
+    std::unordered_map<char16_t, OnePiece> wide;
+    std::unordered_map<std::uint32_t, Known> widePairs;
+
+    OnePiece& Char(char16_t c) { return c <= kLastPiece ? chars[c - kFirstPiece] : wide[c]; }
+    Known& Pair(char16_t a, char16_t b)
+    {
+        if (a <= kLastPiece && b <= kLastPiece)
+            return pairs[static_cast<std::size_t>(a - kFirstPiece) * kPieceChars + (b - kFirstPiece)];
+        return widePairs[(static_cast<std::uint32_t>(a) << 16) | b];
+    }
 };
+
+// Printable ASCII, and the Chinese characters, punctuation and full-width
+// forms, which have no marks or joining of their own.
+bool PieceChar(char16_t c)
+{
+    return (c >= kFirstPiece && c <= kLastPiece) || (c >= 0x3000 && c <= 0x303f) || (c >= 0x3400 && c <= 0x4dbf) ||
+           (c >= 0x4e00 && c <= 0x9fff) || (c >= 0xff01 && c <= 0xff5e);
+}
 
 struct PieceFontHash {
     std::size_t operator()(const QFont& f) const { return qHash(f); }
@@ -73,7 +92,7 @@ bool OneRun(const QFont& font, const QString& text, QGlyphRun& run, qreal& width
 
 const OnePiece& Piece(const QFont& font, PieceTable& table, char16_t c)
 {
-    OnePiece& piece = table.chars[c - kFirstPiece];
+    OnePiece& piece = table.Char(c);
     if (piece.state != Known::Unknown)
         return piece;
     piece.state = Known::No;
@@ -97,10 +116,10 @@ const OnePiece& Piece(const QFont& font, PieceTable& table, char16_t c)
 
 bool PairFits(const QFont& font, PieceTable& table, char16_t a, char16_t b)
 {
-    Known& known = table.pairs[static_cast<std::size_t>(a - kFirstPiece) * kPieceChars + (b - kFirstPiece)];
+    Known& known = table.Pair(a, b);
     if (known == Known::Unknown) {
-        const OnePiece& first = table.chars[a - kFirstPiece];
-        const OnePiece& second = table.chars[b - kFirstPiece];
+        const OnePiece& first = table.Char(a);
+        const OnePiece& second = table.Char(b);
         QGlyphRun run;
         qreal width = 0, ascent = 0;
         const bool same = OneRun(font, QString(QChar(a)) + QChar(b), run, width, ascent) &&
@@ -135,7 +154,7 @@ bool PutTogether(const QFont& font, const QString& text, GlyphPieces& out)
     if (text.isEmpty() || !PiecesFit(font))
         return false;
     for (QChar c : text)
-        if (c.unicode() < kFirstPiece || c.unicode() > kLastPiece)
+        if (!PieceChar(c.unicode()))
             return false;
     PieceTables& tables = PieceTables::Instance();
     std::lock_guard lock(tables.mutex);

@@ -1,11 +1,12 @@
 // Internal: a text put together from the glyphs of its characters instead of
 // being shaped whole. The values a chart shows under the cursor are new texts
 // on nearly every move, and shaping them was the larger part of drawing them.
-// A text of printable ASCII characters in a font is put together from each
-// character's glyph and advance, shaped once, where every pair of neighbours
-// in it shapes together as the two apart (no kerning, no ligature, one font):
-// the same glyphs at the same places as the whole text shaped. Each
-// character and each pair is shaped once per font and its answer kept.
+// A text of printable ASCII, Chinese characters and punctuation in a font is
+// put together from each character's glyph and advance, shaped once, where
+// every pair of neighbours in it shapes together as the two apart (no
+// kerning, no ligature, one font): the same glyphs at the same places as the
+// whole text shaped. Each character and each pair is shaped once per font
+// and its answer kept.
 #pragma once
 
 #include <QFont>
@@ -25,6 +26,6 @@ struct GlyphPieces {
 };
 
 // The text in font put together from its characters' glyphs; false where it
-// cannot be (a character beyond printable ASCII, a pair that shapes
-// otherwise together, a font that spaces or changes letters).
+// cannot be (another character, one that another font draws, a pair that
+// shapes otherwise together, a font that spaces or changes letters).
 bool PutTogether(const QFont& font, const QString& text, GlyphPieces& out);

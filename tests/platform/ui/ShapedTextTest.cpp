@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -58,18 +59,19 @@ TEST(ShapedText, DrawsAndMeasuresAsThePainterAndMetricsDo)
         }
 }
 
-// Texts of printable ASCII are put together from their characters' glyphs
-// where every pair of neighbours shapes as the two apart: over random texts
-// (kerned pairs such as "AV", "Te" and "11" and ligatures such as "fi"
-// among them) in several fonts, at whole, half and odd fractional places,
-// the pixels and widths are the painter's and the metrics' own.
+// Texts of printable ASCII and Chinese are put together from their
+// characters' glyphs where every pair of neighbours shapes as the two apart:
+// over random texts (kerned pairs such as "AV", "Te" and "11", ligatures
+// such as "fi", Chinese in fonts with and without it, a combining accent)
+// in several fonts, at whole, half and odd fractional places, the pixels and
+// widths are the painter's and the metrics' own.
 TEST(ShapedText, TextsPutTogetherFromGlyphsDrawAsThePainterDoes)
 {
     const QFont fonts[] = {PixelFont("SimSun", 12), PixelFont("Arial", 14), PixelFont("Sans", 13, true),
-                           PixelFont("Serif", 11)};
+                           PixelFont("Serif", 11), PixelFont("Microsoft YaHei", 12), PixelFont("WenQuanYi Micro Hei", 13)};
     const QString often = QStringLiteral("0123456789.-+%: ,"), rest = QStringLiteral("AVTeLfiyo1W.rP()/");
     std::mt19937 random(2027);
-    int together = 0, drawn = 0;
+    int together = 0, drawn = 0, chineseTogether = 0;
     for (const QFont& font : fonts)
         for (int k = 0; k < 150; ++k) {
             QString text;
@@ -78,10 +80,19 @@ TEST(ShapedText, TextsPutTogetherFromGlyphsDrawAsThePainterDoes)
                 const QString& from = random() % 3 ? often : rest;
                 text += from[static_cast<qsizetype>(random() % from.size())];
             }
-            if (random() % 8 == 0)  // now and then a character beyond ASCII: shaped whole
-                text.insert(static_cast<qsizetype>(random() % text.size()), QChar(0x6210));
+            if (random() % 3 == 0) {
+                // Chinese characters and punctuation, and now and then a
+                // character from beyond them (shaped whole).
+                const QString wide = QString::fromUtf16(u"成交持仓涨跌：，（）。、日线");
+                const QString other = QString::fromUtf16(u"éД\u0301");
+                const QString& from = random() % 6 ? wide : other;
+                text.insert(static_cast<qsizetype>(random() % text.size()),
+                            from[static_cast<qsizetype>(random() % from.size())]);
+            }
             GlyphPieces pieces;
-            together += PutTogether(font, text, pieces) ? 1 : 0;
+            const bool putTogether = PutTogether(font, text, pieces);
+            together += putTogether ? 1 : 0;
+            chineseTogether += putTogether && std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7f; });
             ++drawn;
             EXPECT_EQ(ShapedTextWidth(font, text), QFontMetrics(font).horizontalAdvance(text)) << text.toStdString();
             const QPointF origin(static_cast<int>(random() % 40) + static_cast<int>(random() % 64) / 64.0,
@@ -91,6 +102,7 @@ TEST(ShapedText, TextsPutTogetherFromGlyphsDrawAsThePainterDoes)
         }
     // Most of them went the quick way, so that it is what was checked.
     EXPECT_GT(together, drawn / 2);
+    EXPECT_GT(chineseTogether, 20);
 }
 
 TEST(ShapedText, TextsItCannotKeepAreLeftToThePainter)
