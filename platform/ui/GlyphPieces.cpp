@@ -26,19 +26,26 @@ struct OnePiece {
     qreal advance = 0;
 };
 
+// How two neighbours shape together: as apart but for a kerning of the
+// first one's advance, or otherwise.
+struct PiecePair {
+    Known state = Known::Unknown;
+    qreal kerning = 0;
+};
+
 // One font's characters and pairs as they were found to shape.
 struct PieceTable {
     QRawFont raw;  // the font engine of the first character shaped
     qreal top = 0;  // the glyphs' y in their line, its ascent
     bool rawKnown = false;
     std::array<OnePiece, kPieceChars> chars{};
-    std::vector<Known> pairs = std::vector<Known>(static_cast<std::size_t>(kPieceChars) * kPieceChars, Known::Unknown);
+    std::vector<PiecePair> pairs = std::vector<PiecePair>(static_cast<std::size_t>(kPieceChars) * kPieceChars);
     // Chinese characters and punctuation, and pairs with them, as met.
     std::unordered_map<char16_t, OnePiece> wide;
-    std::unordered_map<std::uint32_t, Known> widePairs;
+    std::unordered_map<std::uint32_t, PiecePair> widePairs;
 
     OnePiece& Char(char16_t c) { return c <= kLastPiece ? chars[c - kFirstPiece] : wide[c]; }
-    Known& Pair(char16_t a, char16_t b)
+    PiecePair& Pair(char16_t a, char16_t b)
     {
         if (a <= kLastPiece && b <= kLastPiece)
             return pairs[static_cast<std::size_t>(a - kFirstPiece) * kPieceChars + (b - kFirstPiece)];
@@ -61,7 +68,16 @@ struct PieceFontHash {
 struct PieceTables {
     std::mutex mutex;
     std::unordered_map<QFont, std::unique_ptr<PieceTable>, PieceFontHash> fonts;
+    // The font asked for last and its table: texts come in runs of one font.
+    QFont lastFont;
+    PieceTable* lastTable = nullptr;
     bool cleanupAdded = false;
+
+    void Clear()
+    {
+        fonts.clear();
+        lastTable = nullptr;
+    }
 
     static PieceTables& Instance()
     {
@@ -114,10 +130,11 @@ const OnePiece& Piece(const QFont& font, PieceTable& table, char16_t c)
     return piece;
 }
 
-bool PairFits(const QFont& font, PieceTable& table, char16_t a, char16_t b)
+// Whether a and b shape together as apart, but for a kerning of a's advance.
+bool PairFits(const QFont& font, PieceTable& table, char16_t a, char16_t b, qreal& kerning)
 {
-    Known& known = table.Pair(a, b);
-    if (known == Known::Unknown) {
+    PiecePair& pair = table.Pair(a, b);
+    if (pair.state == Known::Unknown) {
         const OnePiece& first = table.Char(a);
         const OnePiece& second = table.Char(b);
         QGlyphRun run;
@@ -125,11 +142,12 @@ bool PairFits(const QFont& font, PieceTable& table, char16_t a, char16_t b)
         const bool same = OneRun(font, QString(QChar(a)) + QChar(b), run, width, ascent) &&
                           run.rawFont() == table.raw && ascent == table.top &&
                           run.glyphIndexes() == QList<quint32>{first.glyph, second.glyph} &&
-                          run.positions() == QList<QPointF>{QPointF(0, table.top), QPointF(first.advance, table.top)} &&
-                          width == first.advance + second.advance;
-        known = same ? Known::Yes : Known::No;
+                          run.positions().front() == QPointF(0, table.top) && run.positions().back().y() == table.top;
+        pair.kerning = same ? run.positions().back().x() - first.advance : 0;
+        pair.state = same && width == first.advance + pair.kerning + second.advance ? Known::Yes : Known::No;
     }
-    return known == Known::Yes;
+    kerning = pair.kerning;
+    return pair.state == Known::Yes;
 }
 
 } // namespace
@@ -153,9 +171,15 @@ bool PutTogether(const QFont& font, const QString& text, GlyphPieces& out)
 {
     if (text.isEmpty() || !PiecesFit(font))
         return false;
-    for (QChar c : text)
+    // Kerning is applied as a pair alone shows it only in a text of
+    // printable ASCII: next to Chinese the text is shaped as Chinese, which
+    // a font may not kern.
+    bool chinese = false;
+    for (QChar c : text) {
         if (!PieceChar(c.unicode()))
             return false;
+        chinese = chinese || c.unicode() > kLastPiece;
+    }
     PieceTables& tables = PieceTables::Instance();
     std::lock_guard lock(tables.mutex);
     if (!tables.cleanupAdded) {
@@ -165,17 +189,21 @@ bool PutTogether(const QFont& font, const QString& text, GlyphPieces& out)
         qAddPostRoutine([] {
             PieceTables& t = PieceTables::Instance();
             std::lock_guard lock(t.mutex);
-            t.fonts.clear();
+            t.Clear();
             t.cleanupAdded = false;
         });
     }
-    auto it = tables.fonts.find(font);
-    if (it == tables.fonts.end()) {
-        if (tables.fonts.size() >= kPieceFonts)
-            tables.fonts.clear();
-        it = tables.fonts.emplace(font, std::make_unique<PieceTable>()).first;
+    if (!tables.lastTable || !(font == tables.lastFont)) {
+        auto it = tables.fonts.find(font);
+        if (it == tables.fonts.end()) {
+            if (tables.fonts.size() >= kPieceFonts)
+                tables.Clear();
+            it = tables.fonts.emplace(font, std::make_unique<PieceTable>()).first;
+        }
+        tables.lastFont = font;
+        tables.lastTable = it->second.get();
     }
-    PieceTable& table = *it->second;
+    PieceTable& table = *tables.lastTable;
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(text.size());
@@ -185,8 +213,14 @@ bool PutTogether(const QFont& font, const QString& text, GlyphPieces& out)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         const OnePiece& piece = Piece(font, table, u);
-        if (piece.state != Known::Yes || (before && !PairFits(font, table, before, u)))
+        if (piece.state != Known::Yes)
             return false;
+        if (before) {
+            qreal kerning = 0;
+            if (!PairFits(font, table, before, u, kerning) || (chinese && kerning != 0))
+                return false;
+            x += kerning;
+        }
         glyphs.push_back(piece.glyph);
         positions.push_back(QPointF(x, table.top));
         x += piece.advance;

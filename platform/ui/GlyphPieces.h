@@ -3,9 +3,9 @@
 // on nearly every move, and shaping them was the larger part of drawing them.
 // A text of printable ASCII, Chinese characters and punctuation in a font is
 // put together from each character's glyph and advance, shaped once, where
-// every pair of neighbours in it shapes together as the two apart (no
-// kerning, no ligature, one font): the same glyphs at the same places as the
-// whole text shaped. Each character and each pair is shaped once per font
+// every pair of neighbours in it shapes together as the two apart but for a
+// kerning of the first one's advance (no ligature, one font): the same
+// glyphs at the same places as the whole text shaped. Each character and each pair is shaped once per font
 // and its answer kept.
 #pragma once
 
