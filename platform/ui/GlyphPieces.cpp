@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -69,13 +70,14 @@ struct PieceTables {
     std::mutex mutex;
     std::unordered_map<QFont, std::unique_ptr<PieceTable>, PieceFontHash> fonts;
     // The font asked for last and its table: texts come in runs of one font.
-    QFont lastFont;
+    std::optional<QFont> lastFont;
     PieceTable* lastTable = nullptr;
     bool cleanupAdded = false;
 
     void Clear()
     {
         fonts.clear();
+        lastFont.reset();
         lastTable = nullptr;
     }
 
@@ -193,7 +195,7 @@ bool PutTogether(const QFont& font, const QString& text, GlyphPieces& out)
             t.cleanupAdded = false;
         });
     }
-    if (!tables.lastTable || !(font == tables.lastFont)) {
+    if (!tables.lastTable || !(font == *tables.lastFont)) {
         auto it = tables.fonts.find(font);
         if (it == tables.fonts.end()) {
             if (tables.fonts.size() >= kPieceFonts)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,29 @@ TEST(ShapedText, TextsPutTogetherFromGlyphsDrawAsThePainterDoes)
     // Most of them went the quick way, so that it is what was checked.
     EXPECT_GT(together, drawn / 2);
     EXPECT_GT(chineseTogether, 20);
+}
+
+// Line metrics remembered for the fonts met last are the metrics' own, for
+// fonts asked for in any order, more of them than are remembered, equal
+// fonts made apart among them.
+TEST(ShapedText, LineMetricsAreTheFontMetricsOwn)
+{
+    std::vector<QFont> fonts;
+    for (const char* family : {"SimSun", "Arial", "Sans", "Serif"})
+        for (int pixels : {11, 14})
+            fonts.push_back(PixelFont(family, pixels, pixels == 14));
+    QFont pointSized(QStringLiteral("Sans"));
+    pointSized.setPointSize(10);
+    fonts.push_back(pointSized);
+    std::mt19937 random(7);
+    for (int k = 0; k < 200; ++k) {
+        const QFont font = random() % 2 ? fonts[random() % fonts.size()]
+                                        : PixelFont(random() % 2 ? "Arial" : "SimSun", random() % 2 ? 11 : 14);
+        const LineMetrics line = FontLineMetrics(font);
+        const QFontMetrics metrics(font);
+        EXPECT_EQ(line.height, metrics.height()) << font.family().toStdString() << " " << font.pixelSize();
+        EXPECT_EQ(line.ascent, metrics.ascent()) << font.family().toStdString() << " " << font.pixelSize();
+    }
 }
 
 TEST(ShapedText, TextsItCannotKeepAreLeftToThePainter)
