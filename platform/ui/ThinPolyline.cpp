@@ -1,5 +1,6 @@
 #include "platform/ui/ThinPolyline.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -94,6 +95,20 @@ private:
         }
         m_bits[y * m_stride + x] = m_pixel;
     }
+    // Whether every pixel of the box (edges included) may be drawn on: then
+    // a run of pixels in it is set without checking each.
+    bool Open(int left, int top, int right, int bottom) const
+    {
+        const QRect box(QPoint(left, top), QPoint(right, bottom));
+        if (!m_bounds.contains(box))
+            return false;
+        if (m_parts.empty())
+            return true;
+        for (const QRect& part : m_parts)
+            if (part.contains(box))
+                return true;
+        return false;
+    }
     // Whether a segment starting on first needs the pixel before it to
     // close a gap to the previous segment's last pixel.
     bool Gap(Pixel first, int dir, bool axisAligned) const
@@ -168,10 +183,20 @@ void Stroke::Segment(QPoint from, QPoint to)
             }
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
-            do {
-                Plot(static_cast<int>(x >> 16), y);
-                x += inc;
-            } while (++y < ys);
+            const int xFirst = static_cast<int>(x >> 16), xLast = static_cast<int>((x + Fixed(ys - y - 1) * inc) >> 16);
+            if (y < ys && Open(std::min(xFirst, xLast), y, std::max(xFirst, xLast), ys - 1)) {
+                quint32* row = m_bits + y * m_stride;
+                do {
+                    row[x >> 16] = m_pixel;
+                    row += m_stride;
+                    x += inc;
+                } while (++y < ys);
+            } else {
+                do {
+                    Plot(static_cast<int>(x >> 16), y);
+                    x += inc;
+                } while (++y < ys);
+            }
         }
     } else {
         // Flat: one pixel per column.
@@ -221,10 +246,18 @@ void Stroke::Segment(QPoint from, QPoint to)
             }
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
-            do {
-                Plot(x, static_cast<int>(y >> 16));
-                y += inc;
-            } while (++x < xs);
+            const int yFirst = static_cast<int>(y >> 16), yLast = static_cast<int>((y + Fixed(xs - x - 1) * inc) >> 16);
+            if (x < xs && Open(x, std::min(yFirst, yLast), xs - 1, std::max(yFirst, yLast))) {
+                do {
+                    m_bits[(y >> 16) * m_stride + x] = m_pixel;
+                    y += inc;
+                } while (++x < xs);
+            } else {
+                do {
+                    Plot(x, static_cast<int>(y >> 16));
+                    y += inc;
+                } while (++x < xs);
+            }
         }
     }
     m_last = end;
