@@ -54,6 +54,10 @@ Fixed Ratio(int num, int den)
     return n < 0 ? -q : q;
 }
 
+// Runs at least this long are checked once as a whole: a chart's lines are
+// mostly steps of a pixel or two, for which the one check costs as much.
+constexpr int kOpenRun = 6;
+
 // One polyline: the segments are stepped along their longer axis, one pixel
 // per row or column; where a segment starts on the pixel the previous one
 // ended on, that pixel is left out, and where the line turns back or jumps a
@@ -184,7 +188,7 @@ void Stroke::Segment(QPoint from, QPoint to)
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
             const int xFirst = static_cast<int>(x >> 16), xLast = static_cast<int>((x + Fixed(ys - y - 1) * inc) >> 16);
-            if (y < ys && Open(std::min(xFirst, xLast), y, std::max(xFirst, xLast), ys - 1)) {
+            if (ys - y >= kOpenRun && Open(std::min(xFirst, xLast), y, std::max(xFirst, xLast), ys - 1)) {
                 quint32* row = m_bits + y * m_stride;
                 do {
                     row[x >> 16] = m_pixel;
@@ -247,7 +251,7 @@ void Stroke::Segment(QPoint from, QPoint to)
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
             const int yFirst = static_cast<int>(y >> 16), yLast = static_cast<int>((y + Fixed(xs - x - 1) * inc) >> 16);
-            if (x < xs && Open(x, std::min(yFirst, yLast), xs - 1, std::max(yFirst, yLast))) {
+            if (xs - x >= kOpenRun && Open(x, std::min(yFirst, yLast), xs - 1, std::max(yFirst, yLast))) {
                 do {
                     m_bits[(y >> 16) * m_stride + x] = m_pixel;
                     y += inc;
