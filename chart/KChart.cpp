@@ -380,24 +380,38 @@ void CKChart::Paint(CDC* dc, bool)
     }
 }
 
-// The handles of the hovered shape and the title rows, which show the values
-// of the bar under the cursor, belong to the cursor layer.
+bool CKChart::HasCandleTitleRow() const
+{
+    return IsMainPane && TimeAxis && TimeAxis->PeriodKind != 0;
+}
+
+void CKChart::PaintCandleTitleRow(CDC* dc)
+{
+    if (!HasCandleTitleRow())
+        return;
+    CRect title = CaptionRect;
+    title.bottom = title.top + GetChartStyleObjects().CaptionHeight;
+    DrawCandleTitles(dc, title);
+}
+
+// The handles of the hovered shape and the title rows that show the values
+// of the bar under the cursor belong to the cursor layer.
 void CKChart::PaintCursorParts(CDC* dc)
 {
     DrawHoverHandles(dc);
     CRect title = CaptionRect;
     title.bottom = title.top + GetChartStyleObjects().CaptionHeight;
     // The main pane has two title rows: the candles' (or the intraday
-    // values') and the indicators'.
+    // values') and the indicators'. The candles' row of a K-line chart
+    // shows nothing of the cursor and is painted with the layer.
     CRect rows = title;
     rows.bottom += IsMainPane ? GetChartStyleObjects().CaptionHeight : 0;
-    int end = title.left;
-    if (IsMainPane && TimeAxis && TimeAxis->PeriodKind != 0) {
-        end = DrawCandleTitles(dc, title);
+    if (HasCandleTitleRow()) {
         title.OffsetRect(0, GetChartStyleObjects().CaptionHeight);
+        rows.top = title.top;
     }
     dc->SetBkMode(TRANSPARENT);
-    end = std::max(end, DrawTitles(dc, &title));
+    const int end = DrawTitles(dc, &title);
     if (Browser) {
         // Up to where the titles reach, with room for the last glyph's overhang.
         rows.right = std::min<int>(rows.right, end + 16);

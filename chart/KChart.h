@@ -26,6 +26,10 @@ public:
 
     void Paint(CDC* dc, bool recompute) override;
     void PaintCursorParts(CDC* dc) override;
+    // The main pane's first title row of a K-line chart: the candles'
+    // titles, which the layer shows, painted over all else of it.
+    bool HasCandleTitleRow() const;
+    void PaintCandleTitleRow(CDC* dc);
     void RecalcSeriesAxes() override;
     bool OnClick(CPoint point, bool left) override;
     bool OnDragMove(CPoint press, CPoint point, bool left) override;

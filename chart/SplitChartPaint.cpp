@@ -235,6 +235,8 @@ void CSplitChartBrowser::PaintLayer(CDC* dc)
     PaintActiveFrame(dc);
     PaintMainFrame(dc);
     TimeAxis->DrawThumb(dc);
+    for (CKChart* pane : Panes)
+        pane->PaintCandleTitleRow(dc);
 }
 
 void CSplitChartBrowser::PaintOverlay(CDC* dc)

@@ -44,9 +44,15 @@ void DcData::ReleaseSurface()
 
 bool DcData::EffectiveClip(QRegion& clip) const
 {
-    if (systemClip && st.userClip)
-        clip = *systemClip & *st.userClip;
-    else if (systemClip)
+    if (systemClip && st.userClip) {
+        if (!clipMemoKept || *systemClip != clipMemoSystem || *st.userClip != clipMemoUser) {
+            clipMemoSystem = *systemClip;
+            clipMemoUser = *st.userClip;
+            clipMemo = clipMemoSystem & clipMemoUser;
+            clipMemoKept = true;
+        }
+        clip = clipMemo;
+    } else if (systemClip)
         clip = *systemClip;
     else if (st.userClip)
         clip = *st.userClip;
@@ -1033,11 +1039,12 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
     if (!d || !text || !rect)
         return 0;
     QString s = ToQ(std::string_view(text, length < 0 ? strlen(text) : static_cast<size_t>(length)));
-    if (!(format & DT_NOPREFIX))
+    if (!(format & DT_NOPREFIX) && s.contains(u'&'))
         s = WithoutPrefixes(s);
     s.remove(u'\r');
     QFont font = d->Font();
     QFontMetrics fm(font);
+    const LineMetrics metrics = FontLineMetrics(font);
     int width = rect->right - rect->left;
     QStringList lines;
     if (format & DT_SINGLELINE) {
@@ -1051,7 +1058,7 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
         for (QString& line : lines)
             line = fm.elidedText(line, Qt::ElideRight, width);
     }
-    int lineHeight = fm.height();
+    int lineHeight = metrics.height;
     int total = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
         int widest = 0;
@@ -1099,7 +1106,7 @@ int CDC::DrawText(const char* text, int length, LPRECT rect, UINT format)
                 x = rect->right - w;
             if (d->st.bkMode == OPAQUE)
                 painter->fillRect(QRect(x, y, w, lineHeight), QColorFromRef(d->st.bkColor));
-            return QPointF(x, y + fm.ascent());
+            return QPointF(x, y + metrics.ascent);
         };
         for (const QString& line : lines) {
             if (!DrawShapedText(painter, font, line, place))
@@ -1140,7 +1147,7 @@ CSize CDC::GetTextExtent(const char* text, int length) const
         return CSize(0, 0);
     QString s = ToQ(std::string_view(text, length < 0 ? strlen(text) : static_cast<size_t>(length)));
     const QFont font = d->Font();
-    return CSize(ShapedTextWidth(font, s), QFontMetrics(font).height());
+    return CSize(ShapedTextWidth(font, s), FontLineMetrics(font).height);
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const

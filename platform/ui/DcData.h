@@ -50,6 +50,11 @@ struct DcData {
     QPoint Offset() const { return st.viewportOrg - st.windowOrg; }
     // The clip in device coordinates; false when nothing clips.
     bool EffectiveClip(QRegion& clip) const;
+    // The last update region and own clip met, and where they overlap: a
+    // paint draws many times under the same two, and working out where two
+    // regions of many rectangles overlap cost more than comparing them.
+    mutable QRegion clipMemoSystem, clipMemoUser, clipMemo;
+    mutable bool clipMemoKept = false;
     // The painter, prepared with this context's clip and origin and plain
     // copying; null when the context has no pixels.
     QPainter* Painter();

@@ -30,5 +30,12 @@ bool DrawShapedText(QPainter* painter, const QFont& font, const QString& text, c
 // Draws text with the left end of its baseline at origin (see above).
 bool DrawShapedText(QPainter* painter, const QFont& font, QPointF origin, const QString& text);
 
+// The height and ascent of a line in font, as QFontMetrics gives them.
+struct LineMetrics {
+    int height = 0;
+    int ascent = 0;
+};
+LineMetrics FontLineMetrics(const QFont& font);
+
 // How many shaped texts are kept (for tests).
 int ShapedTextsKept();

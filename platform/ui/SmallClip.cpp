@@ -22,6 +22,7 @@ constexpr int kMaxHeight = 64;
 struct Canvas {
     QImage image;
     std::unique_ptr<QPainter> painter;
+    QSize clipped;  // the size of the clip last set, at the top left
 };
 
 // The scratch images, one for each kind of image drawn on.
@@ -81,20 +82,36 @@ Canvas& CanvasLike(Scratch& scratch, const QImage& like, QSize size)
     return canvas;
 }
 
-void Prepare(QPainter* p, const QPainter& source, QSize area, QPoint shift)
+// Each state is set only where it differs: the scratch painter keeps what
+// the last text left, most often all but the place.
+void Prepare(Canvas& canvas, const QPainter& source, QSize area, QPoint shift)
 {
-    p->resetTransform();
-    p->setClipRect(QRect(QPoint(0, 0), area));
-    p->setTransform(QTransform::fromTranslate(shift.x(), shift.y()));
+    QPainter* p = canvas.painter.get();
+    if (canvas.clipped != area || !p->hasClipping()) {
+        p->resetTransform();
+        p->setClipRect(QRect(QPoint(0, 0), area));
+        canvas.clipped = area;
+    }
+    const QTransform place = QTransform::fromTranslate(shift.x(), shift.y());
+    if (p->transform() != place)
+        p->setTransform(place);
     const QPainter::RenderHints hints = source.renderHints();
-    p->setRenderHints(~hints, false);
-    p->setRenderHints(hints, true);
-    p->setCompositionMode(source.compositionMode());
-    p->setOpacity(source.opacity());
-    p->setLayoutDirection(source.layoutDirection());
-    p->setPen(source.pen());
-    p->setBrush(source.brush());
-    p->setFont(source.font());
+    if (p->renderHints() != hints) {
+        p->setRenderHints(~hints, false);
+        p->setRenderHints(hints, true);
+    }
+    if (p->compositionMode() != source.compositionMode())
+        p->setCompositionMode(source.compositionMode());
+    if (p->opacity() != source.opacity())
+        p->setOpacity(source.opacity());
+    if (p->layoutDirection() != source.layoutDirection())
+        p->setLayoutDirection(source.layoutDirection());
+    if (p->pen() != source.pen())
+        p->setPen(source.pen());
+    if (p->brush() != source.brush())
+        p->setBrush(source.brush());
+    if (p->font() != source.font())
+        p->setFont(source.font());
 }
 
 } // namespace
@@ -115,7 +132,7 @@ bool DrawInSmallClip(QImage& image, const QPainter& source, const QRect& area, Q
     for (int row = 0; row < area.height(); ++row)
         std::memcpy(copy + row * scratchStride, pixels + row * stride, rowBytes);
     QPainter* p = canvas.painter.get();
-    Prepare(p, source, area.size(), origin - area.topLeft());
+    Prepare(canvas, source, area.size(), origin - area.topLeft());
     draw(p);
     for (int row = 0; row < area.height(); ++row)
         std::memcpy(pixels + row * stride, copy + row * scratchStride, rowBytes);

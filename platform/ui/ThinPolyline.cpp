@@ -1,5 +1,6 @@
 #include "platform/ui/ThinPolyline.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -53,6 +54,10 @@ Fixed Ratio(int num, int den)
     return n < 0 ? -q : q;
 }
 
+// Runs at least this long are checked once as a whole: a chart's lines are
+// mostly steps of a pixel or two, for which the one check costs as much.
+constexpr int kOpenRun = 6;
+
 // One polyline: the segments are stepped along their longer axis, one pixel
 // per row or column; where a segment starts on the pixel the previous one
 // ended on, that pixel is left out, and where the line turns back or jumps a
@@ -93,6 +98,20 @@ private:
                 return;
         }
         m_bits[y * m_stride + x] = m_pixel;
+    }
+    // Whether every pixel of the box (edges included) may be drawn on: then
+    // a run of pixels in it is set without checking each.
+    bool Open(int left, int top, int right, int bottom) const
+    {
+        const QRect box(QPoint(left, top), QPoint(right, bottom));
+        if (!m_bounds.contains(box))
+            return false;
+        if (m_parts.empty())
+            return true;
+        for (const QRect& part : m_parts)
+            if (part.contains(box))
+                return true;
+        return false;
     }
     // Whether a segment starting on first needs the pixel before it to
     // close a gap to the previous segment's last pixel.
@@ -168,10 +187,20 @@ void Stroke::Segment(QPoint from, QPoint to)
             }
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
-            do {
-                Plot(static_cast<int>(x >> 16), y);
-                x += inc;
-            } while (++y < ys);
+            const int xFirst = static_cast<int>(x >> 16), xLast = static_cast<int>((x + Fixed(ys - y - 1) * inc) >> 16);
+            if (ys - y >= kOpenRun && Open(std::min(xFirst, xLast), y, std::max(xFirst, xLast), ys - 1)) {
+                quint32* row = m_bits + y * m_stride;
+                do {
+                    row[x >> 16] = m_pixel;
+                    row += m_stride;
+                    x += inc;
+                } while (++y < ys);
+            } else {
+                do {
+                    Plot(static_cast<int>(x >> 16), y);
+                    x += inc;
+                } while (++y < ys);
+            }
         }
     } else {
         // Flat: one pixel per column.
@@ -221,10 +250,18 @@ void Stroke::Segment(QPoint from, QPoint to)
             }
             m_lastDir = dir;
             m_lastAxisAligned = axisAligned;
-            do {
-                Plot(x, static_cast<int>(y >> 16));
-                y += inc;
-            } while (++x < xs);
+            const int yFirst = static_cast<int>(y >> 16), yLast = static_cast<int>((y + Fixed(xs - x - 1) * inc) >> 16);
+            if (xs - x >= kOpenRun && Open(x, std::min(yFirst, yLast), xs - 1, std::max(yFirst, yLast))) {
+                do {
+                    m_bits[(y >> 16) * m_stride + x] = m_pixel;
+                    y += inc;
+                } while (++x < xs);
+            } else {
+                do {
+                    Plot(x, static_cast<int>(y >> 16));
+                    y += inc;
+                } while (++x < xs);
+            }
         }
     }
     m_last = end;

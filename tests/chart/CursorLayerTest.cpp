@@ -8,6 +8,7 @@
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include <functional>
+#include <random>
 #include <string>
 
 namespace {
@@ -144,6 +145,60 @@ TEST_F(CursorLayerTest, CursorMovesRepaintOnlyTheCursorsPlacesAndMatchAWholeRepa
     }
     chart.MouseMove(OnSegment());
     EXPECT_TRUE(Pane(0)->Shapes.front()->Hovered);
+}
+
+// Random moves: within the bar under the cursor, across bars and panes,
+// onto the axes and out of the chart. After each, the screen shows what a
+// whole repaint of the same state shows, the title rows' values and the
+// information box included.
+TEST_F(CursorLayerTest, RandomCursorMovesMatchAWholeRepaint)
+{
+    std::mt19937 random(4242);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    CRect client;
+    Window()->GetClientRect(&client);
+    const CKChart* main = Pane(0);
+    CPoint at(300, 200);
+    int withinBar = 0, acrossBars = 0;
+    for (int k = 0; k < 24; ++k) {
+        CPoint next = at;
+        switch (below(4)) {
+        case 0: {
+            // Within the bar under the cursor, up or down a little.
+            const int bar = main->TimeAxis->IndexAt(at.x);
+            for (int tries = 0; tries < 20; ++tries) {
+                const CPoint near(at.x + below(7) - 3, at.y + below(21) - 10);
+                if (main->TimeAxis->IndexAt(near.x) == bar) {
+                    next = near;
+                    break;
+                }
+            }
+            break;
+        }
+        case 1: next = CPoint(main->PlotRect.left + below(main->PlotRect.Width()), below(client.Height())); break;
+        case 2:
+            // Out of the chart, on any side.
+            next = below(2) ? CPoint(below(2) ? -1 - below(30) : client.right + below(30), below(client.Height()))
+                            : CPoint(below(client.Width()), below(2) ? -1 - below(30) : client.bottom + below(30));
+            break;
+        default:
+            // Onto the price axis or the time axis.
+            next = below(2) ? CPoint(main->MainAxis->left + below(main->MainAxis->right - main->MainAxis->left),
+                                     below(client.Height()))
+                            : CPoint(below(client.Width()), client.bottom - 1 - below(10));
+            break;
+        }
+        const bool sameBar = main->TimeAxis->IndexAt(next.x) == main->TimeAxis->IndexAt(at.x);
+        (sameBar ? withinBar : acrossBars) += 1;
+        at = next;
+        chart.MouseMove(at);
+        const UiImage screen = ScreenOf(Window());
+        const UiImage shown = Shown();
+        EXPECT_EQ(DifferentPixels(screen, shown), 0) << k << " at " << at.x << "," << at.y;
+        EXPECT_EQ(DifferentPixels(shown, Repainted()), 0) << k << " at " << at.x << "," << at.y;
+    }
+    EXPECT_GT(withinBar, 2);
+    EXPECT_GT(acrossBars, 8);
 }
 
 // Moves one after another, some of them before the window painted the one

@@ -2,6 +2,7 @@
 // the painter and the font metrics give it when they shape it themselves,
 // and the kept shapings stay bounded.
 #include "platform/ui/ShapedText.h"
+#include "platform/ui/GlyphPieces.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include <QFontMetrics>
@@ -9,6 +10,10 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -53,6 +58,75 @@ TEST(ShapedText, DrawsAndMeasuresAsThePainterAndMetricsDo)
                 EXPECT_EQ(Drawn(font, origin, text, true), Drawn(font, origin, text, false))
                     << text.toStdString() << " at " << origin.x();
         }
+}
+
+// Texts of printable ASCII and Chinese are put together from their
+// characters' glyphs where every pair of neighbours shapes as the two apart:
+// over random texts (kerned pairs such as "AV", "Te" and "11", ligatures
+// such as "fi", Chinese in fonts with and without it, a combining accent)
+// in several fonts, at whole, half and odd fractional places, the pixels and
+// widths are the painter's and the metrics' own.
+TEST(ShapedText, TextsPutTogetherFromGlyphsDrawAsThePainterDoes)
+{
+    const QFont fonts[] = {PixelFont("SimSun", 12), PixelFont("Arial", 14), PixelFont("Sans", 13, true),
+                           PixelFont("Serif", 11), PixelFont("Microsoft YaHei", 12), PixelFont("WenQuanYi Micro Hei", 13)};
+    const QString often = QStringLiteral("0123456789.-+%: ,"), rest = QStringLiteral("AVTeLfiyo1W.rP()/");
+    std::mt19937 random(2027);
+    int together = 0, drawn = 0, chineseTogether = 0;
+    for (const QFont& font : fonts)
+        for (int k = 0; k < 150; ++k) {
+            QString text;
+            const int length = 1 + static_cast<int>(random() % 12);
+            for (int i = 0; i < length; ++i) {
+                const QString& from = random() % 3 ? often : rest;
+                text += from[static_cast<qsizetype>(random() % from.size())];
+            }
+            if (random() % 3 == 0) {
+                // Chinese characters and punctuation, and now and then a
+                // character from beyond them (shaped whole).
+                const QString wide = QString::fromUtf16(u"成交持仓涨跌：，（）。、日线");
+                const QString other = QString::fromUtf16(u"éД\u0301");
+                const QString& from = random() % 6 ? wide : other;
+                text.insert(static_cast<qsizetype>(random() % text.size()),
+                            from[static_cast<qsizetype>(random() % from.size())]);
+            }
+            GlyphPieces pieces;
+            const bool putTogether = PutTogether(font, text, pieces);
+            together += putTogether ? 1 : 0;
+            chineseTogether += putTogether && std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7f; });
+            ++drawn;
+            EXPECT_EQ(ShapedTextWidth(font, text), QFontMetrics(font).horizontalAdvance(text)) << text.toStdString();
+            const QPointF origin(static_cast<int>(random() % 40) + static_cast<int>(random() % 64) / 64.0,
+                                 20 + static_cast<int>(random() % 4) / 2.0);
+            EXPECT_EQ(Drawn(font, origin, text, true), Drawn(font, origin, text, false))
+                << text.toStdString() << " at " << origin.x() << "," << origin.y();
+        }
+    // Most of them went the quick way, so that it is what was checked.
+    EXPECT_GT(together, drawn / 2);
+    EXPECT_GT(chineseTogether, 20);
+}
+
+// Line metrics remembered for the fonts met last are the metrics' own, for
+// fonts asked for in any order, more of them than are remembered, equal
+// fonts made apart among them.
+TEST(ShapedText, LineMetricsAreTheFontMetricsOwn)
+{
+    std::vector<QFont> fonts;
+    for (const char* family : {"SimSun", "Arial", "Sans", "Serif"})
+        for (int pixels : {11, 14})
+            fonts.push_back(PixelFont(family, pixels, pixels == 14));
+    QFont pointSized(QStringLiteral("Sans"));
+    pointSized.setPointSize(10);
+    fonts.push_back(pointSized);
+    std::mt19937 random(7);
+    for (int k = 0; k < 200; ++k) {
+        const QFont font = random() % 2 ? fonts[random() % fonts.size()]
+                                        : PixelFont(random() % 2 ? "Arial" : "SimSun", random() % 2 ? 11 : 14);
+        const LineMetrics line = FontLineMetrics(font);
+        const QFontMetrics metrics(font);
+        EXPECT_EQ(line.height, metrics.height()) << font.family().toStdString() << " " << font.pixelSize();
+        EXPECT_EQ(line.ascent, metrics.ascent()) << font.family().toStdString() << " " << font.pixelSize();
+    }
 }
 
 TEST(ShapedText, TextsItCannotKeepAreLeftToThePainter)

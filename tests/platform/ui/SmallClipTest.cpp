@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 QImage Background(QImage::Format format)
@@ -53,6 +55,59 @@ TEST(SmallClip, DrawsAsThePainterDoesUnderTheSameClip)
             source.end();
             EXPECT_EQ(drawn, expected);
         }
+}
+
+// One drawing after another on one image, each with its own area (often of
+// the last one's size), place, pen, brush, font, hints, composition and
+// opacity: every state the scratch painter kept from the drawing before is
+// set anew where it differs.
+TEST(SmallClip, SuccessiveDrawingsTakeEachTheirOwnState)
+{
+    std::mt19937 random(31);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    QImage expected = Background(QImage::Format_RGB32), drawn = expected;
+    QSize size(20, 9);
+    for (int k = 0; k < 120; ++k) {
+        if (below(3) == 0)
+            size = QSize(4 + below(60), 4 + below(26));
+        const QRect area(QPoint(below(90 - size.width()), below(70 - size.height())), size);
+        const QPoint origin(below(20) - 5, below(20) - 5);
+        QFont font(QStringLiteral("Sans"));
+        font.setPixelSize(10 + below(3) * 3);
+        const QPen pen(QColor(below(256), below(256), below(256), 128 + below(128)));
+        const QBrush brush(QColor(below(256), 40, 200, 60 + below(196)));
+        const QPainter::RenderHints hints = below(2) ? QPainter::Antialiasing : QPainter::RenderHints();
+        const auto mode = below(4) == 0 ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver;
+        const qreal opacity = below(3) == 0 ? 0.5 : 1.0;
+        const QString text = QString::number(below(100000)) + (below(2) ? QStringLiteral(" 成交") : QString());
+        auto draw = [&](QPainter* p) {
+            p->drawText(QPointF(area.x() - origin.x() + below(3) - 1, area.y() - origin.y() + 10), text);
+            p->drawEllipse(QRectF(area.x() - origin.x() + 2, area.y() - origin.y() + 1, 9.5, 6.5));
+        };
+        const unsigned seed = static_cast<unsigned>(random());
+        auto setUp = [&](QPainter& p) {
+            p.setFont(font);
+            p.setPen(pen);
+            p.setBrush(brush);
+            p.setRenderHints(hints);
+            p.setCompositionMode(mode);
+            p.setOpacity(opacity);
+        };
+        {
+            QPainter p(&expected);
+            p.setClipRect(area);
+            p.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
+            setUp(p);
+            random.seed(seed);
+            draw(&p);
+        }
+        QPainter source(&drawn);
+        setUp(source);
+        random.seed(seed);
+        ASSERT_TRUE(DrawInSmallClip(drawn, source, area, origin, draw));
+        source.end();
+        ASSERT_EQ(drawn, expected) << "drawing " << k;
+    }
 }
 
 TEST(SmallClip, LargeOrOutsideAreasAreLeftToTheCaller)

@@ -1,6 +1,8 @@
 // DrawThinPolyline steps each segment with a product by a reciprocal where it
-// once divided; the pixels it sets must be exactly those the routine with the
-// division set. That routine is kept here, as it was, as the reference, and
+// once divided, and sets a segment's pixels without checking each where the
+// segment lies wholly inside the image and one rectangle of the clip; the
+// pixels it sets must be exactly those the routine with the division and
+// the checks set. That routine is kept here, as it was, as the reference, and
 // both draw the same random polylines: steep, flat, single-pixel and
 // zero-length segments, turns, clips of several rectangles, offsets, long
 // segments on wide and tall images, and points off the image or between
