@@ -1,13 +1,15 @@
-// After the quote link was lost while the market traded on, the quote table
-// shows what wqsim holds: each visible row's last price, change, bid and ask
-// with their volumes, current volume, volume, open interest, open, high, low
-// and pre-settlement are those of the snapshot wqsim gives a connection of
-// its own, once the market stands still.
+// After the quote link was lost while the market traded on, and after a
+// market replay that was played and stopped while it traded on, the quote
+// table shows what wqsim holds: each visible row's last price, change, bid
+// and ask with their volumes, current volume, volume, open interest, open,
+// high, low and pre-settlement are those of the snapshot wqsim gives a
+// connection of its own, once the market stands still.
 #include "tests/app/AppScenario.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 
 #include "include/ITickvault.h"
@@ -18,8 +20,10 @@
 #include "quotes/QuoteRowItem.h"
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndQuoteGird.h"
+#include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
 #include "shell/PageQuote.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
 #include "tests/app/WqsimQuoteProbe.h"
 
 namespace {
@@ -117,6 +121,48 @@ protected:
         }
         return out.str();
     }
+    // Picks a day in the replay picker's calendar: year list, month list, day cell, OK.
+    void PickDay(int year, int month, int day)
+    {
+        CDlgStartEndTimeCtrl* picker = nullptr;
+        auto shown = [&](auto ready) {
+            return WaitUntil([&] {
+                picker = FindVisible<CDlgStartEndTimeCtrl>();
+                return picker && ready(picker->m_startCalendar);
+            });
+        };
+        if (!shown([](CalendarPanel& c) { return !c.yearButton.IsRectEmpty(); }))
+            return;
+        Click(picker, picker->m_startCalendar.yearButton.CenterPoint());
+        if (!shown([&](CalendarPanel& c) { return c.yearList && c.yearCells.count(year); }))
+            return;
+        Click(picker, picker->m_startCalendar.yearCells[year].CenterPoint());
+        if (!shown([](CalendarPanel& c) { return !c.yearList && !c.monthButton.IsRectEmpty(); }))
+            return;
+        Click(picker, picker->m_startCalendar.monthButton.CenterPoint());
+        if (!shown([&](CalendarPanel& c) { return c.monthList && c.monthCells.count(month); }))
+            return;
+        Click(picker, picker->m_startCalendar.monthCells[month].CenterPoint());
+        std::tm wanted{};
+        wanted.tm_year = year - 1900;
+        wanted.tm_mon = month - 1;
+        wanted.tm_mday = day;
+        wanted.tm_isdst = -1;
+        const std::int64_t midnight = std::mktime(&wanted);
+        if (!shown([&](CalendarPanel& c) { return !c.monthList && c.dayCells.count(midnight); }))
+            return;
+        Click(picker, picker->m_startCalendar.dayCells[midnight].CenterPoint());
+        Click(picker, picker->m_rcOk.CenterPoint());
+    }
+    static int FirstRowDay(CQuoteGridCtrl& table)
+    {
+        if (table.RowCount() == 0)
+            return 0;
+        DC_Quote quote;
+        std::map<int, COLORREF> flashes;
+        table.Rows[0]->GetSnapshot(quote, flashes);
+        return quote.TradingDay;
+    }
     // With the market held, the table comes to show wqsim's quotes.
     void ExpectTableShowsWqsim(CQuoteGridCtrl& table, const char* when)
     {
@@ -131,7 +177,7 @@ protected:
     }
 };
 
-TEST_F(QuoteRecoveryScenario, AfterALostLinkTheTableShowsWqsimsQuotes)
+TEST_F(QuoteRecoveryScenario, AfterALostLinkAndAfterAReplayTheTableShowsWqsimsQuotes)
 {
     CQuoteGridCtrl& table = LoginToTheList();
     // The market trades while the program is connected, then stands still...
@@ -147,6 +193,26 @@ TEST_F(QuoteRecoveryScenario, AfterALostLinkTheTableShowsWqsimsQuotes)
     Control("/_wqsim/fault?clear=1");
     ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
     ExpectTableShowsWqsim(table, "after the reconnection");
+
+    // A replay of Friday is played while the market trades on, and stopped
+    // once the market stands still again.
+    Control("/_wqsim/clock?hold=0");
+    ClickSideEntry(CChildView::kReplay);
+    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
+    CDlgTimeCenter* bar = TimeCenterInstance;
+    RunSoon([&] { PickDay(2026, 12, 11); });
+    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    ASSERT_TRUE(WaitUntil([&] { return FirstRowDay(table) == 20261211; }, 120000))
+        << "the table never showed Friday; the replay clock reads " << GetTickvault()->GetServerTime(false);
+    // wqsim pushes nothing more from here on: after the stop the program
+    // shows the market only as far as it asks for it again.
+    Control("/_wqsim/fault?quote.hold=1");
+    Control("/_wqsim/clock?set=2026-12-14+10:46:00&hold=1");
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
+    ExpectTableShowsWqsim(table, "after the replay");
 }
 
 }  // namespace
