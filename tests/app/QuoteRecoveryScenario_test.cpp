@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kRowsChecked = 12;
 
-// A column, the field of wqsim's line it shows, and the step it is shown in.
+// A column, the field of wqsim's line it shows, and its name in a message.
 struct ShownField {
     int column;
     int field;
