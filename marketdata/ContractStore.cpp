@@ -561,6 +561,12 @@ void CContractStore::Reset(std::int64_t time)
         series->TrimFromDay(day);
 }
 
+void CContractStore::ForgetLastVolume()
+{
+    CScopeLock lock(m_dataLock);
+    m_lastVolume = 0;
+}
+
 void CContractStore::AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series)
 {
     CScopeLock lock(m_dataLock);

@@ -117,6 +117,10 @@ public:
     void NotifyTraces();
     // time <= 0: everything goes; time > 0: the data of time's trading day on.
     void Reset(std::int64_t time);
+    // The quotes that come next follow a gap (a lost link): the first of them
+    // takes its tick volume from its line, as a first quote does, instead of
+    // counting every trade the gap hid as one.
+    void ForgetLastVolume();
 
     void AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series);
     IStoreSeries* FindSeries(const std::string& key);

@@ -116,6 +116,12 @@ void CContractStoreMap::ResubscribeAll()
     }
 }
 
+void CContractStoreMap::ForgetLastVolumes()
+{
+    for (CContractStore* store : StoresInKeyOrder())
+        store->ForgetLastVolume();
+}
+
 void CContractStoreMap::CollectListenedContracts(std::vector<DC_Contract>* out)
 {
     if (!out)

@@ -61,6 +61,8 @@ public:
     // Subscribes every store that has quote listeners again at the router's
     // current source.
     void ResubscribeAll();
+    // Every store's next quote follows a gap in the quotes (CContractStore::ForgetLastVolume).
+    void ForgetLastVolumes();
     // Appends the contract of every store with quote listeners, in creation order.
     void CollectListenedContracts(std::vector<DC_Contract>* out);
     // Appends the contract of every store whose day's ticks are loaded, in key order.

@@ -11,6 +11,7 @@
 #include "marketdata/HisDataCenter.h"
 #include "marketdata/HisDataTask.h"
 #include "marketdata/RAQutoData.h"
+#include "marketdata/RLTRoter.h"
 #include "marketdata/TickvaultLinks.h"
 #include "marketdata/UserFileStore.h"
 #include "marketdata/WebRequests.h"
@@ -120,6 +121,10 @@ bool CTickvault::ConnectQuoteServer()
     GetUserInfo(&user);
     CRAQutoData* session = CRAQutoData::Instance();
     session->SetHost(m_links.get());
+    // A live quote that comes on a new connection follows the trades the old
+    // one never brought: its current volume is its own, not all of theirs.
+    if (m_storeMap && !m_stopping && CRLTRoter::Instance()->GetMode() == CRLTRoter::kModeLive)
+        m_storeMap->ForgetLastVolumes();
     if (session->Connect(user.ServerAddress.c_str(), user.ServerPort) != 0)
         return false;  // nothing is reported; the connected flag stays as it was
     {
