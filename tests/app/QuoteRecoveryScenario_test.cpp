@@ -4,7 +4,7 @@
 // and ask with their volumes, current volume, volume, open interest, open,
 // high, low and pre-settlement are those of the snapshot wqsim gives a
 // connection of its own, once the market stands still.
-#include "tests/app/AppScenario.h"
+#include "tests/app/ReplaySteps.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -44,7 +44,7 @@ const ShownField kShown[] = {{QG_COL_LAST, 10, "last"},         {QG_COL_BID, 20,
                              {QG_COL_HIGH, 11, "high"},       {QG_COL_LOW, 12, "low"},
                              {QG_COL_PRE_SETTLEMENT, 7, "pre-settlement"}};
 
-class QuoteRecoveryScenario : public AppScenario {
+class QuoteRecoveryScenario : public ReplaySteps {
 protected:
     std::vector<std::string> WqsimOptions() const override
     {
@@ -120,39 +120,6 @@ protected:
                 out << row.Contract.Key << " current volume " << shown(QG_COL_CURRENT_VOLUME) << ", wqsim " << f[19] << "\n";
         }
         return out.str();
-    }
-    // Picks a day in the replay picker's calendar: year list, month list, day cell, OK.
-    void PickDay(int year, int month, int day)
-    {
-        CDlgStartEndTimeCtrl* picker = nullptr;
-        auto shown = [&](auto ready) {
-            return WaitUntil([&] {
-                picker = FindVisible<CDlgStartEndTimeCtrl>();
-                return picker && ready(picker->m_startCalendar);
-            });
-        };
-        if (!shown([](CalendarPanel& c) { return !c.yearButton.IsRectEmpty(); }))
-            return;
-        Click(picker, picker->m_startCalendar.yearButton.CenterPoint());
-        if (!shown([&](CalendarPanel& c) { return c.yearList && c.yearCells.count(year); }))
-            return;
-        Click(picker, picker->m_startCalendar.yearCells[year].CenterPoint());
-        if (!shown([](CalendarPanel& c) { return !c.yearList && !c.monthButton.IsRectEmpty(); }))
-            return;
-        Click(picker, picker->m_startCalendar.monthButton.CenterPoint());
-        if (!shown([&](CalendarPanel& c) { return c.monthList && c.monthCells.count(month); }))
-            return;
-        Click(picker, picker->m_startCalendar.monthCells[month].CenterPoint());
-        std::tm wanted{};
-        wanted.tm_year = year - 1900;
-        wanted.tm_mon = month - 1;
-        wanted.tm_mday = day;
-        wanted.tm_isdst = -1;
-        const std::int64_t midnight = std::mktime(&wanted);
-        if (!shown([&](CalendarPanel& c) { return !c.monthList && c.dayCells.count(midnight); }))
-            return;
-        Click(picker, picker->m_startCalendar.dayCells[midnight].CenterPoint());
-        Click(picker, picker->m_rcOk.CenterPoint());
     }
     static int FirstRowDay(CQuoteGridCtrl& table)
     {

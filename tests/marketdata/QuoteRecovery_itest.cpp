@@ -108,15 +108,6 @@ protected:
         Control("/_wqsim/fault?clear=1");
         Control("/_wqsim/clock?hold=0");
     }
-    static void SetClock(const std::string& at, bool hold)
-    {
-        std::string query = at;
-        for (char& c : query)
-            if (c == ' ')
-                c = '+';
-        Control("/_wqsim/clock?set=" + query + "&hold=" + (hold ? "1" : "0"));
-        RefreshServerClock();
-    }
     void StartCentre()
     {
         // The centre before goes first: leaving, it unhooks the process-wide

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "marketdata/ServerClock.h"
 #include "platform/net/HttpGet.h"
 #include "tests/sim/WqsimFixture.h"
 
@@ -47,6 +48,17 @@ protected:
         sim = nullptr;
     }
     static std::string Control(const std::string& pathAndQuery) { return ControlWqsim(*sim, pathAndQuery); }
+    // Sets wqsim's market clock ("2026-12-14 10:40:00"), held still or running,
+    // and has this process read the server's time again.
+    static void SetClock(const std::string& at, bool hold)
+    {
+        std::string query = at;
+        for (char& c : query)
+            if (c == ' ')
+                c = '+';
+        Control("/_wqsim/clock?set=" + query + "&hold=" + (hold ? "1" : "0"));
+        RefreshServerClock();
+    }
 
     static inline WqsimProcess* sim = nullptr;
     static inline bool started = false;
