@@ -195,6 +195,7 @@ void KLineCache::TakeTicks(DC_DayTicks& ticks)
         TickBars.push_back(bar);
     }
     Ticks = CPackedQuotes(std::span<const DC_Quote>(ticks.data(), kept));
+    TickBarsUntil = ReplayTime;
     m_tickPieceFirst = kNoPiece;
 }
 
@@ -282,7 +283,13 @@ KLinePeriodSeries& KLineCache::SeriesUpToNow(int kind, int count)
     if (!series.Bars.empty()) {
         for (std::size_t i = static_cast<std::size_t>(series.MergedIndex + 1);
              i < Ticks.Count() && TickDue(TickAt(i), ReplayTime, ReplayMillis); ++i) {
-            series.MergeTick(TickAt(i));
+            // A series built from the one-tick bars holds the ticks before the
+            // load already: they count only for the next tick's volume change.
+            const DC_Quote& tick = TickAt(i);
+            if (series.Kind <= 2 && tick.UpdateTime < TickBarsUntil)
+                series.PassTick(tick);
+            else
+                series.MergeTick(tick);
             series.MergedIndex = static_cast<int>(i);
         }
     }

@@ -78,6 +78,8 @@ public:
     MappedVector<DC_KData> DayBars;
     MappedVector<DC_KData> TickBars;
     CPackedQuotes Ticks;
+    // TickBars holds the ticks earlier than this (the replay time at load).
+    std::int64_t TickBarsUntil = 0;
 
     // How long the worker sleeps between looks at Cancelled.
     static constexpr DWORD kReleasePollMs = 30;

@@ -155,6 +155,16 @@ void KLinePeriodSeries::Update(DC_KData& bar, float price, int volume, int openI
     bar.OpenInterest = openInterest;
 }
 
+void KLinePeriodSeries::PassTick(const DC_Quote& tick)
+{
+    const int tickTime = static_cast<int>(tick.UpdateTime);
+    if (LastTickTime > 10000 && tickTime < LastTickTime)
+        return;
+    LastTickTime = tickTime;
+    LastVolume = tick.Volume;
+    LastTurnover = tick.Turnover;
+}
+
 void KLinePeriodSeries::MergeTick(const DC_Quote& tick)
 {
     const int tickTime = static_cast<int>(tick.UpdateTime);

@@ -19,6 +19,8 @@ public:
     // Builds Bars from the base list when the series is still empty.
     void BuildFrom(std::span<const DC_KData> base, int baseKind, int baseCount);
     void MergeTick(const DC_Quote& tick);
+    // A tick the bars hold already: the next tick's volume change counts from it.
+    void PassTick(const DC_Quote& tick);
 
     DC_Contract Contract;
     int Kind = 3;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <span>
+#include <string>
 #include <thread>
 
 #include "platform/base/CTime.h"
@@ -272,6 +274,131 @@ TEST_F(KLineCacheTest, ThousandsOfTicksReplayAsTheDaysFileHasThem)
     cache->Reset();
     check(centre.ticks[centre.ticks.size() / 3].UpdateTime, 0);
     check(centre.ticks.back().UpdateTime, 999);
+}
+
+// The replay clock of a bill replay steps half seconds near a trade, jumps
+// 2 to 120 seconds between trades and is sent back by a seek (the owner
+// resets the cache then, and loads anew for a time before its load). Whatever way the clock came to a time, the charts'
+// bars, the current quote and the 30 trade rows shown there are those of a
+// fresh cache loaded the same way and advanced straight to that time; and
+// each period's bars of the day add up to the day's traded volume, as the
+// day's file has it.
+TEST_F(KLineCacheTest, BarsAndRowsAfterAnyPlayAndSeeksAreThoseOfAFreshLoad)
+{
+    std::mt19937 rng(29);
+    const std::int64_t open = At(2018, 9, 3, 21, 0, 0);
+    int volume = 0;
+    for (std::int64_t t = open; t < At(2018, 9, 3, 22, 59, 0) && centre.ticks.size() < 3500;
+         t += static_cast<std::int64_t>(rng() % 3)) {
+        const int traded = rng() % 4 == 0 ? 0 : static_cast<int>(rng() % 5) + 1;
+        DC_Quote q = Tick(t, 3000.f + static_cast<float>(rng() % 200), volume += traded);
+        q.TickVolume = traded;
+        q.Milliseconds = static_cast<int>(rng() % 2) * 500;
+        q.OpenInterest = 1000 + static_cast<int>(rng() % 50);
+        centre.ticks.push_back(q);
+    }
+    for (int m = 0; m < 120; ++m)  // the previous day's morning
+        centre.minutes.push_back(Bar(At(2018, 9, 3, 9, 0, 0) + m * 60, 3400.f + static_cast<float>(m % 7), 3, 20180903));
+    centre.days = {Bar(At(2018, 8, 31, 0, 0, 0), 3450, 10, 20180831), Bar(At(2018, 9, 3, 0, 0, 0), 3460, 10, 20180903)};
+    // The charts load around a trade in the night session; the owner loads
+    // anew for a time before that, so the clock here never goes below it.
+    const std::int64_t loadTime = At(2018, 9, 3, 21, 20, 0);
+    ASSERT_TRUE(Load(20180904, loadTime));
+    const std::pair<int, int> periods[] = {{1, 1}, {2, 30}, {3, 1}, {3, 30}, {6, 1}};
+    auto barsOf = [](KLineCache* from, int kind, int count) {
+        std::vector<DC_KData> bars;
+        from->UseBars(kind, count, [&](std::span<const DC_KData> in) { bars.assign(in.begin(), in.end()); });
+        return bars;
+    };
+    auto same = [](const DC_KData& a, const DC_KData& b) {
+        return a.Time == b.Time && a.Open == b.Open && a.High == b.High && a.Low == b.Low && a.Close == b.Close &&
+               a.Volume == b.Volume && a.OpenInterest == b.OpenInterest && a.TradingDay == b.TradingDay;
+    };
+    auto check = [&](std::int64_t time, int millis, const char* how) {
+        SCOPED_TRACE(std::string(how) + " to " + CTime(time).Format("%H:%M:%S").GetString() + "." +
+                     std::to_string(millis));
+        KLineCache* fresh = new KLineCache;
+        fresh->Contract = contract;
+        fresh->TradingDay = 20180904;
+        fresh->ReplayTime = loadTime;
+        fresh->StartLoading();
+        WaitUntil([&] { return fresh->IsLoaded() || fresh->HasFailed(); }, 60000);
+        ASSERT_TRUE(fresh->IsLoaded());
+        fresh->AdvanceTo(time, millis);
+        // The day's file: the last tick due, the rows of the volume changes
+        // and the volume traded so far.
+        const DC_Quote* last = nullptr;
+        std::vector<const DC_Quote*> rows;
+        for (const DC_Quote& q : centre.ticks) {
+            if (q.UpdateTime > time || (q.UpdateTime == time && q.Milliseconds > millis))
+                break;
+            last = &q;
+            if (rows.empty() || rows.back()->Volume != q.Volume)
+                rows.push_back(&q);
+        }
+        const int dayVolume = last ? last->Volume : 0;
+        for (const auto& [kind, count] : periods) {
+            const std::vector<DC_KData> walked = barsOf(cache, kind, count);
+            const std::vector<DC_KData> straight = barsOf(fresh, kind, count);
+            ASSERT_EQ(walked.size(), straight.size()) << "period " << kind << "/" << count;
+            for (std::size_t i = 0; i < walked.size(); ++i)
+                ASSERT_TRUE(same(walked[i], straight[i])) << "period " << kind << "/" << count << " bar " << i;
+            // Intraday periods: the bars of the replayed day hold its volume.
+            long long traded = 0;
+            for (const DC_KData& bar : walked)
+                traded += bar.TradingDay == 20180904 ? bar.Volume : 0;
+            if (kind <= 3)
+                EXPECT_EQ(traded, dayVolume) << "period " << kind << "/" << count;
+        }
+        const DC_Quote now = cache->GetCurrentQuote();
+        EXPECT_EQ(now.UpdateTime, last ? last->UpdateTime : 0);
+        EXPECT_EQ(now.Milliseconds, last ? last->Milliseconds : 0);
+        EXPECT_EQ(now.LastPrice, last ? last->LastPrice : 0.f);
+        const std::vector<DC_TraceData> shown = cache->GetTraceRows(30);
+        const std::size_t first = rows.size() > 30 ? rows.size() - 30 : 0;
+        ASSERT_EQ(shown.size(), rows.size() - first);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const DC_Quote& q = *rows[first + i];
+            EXPECT_EQ(shown[i].Time, static_cast<int>(q.UpdateTime)) << "row " << i;
+            EXPECT_EQ(shown[i].LastPrice, q.LastPrice) << "row " << i;
+            EXPECT_EQ(shown[i].Volume, q.Volume) << "row " << i;
+            EXPECT_EQ(shown[i].TickVolume, q.TickVolume) << "row " << i;
+            EXPECT_EQ(shown[i].OpenInterest, q.OpenInterest) << "row " << i;
+        }
+        fresh->Release();
+    };
+    std::int64_t time = loadTime;
+    int millis = 0;
+    const std::int64_t jumps[] = {2, 10, 60, 120};
+    for (int step = 0, seeks = 0; step < 200 && !HasFailure(); ++step) {
+        const unsigned pick = rng() % 10;
+        const char* how = "played";
+        if (pick < 6) {  // real time: one second in two half steps
+            if (millis == 0) {
+                millis = 600;
+            } else {
+                ++time;
+                millis = 0;
+            }
+        } else if (pick < 9) {
+            time += jumps[rng() % 4];
+            millis = 0;
+            how = "jumped";
+        } else {
+            const std::int64_t to = loadTime + static_cast<std::int64_t>(rng() % 6000);
+            how = to < time ? "sought back" : "sought forward";
+            ++seeks;
+            if (to < time)
+                cache->Reset();
+            time = to;
+            millis = 0;
+        }
+        cache->AdvanceTo(time, millis);
+        for (const auto& [kind, count] : periods)
+            barsOf(cache, kind, count);
+        if ((pick == 9 && seeks % 2 == 0) || step % 50 == 0)
+            check(time, millis, how);
+    }
 }
 
 TEST_F(KLineCacheTest, ThirtyMinuteHistoryIsClockAlignedAndTicksCountTradingMinutes)
