@@ -2,6 +2,17 @@
 // and a trade's note added, read back from the service and deleted.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+#include <zlib.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include "common/ZolvaHttpClient.h"
 #include "platform/base/CTime.h"
 #include "replay/BillDecoder.h"
@@ -79,6 +90,137 @@ TEST_F(ReplayWeb, BillReplyUnpacksIntoRegisteredTrades)
         ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + "/kvo/data/xbill!replay.action?billid=999");
     DecodedBill none;
     EXPECT_FALSE(DecodeBillReply(&fakes.centre, missing, &none));
+}
+
+// The bill's trade as read straight from wqsim's answer (Qt's JSON and
+// base64, zlib's gunzip): what each card and chart mark of the replay shows.
+struct ServedTrade {
+    long long id = 0;
+    std::string breed, month;
+    long long time = 0;
+    int tradingDay = 0;
+    char direction = 0, offset = 0;
+    int volume = 0;
+    double fee = 0, closeProfit = 0, price = 0;
+};
+
+std::string Gunzip(const QByteArray& packed)
+{
+    z_stream zs{};
+    std::string out;
+    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
+        return out;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    zs.avail_in = static_cast<uInt>(packed.size());
+    char chunk[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - zs.avail_out);
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+// The trading day a trade counts for: an evening trade (from 17:00) the next
+// day, the next Monday from a Friday; a Saturday night trade the Monday.
+int TradingDayOf(long long time)
+{
+    std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    if (tm.tm_hour >= 17)
+        t += (tm.tm_wday == 5 ? 3 : 1) * 86400;
+    else if (tm.tm_hour < 5 && tm.tm_wday == 6)
+        t += 2 * 86400;
+    localtime_r(&t, &tm);
+    return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+}
+
+// wqsim's answers are GBK text: their two-byte characters (in names only)
+// are blanked, the numbers and trade lines are ASCII.
+QJsonObject AsciiJson(std::string text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size())
+            text[i] = text[i + 1] = 'x', ++i;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+std::vector<ServedTrade> ServedTrades(const QByteArray& reply)
+{
+    std::vector<ServedTrade> trades;
+    const QByteArray packed = QByteArray::fromBase64(AsciiJson(reply.toStdString())["data"].toString().toLatin1());
+    const QJsonArray lines = AsciiJson(Gunzip(packed))["tradeDetailList"].toArray();
+    for (const QJsonValue& line : lines) {
+        const QStringList f = line.toString().split('|');
+        if (f.size() < 10)
+            continue;
+        ServedTrade t;
+        t.id = f[0].toLongLong();
+        const qsizetype digit = f[1].indexOf(QRegularExpression("[0-9]"));
+        t.breed = f[1].left(digit).toUpper().toStdString();
+        t.month = f[1].mid(digit).toStdString();
+        t.time = f[3].toLongLong() / 1000;
+        t.tradingDay = TradingDayOf(t.time);
+        t.direction = f[4].startsWith('b') ? 'B' : 'S';
+        t.offset = f[5].startsWith('o') ? 'O' : 'C';
+        t.volume = f[6].toInt();
+        t.fee = f[7].toDouble();
+        t.closeProfit = f[8].toDouble();
+        t.price = f[9].toDouble();
+        trades.push_back(t);
+    }
+    return trades;
+}
+
+// Every bill of the market, each replayed after the one before: the records
+// the replay shows hold each trade's contract, time, trading day, side,
+// open or close, volume, fee, closing profit and price as wqsim serves them,
+// and the number of trades and the bill's net profit are those of its list.
+TEST_F(ReplayWeb, EveryBillsTradesReadAsWqsimServesThem)
+{
+    const QJsonArray bills =
+        AsciiJson(ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + "/kvo/data/xbill!list.action").GetString())
+            ["data"].toArray();
+    ASSERT_FALSE(bills.isEmpty());
+    COrderBackPlayManager manager;
+    for (const QJsonValue& entry : bills) {
+        const QJsonObject listed = entry.toObject();
+        const QString billId = QString::number(listed["id"].toInt());
+        SCOPED_TRACE("bill " + billId.toStdString());
+        const CString text = ZolvaHttpClient::Instance()->OpenUrl(
+            fakes.shell.baseUrl + ("/kvo/data/xbill!replay.action?billid=" + billId.toStdString()).c_str());
+        const std::vector<ServedTrade> served = ServedTrades(QByteArray(text.GetString()));
+        ASSERT_EQ(static_cast<int>(served.size()), listed["trades"].toInt());
+        DecodedBill bill;
+        ASSERT_TRUE(DecodeBillReply(&fakes.centre, text, &bill));
+        const std::vector<std::int64_t> ids = RegisterBillTrades(bill, manager);
+        ASSERT_EQ(ids.size(), served.size());
+        double net = 0;
+        for (std::size_t i = 0; i < served.size(); ++i) {
+            const ServedTrade& want = served[i];
+            const TradeDetail* got = manager.FindTradeRecord(ids[i]);
+            ASSERT_NE(got, nullptr);
+            SCOPED_TRACE("trade " + std::to_string(want.id));
+            EXPECT_EQ(got->Id, want.id);
+            EXPECT_EQ(std::string(got->BreedCode.GetString()), want.breed);
+            EXPECT_EQ(std::string(got->Month.GetString()), want.month);
+            EXPECT_EQ(got->Time, want.time);
+            EXPECT_EQ(got->TradingDay, want.tradingDay);
+            EXPECT_EQ(got->Direction, want.direction);
+            EXPECT_EQ(got->Offset, want.offset);
+            EXPECT_EQ(got->Volume, want.volume);
+            EXPECT_DOUBLE_EQ(got->Fee, want.fee);
+            EXPECT_DOUBLE_EQ(got->CloseProfit, want.closeProfit);
+            EXPECT_DOUBLE_EQ(got->Price, want.price);
+            net += got->CloseProfit - got->Fee;
+        }
+        // The list sums unrounded fees and profits, the lines carry cents.
+        EXPECT_NEAR(net, listed["profit"].toDouble(), 0.01 * static_cast<double>(served.size()) + 1e-6);
+    }
 }
 
 TEST_F(ReplayWeb, NoteIsAddedStoredAndDeleted)
