@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <random>
+#include <string>
 #include <thread>
 
 #include "platform/base/CTime.h"
@@ -236,6 +238,95 @@ TEST_F(ChartManagerTest, LoadsTheTradesDayAndStepsChartsAndListeners)
     EXPECT_EQ(ChartOf(1)->recreated, rebuilt + 1);
     EXPECT_EQ(panel.rows.size(), 5u);
     EXPECT_EQ(panel.last.LastPrice, 3104.f);
+}
+
+// A bill of trades on one contract and day, replayed as the replay window
+// drives it: each card loads at 15 seconds before its trade, steps half
+// seconds near it and jumps between trades, and the user goes to cards back
+// and forth and starts the bill again. Wherever the clock stands, the four
+// charts, the current quote and the trade rows are those of a manager that
+// loads that card afresh and goes straight to that time.
+TEST_F(ChartManagerTest, ChartsAfterAnyWayThroughTheBillAreThoseOfAFreshLoad)
+{
+    centre.ticks.clear();
+    std::mt19937 rng(291);
+    int volume = 0;
+    for (std::int64_t t = At(2018, 9, 4, 9, 0, 0); t < At(2018, 9, 4, 10, 10, 0); t += 1 + rng() % 2) {
+        DC_Quote q;
+        q.UpdateTime = t;
+        q.Milliseconds = static_cast<int>(rng() % 2) * 500;
+        q.LastPrice = 3100.f + static_cast<float>(rng() % 80);
+        const int traded = static_cast<int>(rng() % 3);
+        q.Volume = volume += traded;
+        q.TickVolume = traded;
+        q.TradingDay = 20180904;
+        centre.ticks.push_back(q);
+    }
+    const std::int64_t trades[] = {At(2018, 9, 4, 9, 3, 10), At(2018, 9, 4, 9, 3, 40), At(2018, 9, 4, 9, 31, 5),
+                                   At(2018, 9, 4, 10, 2, 0)};
+    manager->Attach(&parent);
+    RecordingListener panel;
+    manager->Listeners.insert(&panel);
+    auto check = [&](int card, std::int64_t time, int millis) {
+        SCOPED_TRACE("card " + std::to_string(card) + " at " + CTime(time).Format("%H:%M:%S").GetString());
+        CBackPlayChartManager fresh;
+        fresh.Attach(&parent);
+        RecordingListener freshPanel;
+        fresh.Listeners.insert(&freshPanel);
+        fresh.Load(20180904, trades[card] - 15, trades[card], contract);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return !fresh.IsCacheLoading(); }));
+        fresh.AdvanceTo(time, millis);
+        for (std::size_t i = 0; i < manager->Holders.size(); ++i) {
+            const std::vector<DC_KData>& walked = ChartOf(static_cast<int>(i))->bars;
+            const std::vector<DC_KData>& straight =
+                static_cast<FakeReplayChart*>(fresh.Holders[i]->Chart())->bars;
+            ASSERT_EQ(walked.size(), straight.size()) << "cell " << i;
+            for (std::size_t b = 0; b < walked.size(); ++b) {
+                EXPECT_EQ(walked[b].Time, straight[b].Time) << "cell " << i << " bar " << b;
+                EXPECT_EQ(walked[b].Close, straight[b].Close) << "cell " << i << " bar " << b;
+                EXPECT_EQ(walked[b].High, straight[b].High) << "cell " << i << " bar " << b;
+                EXPECT_EQ(walked[b].Low, straight[b].Low) << "cell " << i << " bar " << b;
+                EXPECT_EQ(walked[b].Volume, straight[b].Volume) << "cell " << i << " bar " << b;
+            }
+            EXPECT_EQ(ChartOf(static_cast<int>(i))->clock, time);
+        }
+        EXPECT_EQ(panel.last.UpdateTime, freshPanel.last.UpdateTime);
+        EXPECT_EQ(panel.last.LastPrice, freshPanel.last.LastPrice);
+        ASSERT_EQ(panel.rows.size(), freshPanel.rows.size());
+        for (std::size_t r = 0; r < panel.rows.size(); ++r) {
+            EXPECT_EQ(panel.rows[r].Time, freshPanel.rows[r].Time) << "row " << r;
+            EXPECT_EQ(panel.rows[r].Volume, freshPanel.rows[r].Volume) << "row " << r;
+        }
+    };
+    int card = 0;
+    for (int round = 0; round < 12 && !HasFailure(); ++round) {
+        // Go to a card: the first again (a new start of the bill) or any other.
+        card = rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 4);
+        std::int64_t time = trades[card] - 15;
+        manager->Load(20180904, time, trades[card], contract);
+        ASSERT_TRUE(uitest::PumpUntil([this] { return !manager->IsCacheLoading(); }));
+        int millis = 0;
+        manager->AdvanceTo(time, millis);
+        // Play on through the next trades for a while, near them in half
+        // seconds, between them in jumps.
+        const int steps = static_cast<int>(rng() % 400);
+        int at = card;
+        for (int step = 0; step < steps && time < trades[3] + 15; ++step) {
+            while (at < 3 && time >= trades[at] + 15)
+                ++at;
+            const std::int64_t gap = trades[at] - time - 15;
+            if (gap > 600)
+                time += 60, millis = 0;
+            else if (gap > 120)
+                time += 2, millis = 0;
+            else if (millis == 0)
+                millis = 600;
+            else
+                ++time, millis = 0;
+            manager->AdvanceTo(time, millis);
+        }
+        check(card, time, millis);
+    }
 }
 
 TEST_F(ChartManagerTest, NothingIsPushedWithoutAContractOrAfterReset)
