@@ -57,8 +57,10 @@ int CompareToBar(const CTimeAxis& axis, int i, const FillRecord& fill, std::int6
     const DC_KData& bar = axis.Bar(i);
     bool last = i + 1 >= axis.BarCount();
     if (axis.PeriodKind < 5) {
+        // A bar carries the time its period starts at: a fill at the next
+        // bar's time is that bar's.
         std::int64_t end = last ? std::min<std::int64_t>(bar.Time + axis.PeriodCount * 60 - 1, now)
-                                : axis.Bar(i + 1).Time;
+                                : axis.Bar(i + 1).Time - 1;
         if (fill.Time < bar.Time)
             return -1;
         return fill.Time <= end ? 0 : 1;

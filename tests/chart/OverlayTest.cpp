@@ -10,6 +10,8 @@
 #include "tests/chart/ChartFixture.h"
 #include "tests/platform/ui/ReviewPicture.h"
 
+#include <random>
+
 namespace {
 
 FillRecord Fill(char side, char action, double price, int volume, std::int64_t time, int day = 0)
@@ -89,7 +91,7 @@ TEST_F(ChartFixture, TradeMarksByTradingDayMergeAndCount)
     (void)some;
 }
 
-TEST_F(ChartFixture, MinuteBarsTakeAFillAtTheNextBarsTime)
+TEST_F(ChartFixture, MinuteBarsTakeAFillAtTheirStartTime)
 {
     ASSERT_TRUE(chart.Create(&market.contract, 3, 1, &area, host.m_hWnd));
     std::int64_t start = charttest::LocalTime(2018, 3, 1, 9, 0);
@@ -106,7 +108,7 @@ TEST_F(ChartFixture, MinuteBarsTakeAFillAtTheNextBarsTime)
     int assigned = 0;
     auto marks = AssignTradeMarks(*chart.TimeAxis, fills, 0, 29, start + 10000, assigned);
     ASSERT_EQ(marks.size(), 2u);
-    EXPECT_EQ(marks[0].Bar, 0) << "a fill exactly at the next bar's time belongs to the earlier bar";
+    EXPECT_EQ(marks[0].Bar, 1) << "a fill exactly at the next bar's time belongs to that bar";
     EXPECT_EQ(marks[1].Bar, 29);
     EXPECT_EQ(assigned, 2) << "the last bar ends after its period";
 
@@ -115,6 +117,33 @@ TEST_F(ChartFixture, MinuteBarsTakeAFillAtTheNextBarsTime)
         many.push_back(Fill('B', 'O', 1, 1, start + i % 1700));
     AssignTradeMarks(*chart.TimeAxis, many, 0, 29, start + 10000, assigned);
     EXPECT_EQ(assigned, 501) << "more than 500 fills: the pane draws no marks";
+}
+
+// Intraday bars carry the time their period starts at: a trade's mark sits
+// on the bar whose minute holds the trade, counted from the first bar's
+// start, whatever second of the minute it came at (the first one too).
+TEST_F(ChartFixture, EachTradeIsMarkedOnTheBarOfItsMinute)
+{
+    ASSERT_TRUE(chart.Create(&market.contract, 3, 1, &area, host.m_hWnd));
+    const std::int64_t start = charttest::LocalTime(2018, 3, 1, 9, 0);
+    bars.clear();
+    for (int i = 0; i < 40; ++i) {
+        DC_KData b;
+        b.Time = start + 60 * i;
+        b.Open = b.Close = b.High = b.Low = 50000;
+        bars.push_back(b);
+    }
+    chart.SetSeriesBars(bars.data(), 40, 0, 0, 0, true);
+    std::mt19937 rng(7);
+    std::vector<FillRecord> fills;
+    for (int i = 0; i < 40; ++i)
+        if (rng() % 3 != 0)
+            fills.push_back(Fill('B', 'O', 1, 1, start + 60 * i + (rng() % 2 ? 0 : rng() % 60)));
+    int assigned = 0;
+    const auto marks = AssignTradeMarks(*chart.TimeAxis, fills, 0, 39, start + 40 * 60, assigned);
+    ASSERT_EQ(marks.size(), fills.size());
+    for (const TradeMark& mark : marks)
+        EXPECT_EQ(mark.Bar, static_cast<int>((mark.Time - start) / 60)) << "trade at second " << mark.Time - start;
 }
 
 TEST_F(ChartFixture, LastPriceTagSide)
