@@ -347,8 +347,9 @@ TEST_F(KLineCacheTest, BarsAndRowsAfterAnyPlayAndSeeksAreThoseOfAFreshLoad)
             long long traded = 0;
             for (const DC_KData& bar : walked)
                 traded += bar.TradingDay == 20180904 ? bar.Volume : 0;
-            if (kind <= 3)
+            if (kind <= 3) {
                 EXPECT_EQ(traded, dayVolume) << "period " << kind << "/" << count;
+            }
         }
         const DC_Quote now = cache->GetCurrentQuote();
         EXPECT_EQ(now.UpdateTime, last ? last->UpdateTime : 0);
