@@ -2,7 +2,8 @@
 // the account's code: from the fills the panel lists, the prices wqsim holds
 // (read on a connection of the test's own) and the multipliers, margin rates
 // and fees of wqsim's catalogue. Checked while the market trades, after the
-// quote link was lost while the market traded on, and across a market replay
+// quote link was lost while the market traded on (and after a part of a
+// side was closed there), and across a market replay
 // that is played and stopped: starting the replay closes the live positions
 // at the live last price, and after the stop a new order fills and is valued
 // at wqsim's live prices, not at replayed ones.
@@ -54,18 +55,25 @@ const CatalogueBreed kCatalogue[] = {{"SHFE RB ", 10, 0.09, true, 0.0001},
 
 constexpr double kStartMoney = 1000000;
 
+// What closes of part of a side realised, and their fees.
+struct Closed {
+    double profit = 0;
+    double fees = 0;
+};
+
 // One side held, as the test placed it and as the panel listed its fills.
 struct Held {
     DC_Contract contract;
     CatalogueBreed breed;
     std::string line;  // wqsim's subscription line
     int side = 1;      // 1 long, -1 short
-    int volume = 0;
+    int volume = 0;        // held now
+    int opened = 0;        // filled by the opening order
     double average = 0;    // from the fill list
     double entryLast = 0;  // wqsim's last price when the order was placed
     double FeePerUnit(double last) const { return breed.feeIsRate ? last * breed.fee * breed.unit : breed.fee; }
     double Margin() const { return entryLast * breed.marginRate * breed.unit * volume; }
-    double OpenFee() const { return FeePerUnit(entryLast) * volume; }
+    double OpenFee() const { return FeePerUnit(entryLast) * opened; }
     double Profit(double last) const { return side * (last - average) * volume * breed.unit; }
 };
 
@@ -173,6 +181,7 @@ protected:
         const double opposite = Field(wqsim, held.line, side == 1 ? 30 : 20);
         const int shown = static_cast<int>(Field(wqsim, held.line, side == 1 ? 35 : 25));
         held.volume = std::min(volume, shown);
+        held.opened = held.volume;
         EXPECT_GE(held.volume, 1) << held.line << " has nothing at the opposite best";
 
         ClickRow(table, row);
@@ -222,20 +231,20 @@ protected:
     // sides held, the money they started from and wqsim's prices now; empty
     // when all agrees.
     std::string Differences(CDlgTradePanel* panel, const std::vector<Held>& sides, double start,
-                            const WqsimQuotes& wqsim)
+                            const WqsimQuotes& wqsim, const Closed& closed)
     {
-        double margin = 0, fees = 0, profit = 0;
+        double margin = 0, fees = closed.fees, profit = 0;
         for (const Held& h : sides) {
             margin += h.Margin();
             fees += h.OpenFee();
             profit += h.Profit(Field(wqsim, h.line, 10));
         }
-        const double available = start - margin - fees;
+        const double available = start - margin - fees + closed.profit;
         const std::pair<const char*, double> expected[] = {{"权益", available + margin + profit},
                                                            {"可用", available},
                                                            {"保证金", margin},
                                                            {"浮盈", profit},
-                                                           {"平盈", 0},
+                                                           {"平盈", closed.profit},
                                                            {"手续费", fees}};
         std::ostringstream out;
         const std::vector<std::string>& lines = panel->SummaryLines();
@@ -277,7 +286,8 @@ protected:
         return out.str();
     }
     // With the market held, the panel comes to show the account worked out.
-    void ExpectAccount(CDlgTradePanel* panel, const std::vector<Held>& sides, double start, const char* when)
+    void ExpectAccount(CDlgTradePanel* panel, const std::vector<Held>& sides, double start, const char* when,
+                       const Closed& closed = {})
     {
         std::vector<std::string> lines;
         for (const Held& h : sides)
@@ -285,7 +295,7 @@ protected:
         const WqsimQuotes wqsim = ReadWqsimQuotes(Sim().Ports().quote, lines);
         ASSERT_EQ(wqsim.size(), lines.size()) << when;
         std::string differences;
-        WaitUntil([&] { return (differences = Differences(panel, sides, start, wqsim)).empty(); }, 30000);
+        WaitUntil([&] { return (differences = Differences(panel, sides, start, wqsim, closed)).empty(); }, 30000);
         EXPECT_EQ(differences, "") << when;
     }
 };
@@ -341,6 +351,42 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
     ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
     ExpectAccount(panel, sides, kStartMoney, "after the reconnection");
 
+    // The user closes one unit of the long at the opposite price: it fills at
+    // wqsim's bid, realises its profit, frees its share of the margin and
+    // pays its fee.
+    Closed closed;
+    {
+        Held& held = sides[0];
+        const WqsimQuotes now = ReadWqsimQuotes(Sim().Ports().quote, {held.line});
+        const double bid = Field(now, held.line, 20);
+        ASSERT_GE(Field(now, held.line, 25), 1) << "no bid to close against";
+        CListCtrl* positions = List(panel, IDC_POSITION_LIST);
+        int row = -1;
+        for (int i = 0; i < positions->GetItemCount(); ++i)
+            if (Cell(positions, i, 1) == held.contract.Code)
+                row = i;
+        ASSERT_GE(row, 0);
+        positions->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        Replace(panel->GetDlgItem(IDC_QUANTITY_EDIT), "1");
+        Click(panel, CRect(panel->Buttons()[2].m_rect).CenterPoint());
+        CListCtrl* fills = List(panel, IDC_FILL_LIST);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (int i = 0; i < fills->GetItemCount(); ++i)
+                if (Cell(fills, i, 3) == held.contract.Name && Cell(fills, i, 5) == "平仓")
+                    return true;
+            return false;
+        }, 10000)) << "the close did not fill while the market stood still";
+        for (int i = 0; i < fills->GetItemCount(); ++i)
+            if (Cell(fills, i, 3) == held.contract.Name && Cell(fills, i, 5) == "平仓") {
+                EXPECT_EQ(Cell(fills, i, 6), PriceText(held.contract, bid)) << "the close did not fill at wqsim's bid";
+                EXPECT_EQ(Cell(fills, i, 7), "1");
+                closed.profit += (std::atof(Cell(fills, i, 6).c_str()) - held.average) * held.breed.unit;
+            }
+        closed.fees += held.FeePerUnit(Field(now, held.line, 10));
+        held.volume -= 1;
+    }
+    ExpectAccount(panel, sides, kStartMoney, "after a part of the long was closed", closed);
+
     // Starting a replay closes the live sides at wqsim's last prices (the
     // market still stands), with their fees; the new account starts from there.
     std::vector<std::string> lines;
@@ -348,7 +394,7 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
         lines.push_back(h.line);
     const WqsimQuotes live = ReadWqsimQuotes(Sim().Ports().quote, lines);
     ASSERT_EQ(live.size(), lines.size());
-    double afterLive = kStartMoney;
+    double afterLive = kStartMoney + closed.profit - closed.fees;
     for (const Held& h : sides) {
         const double last = Field(live, h.line, 10);
         afterLive += h.Profit(last) - h.OpenFee() - h.FeePerUnit(last) * h.volume;
