@@ -55,10 +55,13 @@ const CatalogueBreed kCatalogue[] = {{"SHFE RB ", 10, 0.09, true, 0.0001},
 
 constexpr double kStartMoney = 1000000;
 
-// What closes of part of a side realised, and their fees.
+// What closes of part of a side realised and their fees, and what a working
+// order holds frozen.
 struct Closed {
     double profit = 0;
     double fees = 0;
+    double frozenMargin = 0;
+    double frozenFee = 0;
 };
 
 // One side held, as the test placed it and as the panel listed its fills.
@@ -91,6 +94,16 @@ protected:
         if (!panel || !panel->GetDlgItem(IDC_POSITION_LIST))
             return nullptr;
         return static_cast<CDlgTradePanel*>(static_cast<CDialog*>(panel));
+    }
+    // The switch between the opposite price and the typed one, beside the price box.
+    static CRect CounterPriceSwitch(CWnd* panel)
+    {
+        CRect f, price;
+        panel->GetDlgItem(IDC_ENTRY_FRAME)->GetWindowRect(&f);
+        panel->ScreenToClient(&f);
+        panel->GetDlgItem(IDC_PRICE_EDIT)->GetWindowRect(&price);
+        panel->ScreenToClient(&price);
+        return CRect(price.left + 40, f.top + 6, price.left + 60, f.top + 26);
     }
     static CListCtrl* List(CDlgTradePanel* panel, UINT id) { return dynamic_cast<CListCtrl*>(panel->GetDlgItem(id)); }
     static std::string Cell(CListCtrl* list, int row, int column) { return list->GetItemText(row, column).GetString(); }
@@ -233,7 +246,7 @@ protected:
     std::string Differences(CDlgTradePanel* panel, const std::vector<Held>& sides, double start,
                             const WqsimQuotes& wqsim, const Closed& closed)
     {
-        double margin = 0, fees = closed.fees, profit = 0;
+        double margin = closed.frozenMargin, fees = closed.fees + closed.frozenFee, profit = 0;
         for (const Held& h : sides) {
             margin += h.Margin();
             fees += h.OpenFee();
@@ -326,7 +339,30 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
     sides.push_back(Trade(table, panel, longRow, longBreed, 1, 2));
     sides.push_back(Trade(table, panel, shortRow, shortBreed, -1, 1));
     ASSERT_FALSE(HasFailure());
-    ExpectAccount(panel, sides, kStartMoney, "after the fills");
+
+    // A buy far below the market works on: its margin and fee stay frozen.
+    Closed closed;
+    {
+        const Held& shown = sides[1];
+        const WqsimQuotes now = ReadWqsimQuotes(Sim().Ports().quote, {shown.line});
+        const double last = Field(now, shown.line, 10);
+        const double tick = shown.contract.Breed->Tick;
+        const double price = std::floor(last * 0.9 / tick) * tick;
+        Click(panel, CounterPriceSwitch(panel).CenterPoint());
+        CWnd* priceBox = panel->GetDlgItem(IDC_PRICE_EDIT);
+        ASSERT_TRUE(WaitUntil([&] { return priceBox->IsWindowEnabled() != FALSE; })) << "the price box stayed locked";
+        Replace(priceBox, QString::fromStdString(PriceText(shown.contract, price)));
+        Replace(panel->GetDlgItem(IDC_QUANTITY_EDIT), "1");
+        Click(panel, CRect(panel->Buttons()[0].m_rect).CenterPoint());
+        CListCtrl* orders = List(panel, IDC_ORDER_LIST);
+        ASSERT_TRUE(WaitUntil([&] { return orders->GetItemCount() == 3 && Cell(orders, 0, 4) == "排队"; }))
+            << "the buy below the market is not listed as working";
+        closed.frozenMargin = last * shown.breed.marginRate * shown.breed.unit;
+        closed.frozenFee = shown.FeePerUnit(last);
+        Click(panel, CounterPriceSwitch(panel).CenterPoint());
+        ASSERT_TRUE(WaitUntil([&] { return priceBox->IsWindowEnabled() == FALSE; }));
+    }
+    ExpectAccount(panel, sides, kStartMoney, "after the fills", closed);
 
     // The market trades on for a while, then stands still again.
     Control("/_wqsim/clock?hold=0");
@@ -339,7 +375,7 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
         }, 60000)) << "the market did not move";
     }
     Control("/_wqsim/clock?hold=1");
-    ExpectAccount(panel, sides, kStartMoney, "while the market traded");
+    ExpectAccount(panel, sides, kStartMoney, "while the market traded", closed);
 
     // The link drops, the market trades on for three minutes, the program
     // reconnects by itself.
@@ -349,12 +385,11 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
     Control("/_wqsim/clock?set=2026-12-14+10:44:30&hold=1");
     Control("/_wqsim/fault?clear=1");
     ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
-    ExpectAccount(panel, sides, kStartMoney, "after the reconnection");
+    ExpectAccount(panel, sides, kStartMoney, "after the reconnection", closed);
 
     // The user closes one unit of the long at the opposite price: it fills at
     // wqsim's bid, realises its profit, frees its share of the margin and
     // pays its fee.
-    Closed closed;
     {
         Held& held = sides[0];
         const WqsimQuotes now = ReadWqsimQuotes(Sim().Ports().quote, {held.line});
@@ -387,8 +422,9 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
     }
     ExpectAccount(panel, sides, kStartMoney, "after a part of the long was closed", closed);
 
-    // Starting a replay closes the live sides at wqsim's last prices (the
-    // market still stands), with their fees; the new account starts from there.
+    // Starting a replay cancels the working buy and closes the live sides at
+    // wqsim's last prices (the market still stands), with their fees; the new
+    // account starts from there.
     std::vector<std::string> lines;
     for (const Held& h : sides)
         lines.push_back(h.line);
