@@ -271,12 +271,14 @@ protected:
                 out << line << ", worked out " << std::fixed << expected[i].second << "\n";
         }
         CListCtrl* positions = List(panel, IDC_POSITION_LIST);
-        if (positions->GetItemCount() != static_cast<int>(sides.size()))
-            out << positions->GetItemCount() << " position rows for " << sides.size() << " sides\n";
+        // A side closed whole leaves no row.
+        const auto held = std::count_if(sides.begin(), sides.end(), [](const Held& h) { return h.volume > 0; });
+        if (positions->GetItemCount() != static_cast<int>(held))
+            out << positions->GetItemCount() << " position rows for " << held << " sides held\n";
         for (int row = 0; row < positions->GetItemCount(); ++row) {
             const Held* h = nullptr;
             for (const Held& s : sides)
-                if (Cell(positions, row, 1) == s.contract.Code)
+                if (s.volume > 0 && Cell(positions, row, 1) == s.contract.Code)
                     h = &s;
             if (!h) {
                 out << "a position row of " << Cell(positions, row, 1) << "\n";
