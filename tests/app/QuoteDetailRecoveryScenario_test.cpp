@@ -239,7 +239,15 @@ TEST_F(QuoteDetailRecoveryScenario, AfterALostLinkAndAfterAReplayThePanelShowsWq
 {
     CChartContainer& pane = OpenPanel();
     ASSERT_TRUE(pane.Glancer && pane.Glancer->Panel);
-    // The market trades while the program is connected, then stands still...
+    // The market trades while the program is connected, rows arrive as they
+    // trade, then it stands still...
+    auto newest = [&] {
+        const std::vector<DC_TraceData>& ticks = Painter(pane).Ticks();
+        return ticks.empty() ? 0 : ticks.back().Time;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return newest() > 0; })) << "the panel shows no ticks";
+    const int opened = newest();
+    ASSERT_TRUE(WaitUntil([&] { return newest() >= opened + 3; })) << "no trade reached the panel live";
     Control("/_wqsim/clock?hold=1");
     ExpectPanelShowsWqsim(pane, "connected");
 
