@@ -58,6 +58,7 @@ set(WQ_UNITY_SKIP
     tests/replay/WndOrderBackPlay_test.cpp   # At
     tests/replay/BiaoZhuParts_test.cpp       # Centre
     tests/shell/QuotePageTest.cpp            # Log
+    tests/app/QuoteDetailRecoveryScenario_test.cpp # ButtonInfo (the panel's and the chart's)
     tests/sim/SimModelTest.cpp               # Cst
     tests/widgets/PopupListTest.cpp          # Center
     tests/widgets/WndTabBarTest.cpp          # Center

@@ -435,12 +435,19 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     int inner = 0;
     int outer = 0;
     ClassifyHistory(quotes, inner, outer);
+    // The trades that came live after the history was answered: the history
+    // ends before them, and the day's rows it rebuilds would lose them.
+    std::vector<DC_TraceData> later;
+    for (const DC_TraceData& row : m_rows)
+        if (row.TradingDay == quotes.back().TradingDay && row.Volume > quotes.back().Volume)
+            later.push_back(row);
     Ready.store(0);
     m_useSnapshot = true;
     ReplayHistory(quotes);
     float average = m_record.Quote.AveragePrice;
     m_useSnapshot = false;
     Ready.store(1);
+    AppendLaterRows(later);
     m_record = m_snapshot;
     m_record.Quote.AveragePrice = average;
     m_innerVolume = inner;
@@ -448,6 +455,29 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     m_record.Quote.InnerVolume = inner;
     m_record.Quote.OuterVolume = outer;
     HandTickBars();
+}
+
+// After the history's rows, the live ones newer than its last trade, the
+// first of them with the volume traded since; the next live quote counts
+// from the newest quote held.
+void CContractStore::AppendLaterRows(const std::vector<DC_TraceData>& later)
+{
+    for (DC_TraceData row : later) {
+        if (row.TradingDay != m_lastTradingDay || row.Volume <= m_lastVolume)
+            continue;
+        row.TickVolume = static_cast<int>(row.Volume - m_lastVolume);
+        if (m_rows.size() == m_rows.capacity())
+            m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
+        m_rows.push_back(row);
+        const std::int64_t delta = row.Volume - m_countedVolume;
+        m_countedVolume += delta;
+        m_turnover += static_cast<double>(delta) * row.LastPrice;
+        m_lastVolume = row.Volume;
+    }
+    NoteNextRow();
+    const DC_Quote& held = m_snapshot.Quote;
+    if (held.TradingDay == m_lastTradingDay && held.Volume > m_lastVolume)
+        m_lastVolume = held.Volume;
 }
 
 // A recorded day has no book history to compare middles with: each trade is

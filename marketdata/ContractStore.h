@@ -159,6 +159,7 @@ private:
     void DeliverQuote();
     void DeliverQuoteLocked();
     void ApplyTickHistory(const std::vector<DC_Quote>& quotes);
+    void AppendLaterRows(const std::vector<DC_TraceData>& later);
     void ClassifyHistory(const std::vector<DC_Quote>& quotes, int& inner, int& outer);
     void ReplayHistory(const std::vector<DC_Quote>& quotes);
     void HandTickBars();

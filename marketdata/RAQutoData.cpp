@@ -164,12 +164,14 @@ void CRAQutoData::Subscribe(const DC_Contract* contract, const int* requester)
     if (!contract || !contract->Breed || !requester)
         return;
     std::string line = SubscriptionLine(*contract);
+    bool streaming = false;
     {
         CScopeLock lock(m_lock);
         auto [it, added] = m_lineMap.try_emplace(line);
         LineEntry& entry = it->second;
         if (added)
             IndexLine(it->first, entry);
+        streaming = entry.Router || entry.Other;
         entry.Contract = *contract;
         const char* exchange = contract->Breed->Exchange ? contract->Breed->Exchange->Code : "";
         entry.ContractKey = ComposeKey(exchange, contract->Breed->Code, contract->Month);
@@ -178,6 +180,12 @@ void CRAQutoData::Subscribe(const DC_Contract* contract, const int* requester)
         else
             entry.Other = true;
     }
+    // Another requester joining a line the server already streams asks for
+    // nothing: a new subscription answers with the newest quote only, and
+    // the quotes pushed since the last batch would never arrive. The router
+    // asks again on purpose (its quotes were reset).
+    if (streaming && *requester != CRLTRoter::kRequesterId)
+        return;
     QueueText(m_connection, "HQDY", line);
 }
 

@@ -254,6 +254,36 @@ TEST(ContractStoreTest, TracesComeFromTheTickHistoryOnce)
     EXPECT_EQ(rig.Quote().UpdateTime, 0) << "the live quote (none yet) stays current";
 }
 
+// The day's ticks answered while trades came live: the rows are the
+// history's, then each live trade newer than its last, and the next live
+// quote counts from the newest quote held.
+TEST(ContractStoreTest, LiveTradesAfterTheTickHistoryStayRowsOfTheirOwn)
+{
+    StoreRig rig;
+    for (int volume : {100, 120, 150, 160})
+        rig.Apply(Q(volume, 100.0 + volume));
+    std::vector<DC_Quote> day;
+    for (int volume : {50, 100, 110, 130}) {
+        DC_Quote q;
+        q.TradingDay = 20181203;
+        q.UpdateTime = kMorning - 200 + volume;
+        q.Volume = volume;
+        q.LastPrice = 100.0f + volume;
+        day.push_back(q);
+    }
+    rig.store.GetTraces(&rig.listener, nullptr);
+    rig.store.DeliverTickHistory(false, day);
+    rig.Apply(Q(175, 275));
+    std::vector<std::pair<long long, int>> rows;
+    for (const DC_TraceData& row : rig.store.RowsCopy())
+        if (row.Volume > 50)  // the day's first row takes its own rule
+            rows.emplace_back(row.Volume, row.TickVolume);
+    const std::vector<std::pair<long long, int>> expected = {{100, 50}, {110, 10}, {130, 20},
+                                                             {150, 20}, {160, 10}, {175, 15}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(rig.Quote().CurrentVolume, 15);
+}
+
 TEST(ContractStoreTest, TickHistoryBecomesAtMost20000TickBars)
 {
     RecordingSeries* created = nullptr;

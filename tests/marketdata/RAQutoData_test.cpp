@@ -122,9 +122,11 @@ TEST_F(RAQutoDataTest, SubscriptionBookkeepingPerRequester)
     std::string twice = Frame("HQDY", "TXT", "SHFE|cu|01") + Frame("HQDY", "TXT", "SHFE|cu|01");
     EXPECT_EQ(m_peer.Read(3000, twice.size()), twice) << "a repeated subscription is sent again";
 
-    // The history-data centre holds the line too: the router's release stays local.
+    // The history-data centre holds the line too: joining a streamed line asks
+    // for nothing (a new subscription would skip the quotes pushed since the
+    // last batch), and the router's release stays local.
     m_session.Subscribe(&cu, &m_historyId);
-    m_peer.Read(500, 20);
+    EXPECT_EQ(m_peer.Read(300), "") << "a line the server streams is not subscribed again";
     m_session.Unsubscribe(&cu, &m_routerId);
     EXPECT_TRUE(m_session.RouterLines().empty());
     EXPECT_EQ(m_peer.Read(300), "");
