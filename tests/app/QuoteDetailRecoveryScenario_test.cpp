@@ -253,24 +253,14 @@ TEST_F(QuoteDetailRecoveryScenario, AfterALostLinkAndAfterAReplayThePanelShowsWq
 
     // ...and while it is not: the link drops, three minutes of trading go by,
     // the program reconnects by itself.
-    Control("/_wqsim/clock?hold=0");
-    Control("/_wqsim/fault?quote.unreachable=1");
-    ASSERT_TRUE(WaitUntil([] { return !GetTickvault()->IsConnected(); }, 30000)) << "the link never dropped";
-    Control("/_wqsim/clock?set=2026-12-14+10:44:30&hold=1");
-    Control("/_wqsim/fault?clear=1");
-    ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+10:44:30"));
     ExpectPanelShowsWqsim(pane, "after the reconnection");
 
     // A replay of Friday is played while the market trades on, and stopped
     // once the market stands still again, with wqsim pushing nothing more.
     Control("/_wqsim/clock?hold=0");
-    ClickSideEntry(CChildView::kReplay);
-    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
-    CDlgTimeCenter* bar = TimeCenterInstance;
-    RunSoon([&] { PickDay(2026, 12, 11); });
-    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
-    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
-    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    CDlgTimeCenter* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
     ASSERT_TRUE(WaitUntil([&] {
         return pane.Glancer && pane.Glancer->Panel && Painter(pane).Snapshot().Quote.TradingDay == 20261211;
     }, 120000)) << "the panel never showed Friday";

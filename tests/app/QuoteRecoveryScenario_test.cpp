@@ -121,15 +121,6 @@ protected:
         }
         return out.str();
     }
-    static int FirstRowDay(CQuoteGridCtrl& table)
-    {
-        if (table.RowCount() == 0)
-            return 0;
-        DC_Quote quote;
-        std::map<int, COLORREF> flashes;
-        table.Rows[0]->GetSnapshot(quote, flashes);
-        return quote.TradingDay;
-    }
     // With the market held, the table comes to show wqsim's quotes.
     void ExpectTableShowsWqsim(CQuoteGridCtrl& table, const char* when)
     {
@@ -153,24 +144,14 @@ TEST_F(QuoteRecoveryScenario, AfterALostLinkAndAfterAReplayTheTableShowsWqsimsQu
 
     // ...and while it is not: the link drops, three minutes of trading go by,
     // the program reconnects by itself.
-    Control("/_wqsim/clock?hold=0");
-    Control("/_wqsim/fault?quote.unreachable=1");
-    ASSERT_TRUE(WaitUntil([] { return !GetTickvault()->IsConnected(); }, 30000)) << "the link never dropped";
-    Control("/_wqsim/clock?set=2026-12-14+10:44:30&hold=1");
-    Control("/_wqsim/fault?clear=1");
-    ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+10:44:30"));
     ExpectTableShowsWqsim(table, "after the reconnection");
 
     // A replay of Friday is played while the market trades on, and stopped
     // once the market stands still again.
     Control("/_wqsim/clock?hold=0");
-    ClickSideEntry(CChildView::kReplay);
-    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
-    CDlgTimeCenter* bar = TimeCenterInstance;
-    RunSoon([&] { PickDay(2026, 12, 11); });
-    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
-    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
-    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    CDlgTimeCenter* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
     ASSERT_TRUE(WaitUntil([&] { return FirstRowDay(table) == 20261211; }, 120000))
         << "the table never showed Friday; the replay clock reads " << GetTickvault()->GetServerTime(false);
     // wqsim pushes nothing more from here on: after the stop the program

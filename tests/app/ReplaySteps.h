@@ -1,10 +1,18 @@
-// Steps of the replay scenarios: a start day picked in the replay picker's
-// calendar as the user picks it.
+// Steps of the replay and recovery scenarios: a start day picked in the
+// replay picker's calendar as the user picks it, a replay of a day played from
+// the replay bar, a lost quote link, the trading day the quote table shows.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <map>
+#include <string>
 
+#include "include/ITickvault.h"
+#include "quotes/QuoteGridCtrl.h"
+#include "quotes/QuoteRowItem.h"
+#include "replay/DlgTimeCenter.h"
+#include "shell/ChildView.h"
 #include "tests/app/AppScenario.h"
 #include "widgets/DlgStartEndTimeCtrl.h"
 
@@ -42,5 +50,39 @@ protected:
             return;
         Click(picker, picker->m_startCalendar.dayCells[midnight].CenterPoint());
         Click(picker, picker->m_rcOk.CenterPoint());
+    }
+    // Opens the replay bar, picks the day as the start and plays it.
+    void PlayReplayOf(int year, int month, int day, CDlgTimeCenter** played)
+    {
+        ClickSideEntry(CChildView::kReplay);
+        ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
+        CDlgTimeCenter* bar = TimeCenterInstance;
+        RunSoon([=, this] { PickDay(year, month, day); });
+        Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+        Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+        ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+        *played = bar;
+    }
+    // The quote link drops while the market trades, wqsim's clock moves on to
+    // resumeAt ("2026-12-14+10:44:30") and holds there, and the program
+    // reconnects by itself.
+    void LoseTheLinkUntil(const std::string& resumeAt)
+    {
+        Control("/_wqsim/clock?hold=0");
+        Control("/_wqsim/fault?quote.unreachable=1");
+        ASSERT_TRUE(WaitUntil([] { return !GetTickvault()->IsConnected(); }, 30000)) << "the link never dropped";
+        Control("/_wqsim/clock?set=" + resumeAt + "&hold=1");
+        Control("/_wqsim/fault?clear=1");
+        ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
+    }
+    // The trading day of the quote table's first row (0 while it has none).
+    static int FirstRowDay(CQuoteGridCtrl& table)
+    {
+        if (table.RowCount() == 0)
+            return 0;
+        DC_Quote quote;
+        std::map<int, COLORREF> flashes;
+        table.Rows[0]->GetSnapshot(quote, flashes);
+        return quote.TradingDay;
     }
 };

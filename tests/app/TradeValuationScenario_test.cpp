@@ -130,15 +130,6 @@ protected:
         out = DC_ContractQuote{};
         return GetTickvault()->SubscribeQuote(nullptr, &copy, &out, 1) == 0;
     }
-    static int FirstRowDay(CQuoteGridCtrl& table)
-    {
-        if (table.RowCount() == 0)
-            return 0;
-        DC_Quote quote;
-        std::map<int, COLORREF> flashes;
-        table.Rows[0]->GetSnapshot(quote, flashes);
-        return quote.TradingDay;
-    }
     // A visible row of the table with a breed of the catalogue, other than
     // the ones given.
     int VisibleRowOf(CQuoteGridCtrl& table, const std::vector<std::string>& taken, CatalogueBreed& breed)
@@ -381,12 +372,7 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
 
     // The link drops, the market trades on for three minutes, the program
     // reconnects by itself.
-    Control("/_wqsim/clock?hold=0");
-    Control("/_wqsim/fault?quote.unreachable=1");
-    ASSERT_TRUE(WaitUntil([] { return !GetTickvault()->IsConnected(); }, 30000)) << "the link never dropped";
-    Control("/_wqsim/clock?set=2026-12-14+10:44:30&hold=1");
-    Control("/_wqsim/fault?clear=1");
-    ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+10:44:30"));
     ExpectAccount(panel, sides, kStartMoney, "after the reconnection", closed);
 
     // The user closes one unit of the long at the opposite price: it fills at
@@ -437,13 +423,8 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
         const double last = Field(live, h.line, 10);
         afterLive += h.Profit(last) - h.OpenFee() - h.FeePerUnit(last) * h.volume;
     }
-    ClickSideEntry(CChildView::kReplay);
-    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
-    CDlgTimeCenter* bar = TimeCenterInstance;
-    RunSoon([&] { PickDay(2026, 12, 11); });
-    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
-    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
-    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    CDlgTimeCenter* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
     ExpectAccount(panel, {}, afterLive, "when the replay started");
     ASSERT_TRUE(WaitUntil([&] { return FirstRowDay(table) == 20261211; }, 120000))
         << "the table never showed Friday";
