@@ -20,6 +20,18 @@
 #include <QPlainTextEdit>
 
 #include <cstring>
+#include <vector>
+
+namespace {
+
+// The dialogs whose modal loops run, outermost first.
+std::vector<CDialog*>& RunningModals()
+{
+    static std::vector<CDialog*> dialogs;
+    return dialogs;
+}
+
+}  // namespace
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent)
 {
@@ -95,7 +107,9 @@ INT_PTR CDialog::DoModal()
         ShowWindow(SW_SHOW);
         QEventLoop loop;
         m_loop = &loop;
+        RunningModals().push_back(this);
         loop.exec(QEventLoop::DialogExec);
+        std::erase(RunningModals(), this);
         m_loop = nullptr;
     }
     if (m_hWnd)
@@ -103,6 +117,11 @@ INT_PTR CDialog::DoModal()
     if (parent && parent->m_hWnd)
         parent->SetForegroundWindow();
     return m_nModalResult;
+}
+
+CDialog* CDialog::InnermostModal()
+{
+    return RunningModals().empty() ? nullptr : RunningModals().back();
 }
 
 void CDialog::EndDialog(int result)

@@ -17,6 +17,8 @@ public:
 
     // Returns the code given to EndDialog, or -1 when the template is missing.
     virtual INT_PTR DoModal();
+    // The dialog whose modal loop runs innermost now, or null.
+    static CDialog* InnermostModal();
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result);
     virtual BOOL OnInitDialog();

@@ -15,6 +15,7 @@
 #include "shell/ProgramExit.h"
 #include "shell/Updater.h"
 #include "shell/WQClientApp.h"
+#include "tests/app/HangGuard.h"
 #include "tests/app/UrlRecorder.h"
 #include "tests/marketdata/WqsimServices.h"
 
@@ -96,6 +97,14 @@ void AppScenario::SetUp()
     QDesktopServices::setUrlHandler("http", m_urls.get(), "Open");
     QDesktopServices::setUrlHandler("https", m_urls.get(), "Open");
     m_app = std::make_unique<CWQClientApp>();
+    m_hangGuard = std::make_unique<HangGuard>(
+        [this](const std::string& modal) {
+            const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            Screenshot(std::string(info->test_suite_name()) + "." + info->name() + ".Unanswered");
+            ADD_FAILURE() << "a modal window stayed open unanswered for " << kUnansweredModalMs / 1000
+                          << " s and is closed now: " << modal;
+        },
+        kUnansweredModalMs, kStuckInterfaceMs);
 }
 
 void AppScenario::TearDown()
@@ -109,6 +118,7 @@ void AppScenario::TearDown()
     QDesktopServices::unsetUrlHandler("http");
     QDesktopServices::unsetUrlHandler("https");
     m_urls.reset();
+    m_hangGuard.reset();
     m_sim.reset();
     m_dir.reset();
 }
@@ -302,24 +312,38 @@ void AppScenario::RunSoon(std::function<void()> step, int delayMs)
     uitest::RunSoon(std::move(step), delayMs);
 }
 
-void AppScenario::AnswerNextMessageBox(int buttonId, CString* text, int timeoutMs, std::function<void()> atShow)
+void AppScenario::RunWhenShown(std::function<bool()> shown, std::function<void()> step, const std::string& what,
+                               int timeoutMs)
 {
     // A polling timer rather than a waiting step: a timer also fires inside
-    // the box's own modal loop, wherever the scenario waits when it opens.
+    // the window's own modal loop, wherever the scenario waits when it opens.
     auto timer = std::make_unique<QTimer>();
     QTimer* poll = timer.get();
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
-    QObject::connect(poll, &QTimer::timeout, [this, poll, started, buttonId, text, timeoutMs, atShow] {
-        CMyMessageBox* box = FindVisible<CMyMessageBox>();
-        if (!box || box->m_buttons.empty() || box->m_buttons.front().rect.IsRectEmpty()) {
+    QObject::connect(poll, &QTimer::timeout, [poll, started, shown, step, what, timeoutMs] {
+        if (!shown()) {
             if (started->elapsed() > timeoutMs) {
                 poll->stop();
-                ADD_FAILURE() << "no message box showed";
+                ADD_FAILURE() << "no " << what << " showed";
             }
             return;
         }
         poll->stop();
+        step();
+    });
+    poll->start(20);
+    m_answerers.push_back(std::move(timer));
+}
+
+void AppScenario::AnswerNextMessageBox(int buttonId, CString* text, int timeoutMs, std::function<void()> atShow)
+{
+    auto ready = [] {
+        CMyMessageBox* box = uitest::FindVisible<CMyMessageBox>();
+        return box && !box->m_buttons.empty() && !box->m_buttons.front().rect.IsRectEmpty();
+    };
+    RunWhenShown(ready, [this, buttonId, text, atShow] {
+        CMyMessageBox* box = FindVisible<CMyMessageBox>();
         if (text)
             *text = box->m_strText;
         if (atShow)
@@ -333,9 +357,7 @@ void AppScenario::AnswerNextMessageBox(int buttonId, CString* text, int timeoutM
             }
         }
         ADD_FAILURE() << "the message box has no button " << buttonId;
-    });
-    poll->start(20);
-    m_answerers.push_back(std::move(timer));
+    }, "message box", timeoutMs);
 }
 
 CWnd* AppScenario::FindVisibleWindow(const std::function<bool(CWnd*)>& match) const

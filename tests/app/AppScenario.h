@@ -46,6 +46,11 @@ class AppScenario : public ::testing::Test {
 protected:
     // A generous bound for every wait: the suite runs on a loaded machine.
     static constexpr int kWaitMs = 30000;
+    // Past these a scenario is taken for hung (see HangGuard): a modal window
+    // left unanswered fails it and is closed; an interface thread that
+    // handles no event ends the process with every thread's stack printed.
+    static constexpr int kUnansweredModalMs = 180000;
+    static constexpr int kStuckInterfaceMs = 150000;
 
     AppScenario();
     ~AppScenario() override;
@@ -102,6 +107,12 @@ protected:
     // Runs the step from the event loop, for driving a modal loop that the
     // next call starts; the step waits itself for what it needs.
     void RunSoon(std::function<void()> step, int delayMs = 0);
+    // Runs the step from the event loop once shown() holds, for driving a
+    // window that the next call opens and runs a modal loop for: the step
+    // starts inside that loop, never before the window is there. The test
+    // fails when shown() does not hold within the time-out.
+    void RunWhenShown(std::function<bool()> shown, std::function<void()> step, const std::string& what,
+                      int timeoutMs = kWaitMs);
     // Answers the next message box (CMyMessageBox) that shows, within the
     // time-out, with a click on its button of the id (IDOK, IDCANCEL, ...);
     // its text goes to *text and atShow runs just before the click. Call it
@@ -155,6 +166,7 @@ private:
     std::unique_ptr<CWQClientApp> m_app;
     std::unique_ptr<class UrlRecorder> m_urls;
     std::vector<std::unique_ptr<class QTimer>> m_answerers;
+    std::unique_ptr<class HangGuard> m_hangGuard;
     bool m_started = false;
     int m_exits = 0;
     int m_restarts = 0;

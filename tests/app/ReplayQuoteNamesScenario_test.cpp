@@ -88,12 +88,7 @@ TEST_F(ReplayQuoteNamesScenario, StoppingAReplayBringsBackTodaysMainContracts)
     ClickSideEntry(CChildView::kReplay);
     ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
     CDlgTimeCenter* bar = TimeCenterInstance;
-    RunSoon([&] { PickDay(2020, 5, 8); });
-    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
-    std::tm start{};
-    const std::time_t startTime = static_cast<std::time_t>(bar->m_start);
-    localtime_r(&startTime, &start);
-    ASSERT_EQ((start.tm_year + 1900) * 10000 + (start.tm_mon + 1) * 100 + start.tm_mday, 20200508);
+    ASSERT_NO_FATAL_FAILURE(ChooseStartDay(bar, 2020, 5, 8));
 
     Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
     ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
@@ -137,8 +132,7 @@ TEST_F(ReplayQuoteNamesScenario, AChartOpenAcrossAReplayNamesItsContractAsTodayA
     ClickSideEntry(CChildView::kReplay);
     ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
     CDlgTimeCenter* bar = TimeCenterInstance;
-    RunSoon([&] { PickDay(2020, 5, 8); });
-    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+    ASSERT_NO_FATAL_FAILURE(ChooseStartDay(bar, 2020, 5, 8));
     Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
     ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
     ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) < 1700000000; }));

@@ -6,9 +6,16 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <sstream>
 #include <string>
+#include <typeinfo>
+
+#include <QWidget>
+#include <QWindow>
 
 #include "include/ITickvault.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/WndCore.h"
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/QuoteRowItem.h"
 #include "replay/DlgTimeCenter.h"
@@ -18,26 +25,33 @@
 
 class ReplaySteps : public AppScenario {
 protected:
-    // Picks a day in the picker's calendar: year list, month list, day cell, OK.
+    // Picks a day in the picker's calendar: year list, month list, day cell,
+    // OK. A step that does not come fails the scenario and cancels the
+    // picker, so that the click that opened it returns.
     void PickDay(int year, int month, int day)
     {
         CDlgStartEndTimeCtrl* picker = nullptr;
-        auto shown = [&](auto ready) {
-            return WaitUntil([&] {
-                picker = FindVisible<CDlgStartEndTimeCtrl>();
-                return picker && ready(picker->m_startCalendar);
-            });
+        auto shown = [&](const char* what, auto ready) {
+            if (WaitUntil([&] {
+                    picker = FindVisible<CDlgStartEndTimeCtrl>();
+                    return picker && ready(picker->m_startCalendar);
+                }))
+                return true;
+            ADD_FAILURE() << "the day picker never showed " << what << "; " << PickerState();
+            if (picker)
+                picker->EndDialog(IDCANCEL);
+            return false;
         };
-        if (!shown([](CalendarPanel& c) { return !c.yearButton.IsRectEmpty(); }))
+        if (!shown("its year button", [](CalendarPanel& c) { return !c.yearButton.IsRectEmpty(); }))
             return;
         Click(picker, picker->m_startCalendar.yearButton.CenterPoint());
-        if (!shown([&](CalendarPanel& c) { return c.yearList && c.yearCells.count(year); }))
+        if (!shown("the year", [&](CalendarPanel& c) { return c.yearList && c.yearCells.count(year); }))
             return;
         Click(picker, picker->m_startCalendar.yearCells[year].CenterPoint());
-        if (!shown([](CalendarPanel& c) { return !c.yearList && !c.monthButton.IsRectEmpty(); }))
+        if (!shown("its month button", [](CalendarPanel& c) { return !c.yearList && !c.monthButton.IsRectEmpty(); }))
             return;
         Click(picker, picker->m_startCalendar.monthButton.CenterPoint());
-        if (!shown([&](CalendarPanel& c) { return c.monthList && c.monthCells.count(month); }))
+        if (!shown("the month", [&](CalendarPanel& c) { return c.monthList && c.monthCells.count(month); }))
             return;
         Click(picker, picker->m_startCalendar.monthCells[month].CenterPoint());
         std::tm wanted{};
@@ -46,10 +60,54 @@ protected:
         wanted.tm_mday = day;
         wanted.tm_isdst = -1;
         const std::int64_t midnight = std::mktime(&wanted);
-        if (!shown([&](CalendarPanel& c) { return !c.monthList && c.dayCells.count(midnight); }))
+        if (!shown("the day", [&](CalendarPanel& c) { return !c.monthList && c.dayCells.count(midnight); }))
             return;
         Click(picker, picker->m_startCalendar.dayCells[midnight].CenterPoint());
         Click(picker, picker->m_rcOk.CenterPoint());
+    }
+    // What the picker shows and who holds the mouse, for a step that did not come.
+    static std::string PickerState()
+    {
+        std::ostringstream out;
+        CDlgStartEndTimeCtrl* picker = uitest::FindVisible<CDlgStartEndTimeCtrl>();
+        auto rect = [](const CRect& r) {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom);
+        };
+        if (!picker) {
+            out << "the picker is closed";
+        } else {
+            CRect client;
+            picker->GetClientRect(&client);
+            const CalendarPanel& c = picker->m_startCalendar;
+            out << "the picker shows " << (c.yearList ? "its year list" : c.monthList ? "its month list" : "its days")
+                << ", client " << rect(client) << ", calendar " << rect(c.area) << ", year button "
+                << rect(c.yearButton) << ", " << c.yearCells.size() << " year cells";
+            if (WndCore* core = picker->Core()) {
+                const QRect invalid = core->invalid.boundingRect();
+                QWindow* window = core->widget ? core->widget->windowHandle() : nullptr;
+                out << "; painting " << core->inPaint << ", updates " << (core->widget && core->widget->updatesEnabled())
+                    << ", exposed " << (window && window->isExposed()) << ", invalid " << invalid.x() << ","
+                    << invalid.y() << " " << invalid.width() << "x" << invalid.height();
+            }
+        }
+        CWnd* capture = CWnd::FromHandle(::GetCapture());
+        out << "; the mouse is held by " << (capture ? typeid(*capture).name() : "no window");
+        return out.str();
+    }
+    // Opens the bar's day picker with a click on its date box and picks the
+    // day there; the bar then starts on that day.
+    void ChooseStartDay(CDlgTimeCenter* bar, int year, int month, int day)
+    {
+        RunWhenShown([] { return uitest::FindVisible<CDlgStartEndTimeCtrl>() != nullptr; },
+                     [=, this] { PickDay(year, month, day); }, "day picker");
+        Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+        std::tm start{};
+        const std::time_t startTime = static_cast<std::time_t>(bar->m_start);
+        localtime_r(&startTime, &start);
+        ASSERT_EQ((start.tm_year + 1900) * 10000 + (start.tm_mon + 1) * 100 + start.tm_mday,
+                  year * 10000 + month * 100 + day)
+            << "the replay bar does not start on the day picked";
     }
     // Opens the replay bar, picks the day as the start and plays it.
     void PlayReplayOf(int year, int month, int day, CDlgTimeCenter** played)
@@ -57,8 +115,7 @@ protected:
         ClickSideEntry(CChildView::kReplay);
         ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
         CDlgTimeCenter* bar = TimeCenterInstance;
-        RunSoon([=, this] { PickDay(year, month, day); });
-        Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+        ASSERT_NO_FATAL_FAILURE(ChooseStartDay(bar, year, month, day));
         Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
         ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
         *played = bar;
