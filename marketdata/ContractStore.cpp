@@ -240,8 +240,13 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
     } else if (q->TickVolume == 0) {
         q->TickVolume = std::min(q->Volume, kFirstTickCap);
     }
-    if (q->TickVolume > 0)
+    if (q->TickVolume > 0) {
         q->CurrentVolume = q->TickVolume;
+    } else if (q->CurrentVolume == 0 && !m_rows.empty() && m_rows.back().TradingDay == q->TradingDay) {
+        // No trade since the last one held (the quote of the day's last tick,
+        // a snapshot sent again): the current volume is still that trade's.
+        q->CurrentVolume = m_rows.back().TickVolume;
+    }
     if (q->PreSettlement > 0 && q->LastPrice > 0) {
         q->Change = q->LastPrice - q->PreSettlement;
         q->ChangeRatio = q->Change / q->PreSettlement;

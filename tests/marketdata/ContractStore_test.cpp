@@ -284,6 +284,40 @@ TEST(ContractStoreTest, LiveTradesAfterTheTickHistoryStayRowsOfTheirOwn)
     EXPECT_EQ(rig.Quote().CurrentVolume, 15);
 }
 
+// A quote that brings no new volume (a snapshot sent again on a new
+// subscription, the live quote of the last tick the day's ticks hold) leaves
+// the current volume at the last trade, whichever came first.
+TEST(ContractStoreTest, AQuoteWithoutNewVolumeKeepsTheLastTradeAsTheCurrentVolume)
+{
+    auto tick = [](int volume) {
+        DC_Quote q;
+        q.TradingDay = 20181203;
+        q.UpdateTime = kMorning - 200 + volume;
+        q.Volume = volume;
+        q.LastPrice = 100.0f + volume;
+        return q;
+    };
+    {
+        StoreRig rig;
+        rig.Apply(Q(100, 200));
+        rig.Apply(Q(120, 220));
+        rig.Apply(Q(120, 220));
+        EXPECT_EQ(rig.Quote().CurrentVolume, 20) << "a snapshot sent again";
+    }
+    for (const bool ticksFirst : {true, false}) {
+        StoreRig rig;
+        rig.store.GetTraces(&rig.listener, nullptr);
+        LineValues snapshot = Q(130, 230);
+        snapshot.tickVolume = 30;
+        if (!ticksFirst)
+            rig.Apply(snapshot);
+        rig.store.DeliverTickHistory(false, {tick(50), tick(100), tick(130)});
+        if (ticksFirst)
+            rig.Apply(snapshot);
+        EXPECT_EQ(rig.Quote().CurrentVolume, 30) << (ticksFirst ? "the day's ticks, then" : "after") << " the snapshot";
+    }
+}
+
 TEST(ContractStoreTest, TickHistoryBecomesAtMost20000TickBars)
 {
     RecordingSeries* created = nullptr;

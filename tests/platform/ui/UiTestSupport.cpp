@@ -94,6 +94,11 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
     while (!condition()) {
         if (t.elapsed() > timeoutMs)
             return false;
+        // A wait that runs inside the event loop's own dispatch of events
+        // (a step run soon, a timer) does not always get posted events, the
+        // toolkit's repaint requests among them, from processEvents alone: a
+        // window would stop painting for as long as the wait lasts.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
