@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
+#include <future>
 #include <vector>
 
 TEST(HangGuard, AModalBoxLeftUnansweredIsReportedAndClosed)
@@ -44,7 +44,10 @@ TEST(HangGuard, AModalBoxLeftUnansweredIsReportedAndClosed)
 TEST(HangGuard, DISABLED_BlockedInterfaceThread)
 {
     HangGuard guard({}, 60000, 1000);
-    std::this_thread::sleep_for(std::chrono::seconds(60));
+    // The interface thread blocks on what nothing ever fulfils; the guard
+    // ends the process long before the bound.
+    std::promise<void> never;
+    never.get_future().wait_for(std::chrono::seconds(60));
 }
 
 TEST(HangGuard, ABlockedInterfaceThreadEndsTheProcessWithItsThreadsPrinted)

@@ -265,9 +265,7 @@ TEST_F(QuoteDetailRecoveryScenario, AfterALostLinkAndAfterAReplayThePanelShowsWq
         return pane.Glancer && pane.Glancer->Panel && Painter(pane).Snapshot().Quote.TradingDay == 20261211;
     }, 120000)) << "the panel never showed Friday";
     Control("/_wqsim/fault?quote.hold=1");
-    Control("/_wqsim/clock?set=2026-12-14+10:46:00&hold=1");
-    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
-    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
+    ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+10:46:00"));
     ExpectPanelShowsWqsim(pane, "after the replay");
 }
 

@@ -157,9 +157,7 @@ TEST_F(QuoteRecoveryScenario, AfterALostLinkAndAfterAReplayTheTableShowsWqsimsQu
     // wqsim pushes nothing more from here on: after the stop the program
     // shows the market only as far as it asks for it again.
     Control("/_wqsim/fault?quote.hold=1");
-    Control("/_wqsim/clock?set=2026-12-14+10:46:00&hold=1");
-    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
-    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
+    ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+10:46:00"));
     ExpectTableShowsWqsim(table, "after the replay");
 }
 

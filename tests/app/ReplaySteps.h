@@ -120,6 +120,14 @@ protected:
         ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
         *played = bar;
     }
+    // The market moves on to marketAt ("2026-12-14+10:46:00") and stands
+    // still there; the user stops the replay on the bar.
+    void StopReplayWithTheMarketAt(CDlgTimeCenter* bar, const std::string& marketAt)
+    {
+        Control("/_wqsim/clock?set=" + marketAt + "&hold=1");
+        Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
+        ASSERT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
+    }
     // The quote link drops while the market trades, wqsim's clock moves on to
     // resumeAt ("2026-12-14+10:44:30") and holds there, and the program
     // reconnects by itself.

@@ -433,9 +433,7 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
     // The replay stops with the market standing somewhat later; a new buy of
     // the contract the panel still shows fills at wqsim's live offer and is
     // valued at its live last price.
-    Control("/_wqsim/clock?set=2026-12-14+10:46:00&hold=1");
-    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
-    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
+    ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+10:46:00"));
     ExpectAccount(panel, {}, afterLive, "when the replay stopped");
     ASSERT_TRUE(WaitUntil([&] { return FirstRowDay(table) == 20261214; }, 60000)) << "the table stayed on Friday";
     const int again = [&] {

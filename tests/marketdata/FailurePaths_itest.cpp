@@ -125,12 +125,7 @@ protected:
             std::lock_guard<std::mutex> guard(listener.lock);
             listener.statuses.clear();
         }
-        DC_LoginInfo user;
-        user.LoginType = "1";
-        user.Account = "demo";
-        user.Password = "demo";
-        user.ServerAddress = "127.0.0.1";
-        user.ServerPort = quotePort;
+        const DC_LoginInfo user = DemoLogin(quotePort);
         centre->Login(user);
         EXPECT_TRUE(listener.WaitLoginEnd(std::chrono::seconds(30)));
         return listener.Statuses();

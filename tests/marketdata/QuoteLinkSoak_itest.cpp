@@ -133,12 +133,7 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
     centre.CreateStoreMap();  // as the library's instance has it
     QuoteCounter listener;
     centre.AddListener(&listener);
-    DC_LoginInfo user;
-    user.LoginType = "1";
-    user.Account = "demo";
-    user.Password = "demo";
-    user.ServerAddress = "127.0.0.1";
-    user.ServerPort = sim->Ports().quote;
+    const DC_LoginInfo user = DemoLogin(sim->Ports().quote);
     centre.Login(user);
     ASSERT_TRUE(listener.Wait([&] { return listener.Finished() == 1; })) << "the first login did not finish: "
                                                                           << Texts(listener.Statuses());

@@ -117,12 +117,7 @@ protected:
         listener = std::make_unique<BarsListener>();
         seen = 0;
         centre->AddListener(listener.get());
-        DC_LoginInfo user;
-        user.LoginType = "1";
-        user.Account = "demo";
-        user.Password = "demo";
-        user.ServerAddress = "127.0.0.1";
-        user.ServerPort = sim->Ports().quote;
+        const DC_LoginInfo user = DemoLogin(sim->Ports().quote);
         centre->Login(user);
         ASSERT_TRUE(listener->WaitLoginEnd(30s));
         ASSERT_EQ(listener->Statuses().back().first, DC_STATUS_READY);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "include/DC_Records.h"
 #include "marketdata/ServerClock.h"
 #include "platform/net/HttpGet.h"
 #include "tests/sim/WqsimFixture.h"
@@ -23,6 +24,18 @@ inline void WriteServices(const WqsimProcess& sim, const std::string& programDir
                     {"ObjectStore", "http://" + sim.StoreEndpoint()},
                     {"ConnectTimeoutMs", "2000"},
                     {"RequestTimeoutMs", std::to_string(requestTimeoutMs)}}}});
+}
+
+// The demo user's login to the quote service on the port.
+inline DC_LoginInfo DemoLogin(int quotePort)
+{
+    DC_LoginInfo user;
+    user.LoginType = "1";
+    user.Account = "demo";
+    user.Password = "demo";
+    user.ServerAddress = "127.0.0.1";
+    user.ServerPort = quotePort;
+    return user;
 }
 
 // A request to wqsim's control endpoint ("/_wqsim/fault?clear=1", "/_wqsim/state").

@@ -60,12 +60,7 @@ protected:
         g_centre = centre.get();
         centre->CreateStoreMap();
         centre->AddListener(&listener);
-        DC_LoginInfo user;
-        user.LoginType = "1";
-        user.Account = "demo";
-        user.Password = "demo";
-        user.ServerAddress = "127.0.0.1";
-        user.ServerPort = sim->Ports().quote;
+        const DC_LoginInfo user = DemoLogin(sim->Ports().quote);
         centre->Login(user);
         ASSERT_TRUE(listener.WaitStatuses([](const auto& s) { return !s.empty() && s.back().first != 0; }, 30s));
         ASSERT_EQ(listener.Statuses().back().first, 1);
