@@ -4,6 +4,10 @@
 // held at the prices stored with that money, so that the batch reads as an
 // orderly exit at that moment would have left it. An orderly exit closes the
 // positions and stores the same money.
+//
+// The helper is held still where the test kills it: once the panel showed the
+// money for the last fill, or between a fill's report and that money, so each
+// kind of kill is made, and checked, on every run.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -45,7 +50,8 @@ struct FillRow {
 // The helper's standard output, read line by line as it comes.
 class HelperRun {
 public:
-    HelperRun(unsigned seed, int quoteLimit)
+    // stop: where the helper holds still for the kill ("F3", "E3"), or empty.
+    HelperRun(unsigned seed, int quoteLimit, const std::string& stop = std::string())
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -58,12 +64,14 @@ public:
             std::string seedText = std::to_string(seed);
             std::string limitText = std::to_string(quoteLimit);
             execl(WQ_TRADE_DURABILITY_HELPER, WQ_TRADE_DURABILITY_HELPER, seedText.c_str(), limitText.c_str(),
-                  static_cast<char*>(nullptr));
+                  stop.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
         m_fd = fds[0];
     }
+    HelperRun(const HelperRun&) = delete;
+    HelperRun& operator=(const HelperRun&) = delete;
     ~HelperRun()
     {
         if (m_pid > 0) {
@@ -143,6 +151,20 @@ public:
                 shown.push_back(std::atof(line.c_str() + 2));
         }
         return shown;
+    }
+
+    // The last price of the quote being matched when the last fill came.
+    double MarkOfLastFill() const
+    {
+        double mark = 0;
+        double quoted = 0;
+        for (const std::string& line : lines) {
+            if (line.rfind("Q ", 0) == 0)
+                quoted = std::atof(line.c_str() + 2);
+            else if (line.rfind("F ", 0) == 0)
+                mark = quoted;
+        }
+        return mark;
     }
 
     std::vector<std::string> lines;
@@ -244,49 +266,64 @@ void ExpectReportedFillsStored(std::vector<FillRow> reported, std::vector<FillRo
     EXPECT_LE(stored.size(), reported.size() + 1);
 }
 
-TEST(TradeDurabilityTest, KilledAnywhereLosesNoReportedFillOrMoney)
-{
-    TestProgramDir dir;
-    const std::filesystem::path file = std::filesystem::path(dir.path()) / "user" / "simtrade" / "simtrade";
-    std::mt19937 random(14);
-    double money = kStartMoney;
-    long long lastMatchId = 0;
-    long long batches = 0;
-    int killsWithFills = 0;
-    int comparedWithPanel = 0;
-    for (int run = 0; run < 36; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        // Some runs die while the database is being opened or made.
-        const size_t target = run % 6 == 0 ? 0 : std::uniform_int_distribution<size_t>(1, 12)(random);
-        HelperRun helper(static_cast<unsigned>(run + 1), -1);
-        ASSERT_TRUE(helper.Started());
-        auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-        ASSERT_TRUE(helper.ReadUntil(
-            [&helper, target](const std::vector<std::string>& lines) {
-                return !lines.empty() && helper.Fills().size() >= target;
-            },
-            deadline));
-        helper.Kill();
-        std::vector<FillRow> reported = helper.Fills();
+// Where the helper dies: while it starts (opening or making the database,
+// or wherever the kill lands), held right after the last fill was reported,
+// or held once the money for the last fill was shown.
+enum class KillPoint { Starting, AfterFill, AfterShownMoney };
 
-        Stored stored = ReadDatabase(file, lastMatchId);
-        ExpectReportedFillsStored(reported, stored.newFills);
+struct KilledRun {
+    KilledRun(unsigned seed, const std::string& stop, double before) : helper(seed, -1, stop), moneyBefore(before) {}
+    HelperRun helper;
+    std::vector<FillRow> reported;
+    Stored stored;
+    double restarted = 0;
+    double moneyBefore;  // what the run started with
+};
+
+// One database killed and restarted run after run: each run starts from what
+// the restart before it left.
+class TradeDurabilityTest : public ::testing::Test {
+protected:
+    // Runs the helper to the kill point, kills it and restarts the account
+    // in the same program folder, checking what holds at any kill point.
+    std::unique_ptr<KilledRun> KillAndRestart(KillPoint point, int fills)
+    {
+        const char* stop = point == KillPoint::AfterFill ? "F" : point == KillPoint::AfterShownMoney ? "E" : "";
+        const std::string stopText = *stop ? stop + std::to_string(fills) : std::string();
+        auto run = std::make_unique<KilledRun>(++m_seed, stopText, m_money);
+        HelperRun& helper = run->helper;
+        EXPECT_TRUE(helper.Started());
+        const size_t target = static_cast<size_t>(fills);
+        EXPECT_TRUE(helper.ReadUntil(
+            [&](const std::vector<std::string>& lines) {
+                if (point == KillPoint::Starting)
+                    return !lines.empty();
+                if (helper.Fills().size() < target)
+                    return false;
+                return point == KillPoint::AfterFill || !helper.ShownAfterLastFill().empty();
+            },
+            std::chrono::steady_clock::now() + kRunTimeout))
+            << "the helper did not come to " << stopText;
+        helper.Kill();
+        run->reported = helper.Fills();
+        run->stored = ReadDatabase(File(), m_lastMatchId);
+        const Stored& stored = run->stored;
+        ExpectReportedFillsStored(run->reported, stored.newFills);
         if (!stored.readable) {
             EXPECT_TRUE(stored.newFills.empty());
-            continue;
+            return run;
         }
         // The restart: the account opens the database as the program does.
-        double restarted = 0;
         {
             TradeCentre centre;
             CSimAccount account;
             CSimAccount::ErrorBox() = nullptr;
-            restarted = account.Available;
+            run->restarted = account.Available;
         }
-        Stored closed = ReadDatabase(file, stored.lastMatchId);
+        Stored closed = ReadDatabase(File(), stored.lastMatchId);
         EXPECT_NEAR(closed.money, stored.money, 1e-9) << "the restart keeps the money";
-        EXPECT_NEAR(restarted, stored.money, 0.006);
-        Replay replay(money);
+        EXPECT_NEAR(run->restarted, stored.money, 0.006);
+        Replay replay(m_money);
         for (const FillRow& fill : stored.newFills)
             replay.Apply(fill);
         for (const FillRow& fill : closed.newFills) {
@@ -296,22 +333,70 @@ TEST(TradeDurabilityTest, KilledAnywhereLosesNoReportedFillOrMoney)
         EXPECT_EQ(replay.longVolume, 0) << "the restart closes every long unit";
         EXPECT_EQ(replay.shortVolume, 0) << "the restart closes every short unit";
         EXPECT_NEAR(replay.cash, stored.money, 0.006) << "the money is what closing at the stored prices leaves";
-        const std::vector<double> shown = helper.ShownAfterLastFill();
-        if (!stored.newFills.empty() && stored.newFills.size() == reported.size() && !shown.empty()) {
-            bool seen = std::any_of(shown.begin(), shown.end(),
-                                    [&](double value) { return std::fabs(value - restarted) < 0.006; });
-            EXPECT_TRUE(seen) << std::fixed << "restart shows " << restarted << ", the panel showed " << shown.front()
-                              << " after the last fill";
-            comparedWithPanel += 1;
-        }
-        EXPECT_EQ(closed.batches, batches + (stored.newFills.empty() ? 0 : 1)) << "one batch row per run with fills";
-        killsWithFills += stored.newFills.empty() ? 0 : 1;
-        money = closed.money;
-        lastMatchId = closed.lastMatchId;
-        batches = closed.batches;
+        EXPECT_EQ(closed.batches, m_batches + (stored.newFills.empty() ? 0 : 1)) << "one batch row per run with fills";
+        m_money = closed.money;
+        m_lastMatchId = closed.lastMatchId;
+        m_batches = closed.batches;
+        return run;
     }
-    EXPECT_GE(killsWithFills, 20);
-    EXPECT_GE(comparedWithPanel, 15);
+
+    std::filesystem::path File() const
+    {
+        return std::filesystem::path(m_dir.path()) / "user" / "simtrade" / "simtrade";
+    }
+    int RandomFills() { return std::uniform_int_distribution<int>(1, 12)(m_random); }
+
+    TestProgramDir m_dir;
+    std::mt19937 m_random{14};
+    unsigned m_seed = 0;
+    double m_money = kStartMoney;
+    long long m_lastMatchId = 0;
+    long long m_batches = 0;
+};
+
+TEST_F(TradeDurabilityTest, KilledOnceTheMoneyOfTheLastFillShowsRestartsWithThatMoney)
+{
+    for (int i = 0; i < 10; ++i) {
+        const int fills = RandomFills();
+        SCOPED_TRACE("run " + std::to_string(i) + ", killed once the money of fill " + std::to_string(fills) + " showed");
+        std::unique_ptr<KilledRun> run = KillAndRestart(KillPoint::AfterShownMoney, fills);
+        ASSERT_GE(run->reported.size(), static_cast<size_t>(fills));
+        ASSERT_EQ(run->stored.newFills.size(), run->reported.size()) << "the fills shown are stored, no more";
+        const std::vector<double> shown = run->helper.ShownAfterLastFill();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NEAR(run->restarted, shown.front(), 0.006) << std::fixed << "the panel showed " << shown.front();
+    }
+}
+
+TEST_F(TradeDurabilityTest, KilledBetweenAFillAndItsMoneyRestartsWithTheMoneyOfThatFill)
+{
+    for (int i = 0; i < 10; ++i) {
+        const int fills = RandomFills();
+        SCOPED_TRACE("run " + std::to_string(i) + ", killed right after fill " + std::to_string(fills));
+        std::unique_ptr<KilledRun> run = KillAndRestart(KillPoint::AfterFill, fills);
+        ASSERT_EQ(run->reported.size(), static_cast<size_t>(fills));
+        ASSERT_EQ(run->stored.newFills.size(), run->reported.size()) << "a fill is stored before it is reported";
+        EXPECT_TRUE(run->helper.ShownAfterLastFill().empty());
+        // The money the panel was about to show: the fills so far, with what
+        // is held valued at the quote being matched.
+        Replay replay(run->moneyBefore);
+        for (const FillRow& fill : run->reported)
+            replay.Apply(fill);
+        const double mark = run->helper.MarkOfLastFill();
+        EXPECT_NEAR(run->restarted, replay.At(mark), 0.006) << std::fixed << "valued at " << mark;
+    }
+}
+
+TEST_F(TradeDurabilityTest, KilledWhileStartingLosesNothingAndAnOrderlyExitStoresEverything)
+{
+    // Kills that land wherever the start has come, between runs that leave
+    // fills, held positions and money behind.
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        const KillPoint point = i % 3 == 0 ? KillPoint::Starting : i % 3 == 1 ? KillPoint::AfterFill
+                                                                               : KillPoint::AfterShownMoney;
+        KillAndRestart(point, RandomFills());
+    }
 
     // An orderly exit closes every position at its last price and stores it all.
     HelperRun helper(99, 400);
@@ -319,18 +404,18 @@ TEST(TradeDurabilityTest, KilledAnywhereLosesNoReportedFillOrMoney)
     ASSERT_TRUE(helper.ReadUntil([](const std::vector<std::string>& lines) { return !lines.empty() && lines.back() == "DONE"; },
                                  std::chrono::steady_clock::now() + kRunTimeout));
     EXPECT_EQ(helper.Wait(), 0);
-    Stored stored = ReadDatabase(file, lastMatchId);
+    Stored stored = ReadDatabase(File(), m_lastMatchId);
     std::vector<FillRow> reported = helper.Fills();
     std::sort(reported.begin(), reported.end());
     std::vector<FillRow> rows = stored.newFills;
     std::sort(rows.begin(), rows.end());
     EXPECT_TRUE(rows.size() == reported.size() && std::equal(rows.begin(), rows.end(), reported.begin()));
-    Replay replay(money);
+    Replay replay(m_money);
     for (const FillRow& fill : stored.newFills)
         replay.Apply(fill);
     EXPECT_EQ(replay.longVolume + replay.shortVolume, 0);
     EXPECT_NEAR(stored.money, replay.cash, 0.006);
-    EXPECT_EQ(stored.batches, batches + 1);
+    EXPECT_EQ(stored.batches, m_batches + 1);
 }
 
 }  // namespace
