@@ -65,3 +65,8 @@ std::size_t WaveRecorder::RecordedBytes() const
     std::lock_guard<std::mutex> guard(m_buffer->lock);
     return m_buffer->bytes.size();
 }
+
+double WaveRecorder::DeviceSeconds() const
+{
+    return static_cast<double>(m_in->RecordedUsec()) / 1e6;
+}

@@ -33,6 +33,9 @@ public:
     bool IsRecording() const { return m_recording; }
     const CString& GetErrorText() const { return m_errorText; }
     std::size_t RecordedBytes() const;
+    // How long the device recorded the last stopped recording, by its own
+    // count: the file holds no more than that.
+    double DeviceSeconds() const;
 
 private:
     void EndDevice();

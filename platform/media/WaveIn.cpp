@@ -16,6 +16,7 @@ struct CWaveIn::State : media::pulse::StreamOwner {
     DataCallback onData;
     std::atomic<bool> open{false};
     std::atomic<bool> recording{false};
+    std::atomic<std::uint64_t> recordedUsec{0};
 
     // Hands what the server has recorded to the callback; the lock is held.
     static void OnReadable(pa_stream* s, std::size_t, void* data)
@@ -36,8 +37,37 @@ struct CWaveIn::State : media::pulse::StreamOwner {
         media::pulse::Wake();
     }
 
+    static void OnDone(pa_stream*, int, void*)
+    {
+        media::pulse::Wake();
+    }
+
+    // Runs an operation of the stream to its end (bounded); the lock is held.
+    static void Finish(pa_operation* operation)
+    {
+        if (!operation)
+            return;
+        media::pulse::WaitUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; },
+                                3000);
+        pa_operation_unref(operation);
+    }
+
+    // The server stops recording for the stream and says how much it wrote
+    // into it, by its own count; what it had sent is handed over. The lock
+    // is held.
+    void EndAndCount()
+    {
+        Finish(pa_stream_cork(stream, 1, OnDone, nullptr));
+        Finish(pa_stream_update_timing_info(stream, OnDone, nullptr));
+        OnReadable(stream, 0, this);
+        pa_usec_t usec = 0;
+        if (pa_stream_get_time(stream, &usec) == 0)
+            recordedUsec = usec;
+    }
+
     bool StartRecording()
     {
+        recordedUsec = 0;
         if (!media::pulse::Connect())
             return false;
         LoopLock lock;
@@ -62,7 +92,7 @@ struct CWaveIn::State : media::pulse::StreamOwner {
         if (stream) {
             LoopLock lock;
             if (deliverRest && pa_stream_get_state(stream) == PA_STREAM_READY)
-                OnReadable(stream, 0, this);
+                EndAndCount();
             pa_stream_set_state_callback(stream, nullptr, nullptr);
             pa_stream_set_read_callback(stream, nullptr, nullptr);
             pa_stream_disconnect(stream);
@@ -152,4 +182,9 @@ bool CWaveIn::IsOpen() const
 bool CWaveIn::IsRecording() const
 {
     return m_state->recording;
+}
+
+std::uint64_t CWaveIn::RecordedUsec() const
+{
+    return m_state->recordedUsec;
 }

@@ -8,6 +8,7 @@
 #include "platform/media/WaveFormat.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,11 @@ public:
     void Close();
     bool IsOpen() const;
     bool IsRecording() const;
+    // How long the last recording lasted by the device's own count, once
+    // Reset or Close ended it: what the sound server recorded for it, which
+    // is at least what reached the callback. 0 before that, or when the
+    // server did not say.
+    std::uint64_t RecordedUsec() const;
 
 private:
     struct State;

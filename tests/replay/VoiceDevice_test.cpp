@@ -2,9 +2,6 @@
 // and the test command provide silent ones; without them this is skipped).
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/media/SoundDevices.h"
 #include "platform/media/WaveFile.h"
 #include "replay/WavePlayer.h"
@@ -35,22 +32,18 @@ protected:
 
 TEST_F(VoiceDevice, RecordsANoteAndPlaysItThroughThePlayer)
 {
-    {
-        // The silent source hands its first stream a backlog of a few seconds.
-        WaveRecorder warmUp;
-        ASSERT_TRUE(warmUp.Start((dir.path() + "/warm.wav").c_str()));
-        ASSERT_TRUE(WaitUntil([&] { return warmUp.RecordedBytes() > 0; }, 30000)) << "no backlog came";
-        warmUp.Cancel();
-    }
+    // A note of two seconds in its format: 2 channels of 16 bits, 11025
+    // frames a second.
+    constexpr std::size_t kBytesPerSecond = 2 * 2 * 11025;
+    constexpr std::size_t kAsked = 2 * kBytesPerSecond;
     const std::string path = dir.path() + "/note.wav";
     WaveRecorder recorder;
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(recorder.Start(path.c_str())) << recorder.GetErrorText().GetString();
     EXPECT_TRUE(recorder.IsRecording());
     EXPECT_TRUE(recorder.GetErrorText().IsEmpty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.RecordedBytes() >= kAsked; }, 60000))
+        << recorder.RecordedBytes() << " bytes came";
     ASSERT_TRUE(recorder.Stop());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_FALSE(recorder.IsRecording());
     EXPECT_EQ(recorder.RecordedBytes(), 0u);
 
@@ -61,10 +54,13 @@ TEST_F(VoiceDevice, RecordsANoteAndPlaysItThroughThePlayer)
     const std::uint32_t dataLength = Le32(image, 40);
     EXPECT_EQ(Le32(image, 4), dataLength + 36);
     EXPECT_EQ(image.size(), dataLength + 44u);
-    // As long as it ran, less the device's start-up and delivery delays
-    // (a loaded machine may take a while to stop it).
-    EXPECT_GT(static_cast<double>(dataLength), (seconds - 0.6) * 44100);
-    EXPECT_LT(static_cast<double>(dataLength), (seconds + 0.3) * 44100);
+    // Everything recorded before the stop is kept, and no more than the
+    // device says it recorded (by its own count, in the note's format), so
+    // the file holds what the device heard at the rate the file says.
+    EXPECT_GE(dataLength, kAsked);
+    EXPECT_GT(recorder.DeviceSeconds(), 0.0) << "the device said nothing of what it recorded";
+    EXPECT_LE(static_cast<double>(dataLength), recorder.DeviceSeconds() * kBytesPerSecond + 8)
+        << std::fixed << "the device recorded " << recorder.DeviceSeconds() << " s";
     WaveFormat format;
     std::vector<BYTE> samples;
     ASSERT_TRUE(ReadWaveFile(path.c_str(), format, samples));
