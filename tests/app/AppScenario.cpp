@@ -16,6 +16,7 @@
 #include "shell/Updater.h"
 #include "shell/WQClientApp.h"
 #include "tests/app/HangGuard.h"
+#include "platform/base/CodePage.h"
 #include "tests/app/UrlRecorder.h"
 #include "tests/marketdata/WqsimServices.h"
 
@@ -102,7 +103,7 @@ void AppScenario::SetUp()
             const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
             Screenshot(std::string(info->test_suite_name()) + "." + info->name() + ".Unanswered");
             ADD_FAILURE() << "a modal window stayed open unanswered for " << kUnansweredModalMs / 1000
-                          << " s and is closed now: " << modal;
+                          << " s and is closed now: " << GbkToUtf8(modal);
         },
         kUnansweredModalMs, kStuckInterfaceMs);
 }

@@ -1,13 +1,5 @@
 #include "tests/app/HangGuard.h"
 
-#include "platform/ui/Dialog.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WndCore.h"
-#include "widgets/MyMessageBox.h"
-
-#include <QApplication>
-#include <QDialog>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <sys/prctl.h>
@@ -18,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -46,12 +37,11 @@ std::string StateOf(const std::string& stat)
 }  // namespace
 
 HangGuard::HangGuard(std::function<void(const std::string&)> unanswered, int modalLimitMs, int stuckLimitMs)
-    : m_unanswered(std::move(unanswered)), m_modalLimitMs(modalLimitMs), m_stuckLimitMs(stuckLimitMs),
-      m_beat(NowMs())
+    : m_modals(std::move(unanswered), modalLimitMs, modalLimitMs), m_stuckLimitMs(stuckLimitMs), m_beat(NowMs())
 {
     // A timer fires in every event loop of the thread, modal ones included.
     m_poll = std::make_unique<QTimer>();
-    QObject::connect(m_poll.get(), &QTimer::timeout, [this] { Poll(); });
+    QObject::connect(m_poll.get(), &QTimer::timeout, [this] { m_beat = NowMs(); });
     m_poll->start(250);
     m_watch = std::thread([this] { Watch(); });
 }
@@ -65,57 +55,6 @@ HangGuard::~HangGuard()
     }
     m_wake.notify_all();
     m_watch.join();
-}
-
-void HangGuard::Poll()
-{
-    const long long now = NowMs();
-    m_beat = now;
-    // A toolkit box runs above whatever else is modal; the program's own
-    // dialogs may show before their modal loop starts, which the toolkit
-    // then does not count as modal.
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!qobject_cast<QDialog*>(modal)) {
-        if (CDialog* dialog = CDialog::InnermostModal(); dialog && dialog->Core() && dialog->Core()->widget)
-            modal = dialog->Core()->widget;
-    }
-    if (modal != m_modal.data()) {
-        m_modal = modal;
-        m_modalSince = now;
-        return;
-    }
-    if (!modal || now - m_modalSince < m_modalLimitMs)
-        return;
-    m_modalSince = now;  // once more after another limit if closing it did not take
-    const std::string what = Describe(modal);
-    if (m_unanswered)
-        m_unanswered(what);
-    if (WndCore* core = WndCore::OfWidget(modal)) {
-        if (auto* dialog = dynamic_cast<CDialog*>(core->wnd)) {
-            dialog->EndDialog(IDCANCEL);
-            return;
-        }
-    }
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
-        return;
-    }
-    modal->close();
-}
-
-std::string HangGuard::Describe(QWidget* modal)
-{
-    std::ostringstream out;
-    // In the program's own encoding, as every text of its windows.
-    out << modal->metaObject()->className() << " \"" << FromQ(modal->windowTitle()).GetString() << "\"";
-    if (WndCore* core = WndCore::OfWidget(modal)) {
-        out << " (" << typeid(*core->wnd).name() << ")";
-        if (auto* box = dynamic_cast<CMyMessageBox*>(core->wnd))
-            out << ": " << box->m_strCaption.GetString() << " / " << box->m_strText.GetString();
-    }
-    if (auto* box = qobject_cast<QMessageBox*>(modal))
-        out << ": " << FromQ(box->text()).GetString();
-    return out.str();
 }
 
 void HangGuard::Watch()

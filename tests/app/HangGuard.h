@@ -17,8 +17,7 @@
 #include <string>
 #include <thread>
 
-#include <QPointer>
-#include <QWidget>
+#include "tests/platform/ui/ModalGuard.h"
 
 class QTimer;
 
@@ -31,21 +30,15 @@ public:
     HangGuard(const HangGuard&) = delete;
     HangGuard& operator=(const HangGuard&) = delete;
 
-    // What is said about a modal window: its class, title and text.
-    static std::string Describe(QWidget* modal);
     // Prints every thread's state and stack to standard error.
     static void PrintThreads();
 
 private:
-    void Poll();
     void Watch();
 
-    std::function<void(const std::string&)> m_unanswered;
-    const int m_modalLimitMs;
+    ModalGuard m_modals;
     const int m_stuckLimitMs;
     std::unique_ptr<QTimer> m_poll;
-    QPointer<QWidget> m_modal;
-    long long m_modalSince = 0;
     std::atomic<long long> m_beat;
     std::mutex m_lock;
     std::condition_variable m_wake;

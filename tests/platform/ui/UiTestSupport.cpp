@@ -1,7 +1,9 @@
 #include "tests/platform/ui/UiTestSupport.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
+#include "tests/platform/ui/ModalGuard.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -14,7 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace {
+
+// A message box that a test does not answer fails it with the box's text
+// and is closed, instead of holding the program until the test driver's
+// time-out; any other modal window gets longer, as a dialog may wait on a
+// loaded machine's network.
+constexpr int kUnansweredBoxMs = 15000;
+constexpr int kUnansweredModalMs = 120000;
 
 // Creates the application object before the first test runs.
 class UiEnvironment : public ::testing::Environment {
@@ -28,10 +40,22 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         UiInitialize(argc, argv);
+        m_guard = std::make_unique<ModalGuard>(
+            [](const std::string& modal) {
+                ADD_FAILURE() << "a modal window nobody answered stayed open and is closed now: " << GbkToUtf8(modal);
+            },
+            kUnansweredBoxMs, kUnansweredModalMs);
     }
     // The application object goes after the last test, not with the static
     // objects: the engines it stops must end while the process is whole.
-    void TearDown() override { UiShutdown(); }
+    void TearDown() override
+    {
+        m_guard.reset();
+        UiShutdown();
+    }
+
+private:
+    std::unique_ptr<ModalGuard> m_guard;
 };
 
 [[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new UiEnvironment);
