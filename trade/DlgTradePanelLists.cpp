@@ -119,6 +119,24 @@ void ResizeRows(CListCtrl& list, int rows, bool deleteFromTop)
         list.InsertItem(list.GetItemCount(), "");
 }
 
+// The item data of the selected row; null when no row is selected.
+DWORD_PTR SelectedData(const CListCtrl& list)
+{
+    int row = list.GetNextItem(-1, LVNI_SELECTED);
+    return row < 0 ? 0 : list.GetItemData(row);
+}
+
+// Selects the row whose item data is `data` and no other; none when no row
+// holds it (or data is 0).
+void SelectData(CListCtrl& list, DWORD_PTR data)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const bool on = data != 0 && list.GetItemData(row) == data;
+        if ((list.GetItemState(row, LVIS_SELECTED) != 0) != on)
+            list.SetItemState(row, on ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | (on ? LVIS_FOCUSED : 0));
+    }
+}
+
 }  // namespace
 
 void CDlgTradePanel::PrepareLists()
@@ -203,11 +221,15 @@ void CDlgTradePanel::RefreshOrderList()
         m_listOrders.DeleteAllItems();
         return;
     }
+    // Rows move down as orders are added: the selection stays with the order
+    // it was on, so that cancelling never reaches an order nobody picked.
+    const DWORD_PTR selected = SelectedData(m_listOrders);
     SetRedraw(m_listOrders, false);
     int n = static_cast<int>(orders.size());
     ResizeRows(m_listOrders, n, false);
     for (int r = 0; r < n; ++r)
         FillOrderRow(r, n - r, orders[n - 1 - r]);
+    SelectData(m_listOrders, selected);
     SetRedraw(m_listOrders, true);
 }
 

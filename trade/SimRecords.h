@@ -56,13 +56,24 @@ struct SimOrder {
     CSimAccount* Account = nullptr;
     ITradeCoreListener* Owner = nullptr;
     int Type = SIM_LIMIT;
+    // Volume traded at the order price since entry, as far as the account's
+    // better-priced orders left it.
     int TradedAtPrice = 0;
+    // Volume queued ahead at the order price, fixed at entry: what the own
+    // side showed there and the account's earlier orders resting there.
     int QueueAhead = 0;
     // Units filled by trades at the order price: never more than traded
     // there beyond the queue ahead.
     int FilledAtPrice = 0;
     // Price in whole price steps, set when the core accepts the order.
     long long PriceTicks = 0;
+    // Place in the order of entry to the book, from 1; 0 until the order
+    // has met a book.
+    long long EntrySequence = 0;
+    // Day and volume of the book the order met at entry: a quote that book
+    // already held traded before the order.
+    int EntryDay = 0;
+    int EntryVolume = 0;
 
     int Remaining() const { return Volume - Filled; }
     bool IsWorking() const { return Status == SIM_QUEUED || Status == SIM_PARTLY_FILLED; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -86,7 +87,7 @@ bool CSimTradeCore::IsWorking(const SimOrder* order)
 {
     CScopeLock lock(m_lock);
     auto it = m_working.find(ContractKey(order->Contract));
-    return it != m_working.end() && it->second.count(const_cast<SimOrder*>(order)) != 0;
+    return it != m_working.end() && std::find(it->second.begin(), it->second.end(), order) != it->second.end();
 }
 
 size_t CSimTradeCore::WorkingCount()
@@ -100,8 +101,13 @@ void CSimTradeCore::RemoveWorking(SimOrder* order)
     auto it = m_working.find(ContractKey(order->Contract));
     if (it == m_working.end())
         return;
-    m_workingCount -= it->second.erase(order);
-    if (it->second.empty())
+    std::vector<SimOrder*>& orders = it->second;
+    auto at = std::find(orders.begin(), orders.end(), order);
+    if (at == orders.end())
+        return;
+    orders.erase(at);
+    --m_workingCount;
+    if (orders.empty())
         m_working.erase(it);
 }
 
@@ -135,7 +141,7 @@ void CSimTradeCore::Submit(SimOrder* order)
     int read = GetTickvault()->SubscribeQuote(nullptr, &order->Contract, &snapshot, 1);
 
     CScopeLock lock(m_lock);
-    m_working[std::string(ContractKey(order->Contract))].insert(order);
+    m_working[std::string(ContractKey(order->Contract))].push_back(order);
     ++m_workingCount;
     NotifyOrderChanged(order);
     // An order that is already marketable fills at once.
@@ -189,25 +195,16 @@ int CSimTradeCore::OnQuote(int, const DC_ContractQuote* quote)
     if (!quote || quote->Quote.LastPrice < 1.0f)
         return 0;
     CScopeLock lock(m_lock);
-    if (m_workingCount != 0 && !t_subscribing)
-        Match(quote);
+    if (!t_subscribing) {
+        // A new quote is a new book: what entries took from the last one is
+        // no longer shown.
+        if (!m_taken.empty())
+            m_taken.erase(std::string(ContractKey(quote->Contract)));
+        if (m_workingCount != 0)
+            Match(quote);
+    }
     NotifyQuote(quote);
     return 0;
-}
-
-CSimTradeCore::QuoteTicks CSimTradeCore::ToTicks(const DC_ContractQuote& quote, const TickGrid& grid)
-{
-    const DC_Quote& in = quote.Quote;
-    QuoteTicks q;
-    q.last = grid.Nearest(in.LastPrice);
-    q.hasBid = in.BidPrice[0] > 0;
-    q.hasAsk = in.AskPrice[0] > 0;
-    q.bid = q.hasBid ? grid.Nearest(in.BidPrice[0]) : 0;
-    q.ask = q.hasAsk ? grid.Nearest(in.AskPrice[0]) : 0;
-    q.bidVolume = in.BidVolume[0];
-    q.askVolume = in.AskVolume[0];
-    q.tickVolume = in.TickVolume;
-    return q;
 }
 
 void CSimTradeCore::Match(const DC_ContractQuote* quote)
@@ -215,119 +212,156 @@ void CSimTradeCore::Match(const DC_ContractQuote* quote)
     auto it = m_working.find(ContractKey(quote->Contract));
     if (it == m_working.end() || it->second.empty())
         return;
-    std::set<SimOrder*>& orders = it->second;
-    TickGrid grid((*orders.begin())->Contract);
+    std::vector<SimOrder*>& orders = it->second;
+    TickGrid grid(orders.front()->Contract);
     PassScope pass(*quote, grid);
-    QuoteTicks q = ToTicks(*quote, grid);
+    QuoteTicks q;
+    q.last = grid.Nearest(quote->Quote.LastPrice);
+    q.tickVolume = quote->Quote.TickVolume;
+    q.day = quote->Quote.TradingDay;
+    q.volume = quote->Quote.Volume;
+    // The trades are shared first, among the orders that were in the book
+    // before them; an order that met no book at entry meets this one after.
+    if (q.tickVolume > 0)
+        ShareTrades(orders, q, grid);
     for (SimOrder* order : orders)
-        MatchOrder(order, q, grid);
-    for (auto o = orders.begin(); o != orders.end();) {
-        if ((*o)->Filled == (*o)->Volume) {
-            o = orders.erase(o);
-            --m_workingCount;
-        } else {
-            ++o;
-        }
-    }
+        if (order->EntrySequence == 0 && order->Remaining() > 0)
+            Enter(order, quote->Quote, grid, orders);
+    RemoveFilled(orders);
     if (orders.empty())
         m_working.erase(it);
 }
 
-// At entry the new order meets the book as it stands: a limit that reaches
-// the opposite best fills there at once. The trades of the snapshot happened
-// before the order existed, so they fill nothing and are not counted toward
-// its queue; the orders already working saw that quote when it arrived.
+void CSimTradeCore::RemoveFilled(std::vector<SimOrder*>& working)
+{
+    const size_t before = working.size();
+    working.erase(std::remove_if(working.begin(), working.end(),
+                                 [](const SimOrder* o) { return o->Filled == o->Volume; }),
+                  working.end());
+    m_workingCount -= before - working.size();
+}
+
+// At entry the new order meets the book as it stands. The trades of the
+// snapshot happened before the order existed, so they fill nothing and are
+// not counted toward its queue; the orders already working saw that quote
+// when it arrived.
 void CSimTradeCore::EntryPass(SimOrder* order, const DC_ContractQuote& snapshot)
 {
     if (snapshot.Quote.LastPrice < 1.0f)
         return;
+    auto it = m_working.find(ContractKey(order->Contract));
+    if (it == m_working.end())
+        return;
     TickGrid grid(order->Contract);
     PassScope pass(snapshot, grid);
-    QuoteTicks q = ToTicks(snapshot, grid);
-    TakeQueuePlace(order, q);
-    TakeBook(order, q, grid);
+    Enter(order, snapshot.Quote, grid, it->second);
     if (order->Filled == order->Volume)
         RemoveWorking(order);
     NotifyQuote(&snapshot);
 }
 
-// The queue ahead is the own side's best level, the first time it stands at
-// the order price. Once the market has traded at the price with nobody known
-// ahead, the order stood first there: a level that forms later is behind it.
-void CSimTradeCore::TakeQueuePlace(SimOrder* order, const QuoteTicks& q)
+void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, const TickGrid& grid,
+                          const std::vector<SimOrder*>& working)
 {
-    if (order->QueueAhead != 0 || order->TradedAtPrice != 0)
-        return;
-    const long long p = order->PriceTicks;
-    if (order->Direction == SIM_BUY && q.hasBid && q.bid == p)
-        order->QueueAhead = q.bidVolume;
-    else if (order->Direction != SIM_BUY && q.hasAsk && q.ask == p)
-        order->QueueAhead = q.askVolume;
+    TakeBook(order, book, grid);
+    // The queue is counted before the order takes its own place in it.
+    if (order->Remaining() > 0)
+        order->QueueAhead = QueueAt(order, book, grid, working);
+    order->EntrySequence = ++m_entries;
+    order->EntryDay = book.TradingDay;
+    order->EntryVolume = book.Volume;
 }
 
-// Fills what the opposite best level shows, at its price, then the rest one
-// step beyond it where that step is within the limit; the remainder waits.
-void CSimTradeCore::TakeBook(SimOrder* order, const QuoteTicks& q, const TickGrid& grid)
+// Walks the shown levels of the opposite side from the best, up to the limit:
+// each gives what it shows, less what earlier entries took from the same
+// book, at its own price. An empty side, or a level at price 0, ends the walk.
+void CSimTradeCore::TakeBook(SimOrder* order, const DC_Quote& book, const TickGrid& grid)
 {
-    const long long p = order->PriceTicks;
     const bool buy = order->Direction == SIM_BUY;
-    const bool hasBest = buy ? q.hasAsk && q.askVolume > 0 : q.hasBid && q.bidVolume > 0;
-    if (!hasBest)
-        return;
-    const long long best = buy ? q.ask : q.bid;
-    if (buy ? best > p : best < p)
-        return;
-    const int shown = buy ? q.askVolume : q.bidVolume;
-    Fill(std::min(shown, order->Remaining()), order, grid.Price(best));
-    const long long next = buy ? best + 1 : best - 1;
-    if (order->Remaining() > 0 && (buy ? next <= p : next >= p))
-        Fill(order->Remaining(), order, grid.Price(next));
-}
-
-void CSimTradeCore::MatchOrder(SimOrder* order, const QuoteTicks& q, const TickGrid& grid)
-{
-    const long long p = order->PriceTicks;
-    const bool buy = order->Direction == SIM_BUY;
-    TakeQueuePlace(order, q);
-    bool through = buy ? q.last < p : q.last > p;
-    int n = MatchVolume(order, through, q.last == p, q.tickVolume);
-    if (n < 1)
-        return;
-    // A better opposite level fills first; the rest one step beyond it, never
-    // beyond the limit. An empty opposite side offers nothing better.
-    if (buy && q.hasAsk && q.askVolume > 0 && q.ask < p)
-        FillAtBest(order, n, q.ask, q.askVolume, std::min(q.ask + 1, p), grid);
-    else if (!buy && q.hasBid && q.bidVolume > 0 && q.bid > p)
-        FillAtBest(order, n, q.bid, q.bidVolume, std::max(q.bid - 1, p), grid);
-    else
-        Fill(n, order, grid.Price(p));
-}
-
-// A trade through the price fills the rest. A trade at the price fills what
-// traded there beyond the queue ahead, less what the order already filled
-// that way: each traded unit is counted once.
-int CSimTradeCore::MatchVolume(SimOrder* order, bool through, bool atPrice, int tickVolume)
-{
-    if (through)
-        return order->Remaining();
-    if (!atPrice)
-        return 0;
-    order->TradedAtPrice += tickVolume;
-    int n = std::min(order->TradedAtPrice - order->QueueAhead - order->FilledAtPrice, order->Remaining());
-    if (n > 0)
-        order->FilledAtPrice += n;
-    return n;
-}
-
-void CSimTradeCore::FillAtBest(SimOrder* order, int n, long long best, int bestVolume, long long next,
-                               const TickGrid& grid)
-{
-    if (bestVolume >= n) {
-        Fill(n, order, grid.Price(best));
-        return;
+    const float* prices = buy ? book.AskPrice : book.BidPrice;
+    const int* volumes = buy ? book.AskVolume : book.BidVolume;
+    std::map<long long, int>* taken = nullptr;
+    for (int i = 0; i < 5 && order->Remaining() > 0; ++i) {
+        if (prices[i] <= 0)
+            break;
+        const long long price = grid.Nearest(prices[i]);
+        if (buy ? price > order->PriceTicks : price < order->PriceTicks)
+            break;
+        if (!taken) {
+            TakenBook& contract = m_taken[std::string(ContractKey(order->Contract))];
+            taken = buy ? &contract.asks : &contract.bids;
+        }
+        int& gone = (*taken)[price];
+        const int n = std::min(volumes[i] - gone, order->Remaining());
+        if (n <= 0)
+            continue;
+        gone += n;
+        Fill(n, order, grid.Price(price));
     }
-    Fill(bestVolume, order, grid.Price(best));
-    Fill(n - bestVolume, order, grid.Price(next));
+}
+
+// Ahead of a resting order: what its own side shows at its price, and the
+// rest of every order of the account already resting there on that side.
+int CSimTradeCore::QueueAt(const SimOrder* order, const DC_Quote& book, const TickGrid& grid,
+                           const std::vector<SimOrder*>& working) const
+{
+    const bool buy = order->Direction == SIM_BUY;
+    const float* prices = buy ? book.BidPrice : book.AskPrice;
+    const int* volumes = buy ? book.BidVolume : book.AskVolume;
+    long long ahead = 0;
+    for (int i = 0; i < 5; ++i)
+        if (prices[i] > 0 && grid.Nearest(prices[i]) == order->PriceTicks)
+            ahead += std::max(volumes[i], 0);
+    for (const SimOrder* other : working)
+        if (other != order && other->EntrySequence != 0 && (other->Direction == SIM_BUY) == buy &&
+            other->PriceTicks == order->PriceTicks)
+            ahead += other->Remaining();
+    return static_cast<int>(std::min<long long>(ahead, std::numeric_limits<int>::max()));
+}
+
+// What the quote traded is all the account's orders of the contract can get.
+// The order furthest through the last price goes first (the highest buy, the
+// lowest sell), then the one that entered first. An order the last price
+// traded through takes what is left; an order at the last price counts what
+// reached that price toward its queue and takes only what traded past it.
+// Every fill after entry is at the order's own limit.
+void CSimTradeCore::ShareTrades(const std::vector<SimOrder*>& working, const QuoteTicks& q, const TickGrid& grid)
+{
+    m_candidates.clear();
+    for (SimOrder* order : working) {
+        if (order->EntrySequence == 0 || order->Remaining() <= 0)
+            continue;
+        // The book the order met already held this quote's trades.
+        if (q.volume > 0 && q.day == order->EntryDay && q.volume <= order->EntryVolume)
+            continue;
+        const long long through = order->Direction == SIM_BUY ? order->PriceTicks - q.last : q.last - order->PriceTicks;
+        if (through >= 0)
+            m_candidates.push_back({through, order});
+    }
+    std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.through != b.through ? a.through > b.through : a.order->EntrySequence < b.order->EntrySequence;
+    });
+    int left = q.tickVolume;
+    int atPrice = -1;
+    for (const Candidate& c : m_candidates) {
+        SimOrder* order = c.order;
+        int n;
+        if (c.through > 0) {
+            n = std::min(order->Remaining(), left);
+        } else {
+            if (atPrice < 0)
+                atPrice = left;
+            order->TradedAtPrice += atPrice;
+            const int pastQueue = order->TradedAtPrice - order->QueueAhead - order->FilledAtPrice;
+            n = std::min({order->Remaining(), pastQueue, left});
+            if (n > 0)
+                order->FilledAtPrice += n;
+        }
+        if (n < 1)
+            continue;
+        left -= n;
+        Fill(n, order, grid.Price(order->PriceTicks));
+    }
 }
 
 void CSimTradeCore::Fill(int volume, SimOrder* order, double price)

@@ -3,6 +3,11 @@
 // into the orders and the account's money. Prices are compared in whole
 // price steps of the contract (TickGrid).
 //
+// An order never gets more than an exchange could have given it: at entry it
+// takes what the shown levels of the opposite side offer up to its limit; after
+// that it fills only from what later quotes traded, shared with the account's
+// other orders of the contract, at its own limit and behind its queue.
+//
 // Locks: the core lock is taken before the batch lock and the account's money
 // lock, and is never held while the market-data centre is called from the
 // user-interface thread, so that the centre's dispatch thread (store lock,
@@ -13,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/QuoteDataClient.h"
 #include "platform/base/Sync.h"
@@ -46,28 +52,35 @@ public:
     size_t WorkingCount();
 
 private:
-    // One quote in price steps; an empty side has no price.
+    // What a matching pass reads of a quote, prices in price steps.
     struct QuoteTicks {
         long long last = 0;
-        long long bid = 0;
-        long long ask = 0;
-        int bidVolume = 0;
-        int askVolume = 0;
         int tickVolume = 0;
-        bool hasBid = false;
-        bool hasAsk = false;
+        int day = 0;
+        int volume = 0;
     };
-    // Working orders by contract key, each set ordered by pointer value.
-    using WorkingSet = std::map<std::string, std::set<SimOrder*>, std::less<>>;
+    // An order that may fill from a quote's trades: how many steps the last
+    // price lies beyond its limit (0 at the limit).
+    struct Candidate {
+        long long through;
+        SimOrder* order;
+    };
+    // Volume taken from the shown levels by entries since the contract's
+    // last quote, by price in steps: that volume is gone from the book.
+    struct TakenBook {
+        std::map<long long, int> asks;
+        std::map<long long, int> bids;
+    };
+    // Working orders by contract key, each list in the order of submission.
+    using WorkingSet = std::map<std::string, std::vector<SimOrder*>, std::less<>>;
 
-    static QuoteTicks ToTicks(const DC_ContractQuote& quote, const TickGrid& grid);
     void Match(const DC_ContractQuote* quote);
     void EntryPass(SimOrder* order, const DC_ContractQuote& snapshot);
-    void TakeQueuePlace(SimOrder* order, const QuoteTicks& q);
-    void TakeBook(SimOrder* order, const QuoteTicks& q, const TickGrid& grid);
-    void MatchOrder(SimOrder* order, const QuoteTicks& q, const TickGrid& grid);
-    int MatchVolume(SimOrder* order, bool through, bool atPrice, int tickVolume);
-    void FillAtBest(SimOrder* order, int n, long long best, int bestVolume, long long next, const TickGrid& grid);
+    void Enter(SimOrder* order, const DC_Quote& book, const TickGrid& grid, const std::vector<SimOrder*>& working);
+    void TakeBook(SimOrder* order, const DC_Quote& book, const TickGrid& grid);
+    int QueueAt(const SimOrder* order, const DC_Quote& book, const TickGrid& grid,
+                const std::vector<SimOrder*>& working) const;
+    void ShareTrades(const std::vector<SimOrder*>& working, const QuoteTicks& q, const TickGrid& grid);
     void Fill(int volume, SimOrder* order, double price);
     void NotifyTrade(SimOrder* order, SimFill* fill);
     void NotifyOrderChanged(SimOrder* order);
@@ -75,9 +88,13 @@ private:
     void Reject(SimOrder* order);
     bool IsCovered(SimOrder* order);
     void RemoveWorking(SimOrder* order);
+    void RemoveFilled(std::vector<SimOrder*>& working);
 
     CRITICAL_SECTION m_lock;
     std::set<ITradeCoreListener*> m_listeners;
     WorkingSet m_working;
     size_t m_workingCount = 0;
+    std::map<std::string, TakenBook, std::less<>> m_taken;
+    long long m_entries = 0;
+    std::vector<Candidate> m_candidates;  // reused by every pass
 };

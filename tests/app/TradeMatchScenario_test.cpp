@@ -2,8 +2,10 @@
 // shows the contract of the list's selected row, also when that row is
 // clicked again, in 国内主力 and in 自选; and "买多" at the opposite price
 // fills at once against the book wqsim shows, with the position and the money
-// the panel shows worked out from that book.
-#include "tests/app/AppScenario.h"
+// the panel shows worked out from that book. "买多" for more than the offer
+// shows fills no more than that at once, and then no more than wqsim itself
+// traded while the market moved on, read on a connection of the test's own.
+#include "tests/app/TradePanelSteps.h"
 
 #include <QTest>
 
@@ -17,6 +19,7 @@
 
 #include "include/ITickvault.h"
 #include "platform/ui/ListCtrl.h"
+#include "tests/app/WqsimQuoteProbe.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/GridStyle.h"
 #include "quotes/UserBlockStore.h"
@@ -32,18 +35,8 @@
 
 namespace {
 
-class TradeMatchScenario : public AppScenario {
+class TradeMatchScenario : public TradePanelSteps<AppScenario> {
 protected:
-    // The panel inside its host, once it shows.
-    static CDlgTradePanel* Panel()
-    {
-        if (!TradePanelHost || !TradePanelHost->GetSafeHwnd() || !TradePanelHost->IsWindowVisible())
-            return nullptr;
-        CWnd* panel = TradePanelHost->GetWindow(GW_CHILD);
-        if (!panel || !panel->GetDlgItem(IDC_POSITION_LIST))
-            return nullptr;
-        return static_cast<CDlgTradePanel*>(static_cast<CDialog*>(panel));
-    }
     static std::string Cell(CListCtrl* list, int row, int column)
     {
         return list->GetItemText(row, column).GetString();
@@ -102,6 +95,36 @@ protected:
             EXPECT_EQ(TextOf(box), CString(chosen.Code)) << "click " << again;
         }
     }
+};
+
+// wqsim's quotes of one line as they are pushed, on the test's own connection.
+class WqsimQuoteStream {
+public:
+    WqsimQuoteStream(int port, const std::string& line) : m_client(port), m_line(line)
+    {
+        if (m_client.Connected())
+            m_client.Send("HQDY", line);
+    }
+    // Reads what arrives within a few milliseconds; the quotes of the line so far.
+    const std::vector<std::vector<std::string>>& Read()
+    {
+        simtest::Packet packet;
+        while (m_client.Next(&packet, 5, "HQDY")) {
+            if (packet.type != "GZIP")
+                continue;
+            for (const std::string& text : simtest::Split(simtest::Gunzip(packet.payload), '\n')) {
+                std::vector<std::string> f = simtest::Split(text, '|');
+                if (f.size() == 40 && f[1] + "|" + f[2] + "|" + f[3] == m_line)
+                    m_quotes.push_back(f);
+            }
+        }
+        return m_quotes;
+    }
+
+private:
+    simtest::QuoteClient m_client;
+    std::string m_line;
+    std::vector<std::vector<std::string>> m_quotes;
 };
 
 TEST_F(TradeMatchScenario, PanelFollowsTheSelectedRowAndACounterBuyFillsAtOnce)
@@ -229,6 +252,136 @@ TEST_F(TradeMatchScenario, PanelFollowsTheSelectedRowAndACounterBuyFillsAtOnce)
     ASSERT_GE(orders->GetItemCount(), 1);
     EXPECT_EQ(Cell(orders, 0, 4), "完全成交");
     Control("/_wqsim/fault?clear=1");
+}
+
+// A buy at the offer for more than the offer shows: the offer's volume fills
+// at once, at the offer; the rest rests at that price and over the next ten
+// quotes fills, at that price, no more than wqsim traded meanwhile.
+TEST_F(TradeMatchScenario, ABuyBeyondTheOfferFillsNoMoreThanTheMarketTraded)
+{
+    CChartContainer* pane = nullptr;
+    CDlgTradePanel* panel = nullptr;
+    LoginAndOpenThePanel(pane, panel);
+    if (HasFatalFailure())
+        return;
+    CQuoteGridCtrl& table = pane->GridView->Table;
+
+    // The market stands still while the user picks a contract with an offer
+    // whose volume and a little more the account can pay for.
+    Control("/_wqsim/clock?hold=1");
+    Settle();
+    const int height = GetGridStyle().RowHeight;
+    CRect client;
+    table.GetClientRect(&client);
+    const int visible = client.Height() / height - 1;
+    auto lineOf = [](const DC_Contract& c) {
+        const std::string month = c.Month;
+        return std::string(c.Breed->Exchange->Code) + "|" + c.Breed->Code + "|" +
+               month.substr(month.size() > 2 ? month.size() - 2 : 0);
+    };
+    // The cheapest lot leaves the most to rest beyond the offer.
+    int row = -1;
+    double lot = 0;
+    for (int i = table.TopRow; i < table.RowCount() && i < table.TopRow + visible; ++i) {
+        const DC_Contract& c = table.Rows[static_cast<size_t>(i)]->Contract;
+        DC_ContractQuote q;
+        if (i == table.SelectedRow || !c.Breed || !ReadQuote(c, q) || q.Quote.AskPrice[0] < 1 ||
+            q.Quote.AskVolume[0] < 1)
+            continue;
+        const double margin = q.Quote.LastPrice * c.Breed->MarginRate * c.Breed->Unit;
+        // A line that wqsim answers on a connection of the test's own.
+        if ((row < 0 || margin < lot) && margin * (q.Quote.AskVolume[0] + 40) < 700000 &&
+            ReadWqsimQuotes(Sim().Ports().quote, {lineOf(c)}, 3000).size() == 1) {
+            row = i;
+            lot = margin;
+        }
+    }
+    ASSERT_GE(row, 0) << "no visible contract with an offer the account can buy past";
+    const DC_Contract contract = table.Rows[static_cast<size_t>(row)]->Contract;
+    const std::string line = lineOf(contract);
+    WqsimQuoteStream stream(Sim().Ports().quote, line);
+    ASSERT_TRUE(WaitUntil([&] { return !stream.Read().empty(); }, 10000)) << "wqsim sent no quote of " << line;
+    const std::vector<std::string> entry = stream.Read().back();
+    const double ask = std::atof(entry[30].c_str());
+    const int offered = std::atoi(entry[35].c_str());
+    const long long entryVolume = std::atoll(entry[15].c_str());
+    const int quantity = std::min(offered + 500, static_cast<int>(700000 / lot));
+    ASSERT_GE(offered, 1) << line << " offers nothing";
+    ASSERT_GT(quantity, offered + 20) << line << ": the account cannot buy past the offer";
+
+    ClickRow(table, row);
+    char askText[32];
+    std::snprintf(askText, sizeof(askText), "%.*f", contract.Breed->Decimals, ask);
+    ASSERT_TRUE(WaitUntil([&] {
+        DC_ContractQuote q;
+        return std::strcmp(panel->Contract().Key, contract.Key) == 0 &&
+               std::string(panel->Buttons()[0].m_strPrice.GetString()) == askText && ReadQuote(contract, q) &&
+               q.Quote.Volume == entryVolume;
+    })) << "the panel does not show wqsim's offer " << askText;
+    CWnd* quantityEdit = panel->GetDlgItem(IDC_QUANTITY_EDIT);
+    quantityEdit->SetFocus();
+    QTest::keyClick(uitest::WidgetOf(quantityEdit), Qt::Key_A, Qt::ControlModifier);
+    Key(quantityEdit, Qt::Key_Delete);
+    TypeText(quantityEdit, QString::number(quantity));
+    ASSERT_EQ(TextOf(quantityEdit), CString(std::to_string(quantity).c_str()));
+    Click(panel, CRect(panel->Buttons()[0].m_rect).CenterPoint());
+
+    // What the panel lists: the order's row (the newest, on top) and the
+    // fills of the contract, which must all be at the order's price.
+    CListCtrl* orders = dynamic_cast<CListCtrl*>(panel->GetDlgItem(IDC_ORDER_LIST));
+    CListCtrl* fills = dynamic_cast<CListCtrl*>(panel->GetDlgItem(IDC_FILL_LIST));
+    ASSERT_TRUE(orders && fills);
+    auto listed = [&] {
+        return orders->GetItemCount() == 1 && Cell(orders, 0, 8) == std::to_string(quantity) &&
+               Cell(orders, 0, 7) == askText;
+    };
+    ASSERT_TRUE(WaitUntil(listed)) << "the buy of " << quantity << " at " << askText << " is not listed";
+    auto filled = [&] { return std::atoi(Cell(orders, 0, 9).c_str()); };
+    auto fillsAtTheLimit = [&] {
+        for (int i = 0; i < fills->GetItemCount(); ++i)
+            if (Cell(fills, i, 3) == contract.Name && Cell(fills, i, 6) != askText)
+                return false;
+        return true;
+    };
+    const int atEntry = filled();
+    EXPECT_EQ(atEntry, offered) << "at entry the buy takes what the offer shows";
+    EXPECT_TRUE(fillsAtTheLimit()) << "the buy filled away from the offer";
+
+    // The market moves on for ten quotes of the line. Whenever looked at, the
+    // fills listed since entry are within what the program has been told
+    // traded (the list is read first: it shows fills of quotes already told).
+    const size_t seen = stream.Read().size();
+    Control("/_wqsim/clock?hold=0");
+    auto within = [&] {
+        const int since = filled() - atEntry;
+        DC_ContractQuote q;
+        EXPECT_TRUE(ReadQuote(contract, q));
+        EXPECT_LE(since, q.Quote.Volume - entryVolume) << "filled more than the program was told traded";
+        EXPECT_TRUE(fillsAtTheLimit()) << "the resting buy filled away from its price";
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        within();
+        return HasFailure() || stream.Read().size() >= seen + 10;
+    }, 60000)) << "wqsim pushed " << stream.Read().size() - seen << " quotes of " << line;
+    Control("/_wqsim/clock?hold=1");
+
+    // What wqsim traded up to the quote it holds now, read on its own
+    // connection; the program comes to the same quote and lists its fills.
+    const WqsimQuotes now = ReadWqsimQuotes(Sim().Ports().quote, {line});
+    ASSERT_EQ(now.count(line), 1u);
+    const long long held = std::atoll(now.at(line)[15].c_str());
+    ASSERT_TRUE(WaitUntil([&] {
+        DC_ContractQuote q;
+        return ReadQuote(contract, q) && q.Quote.Volume == held;
+    })) << "the program did not come to wqsim's held quote";
+    Settle();
+    panel->SendMessage(UM_TRADE_PANEL_NOTIFY, 2, 0);
+    const int since = filled() - atEntry;
+    EXPECT_LE(since, held - entryVolume) << "the resting buy filled " << since << " while wqsim traded "
+                                         << held - entryVolume;
+    EXPECT_LE(filled(), quantity);
+    EXPECT_TRUE(fillsAtTheLimit());
+    Control("/_wqsim/clock?hold=0");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // at the live last price, and after the stop a new order fills and is valued
 // at wqsim's live prices, not at replayed ones.
 #include "tests/app/ReplaySteps.h"
+#include "tests/app/TradePanelSteps.h"
 
 #include <QTest>
 
@@ -80,20 +81,11 @@ struct Held {
     double Profit(double last) const { return side * (last - average) * volume * breed.unit; }
 };
 
-class TradeValuationScenario : public ReplaySteps {
+class TradeValuationScenario : public TradePanelSteps<ReplaySteps> {
 protected:
     std::vector<std::string> WqsimOptions() const override
     {
         return {"--seed", "11", "--clock", "2026-12-14 10:40:00"};
-    }
-    static CDlgTradePanel* Panel()
-    {
-        if (!TradePanelHost || !TradePanelHost->GetSafeHwnd() || !TradePanelHost->IsWindowVisible())
-            return nullptr;
-        CWnd* panel = TradePanelHost->GetWindow(GW_CHILD);
-        if (!panel || !panel->GetDlgItem(IDC_POSITION_LIST))
-            return nullptr;
-        return static_cast<CDlgTradePanel*>(static_cast<CDialog*>(panel));
     }
     // The switch between the opposite price and the typed one, beside the price box.
     static CRect CounterPriceSwitch(CWnd* panel)
@@ -308,16 +300,12 @@ protected:
 
 TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLinkAndAcrossAReplay)
 {
-    LoginAsDemo();
     CChartContainer* pane = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        pane = ActivePane();
-        return pane && pane->GridView && pane->GridView->Table.RowCount() > 10;
-    }));
-    CQuoteGridCtrl& table = pane->GridView->Table;
-    ClickSideEntry(CChildView::kTrade);
     CDlgTradePanel* panel = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (panel = Panel()) != nullptr; })) << "the trade panel did not show";
+    LoginAndOpenThePanel(pane, panel);
+    if (HasFatalFailure())
+        return;
+    CQuoteGridCtrl& table = pane->GridView->Table;
     ASSERT_TRUE(WaitUntil([&] { return panel->SummaryLines().size() == 7; }));
     ASSERT_EQ(panel->SummaryLines()[1], "权益:1000000.00");
 

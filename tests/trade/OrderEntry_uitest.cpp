@@ -274,6 +274,33 @@ TEST_F(OrderEntryTest, CancelNeedsASelectedOrderAndReportsFinishedOnes)
     EXPECT_EQ(List(IDC_ORDER_LIST)->GetItemText(0, 4), "已撤单");
 }
 
+// New orders come in at the top of the list: the selection stays on the order
+// the user picked, and "撤单" cancels that one.
+TEST_F(OrderEntryTest, CancelActsOnTheOrderTheUserSelected)
+{
+    OpenOnQuote();
+    ClickAt(panel->CounterPriceRect());
+    SetText(IDC_PRICE_EDIT, "3000");
+    ClickButton(0);
+    Refresh();
+    ClickRow(IDC_ORDER_LIST, 0);
+    for (const char* price : {"3001", "3002"}) {
+        SetText(IDC_PRICE_EDIT, price);
+        ClickButton(0);
+        Refresh();
+    }
+    ASSERT_EQ(List(IDC_ORDER_LIST)->GetItemCount(), 3);
+    EXPECT_EQ(List(IDC_ORDER_LIST)->GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(List(IDC_ORDER_LIST)->GetItemText(2, 7), "3000");
+    ClickAt(panel->CancelRect());
+    const std::vector<SimOrder*> orders = Orders();
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(orders[0]->Status, SIM_CANCELLED);
+    EXPECT_TRUE(orders[1]->IsWorking());
+    EXPECT_TRUE(orders[2]->IsWorking());
+    EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(OrderEntryTest, PositionRowClickSwitchesToItsContract)
 {
     DC_Contract may = centre.Contract("1905");

@@ -33,7 +33,25 @@ struct MatchCase {
     double tick = 1;  // price step of the contract
     // The book at entry; without one the order enters far from the market.
     std::optional<QuoteRow> snapshot = std::nullopt;
+    // Levels 2 to 5 of that book: price, volume.
+    std::vector<std::pair<double, int>> asks = {};
+    std::vector<std::pair<double, int>> bids = {};
 };
+
+// A quote whose levels after the best are given too.
+DC_ContractQuote WithLevels(DC_ContractQuote q, const std::vector<std::pair<double, int>>& asks,
+                            const std::vector<std::pair<double, int>>& bids)
+{
+    for (size_t i = 0; i < asks.size() && i < 4; ++i) {
+        q.Quote.AskPrice[i + 1] = static_cast<float>(asks[i].first);
+        q.Quote.AskVolume[i + 1] = asks[i].second;
+    }
+    for (size_t i = 0; i < bids.size() && i < 4; ++i) {
+        q.Quote.BidPrice[i + 1] = static_cast<float>(bids[i].first);
+        q.Quote.BidVolume[i + 1] = bids[i].second;
+    }
+    return q;
+}
 
 class MatchingTest : public ::testing::Test, public TradeFixture {
 protected:
@@ -72,60 +90,86 @@ protected:
     RecordingListener listener;
 };
 
+// Rows marked "was" once filled more, or at better prices, than the market
+// traded: a quote's trades fill at most what it traded, at the resting
+// order's own limit, and the queue ahead is what the book showed at entry.
 const MatchCase kCases[] = {
-    {"BuyThroughTakesBetterOfferThenOneStepUp", SIM_BUY, 3500, 5, {{3499, 3498, 5, 3499, 2, 1}},
-     {{2, 3499}, {3, 3500}}, SIM_FILLED, 0},
+    // was 2 at 3499 and 3 at 3500: a resting order trades at its own price.
+    {"RestingBuyTradedThroughFillsAtItsLimit", SIM_BUY, 3500, 5, {{3499, 3498, 5, 3499, 2, 5}}, {{5, 3500}},
+     SIM_FILLED, 0},
+    // was 100 filled by one lot traded below the price.
+    {"OneLotTradedBelowABuyFillsOneLot", SIM_BUY, 3500, 100, {{3499, 3498, 5, 3500, 5, 1}}, {{1, 3500}},
+     SIM_PARTLY_FILLED, 0},
+    // was 10 at 3496 and 10 at 3497 when the market gapped down.
+    {"GapBelowARestingBuyFillsAtItsLimit", SIM_BUY, 3500, 20, {{3495, 3494, 5, 3496, 10, 30}}, {{20, 3500}},
+     SIM_FILLED, 0},
     {"BuyWaitsForQueueAhead", SIM_BUY, 3500, 10,
-     {{3501, 3500, 30, 3501, 5, 0}, {3500, 3500, 30, 3501, 5, 10}, {3500, 3500, 30, 3501, 5, 10},
-      {3500, 3500, 30, 3501, 5, 15}},
-     {{5, 3500}}, SIM_PARTLY_FILLED, 30},
+     {{3500, 3500, 30, 3501, 5, 10}, {3500, 3500, 30, 3501, 5, 10}, {3500, 3500, 30, 3501, 5, 15}},
+     {{5, 3500}}, SIM_PARTLY_FILLED, 30, 1, QuoteRow{3501, 3500, 30, 3501, 5, 0}},
     {"BuyAboveLastByLessThanTheBandIgnored", SIM_BUY, 3500, 1, {{3500.5, 3499, 5, 3499, 5, 7}}, {}, SIM_QUEUED, 0},
+    // was the whole remainder of 6 on one lot traded above the price.
     {"SellAtPriceThenThrough", SIM_SELL, 3500, 10, {{3500, 3499, 5, 3501, 5, 4}, {3501, 3500, 5, 3501, 5, 1}},
-     {{4, 3500}, {6, 3500}}, SIM_FILLED, 0},
+     {{4, 3500}, {1, 3500}}, SIM_PARTLY_FILLED, 0},
     {"SellBelowPriceNothing", SIM_SELL, 3500, 3, {{3499, 3498, 5, 3499, 5, 9}}, {}, SIM_QUEUED, 0},
-    {"SellThroughTakesBetterBidThenOneStepDown", SIM_SELL, 3500, 5, {{3502, 3502, 3, 3503, 5, 1}},
-     {{3, 3502}, {2, 3501}}, SIM_FILLED, 0},
-    {"SellQueueFromBestAsk", SIM_SELL, 3500, 4, {{3499, 3499, 5, 3500, 6, 0}, {3500, 3499, 5, 3500, 6, 8}},
-     {{2, 3500}}, SIM_PARTLY_FILLED, 6},
-    {"BuyWithEmptyOfferFillsAtOwnPrice", SIM_BUY, 3500, 2, {{3499, 3498, 5, 0, 0, 1}}, {{2, 3500}}, SIM_FILLED, 0},
-    {"SellWithEmptyBidFillsAtOwnPrice", SIM_SELL, 3500, 2, {{3501, 0, 0, 3502, 5, 1}}, {{2, 3500}}, SIM_FILLED, 0},
+    // was 3 at 3502 and 2 at 3501.
+    {"RestingSellTradedThroughFillsAtItsLimit", SIM_SELL, 3500, 5, {{3502, 3502, 3, 3503, 5, 1}}, {{1, 3500}},
+     SIM_PARTLY_FILLED, 0},
+    {"SellQueueFromTheAskShownAtEntry", SIM_SELL, 3500, 4, {{3500, 3499, 5, 3500, 6, 8}}, {{2, 3500}},
+     SIM_PARTLY_FILLED, 6, 1, QuoteRow{3499, 3499, 5, 3500, 6, 0}},
+    // was behind the 6 that the ask showed after entry: a level that forms
+    // later stands behind the order.
+    {"AskThatFormsAfterEntryStandsBehind", SIM_SELL, 3500, 4,
+     {{3499, 3499, 5, 3500, 6, 0}, {3500, 3499, 5, 3500, 6, 8}}, {{4, 3500}}, SIM_FILLED, 0},
+    {"BuyWithEmptyOfferFillsAtOwnPrice", SIM_BUY, 3500, 2, {{3499, 3498, 5, 0, 0, 2}}, {{2, 3500}}, SIM_FILLED, 0},
+    {"SellWithEmptyBidFillsAtOwnPrice", SIM_SELL, 3500, 2, {{3501, 0, 0, 3502, 5, 2}}, {{2, 3500}}, SIM_FILLED, 0},
     {"FloatPriceInsideTheAtPriceBand", SIM_BUY, 12.34, 1, {{12.34, 12.33, 5, 12.35, 5, 1}}, {{1, 12.34}},
      SIM_FILLED, 0, 0.01},
     // Steps of 0.2: a float of 5000.2 lies above the double 5000.2 and a
     // float of 4000.2 below 4000.2; neither decides a fill.
-    {"SellAtFractionalStepWaitsForItsQueue", SIM_SELL, 5000.2, 5,
-     {{5000.0, 5000.0, 9, 5000.2, 100, 0}, {5000.2, 5000.0, 9, 5000.2, 100, 10}}, {}, SIM_QUEUED, 100, 0.2},
-    {"BuyAtFractionalStepFillsAtItsPrice", SIM_BUY, 5000.2, 5,
-     {{5000.4, 5000.2, 3, 5000.4, 9, 0}, {5000.2, 5000.2, 3, 5000.4, 9, 5}}, {{2, 5000.2}}, SIM_PARTLY_FILLED, 3,
-     0.2},
+    {"SellAtFractionalStepWaitsForItsQueue", SIM_SELL, 5000.2, 5, {{5000.2, 5000.0, 9, 5000.2, 100, 10}}, {},
+     SIM_QUEUED, 100, 0.2, QuoteRow{5000.0, 5000.0, 9, 5000.2, 100, 0}},
+    {"BuyAtFractionalStepFillsAtItsPrice", SIM_BUY, 5000.2, 5, {{5000.2, 5000.2, 3, 5000.4, 9, 5}}, {{2, 5000.2}},
+     SIM_PARTLY_FILLED, 3, 0.2, QuoteRow{5000.4, 5000.2, 3, 5000.4, 9, 0}},
     {"SellAtFractionalStepBelowItsFloat", SIM_SELL, 4000.2, 4, {{4000.2, 4000.0, 9, 4000.4, 9, 3}}, {{3, 4000.2}},
      SIM_PARTLY_FILLED, 0, 0.2},
-    {"BuyThroughAtStepsOfTwoHundredths", SIM_BUY, 12.34, 3, {{12.32, 12.28, 5, 12.30, 1, 1}},
-     {{1, 12.30}, {2, 12.32}}, SIM_FILLED, 0, 0.02},
-    {"SellThroughAtHalfSteps", SIM_SELL, 3500.5, 3, {{3501, 3502, 1, 3502.5, 5, 1}}, {{1, 3502}, {2, 3501.5}},
+    // was 1 at 12.30 and 2 at 12.32.
+    {"RestingBuyOnStepsOfTwoHundredthsFillsAtItsLimit", SIM_BUY, 12.34, 3, {{12.32, 12.28, 5, 12.30, 1, 3}},
+     {{3, 12.34}}, SIM_FILLED, 0, 0.02},
+    // was 1 at 3502 and 2 at 3501.5.
+    {"RestingSellOnHalfStepsFillsAtItsLimit", SIM_SELL, 3500.5, 3, {{3501, 3502, 1, 3502.5, 5, 3}}, {{3, 3500.5}},
      SIM_FILLED, 0, 0.5},
     // Typed off the grid: entry moves a buy down and a sell up to a step.
-    {"BuyOffTheGridNeverFillsAboveItsLimit", SIM_BUY, 3500.3, 3, {{3499, 3498, 5, 3500, 1, 1}}, {{3, 3500}},
+    {"BuyOffTheGridNeverFillsAboveItsLimit", SIM_BUY, 3500.3, 3, {{3499, 3498, 5, 3500, 1, 3}}, {{3, 3500}},
      SIM_FILLED, 0},
     {"SellOffTheGridNeverFillsBelowItsLimit", SIM_SELL, 3500.3, 3,
-     {{3500, 3499, 5, 3501, 1, 9}, {3501, 3500, 5, 3502, 1, 2}}, {{1, 3501}}, SIM_PARTLY_FILLED, 1},
+     {{3500, 3499, 5, 3501, 1, 9}, {3501, 3500, 5, 3502, 1, 2}}, {{2, 3501}}, SIM_PARTLY_FILLED, 0},
     // Each trade at the price counts once toward the order's fills.
     {"SellAtPriceFillsNoMoreThanTraded", SIM_SELL, 3500, 10,
      {{3500, 3499, 5, 3501, 5, 1}, {3500, 3499, 5, 3501, 5, 1}, {3500, 3499, 5, 3501, 5, 1},
       {3500, 3499, 5, 3501, 5, 1}, {3500, 3499, 5, 3501, 5, 1}},
      {{1, 3500}, {1, 3500}, {1, 3500}, {1, 3500}, {1, 3500}}, SIM_PARTLY_FILLED, 0},
     {"BuyBehindQueueFillsOnlyWhatTradedPastIt", SIM_BUY, 3500, 10,
-     {{3501, 3500, 30, 3501, 5, 0}, {3500, 3500, 30, 3501, 5, 10}, {3500, 3500, 30, 3501, 5, 10},
-      {3500, 3500, 30, 3501, 5, 15}, {3500, 3500, 30, 3501, 5, 1}},
-     {{5, 3500}, {1, 3500}}, SIM_PARTLY_FILLED, 30},
+     {{3500, 3500, 30, 3501, 5, 10}, {3500, 3500, 30, 3501, 5, 10}, {3500, 3500, 30, 3501, 5, 15},
+      {3500, 3500, 30, 3501, 5, 1}},
+     {{5, 3500}, {1, 3500}}, SIM_PARTLY_FILLED, 30, 1, QuoteRow{3501, 3500, 30, 3501, 5, 0}},
+    // No new volume after entry, no fill: was 3 at 3500 on a quote without a trade.
+    {"QuoteWithoutATradeFillsNothing", SIM_BUY, 3500, 3, {{3499, 3499, 5, 3501, 5, 0}}, {}, SIM_QUEUED, 0, 1,
+     QuoteRow{3499, 3499, 5, 3501, 5, 1}},
+    // was the other 99 on a quote without a trade.
+    {"RestOfABuyBeyondTheOfferWaitsForATrade", SIM_BUY, 3501, 100, {{3500, 3500, 20, 3501, 1, 0}}, {{1, 3501}},
+     SIM_PARTLY_FILLED, 0, 1, QuoteRow{3500, 3500, 20, 3501, 1, 1}},
     // Entry takes the book: a limit that reaches the opposite best fills there
     // at once, whatever the last trade; one that does not reach it waits.
     {"CounterBuyAtTheOfferFillsAtOnce", SIM_BUY, 3501, 3, {}, {{3, 3501}}, SIM_FILLED, 0, 1,
      QuoteRow{3501, 3500, 20, 3501, 50, 1}},
     {"BuyBeyondTheOfferedVolumeQueuesTheRest", SIM_BUY, 3501, 100, {}, {{1, 3501}}, SIM_PARTLY_FILLED, 0, 1,
      QuoteRow{3500, 3500, 20, 3501, 1, 1}},
-    {"BuyAboveTheOfferTakesItThenTheNextStep", SIM_BUY, 3502, 5, {}, {{2, 3500}, {3, 3501}}, SIM_FILLED, 0, 1,
+    // was 2 at 3500 and 3 at 3501 with nothing shown at 3501.
+    {"BuyAboveTheOfferTakesOnlyTheShownLevels", SIM_BUY, 3502, 5, {}, {{2, 3500}}, SIM_PARTLY_FILLED, 0, 1,
      QuoteRow{3500, 3499, 5, 3500, 2, 1}},
+    // was 1 at 3501 and 99 at 3502: each level gives what it shows.
+    {"BuyWalksTheShownLevelsUpToItsLimit", SIM_BUY, 3503, 100, {}, {{1, 3501}, {2, 3502}, {3, 3503}},
+     SIM_PARTLY_FILLED, 0, 1, QuoteRow{3500, 3500, 7, 3501, 1, 1}, {{3502, 2}, {3503, 3}, {3504, 4}}},
     {"BidInsideTheSpreadLastAtTheBidWaits", SIM_BUY, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
      QuoteRow{3499, 3499, 5, 3501, 5, 1}},
     {"BidInsideTheSpreadLastAtTheAskWaits", SIM_BUY, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
@@ -134,11 +178,19 @@ const MatchCase kCases[] = {
      QuoteRow{3500, 3499, 5, 3501, 5, 1}},
     {"BidAtTheBestBidJoinsItsQueue", SIM_BUY, 3499, 3, {{3499, 3499, 8, 3501, 5, 6}}, {}, SIM_QUEUED, 12, 1,
      QuoteRow{3501, 3499, 12, 3501, 5, 1}},
+    {"BidBelowTheBestJoinsTheShownLevelAtItsPrice", SIM_BUY, 3497, 3, {}, {}, SIM_QUEUED, 9, 1,
+     QuoteRow{3501, 3499, 12, 3501, 5, 1}, {}, {{3498, 4}, {3497, 9}}},
     {"BuyWithNoOfferWaits", SIM_BUY, 3500, 2, {}, {}, SIM_QUEUED, 0, 1, QuoteRow{3499, 3498, 5, 0, 0, 1}},
     {"CounterSellAtTheBidFillsAtOnce", SIM_SELL, 3499, 3, {}, {{3, 3499}}, SIM_FILLED, 0, 1,
      QuoteRow{3501, 3499, 40, 3501, 5, 1}},
-    {"SellBelowTheBidTakesItThenTheNextStep", SIM_SELL, 3497, 5, {}, {{1, 3499}, {4, 3498}}, SIM_FILLED, 0, 1,
+    // was 1 at 3499 and 4 at 3498 with nothing shown at 3498.
+    {"SellBelowTheBidTakesOnlyTheShownLevels", SIM_SELL, 3497, 5, {}, {{1, 3499}}, SIM_PARTLY_FILLED, 0, 1,
      QuoteRow{3500, 3499, 1, 3501, 5, 1}},
+    {"SellWalksTheShownLevelsDownToItsLimit", SIM_SELL, 3497, 5, {}, {{1, 3499}, {3, 3498}, {1, 3497}}, SIM_FILLED,
+     0, 1, QuoteRow{3500, 3499, 1, 3501, 5, 1}, {}, {{3498, 3}, {3497, 4}, {3496, 9}}},
+    // A level with nothing shown is passed over; the walk goes on beyond it.
+    {"SellPassesOverALevelShowingNothing", SIM_SELL, 3497, 5, {}, {{1, 3499}, {4, 3497}}, SIM_FILLED, 0, 1,
+     QuoteRow{3500, 3499, 1, 3501, 5, 1}, {}, {{3498, 0}, {3497, 4}}},
     {"OfferInsideTheSpreadLastAtTheAskWaits", SIM_SELL, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
      QuoteRow{3501, 3499, 5, 3501, 5, 1}},
     {"OfferInsideTheSpreadLastAtTheBidWaits", SIM_SELL, 3500, 3, {}, {}, SIM_QUEUED, 0, 1,
@@ -153,8 +205,9 @@ TEST_F(MatchingTest, QuoteTable)
         account.NewBatch();
         if (c.snapshot) {
             const QuoteRow& b = *c.snapshot;
-            centre.SetSnapshot(TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume,
-                                                  b.tickVolume));
+            centre.SetSnapshot(WithLevels(
+                TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume, b.tickVolume), c.asks,
+                c.bids));
         } else {
             NeutralSnapshot(c.direction, c.price);
         }
@@ -187,7 +240,7 @@ TEST_F(MatchingTest, QuoteTable)
 
 TEST_F(MatchingTest, MarketableOrderFillsAgainstTheSnapshotAtEntry)
 {
-    centre.SetSnapshot(TradeCentre::Quote(contract, 3499, 3498, 5, 3499, 2, 1));
+    centre.SetSnapshot(WithLevels(TradeCentre::Quote(contract, 3499, 3498, 5, 3499, 2, 1), {{3500, 3}}, {}));
     SimOrder* order = Place(SIM_BUY, SIM_OPEN, 5, 3500);
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->Status, SIM_FILLED);
@@ -216,13 +269,13 @@ TEST_F(MatchingTest, OffGridPriceIsMovedToTheSafeStepWithAMessage)
 
 // A new order is placed in its queue against the snapshot; the volume of that
 // quote was counted when it arrived and is not counted again, for the new
-// order or for the orders already working.
+// order or for the orders already working. The account's earlier orders at the
+// same price stand ahead of it.
 TEST_F(MatchingTest, EntryAddsNoVolumeToWorkingOrders)
 {
-    NeutralSnapshot(SIM_BUY, 3500);
+    centre.SetSnapshot(TradeCentre::Quote(contract, 3501, 3500, 30, 3501, 5, 0));
     SimOrder* first = Place(SIM_BUY, SIM_OPEN, 10, 3500);
     ASSERT_NE(first, nullptr);
-    Feed(contract, {3501, 3500, 30, 3501, 5, 0});
     Feed(contract, {3500, 3500, 30, 3501, 5, 20});
     ASSERT_EQ(first->QueueAhead, 30);
     ASSERT_EQ(first->TradedAtPrice, 20);
@@ -232,7 +285,8 @@ TEST_F(MatchingTest, EntryAddsNoVolumeToWorkingOrders)
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(first->TradedAtPrice, 20);
     EXPECT_TRUE(first->Fills.empty());
-    EXPECT_EQ(second->QueueAhead, 31);
+    EXPECT_EQ(second->QueueAhead, 31 + 10);
+    EXPECT_EQ(third->QueueAhead, 31 + 10 + 1);
     EXPECT_EQ(second->TradedAtPrice, 0);
     EXPECT_TRUE(second->Fills.empty());
 
@@ -246,6 +300,68 @@ TEST_F(MatchingTest, EntryAddsNoVolumeToWorkingOrders)
     EXPECT_TRUE(first->Fills.empty());
     EXPECT_TRUE(third->Fills.empty());
     EXPECT_EQ(Core().WorkingCount(), 3u);
+}
+
+struct OrderSpec {
+    int direction;
+    double price;
+    int volume;
+};
+
+struct ShareCase {
+    const char* name;
+    QuoteRow snapshot;  // the book every order meets at entry
+    std::vector<OrderSpec> orders;
+    std::vector<QuoteRow> quotes;
+    std::vector<int> filled;  // per order, in placing order
+};
+
+// What one quote traded is all the account's orders of the contract get.
+const ShareCase kShareCases[] = {
+    // was 5 + 5 on 5 traded: the earlier order stands ahead of the later one.
+    {"TwoSellsAtOnePriceShareWhatTraded", {3490, 3489, 5, 3491, 5, 0}, {{SIM_SELL, 3500, 10}, {SIM_SELL, 3500, 10}},
+     {{3500, 3499, 5, 3501, 5, 5}}, {5, 0}},
+    {"TheLaterSellFillsOnceTheEarlierIsThrough", {3490, 3489, 5, 3491, 5, 0},
+     {{SIM_SELL, 3500, 10}, {SIM_SELL, 3500, 10}}, {{3500, 3499, 5, 3501, 5, 5}, {3500, 3499, 5, 3501, 5, 10}},
+     {10, 5}},
+    {"TheHigherBuyFillsFirst", {3510, 3509, 5, 3511, 5, 0}, {{SIM_BUY, 3500, 10}, {SIM_BUY, 3502, 10}},
+     {{3499, 3498, 5, 3500, 5, 12}}, {2, 10}},
+    {"TheLowerSellFillsFirst", {3490, 3489, 5, 3491, 5, 0}, {{SIM_SELL, 3502, 10}, {SIM_SELL, 3500, 10}},
+     {{3503, 3502, 5, 3504, 5, 12}}, {2, 10}},
+    // The better-priced order takes its share before the queue at the last
+    // price counts what is left.
+    {"AtPriceGetsWhatTheBetterOrderLeft", {3510, 3509, 5, 3511, 5, 0}, {{SIM_BUY, 3501, 5}, {SIM_BUY, 3500, 5}},
+     {{3500, 3499, 5, 3501, 5, 6}}, {5, 1}},
+    {"BothSidesShareOneQuote", {3500, 3499, 5, 3501, 5, 0}, {{SIM_BUY, 3500, 10}, {SIM_SELL, 3500, 10}},
+     {{3500, 3499, 5, 3501, 5, 4}}, {4, 0}},
+    // Two entries on one book: the second finds what the first took gone.
+    {"EntriesOnOneBookShareItsLevels", {3501, 3500, 5, 3501, 3, 0}, {{SIM_BUY, 3501, 2}, {SIM_BUY, 3501, 2}},
+     {{3501, 3500, 5, 3501, 3, 0}}, {2, 1}},
+};
+
+TEST_F(MatchingTest, OrdersOfTheAccountShareWhatTraded)
+{
+    for (const ShareCase& c : kShareCases) {
+        SCOPED_TRACE(c.name);
+        account.NewBatch();
+        const QuoteRow& b = c.snapshot;
+        centre.SetSnapshot(
+            TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume, b.tickVolume));
+        std::vector<SimOrder*> orders;
+        for (const OrderSpec& o : c.orders) {
+            orders.push_back(Place(o.direction, SIM_OPEN, o.volume, o.price));
+            ASSERT_NE(orders.back(), nullptr);
+        }
+        for (const QuoteRow& row : c.quotes)
+            Feed(contract, row);
+        std::vector<int> filled;
+        for (const SimOrder* order : orders) {
+            filled.push_back(order->Filled);
+            for (const SimFill* fill : order->Fills)
+                EXPECT_DOUBLE_EQ(fill->Price, order->Price);
+        }
+        EXPECT_EQ(filled, c.filled);
+    }
 }
 
 TEST_F(MatchingTest, QuoteBelowOnePriceChangesNothingAndReachesNoListener)
@@ -291,7 +407,7 @@ TEST_F(MatchingTest, CancelReturnsTheFrozenMoneyOfTheRemainder)
     ASSERT_NE(order, nullptr);
     EXPECT_NEAR(account.FrozenMargin, 35100, 1e-6);
     EXPECT_NEAR(account.FrozenFee, 35.1, 1e-6);
-    Feed(contract, {3499, 3498, 5, 3501, 5, 1});
+    Feed(contract, {3499, 3498, 5, 3501, 5, 10});
     ASSERT_EQ(order->Filled, 10);
     account.NewBatch();
 
