@@ -47,6 +47,14 @@ struct DC_HistoryResult {
     int KeyTag = 0;
     std::vector<DC_KData> Bars;  // oldest first, in the base period
     bool NoMore = false;
+    // In market replay, the minute from which the replayed quotes build the
+    // bars: the history ends before it. 0 otherwise.
+    std::int64_t ReplayFrom = 0;
+    // The answer to a series that asked for its newest bars (it had none).
+    bool Newest = false;
+    // A reload built from the day's quotes: the last of them (TradingDay 0
+    // when it had none).
+    DC_Quote Covered{};
 };
 
 // Callbacks of the centre. Every operation runs on a centre thread while the

@@ -288,13 +288,47 @@ bool CBarSeries::MergeHistory(int baseType, int baseCount, int keyTag, const DC_
     return true;
 }
 
+void CBarSeries::BeginRefill()
+{
+    CScopeLock guard(m_lock);
+    ++m_refillsPending;
+}
+
+void CBarSeries::CancelRefill()
+{
+    CScopeLock guard(m_lock);
+    EndRefillLocked();
+}
+
+void CBarSeries::EndRefillLocked()
+{
+    if (m_refillsPending > 0 && --m_refillsPending > 0)
+        return;
+    m_refillsPending = 0;
+    m_lateOverflow = false;
+    decltype(m_lateQuotes)().swap(m_lateQuotes);
+}
+
 bool CBarSeries::ReplaceHistory(int baseType, int baseCount, int keyTag, const DC_KData* bars, int count,
-                                bool keepOlder)
+                                bool keepOlder, const DC_Quote* covered)
 {
     CScopeLock guard(m_lock);
     if (baseType != m_baseType || baseCount != m_baseCount || keyTag != m_keyTag)
         return false;
     m_historyPending = false;
+    // The live quotes of the reload's time that came after what it covers.
+    std::vector<std::pair<DC_Quote, std::int64_t>> late;
+    const bool replayLate = covered && m_refillsPending > 0 && !m_lateOverflow;
+    if (replayLate) {
+        for (const auto& entry : m_lateQuotes) {
+            const DC_Quote& q = entry.first;
+            if (q.TradingDay > covered->TradingDay ||
+                (q.TradingDay == covered->TradingDay && q.Volume > covered->Volume))
+                late.push_back(entry);
+        }
+    }
+    if (covered)
+        EndRefillLocked();
     if (!bars || count <= 0)
         return true;  // nothing to go by: what the series holds stays
     std::vector<DC_KData> loaded = IsOwnBase() ? std::vector<DC_KData>(bars, bars + count) : Convert(bars, count);
@@ -312,6 +346,18 @@ bool CBarSeries::ReplaceHistory(int baseType, int baseCount, int keyTag, const D
         }
     }
     merged.insert(merged.end(), loaded.begin(), loaded.end());
+    if (replayLate) {
+        // The held bars after the reload's were built by the late quotes alone:
+        // those quotes build them again, after the reload's last quote.
+        m_bars.swap(merged);
+        m_lastQuoteDay = covered->TradingDay;
+        m_prevVolume = covered->Volume;
+        m_prevTurnover = covered->Turnover;
+        m_lastQuoteTime = covered->UpdateTime;
+        for (const auto& [q, t] : late)
+            ApplyQuoteLocked(q, t);
+        return true;
+    }
     for (const DC_KData& bar : m_bars) {
         if (bar.Time > last)
             merged.push_back(bar);
@@ -428,6 +474,17 @@ void CBarSeries::UpdateLast(DC_KData& bar, const DC_Quote& q, int volumeDelta, i
 void CBarSeries::OnQuote(const DC_Quote& q, std::int64_t t)
 {
     CScopeLock guard(m_lock);
+    if (m_refillsPending > 0 && !m_lateOverflow) {
+        if (m_lateQuotes.size() < kMaxLateQuotes)
+            m_lateQuotes.emplace_back(q, t);
+        else
+            m_lateOverflow = true;
+    }
+    ApplyQuoteLocked(q, t);
+}
+
+void CBarSeries::ApplyQuoteLocked(const DC_Quote& q, std::int64_t t)
+{
     if (m_lastQuoteTime > DC_MIN_QUOTE_TIME && q.UpdateTime < m_lastQuoteTime)
         return;
     m_lastQuoteTime = q.UpdateTime;

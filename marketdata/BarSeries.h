@@ -72,7 +72,16 @@ public:
     // of it would. keepOlder keeps held bars before the history's first
     // (older history the chart scrolled back to); newer held bars stay.
     // False when it is not for this series.
-    bool ReplaceHistory(int baseType, int baseCount, int keyTag, const DC_KData* bars, int count, bool keepOlder);
+    // covered, when given, is the last of the day's quotes the reload was built
+    // from: the live quotes the series took since BeginRefill that came after
+    // it are applied again over the reloaded bars, which take the place of the
+    // newer bars held too.
+    bool ReplaceHistory(int baseType, int baseCount, int keyTag, const DC_KData* bars, int count, bool keepOlder,
+                        const DC_Quote* covered = nullptr);
+    // A reload was asked for: until its answer (or CancelRefill) the series
+    // keeps the live quotes it takes, so that the answer loses none of them.
+    void BeginRefill();
+    void CancelRefill();
     // How many base bars a reload asks for: what the series' first request
     // for the newest bars asked for, so that the reload reads the same files.
     int RefillCount();
@@ -128,6 +137,13 @@ private:
     double m_prevVolume = 0;
     double m_prevTurnover = 0;
     int m_lastQuoteDay = 0;
+    // The live quotes taken while reloads are on the way, with their bar times.
+    static constexpr std::size_t kMaxLateQuotes = 50000;
+    int m_refillsPending = 0;
+    bool m_lateOverflow = false;
+    std::vector<std::pair<DC_Quote, std::int64_t>> m_lateQuotes;
+    void ApplyQuoteLocked(const DC_Quote& quote, std::int64_t t);
+    void EndRefillLocked();
 };
 
 // Groups one-minute bars into N-minute bars, in time order: on clock multiples

@@ -13,6 +13,10 @@ struct CloudCredentials {
     CString AccessKeySecret;
     CString SecurityToken;
     CString Expiration;  // ISO 8601 in UTC, "2018-09-03T03:00:00Z"
+    // After a failed fetch: the web service's reply when it was empty or not
+    // readable, with any secret in it masked, for the log.
+    CString UnreadReply;
+    bool Unread = false;
 
     bool IsEmpty() const { return AccessKeyId.IsEmpty(); }
 };

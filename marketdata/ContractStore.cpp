@@ -109,14 +109,13 @@ bool CContractStore::HasQuoteListeners()
     return !m_quoteListeners.empty();
 }
 
+// Under the listener lock, as RemoveListener takes the series' listeners out:
+// a listener that left meanwhile is not put back into a series that would
+// tell it of its bars after its unsubscribe returned.
 void CContractStore::AddQuoteListenersTo(IStoreSeries& series)
 {
-    std::vector<IDataCenterNotify*> listeners;
-    {
-        CScopeLock lock(m_listenerLock);
-        listeners.assign(m_quoteListeners.begin(), m_quoteListeners.end());
-    }
-    for (IDataCenterNotify* listener : listeners)
+    CScopeLock lock(m_listenerLock);
+    for (IDataCenterNotify* listener : m_quoteListeners)
         series.AddListener(listener);
 }
 
@@ -357,6 +356,34 @@ void CContractStore::FeedSeries(const DC_Quote& q)
         series->OnQuote(q, t);
 }
 
+void CContractStore::FeedRowsLocked(IStoreSeries& series, std::int64_t from)
+{
+    const DC_Breed* breed = m_record.Contract.Breed;
+    if (!breed || from <= 0)
+        return;
+    bool fed = false;
+    for (const DC_TraceData& row : m_rows) {
+        std::int64_t t = row.Time;
+        if (!IsInSession(*breed, &t, true) || t - ((t % 60) + 60) % 60 < from)
+            continue;
+        DC_Quote q{};
+        q.TradingDay = row.TradingDay;
+        q.UpdateTime = row.Time;
+        q.LastPrice = static_cast<float>(row.LastPrice);
+        q.Open = m_record.Quote.TradingDay == row.TradingDay ? m_record.Quote.Open : q.LastPrice;
+        q.Volume = static_cast<int>(row.Volume);
+        q.TickVolume = row.TickVolume;
+        q.OpenInterest = static_cast<int>(row.OpenInterest);
+        series.OnQuote(q, t);
+        fed = true;
+    }
+    // The current quote carries no new trade; it sets where the next one
+    // counts its volume and turnover from.
+    std::int64_t t = m_record.Quote.UpdateTime;
+    if (fed && IsInSession(*breed, &t, true))
+        series.OnQuote(m_record.Quote, t);
+}
+
 void CContractStore::DeliverQuote()
 {
     // A listener may read the store's data from its callback (a chart
@@ -594,6 +621,20 @@ void CContractStore::Reset(std::int64_t time)
     m_record.Quote = DC_Quote{};
     for (auto& [key, series] : m_series)
         series->TrimFromDay(day);
+}
+
+void CContractStore::PrimeLastQuote(const DC_Quote& previous)
+{
+    CScopeLock lock(m_dataLock);
+    if (m_lastTradingDay == previous.TradingDay && m_lastVolume > 0)
+        return;  // the store counts from quotes of its own
+    ClearDay();
+    m_lastVolume = previous.Volume;
+    m_lastTradingDay = previous.TradingDay;
+    m_referencePrice = previous.LastPrice;
+    m_previousMid = MidOr(previous, previous.LastPrice);
+    m_countedVolume = previous.Volume;
+    m_turnover = static_cast<double>(previous.AveragePrice) * static_cast<double>(previous.Volume);
 }
 
 void CContractStore::ForgetLastVolume()

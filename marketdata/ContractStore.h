@@ -121,6 +121,15 @@ public:
     // takes its tick volume from its line, as a first quote does, instead of
     // counting every trade the gap hid as one.
     void ForgetLastVolume();
+    // The quotes that come next continue a recorded day from this quote on (a
+    // replay that starts within a day): the first of them counts its trades
+    // from its cumulative volume, as any later quote does.
+    void PrimeLastQuote(const DC_Quote& previous);
+    // Feeds the day's rows from the minute of from on into the series, as
+    // their quotes would have been (a replay's history ends before that
+    // minute; the rows hold the quotes released before the series had bars).
+    // The caller holds the data lock.
+    void FeedRowsLocked(IStoreSeries& series, std::int64_t from);
 
     void AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series);
     IStoreSeries* FindSeries(const std::string& key);

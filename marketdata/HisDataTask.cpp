@@ -19,6 +19,11 @@ std::string KeyOf(const DC_Contract& contract)
     return GetContractKey(copy);
 }
 
+std::int64_t MinuteStart(std::int64_t t)
+{
+    return t - ((t % 60) + 60) % 60;
+}
+
 void CutToMinute(DC_KData& bar)
 {
     bar.Time -= ((bar.Time % 60) + 60) % 60;
@@ -264,7 +269,16 @@ void CHisDataTask::Fail(const Request& r)
             again.Id = m_nextBarId++;
             ++again.Tries;
             Queue(again);
+            return;
         }
+        // The last try: the series stop keeping live quotes for it.
+        DC_HistoryResult result;
+        result.Error = true;
+        result.Key = KeyOf(r.Contract);
+        result.BaseType = r.BaseType;
+        result.BaseCount = r.BaseCount;
+        result.KeyTag = 1;
+        m_host->RefillHistory(result);
         return;
     }
     if (r.Kind == kTicks && !r.ByDate) {
@@ -334,7 +348,7 @@ int CHisDataTask::LoadFiltered(const Request& r, int date, int day, std::vector<
     return 0;
 }
 
-int CHisDataTask::ReplayDayBar(const Request& r, int day, DC_KData* bar)
+int CHisDataTask::ReplayDayBar(const Request& r, int day, std::int64_t from, DC_KData* bar)
 {
     *bar = DC_KData();
     Request minutes = r;
@@ -346,9 +360,8 @@ int CHisDataTask::ReplayDayBar(const Request& r, int day, DC_KData* bar)
         return 1;
     if (answer < 0)
         return 0;  // without the day's minutes the replayed quotes build the bar
-    const std::int64_t clock = ReplayClock();
     for (const DC_KData& b : bars) {
-        if (b.TradingDay != day || b.Time > clock)
+        if (b.TradingDay != day || b.Time >= from)
             continue;
         if (bar->Volume == 0) {
             *bar = b;
@@ -367,6 +380,10 @@ int CHisDataTask::ReplayDayBar(const Request& r, int day, DC_KData* bar)
 
 int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
 {
+    // In a replay the history ends before the clock's minute: the replayed
+    // quotes build that minute and what follows (the buffers start there), so
+    // no trade counts twice and none after the clock shows.
+    const std::int64_t replayFrom = IsLive() ? 0 : MinuteStart(ReplayClock());
     std::vector<DC_Quote> quotes;
     bool quotesLoading = false;
     DC_Quote snapshot;
@@ -382,6 +399,8 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
         if (answer == 0)
             quotes.assign(dayQuotes.begin(), dayQuotes.end());
     }
+    // What a reload covers: live quotes after it are applied again over it.
+    const DC_Quote covered = quotes.empty() ? DC_Quote{} : quotes.back();
 
     const int date = r.Date >= 1 ? r.Date : day;
     std::vector<DC_KData> bars;
@@ -392,7 +411,7 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     // to the clock, as its minute chart does; the replayed quotes go on from there.
     DC_KData replayDay;
     const bool replayDayBar = r.Kind == kDayBars && r.NoBars && !r.ByDate && !IsLive();
-    const int replayAnswer = replayDayBar ? ReplayDayBar(r, day, &replayDay) : 0;
+    const int replayAnswer = replayDayBar ? ReplayDayBar(r, day, replayFrom, &replayDay) : 0;
     if (answer > 0 || quotesLoading || replayAnswer > 0)
         return 1;
     if (replayDayBar && replayDay.Volume > 0 && (bars.empty() || bars.back().TradingDay < day))
@@ -415,20 +434,16 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
         }
     }
 
-    if (!IsLive()) {
-        const std::int64_t clock = ReplayClock();
-        EraseIf(quotes, [clock](const DC_Quote& q) { return q.UpdateTime > clock; });
-        if (r.Kind == kMinuteBars)
-            EraseIf(bars, [clock](const DC_KData& b) { return b.Time > clock; });
-    }
     const DC_Breed& breed = *r.Contract.Breed;
-    EraseIf(quotes, [&breed](DC_Quote& q) {
+    EraseIf(quotes, [&breed, replayFrom](DC_Quote& q) {
         std::int64_t t = q.UpdateTime;
-        if (!IsInSession(breed, &t, true))
+        if (!IsInSession(breed, &t, true) || (replayFrom > 0 && MinuteStart(t) >= replayFrom))
             return true;
         q.UpdateTime = t;
         return false;
     });
+    if (replayFrom > 0 && r.Kind == kMinuteBars)
+        EraseIf(bars, [replayFrom](const DC_KData& b) { return b.Time >= replayFrom; });
 
     if (r.Kind == kMinuteBars && r.NoBars) {
         BuildMinuteBars(quotes, bars);
@@ -438,11 +453,12 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
         if (DayBarOf(quotes.back(), &bar))
             bars.push_back(bar);
     }
-    Deliver(r, bars);
+    Deliver(r, bars, replayFrom, covered);
     return 0;
 }
 
-void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars)
+void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars, std::int64_t replayFrom,
+                           const DC_Quote& covered)
 {
     const bool more = static_cast<int>(bars.size()) < r.Count;
     if (r.ByDate) {
@@ -465,6 +481,12 @@ void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars)
     result.KeyTag = 1;
     result.Bars = std::move(bars);
     result.NoMore = more;
+    // The bars of a series that asks for the newest end at the clock's minute;
+    // the quotes replayed before they arrived make up the rest.
+    result.Newest = r.NoBars;
+    if (r.NoBars && !r.Refill)
+        result.ReplayFrom = replayFrom;
+    result.Covered = covered;
     if (r.Refill)
         m_host->RefillHistory(result);
     else

@@ -120,10 +120,13 @@ private:
     int ExecuteBars(const Request& request, int day, bool today);
     int ExecuteTicks(const Request& request, int day, bool today);
     int LoadFiltered(const Request& request, int date, int day, std::vector<DC_KData>* bars);
-    // The replay day's day bar up to the replay clock, from that day's minutes:
+    // The replay day's day bar before the minute from, from that day's minutes:
     // 0 (bar set, or no minute yet: volume 0), 1 still loading.
-    int ReplayDayBar(const Request& request, int day, DC_KData* bar);
-    void Deliver(const Request& request, std::vector<DC_KData>& bars);
+    int ReplayDayBar(const Request& request, int day, std::int64_t from, DC_KData* bar);
+    // replayFrom: the minute a replay's quotes take over from, 0 when live.
+    // covered: the last of today's quotes the bars were built from.
+    void Deliver(const Request& request, std::vector<DC_KData>& bars, std::int64_t replayFrom,
+                 const DC_Quote& covered);
 
     IHisTaskHost* m_host = nullptr;
     CHisDataCenter* m_data = nullptr;

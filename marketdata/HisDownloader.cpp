@@ -102,7 +102,10 @@ bool CHisDownloader::Authorize()
         return true;
     CloudCredentials fresh;
     if (m_stop || !m_source || !m_source->FetchCloudCredentials(CloudGrant::History, &fresh) || fresh.IsEmpty()) {
-        WriteLog("OSS授权失败");
+        // An empty or unreadable reply is logged as it came (secrets masked);
+        // a refusal the service answered in order is not.
+        if (fresh.Unread)
+            WriteLog("OSS授权失败:" + fresh.UnreadReply);
         return false;
     }
     Sleep(100);

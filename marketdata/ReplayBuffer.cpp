@@ -51,6 +51,21 @@ void CReplayBuffer::SetNextDayLocked(std::int64_t t, std::int64_t now)
         m_finished = true;
 }
 
+void CReplayBuffer::SetJoinClock(std::int64_t clock)
+{
+    CScopeLock lock(m_lock);
+    m_joinClock = clock;
+}
+
+// The minute a quote counts in, as the stores build bars: a time just outside
+// a session moves to its edge minute.
+std::int64_t CReplayBuffer::MinuteOf(std::int64_t t) const
+{
+    if (m_contract.Breed)
+        IsInSession(*m_contract.Breed, &t, true);
+    return t - ((t % 60) + 60) % 60;
+}
+
 void CReplayBuffer::Rewind(std::int64_t t)
 {
     const int day = TradingDayOf(t);
@@ -112,12 +127,23 @@ void CReplayBuffer::Append(std::span<const DC_Quote> quotes, std::int64_t from)
     m_firstQuoteTimes[begin->TradingDay] = begin->UpdateTime;
     if (m_days.empty()) {
         const int rewindDay = m_rewindDay;
+        if (m_joinClock > 0 && m_joinClock < from)
+            from = m_joinClock;
+        // The history of a chart ends before the minute of the clock: the
+        // quotes of that minute come from here, each once.
+        const std::int64_t minute = MinuteOf(from);
         auto start = rewindDay ? std::find_if(begin, quotes.end(),
                                               [rewindDay](const DC_Quote& q) { return q.TradingDay >= rewindDay; })
-                               : std::find_if(begin, quotes.end(), [from](const DC_Quote& q) { return q.UpdateTime >= from; });
+                               : std::find_if(begin, quotes.end(),
+                                              [this, minute](const DC_Quote& q) { return MinuteOf(q.UpdateTime) >= minute; });
         m_position = static_cast<std::size_t>(start - begin);
+        m_primePending = !rewindDay && start != begin && start != quotes.end() &&
+                         (start - 1)->TradingDay == start->TradingDay;
+        if (m_primePending)
+            m_primer = *(start - 1);
         m_rewindDay = 0;
     }
+    m_joinClock = 0;
     m_days.push_back(std::move(day));
     m_held += m_days.back().Count();
     DropPassedDaysLocked();
@@ -167,6 +193,11 @@ void CReplayBuffer::TakeDue(std::int64_t clock, int milliseconds, int factor, st
         const bool due = q.UpdateTime < clock || (q.UpdateTime == clock && q.Milliseconds <= milliseconds);
         if (!due)
             return;
+        if (m_primePending && out->Due.empty()) {
+            out->HasPrimer = true;
+            out->Primer = m_primer;
+        }
+        m_primePending = false;
         out->Due.push_back(q);
         AdvanceLocked(now);
     }
@@ -227,6 +258,7 @@ const DC_Quote& CReplayBuffer::QuoteAtLocked(std::size_t index)
 
 void CReplayBuffer::ClearQuotesLocked()
 {
+    m_primePending = false;
     m_days.clear();
     m_held = 0;
     decltype(m_piece)().swap(m_piece);

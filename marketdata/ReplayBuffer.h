@@ -27,6 +27,11 @@ public:
     struct Release {
         MappedVector<DC_Quote> Due;
         bool WakeLoader = false;  // a day has to be loaded
+        // Set with the first quotes released after the buffer started within
+        // a day: the recorded quote just before them, whose cumulative volume
+        // the store counts the first of them from.
+        bool HasPrimer = false;
+        DC_Quote Primer{};
     };
 
     CReplayBuffer(CContractStore* store, const DC_Contract& contract);
@@ -41,10 +46,15 @@ public:
 
     // The day to load next from the clock t; now is the real local time.
     void SetNextDay(std::int64_t t, std::int64_t now);
+    // The clock when the contract joined the replay: its first load starts
+    // no later than that clock's minute, however long the load took.
+    void SetJoinClock(std::int64_t clock);
     // Goes back to the first quote of t's trading day (or loads again).
     void Rewind(std::int64_t t);
-    // Appends one day's quotes; from is "now" of the history task, where the
-    // position of a buffer that held nothing starts.
+    // Appends one day's quotes; from is "now" of the history task: a buffer
+    // that held nothing starts at the first quote of from's minute (or of the
+    // join clock's, when earlier), as the history a chart loads ends before
+    // that minute.
     void Append(std::span<const DC_Quote> quotes, std::int64_t from);
     // Records the end of a day's load: attempted, failed when it failed, and
     // the buffer has had its first load.
@@ -81,6 +91,7 @@ public:
 
 private:
     int TodayOf(std::int64_t now) const { return TradingDayOf(now); }
+    std::int64_t MinuteOf(std::int64_t t) const;
     void SetNextDayLocked(std::int64_t t, std::int64_t now);
     void AdvanceLocked(std::int64_t now);
     // Frees the days the position has passed, while a later day is held.
@@ -120,4 +131,9 @@ private:
     // A day rewound to that is loaded again: its quotes are released from its
     // first one, not from the clock, so that the day is rebuilt up to the clock.
     int m_rewindDay = 0;
+    std::int64_t m_joinClock = 0;
+    // The quote before the first one to release, when the buffer started
+    // within a day; handed out once with the first release.
+    bool m_primePending = false;
+    DC_Quote m_primer{};
 };

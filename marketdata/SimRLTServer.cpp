@@ -56,10 +56,19 @@ void CSimRLTServer::Subscribe(const DC_Contract* contract)
         if (m_buffers.count(store->Key()))
             return;
         auto* buffer = new CReplayBuffer(store, store->Contract());
-        buffer->SetNextDay(m_clock.load(), GetLocalTime64());
+        const std::int64_t clock = m_clock.load();
+        buffer->SetNextDay(clock, GetLocalTime64());
+        buffer->SetJoinClock(clock);
         m_buffers.emplace(store->Key(), buffer);
+        // A contract that joins a running replay loads its day at once, and
+        // the clock waits for it: its quotes from here on reach its charts
+        // whole. Set under the lock, so that a pass counting the buffers
+        // cannot end the wait before it counted this one.
+        if (m_running.load()) {
+            m_busy = true;
+            m_position = static_cast<int>(100 * LoadedCountLocked() / m_buffers.size());
+        }
     }
-    // A contract that joins a running replay loads its day at once.
     m_queryEvent.SetEvent();
 }
 
@@ -251,16 +260,19 @@ void CSimRLTServer::ClockPass()
     ReleaseQuotes();
 }
 
-void CSimRLTServer::UpdateProgress()
+std::size_t CSimRLTServer::LoadedCountLocked()
 {
     std::size_t loaded = 0;
-    std::size_t count = 0;
-    {
-        CScopeLock lock(m_lock);
-        count = m_buffers.size();
-        for (auto& entry : m_buffers)
-            loaded += entry.second->IsLoaded() ? 1 : 0;
-    }
+    for (auto& entry : m_buffers)
+        loaded += entry.second->IsLoaded() ? 1 : 0;
+    return loaded;
+}
+
+void CSimRLTServer::UpdateProgress()
+{
+    CScopeLock lock(m_lock);
+    const std::size_t count = m_buffers.size();
+    const std::size_t loaded = LoadedCountLocked();
     if (loaded == count) {
         m_position = 100;
         m_busy = false;
@@ -344,13 +356,17 @@ void CSimRLTServer::ReleaseQuotes()
         if (!buffer->IsFinished()) {
             release.Due.clear();
             release.WakeLoader = false;
+            release.HasPrimer = false;
             buffer->TakeDue(clock, milliseconds, factor, now, &release);
             wake |= release.WakeLoader;
             if (!release.Due.empty()) {
                 released = true;
                 // Quotes of the simulated source count only while it is the current one.
-                if (m_host->IsSimulatedMode())
+                if (m_host->IsSimulatedMode()) {
+                    if (release.HasPrimer)
+                        buffer->Store()->PrimeLastQuote(release.Primer);
                     ApplyRelease(buffer->Store(), release.Due);
+                }
             }
         }
         allFinished &= buffer->IsFinished();

@@ -116,6 +116,7 @@ private:
     void QueryThread();
     bool ThreadsRemain();
     void UpdateProgress();
+    std::size_t LoadedCountLocked();
     void AdvanceClock();
     void RewindStores();
     void ReleaseQuotes();

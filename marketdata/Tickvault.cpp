@@ -411,7 +411,8 @@ int CTickvault::SetReplay(std::int64_t start, int speed, std::int64_t endMark)
         return DC_FAILED;
     std::lock_guard<std::mutex> guard(m_replayLock);
     CRLTRoter* router = CRLTRoter::Instance();
-    const bool newStart = start != m_replayStart;
+    // A negative start changes nothing: neither the mode nor the stores.
+    const bool newStart = start >= 0 && start != m_replayStart;
     if (start > 0) {
         router->SetSimulatedServer(m_sim.get());
         router->SetMode(CRLTRoter::kModeSimulated);

@@ -105,6 +105,9 @@ void CTickvault::DeliverHistory(const DC_HistoryResult& result)
     if (!store)
         return;
     const int count = static_cast<int>(result.Bars.size());
+    // In a replay the quotes released meanwhile are fed in the same step as
+    // the history, before any later quote: the store's data lock holds them back.
+    CScopeLock lock(store->DataLock());
     for (IStoreSeries* entry : store->SeriesInKeyOrder()) {
         auto* series = static_cast<CBarSeries*>(entry);
         if (result.Error) {
@@ -114,8 +117,15 @@ void CTickvault::DeliverHistory(const DC_HistoryResult& result)
                 series->NotifyListeners(DC_BARS_FAILED);
             continue;
         }
+        const bool fresh = series->BarCount() == 0;
+        // Older bars for a series that holds none answer a series that a
+        // reset (a replay's start or stop) has replaced: they are not its.
+        if (fresh && !result.Newest)
+            continue;
         if (!series->MergeHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count))
             continue;
+        if (fresh && result.ReplayFrom > 0 && series->BarCount() > 0)
+            store->FeedRowsLocked(*series, result.ReplayFrom);
         if (result.NoMore || result.BaseType == PERIOD_DAY)
             series->SetComplete();
         series->NotifyListeners(0);

@@ -44,6 +44,16 @@ void CTickvault::RefillStore(CContractStore& store)
     data->RequestDayQuotes(contract);
     if (ticks)
         task->QueueTicks(contract);
+    // Quotes keep coming while the reloads are on the way: every series keeps
+    // them until its reload's answer, which they are applied over again.
+    for (IStoreSeries* entry : store.SeriesInKeyOrder()) {
+        auto* series = static_cast<CBarSeries*>(entry);
+        for (CBarSeries* base : bases) {
+            if (series->KeyTag() == 1 && series->BaseType() == base->BaseType() &&
+                series->BaseCount() == base->BaseCount())
+                series->BeginRefill();
+        }
+    }
     for (CBarSeries* base : bases)
         task->QueueRefill(contract, base->BaseType(), base->BaseCount(), base->RefillCount());
 }
@@ -99,16 +109,25 @@ void CTickvault::CheckTradingDays()
 
 void CTickvault::RefillHistory(const DC_HistoryResult& result)
 {
-    if (m_stopping || !m_storeMap || result.Error)
+    if (m_stopping || !m_storeMap)
         return;
     CContractStore* store = m_storeMap->Find(result.Key);
     if (!store)
         return;
     const int count = static_cast<int>(result.Bars.size());
+    // Under the store's data lock no quote is applied in between: the quotes
+    // kept since the reload was asked for are all there is after its answer.
+    CScopeLock lock(store->DataLock());
     for (IStoreSeries* entry : store->SeriesInKeyOrder()) {
         auto* series = static_cast<CBarSeries*>(entry);
+        if (result.Error) {
+            if (series->KeyTag() == result.KeyTag && series->BaseType() == result.BaseType &&
+                series->BaseCount() == result.BaseCount)
+                series->CancelRefill();
+            continue;
+        }
         if (!series->ReplaceHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count,
-                                    true))
+                                    true, &result.Covered))
             continue;
         // Open charts of the series read it whole again.
         store->AddQuoteListenersTo(*series);

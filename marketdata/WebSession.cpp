@@ -145,7 +145,14 @@ CString CWebSession::FetchBreedList()
 
 bool CWebSession::FetchCredentials(CloudGrant grant, CloudCredentials* out)
 {
+    if (!out)
+        return false;
     Json::Value root;
-    return out && ParseJsonReply(Get(GetWebBaseUrl() + CredentialPath(grant)), root) && HasTrueStatus(root) &&
-           ReadCredentials(root, *out);
+    const CString reply = Get(GetWebBaseUrl() + CredentialPath(grant));
+    if (!ParseJsonReply(reply, root)) {
+        out->Unread = true;
+        out->UnreadReply = ZolvaHttpClient::MaskSecrets(reply);
+        return false;
+    }
+    return HasTrueStatus(root) && ReadCredentials(root, *out);
 }

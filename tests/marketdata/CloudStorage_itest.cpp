@@ -31,9 +31,10 @@ public:
     bool FetchCloudCredentials(CloudGrant grant, CloudCredentials* out) override
     {
         CloudCredentials c;
-        if (!web.FetchCredentials(grant, &c))
-            return false;
+        const bool fetched = web.FetchCredentials(grant, &c);
         *out = c;
+        if (!fetched)
+            return false;
         std::lock_guard<std::mutex> guard(lock);
         secrets.push_back(c.AccessKeySecret.ToStdString());
         secrets.push_back(c.SecurityToken.ToStdString());
@@ -184,6 +185,22 @@ TEST_F(CloudStorageWqsim, HistoryFilesDownloadParseAndComeFromTheCacheNextRun)
     EXPECT_NE(log.find("OSS授权成功"), std::string::npos);
     for (const std::string& secret : credentials.secrets)
         EXPECT_EQ(log.find(secret), std::string::npos);
+}
+
+// A reply that cannot be read is logged as it came, a refusal in order is not.
+TEST_F(CloudStorageWqsim, AnUnreadableAuthorisationReplyIsLoggedWithTheReply)
+{
+    auto start = [&] {
+        CHisDownloader d(&credentials, std::make_unique<CountingStore>("http://" + sim->StoreEndpoint(), &gets),
+                         [] { return At(2026, 12, 14, 9, 30); });
+        return d.Start();
+    };
+    Control("/_wqsim/fault?web.status-false=readAuthorize");
+    EXPECT_EQ(start(), CHisDownloader::StartResult::AuthorizeFailed);
+    EXPECT_EQ(LogText().find("OSS授权失败"), std::string::npos) << "a refusal is not logged";
+    Control("/_wqsim/fault?clear=1&web.non-json=readAuthorize");
+    EXPECT_EQ(start(), CHisDownloader::StartResult::AuthorizeFailed);
+    EXPECT_NE(LogText().find("OSS授权失败:<html><body><h1>502 Bad Gateway</h1></body></html>"), std::string::npos);
 }
 
 TEST_F(CloudStorageWqsim, MissingIsNoHistoryOtherErrorsRetryExpiredCredentialsRenew)

@@ -269,15 +269,17 @@ TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)
     task->QueueBars(contract, 3, 1, 5, 0, true);
     ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
     const DC_HistoryResult& r = host.histories[0];
-    // The day before, then the replay day's minutes up to the clock: no hole
-    // before the replay start, nothing of the day's rest.
-    ASSERT_EQ(r.Bars.size(), 8u);
+    // The day before, then the replay day's minutes before the clock's
+    // minute: no hole before the replay start, nothing of the day's rest; the
+    // replayed quotes build the clock's minute, each trade once.
+    ASSERT_EQ(r.Bars.size(), 7u);
     EXPECT_EQ(r.Bars[4].TradingDay, 20180830);
     EXPECT_EQ(r.Bars.back().TradingDay, 20180831);
-    EXPECT_EQ(r.Bars.back().Time, At(2018, 8, 31, 14, 52));
+    EXPECT_EQ(r.Bars.back().Time, At(2018, 8, 31, 14, 51));
+    EXPECT_EQ(r.ReplayFrom, At(2018, 8, 31, 14, 52));
 
-    // The replay day's day bar is that day's minutes up to the clock (14:50
-    // to 14:52), not the day file's bar of the whole day, nor nothing.
+    // The replay day's day bar is that day's minutes before the clock's
+    // minute (14:50 and 14:51), not the day file's bar of the whole day, nor nothing.
     task->QueueBars(contract, 5, 1, 5, 0, true);
     ASSERT_TRUE(host.WaitFor([&] { return host.histories.size() == 2; }));
     const std::vector<DC_KData>& days = host.histories[1].Bars;
@@ -289,9 +291,9 @@ TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)
     EXPECT_EQ(last.Time, At(2018, 8, 31, 0, 0));
     EXPECT_FLOAT_EQ(last.Open, 20);
     EXPECT_FLOAT_EQ(last.High, 30);
-    EXPECT_FLOAT_EQ(last.Low, 15);
-    EXPECT_FLOAT_EQ(last.Close, 16);
-    EXPECT_EQ(last.Volume, 12);
-    EXPECT_EQ(last.OpenInterest, 102);
+    EXPECT_FLOAT_EQ(last.Low, 18);
+    EXPECT_FLOAT_EQ(last.Close, 28);
+    EXPECT_EQ(last.Volume, 7);
+    EXPECT_EQ(last.OpenInterest, 101);
     task->ClearReplayClock();
 }

@@ -20,8 +20,10 @@
 #include "marketdata/BarSeries.h"
 #include "marketdata/ContractStore.h"
 #include "marketdata/ServerClock.h"
+#include "tests/app/WqsimQuoteProbe.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
+#include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
 
 namespace {
@@ -157,8 +159,13 @@ protected:
         DC_ContractQuote quote{};
         centre->SubscribeQuote(listener.get(), &tickList, &quote, 1);
         std::vector<DC_TraceData> rows;
+        int traces = 0;
+        {
+            std::lock_guard<std::mutex> guard(listener->lock);
+            traces = listener->traces;
+        }
         for (int ask = 0; ask < 60 && centre->GetTraces(listener.get(), &rows, &tickList) != 0; ++ask)
-            listener->WaitTraces(1, 500ms);
+            listener->WaitTraces(traces + 1, 500ms);
         ASSERT_FALSE(rows.empty());
         for (const Period& p : kPeriods) {
             Load(tickList, p);
@@ -194,6 +201,38 @@ protected:
         }
         return held;
     }
+    // The link drops and two minutes of trading go by; the market goes on
+    // trading while the centre reconnects and reloads, and stands still only
+    // once every reload has come and the centre holds wqsim's last quotes.
+    void OutageWithTheMarketRunning(const std::set<std::string>& names)
+    {
+        Control("/_wqsim/fault?quote.unreachable=1");
+        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, 20s));
+        SetClock("2026-12-14 10:42:30", false);
+        Control("/_wqsim/fault?clear=1");
+        const std::size_t before = listener->NoticeCount();
+        const std::size_t statuses = listener->Statuses().size();
+        centre->Reconnect();
+        ASSERT_TRUE(listener->WaitStatuses(
+            [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, 30s));
+        ASSERT_TRUE(listener->WaitAllNoticed(before, names, 30s)) << "not every open chart was given its series again";
+        Control("/_wqsim/clock?hold=1");
+        for (const DC_Contract& c : {tickList, chartsOnly}) {
+            DC_Contract copy = c;
+            const std::string month(copy.Month);
+            const std::string line = std::string(copy.Breed->Exchange->Code) + "|" + copy.SeriesCode + "|" +
+                                     month.substr(month.size() - 2);
+            const WqsimQuotes held = ReadWqsimQuotes(sim->Ports().quote, {line});
+            ASSERT_EQ(held.count(line), 1u) << line;
+            const int volume = std::stoi(held.at(line)[15]);
+            DC_ContractQuote quote{};
+            for (int i = 0; i < 300 && quote.Quote.Volume != volume; ++i) {
+                listener->WaitTraces(1 << 30, 100ms);  // none come: a bounded wait for the last pushes
+                centre->SubscribeQuote(nullptr, &c, &quote, 1);
+            }
+            ASSERT_EQ(quote.Quote.Volume, volume) << line << ": the last pushes did not come";
+        }
+    }
     // Stops the centre that recovered and loads the same series in a fresh one.
     HeldSeries FreshLoad()
     {
@@ -223,6 +262,30 @@ bool Same(const DC_KData& a, const DC_KData& b)
     return a.Time == b.Time && a.TradingDay == b.TradingDay && a.Open == b.Open && a.High == b.High &&
            a.Low == b.Low && a.Close == b.Close && a.Volume == b.Volume && a.OpenInterest == b.OpenInterest &&
            a.Turnover == b.Turnover;
+}
+
+// Bars built from live quotes carry the sum of the quotes' turnover steps,
+// bars built from the day's quotes their last cumulative turnover, and a tick
+// series built live joins the trades of one second: with quotes live after
+// the reload, a fresh load is compared on the bars' prices, volumes and open
+// interest (today's day bar without its time), and without the ticks.
+HeldSeries WithoutTicksAndTurnover(HeldSeries series)
+{
+    for (auto it = series.begin(); it != series.end();) {
+        if (it->first.ends_with(CBarSeries::MakeKey(PERIOD_TICK, 1, 1))) {
+            it = series.erase(it);
+            continue;
+        }
+        // Today's day bar carries the time of the last quote it was loaded with.
+        const bool days = it->first.ends_with(CBarSeries::MakeKey(PERIOD_DAY, 1, 1));
+        for (DC_KData& bar : it->second) {
+            bar.Turnover = 0;
+            if (days)
+                bar.Time = bar.TradingDay;
+        }
+        ++it;
+    }
+    return series;
 }
 
 void ExpectSameSeries(const HeldSeries& recovered, const HeldSeries& fresh)
@@ -285,4 +348,45 @@ TEST_F(Recovery, AcrossADayWithoutQuotesEveryHeldSeriesIsWhatAFreshCentreLoads)
 
     const HeldSeries recovered = Held();
     ExpectSameSeries(recovered, FreshLoad());
+}
+
+TEST_F(Recovery, AfterAReplayAndWithTheMarketRunningThroughTheReloadEveryHeldSeriesIsWhatAFreshCentreLoads)
+{
+    SetClock("2026-12-14 10:40:00", false);
+    StartCentre();
+    LoadEverything();
+    // Friday morning is played for a while, then the user returns to live
+    // quotes and the charts read their series again.
+    std::size_t resets = 0;
+    {
+        std::lock_guard<std::mutex> guard(listener->lock);
+        resets = listener->resets.size();
+    }
+    const std::int64_t start = At(2026, 12, 11, 9, 5);
+    centre->SetReplay(start, 5, At(2026, 12, 11, 10, 0));
+    ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return listener->resets.size() > resets; }, 30s));
+    for (int i = 0; i < 300 && centre->GetServerTime(false) < start + 120; ++i)
+        listener->WaitTraces(1 << 30, 100ms);  // none come: a bounded wait for the replay clock
+    ASSERT_GE(centre->GetServerTime(false), start + 120) << "the replay stood still";
+    centre->SetReplay(0, 0, 0);
+    ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return listener->resets.size() > resets + 1; }, 30s));
+    LoadEverything();
+    const std::set<std::string> names = Names();
+    ASSERT_EQ(names.size(), 9u);
+
+    OutageWithTheMarketRunning(names);
+    const HeldSeries recovered = WithoutTicksAndTurnover(Held());
+    ExpectSameSeries(recovered, WithoutTicksAndTurnover(FreshLoad()));
+}
+
+TEST_F(Recovery, WithTheMarketRunningThroughTheReloadEveryHeldSeriesIsWhatAFreshCentreLoads)
+{
+    SetClock("2026-12-14 10:40:00", false);
+    StartCentre();
+    LoadEverything();
+    const std::set<std::string> names = Names();
+    ASSERT_EQ(names.size(), 9u);
+    OutageWithTheMarketRunning(names);
+    const HeldSeries recovered = WithoutTicksAndTurnover(Held());
+    ExpectSameSeries(recovered, WithoutTicksAndTurnover(FreshLoad()));
 }

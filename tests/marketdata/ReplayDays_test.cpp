@@ -244,9 +244,10 @@ private:
     };
 
     // The next quote released must be the first of the earliest day from
-    // `day` on with a quote at or after `from`.
+    // `day` on with a quote at or after the start of `from`'s minute.
     void ExpectFirstFrom(int day, std::int64_t from)
     {
+        from -= ((from % 60) + 60) % 60;
         m_expectFirst = true;
         m_expected = {};
         for (int d : m_days.Days) {

@@ -130,6 +130,12 @@ TEST_F(Replay, PlaysAPastDayPausesStepsFinishesAndReturnsToLive)
         << "live quotes before the replay";
     EXPECT_FALSE(centre->GetReplayState(nullptr));
 
+    // A negative start changes nothing: no reset, the store keeps its quote.
+    centre->SetReplay(-1, 5, 0);
+    EXPECT_EQ(listener.ResetCount(), 0u);
+    DC_ContractQuote held;
+    EXPECT_EQ(centre->SubscribeQuote(nullptr, &contract, &held, 1), DC_OK) << "the live quote is still held";
+
     // Start: every listener is told, and Friday's quotes come from the clock on.
     const std::int64_t start = At(2026, 12, 11, 9, 5);
     const std::int64_t end = At(2026, 12, 11, 9, 20);

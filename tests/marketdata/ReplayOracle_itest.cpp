@@ -1,0 +1,385 @@
+// Market replay against wqsim's own tick files: at replay clocks in the night
+// and the day session (the first minute of each, and within a minute), held
+// and while the replay plays, every minute, five-minute and daily bar of the
+// replayed day that a chart holds is the fold of the day's tick file up to the
+// last quote the replay applied, and nothing after the clock. A contract
+// charted while the replay runs, at a low and the highest speed, has the same.
+#include "marketdata/Tickvault.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "common/ContractKey.h"
+#include "include/DC_Period.h"
+#include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/RecordingNotify.h"
+#include "tests/marketdata/SessionFixtures.h"
+#include "tests/marketdata/WqsimServices.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// One recorded quote of a tick file, as wqsim wrote it.
+struct Tick {
+    std::int64_t time = 0;
+    float last = 0;
+    int volume = 0;
+    int openInterest = 0;
+};
+
+std::string Gunzipped(const std::string& packed)
+{
+    z_stream zs{};
+    inflateInit2(&zs, 31);
+    std::string out;
+    char chunk[1 << 16];
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    zs.avail_in = static_cast<uInt>(packed.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof(chunk);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(chunk, sizeof(chunk) - zs.avail_out);
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
+// The day's ticks read straight from the tick file the centre cached: field
+// 4 the time, 10 the last price, 15 the cumulative volume, 16 the open interest.
+std::vector<Tick> ReadTickFile(const fs::path& file)
+{
+    std::vector<Tick> ticks;
+    std::istringstream lines(Gunzipped(TestProgramDir::ReadFile(file)));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string part; std::getline(fields, part, ',');)
+            f.push_back(part);
+        if (f.size() < 17)
+            continue;
+        Tick t;
+        t.time = std::stoll(f[4]);
+        t.last = static_cast<float>(std::stod(f[10]));
+        t.volume = std::stoi(f[15]);
+        t.openInterest = std::stoi(f[16]);
+        ticks.push_back(t);
+    }
+    return ticks;
+}
+
+struct FoldBar {
+    float open = 0, high = 0, low = 0, close = 0;
+    int volume = 0, openInterest = 0;
+};
+
+// Bars of span seconds (0: the whole day) from every trade up to the
+// cumulative volume upTo.
+std::map<std::int64_t, FoldBar> Fold(const std::vector<Tick>& ticks, int upTo, std::int64_t span)
+{
+    std::map<std::int64_t, FoldBar> bars;
+    int previous = 0;
+    for (const Tick& t : ticks) {
+        if (t.volume <= previous || t.volume > upTo)
+            continue;
+        const std::int64_t key = span ? t.time / span * span : 0;
+        auto [it, fresh] = bars.try_emplace(key);
+        FoldBar& b = it->second;
+        if (fresh)
+            b.open = b.high = b.low = t.last;
+        b.high = std::max(b.high, t.last);
+        b.low = std::min(b.low, t.last);
+        b.close = t.last;
+        b.volume += t.volume - previous;
+        b.openInterest = t.openInterest;
+        previous = t.volume;
+    }
+    return bars;
+}
+
+// The cumulative volume of the last trade before the time.
+int VolumeBefore(const std::vector<Tick>& ticks, std::int64_t time)
+{
+    int volume = 0;
+    for (const Tick& t : ticks)
+        if (t.time < time)
+            volume = std::max(volume, t.volume);
+    return volume;
+}
+
+std::string Describe(const DC_KData& b)
+{
+    std::ostringstream out;
+    out << b.Time << " o " << b.Open << " h " << b.High << " l " << b.Low << " c " << b.Close << " v " << b.Volume
+        << " oi " << b.OpenInterest;
+    return out.str();
+}
+
+std::string Describe(const FoldBar& b)
+{
+    std::ostringstream out;
+    out << "o " << b.open << " h " << b.high << " l " << b.low << " c " << b.close << " v " << b.volume << " oi "
+        << b.openInterest;
+    return out.str();
+}
+
+bool Same(const DC_KData& held, const FoldBar& fold)
+{
+    return held.Open == fold.open && held.High == fold.high && held.Low == fold.low && held.Close == fold.close &&
+           held.Volume == fold.volume && held.OpenInterest == fold.openInterest;
+}
+
+bool SameBars(const std::vector<DC_KData>& a, const std::vector<DC_KData>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const DC_KData& x, const DC_KData& y) {
+               return x.Time == y.Time && x.Volume == y.Volume && x.Close == y.Close;
+           });
+}
+
+class ChartListener : public RecordingNotify {
+public:
+    int OnQuote(int, const DC_ContractQuote* quote) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        DC_Contract contract = quote->Contract;
+        volumes[GetContractKey(contract)] = quote->Quote.Volume;
+        changed.notify_all();
+        return 0;
+    }
+    int OnBars(int, const DC_BarsNotice*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++bars;
+        changed.notify_all();
+        return 0;
+    }
+    void OnDataReset(int, std::int64_t) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++dataResets;
+        changed.notify_all();
+    }
+    template <class Pred>
+    bool Wait(Pred pred, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, pred);
+    }
+    int Bars()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return bars;
+    }
+
+    std::map<std::string, int> volumes;
+    int bars = 0;
+    int dataResets = 0;
+};
+
+struct Period {
+    int type;
+    int count;
+    std::int64_t span;  // of the fold; 0 for days
+};
+const Period kPeriods[] = {{PERIOD_MINUTE, 1, 60}, {PERIOD_MINUTE, 5, 300}, {PERIOD_DAY, 1, 0}};
+
+class ReplayOracle : public WqsimSuite {
+protected:
+    static void SetUpTestSuite() { StartWqsim(11, "2026-12-14 09:30:00"); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
+        ClearHttpCookies();
+        WriteServices(*sim, dir.path(), 10000);
+        centre = std::make_unique<CTickvault>();
+        centre->CreateStoreMap();
+        centre->AddListener(&listener);
+        centre->Login(DemoLogin(sim->Ports().quote));
+        ASSERT_TRUE(listener.WaitLoginEnd(30s));
+        ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
+    }
+    void TearDown() override
+    {
+        if (centre)
+            centre->Shutdown();
+    }
+    DC_Contract MainContract(const char* exchange, const char* breed)
+    {
+        DC_Contract hot[128];
+        const int n = centre->GetBlockContracts(hot, 128, "HOT");
+        for (int i = 0; i < n; ++i) {
+            if (std::strcmp(hot[i].Breed->Exchange->Code, exchange) == 0 && std::strcmp(hot[i].Breed->Code, breed) == 0) {
+                hot[i].KeyTag = 1;  // as the chart control asks
+                return hot[i];
+            }
+        }
+        ADD_FAILURE() << "no main contract of " << exchange << " " << breed;
+        return {};
+    }
+    // Starts a replay at start with the speed index and waits for its first loads.
+    void StartReplay(std::int64_t start, int speed)
+    {
+        int resets = 0;
+        {
+            std::lock_guard<std::mutex> guard(listener.lock);
+            resets = listener.dataResets;
+        }
+        centre->SetReplay(start, speed, start + 6 * 3600);
+        ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > resets; }, 30s));
+        WaitNotBusy();
+    }
+    void WaitNotBusy()
+    {
+        int position = 0;
+        for (int i = 0; i < 600 && centre->GetReplayState(&position); ++i)
+            listener.Wait([] { return false; }, 100ms);
+        ASSERT_FALSE(centre->GetReplayState(&position)) << "still loading at " << position;
+    }
+    // Charts the contract as the chart control does: subscribed, then each period asked for until it is there.
+    void Chart(const DC_Contract& contract)
+    {
+        DC_ContractQuote quote;
+        centre->SubscribeQuote(&listener, &contract, &quote, 1);
+        for (const Period& p : kPeriods)
+            ASSERT_FALSE(Read(contract, p).empty()) << p.type << "_" << p.count;
+    }
+    std::vector<DC_KData> Read(const DC_Contract& contract, const Period& p)
+    {
+        DC_BarRequest io;
+        for (int ask = 0; ask < 60; ++ask) {
+            const int seen = listener.Bars();
+            const int answer = centre->RequestBars(&listener, &contract, p.type, p.count, &io, 400);
+            if (answer == DC_OK)
+                return io.Bars;
+            if (answer != DC_ACCEPTED)
+                break;
+            listener.Wait([&] { return listener.bars > seen; }, 1s);
+        }
+        return {};
+    }
+    DC_Quote Snapshot(const DC_Contract& contract)
+    {
+        DC_ContractQuote quote{};
+        centre->SubscribeQuote(nullptr, &contract, &quote, 1);
+        return quote.Quote;
+    }
+    std::vector<Tick> DayTicks(const DC_Contract& contract, int day)
+    {
+        DC_Contract copy = contract;
+        const std::string month(copy.Month);
+        const fs::path file = fs::path(dir.path()) / "data" / "dig" / copy.Breed->Exchange->Code / copy.SeriesCode /
+                              month.substr(month.size() - 2) / (std::to_string(day) + ".tick");
+        EXPECT_TRUE(fs::exists(file)) << file;
+        return fs::exists(file) ? ReadTickFile(file) : std::vector<Tick>{};
+    }
+    // Every bar of the day in each period equals the fold of the day's ticks
+    // up to the last quote applied; read while the replay may play, a series
+    // counts once two reads around the quote agree.
+    void ExpectFoldOfTicks(const DC_Contract& contract, int day, const std::string& what)
+    {
+        const std::vector<Tick> ticks = DayTicks(contract, day);
+        ASSERT_FALSE(ticks.empty()) << what;
+        for (const Period& p : kPeriods) {
+            std::vector<DC_KData> held;
+            DC_Quote quote{};
+            bool settled = false;
+            for (int attempt = 0; attempt < 200 && !settled; ++attempt) {
+                held = Read(contract, p);
+                quote = Snapshot(contract);
+                settled = quote.TradingDay == day && SameBars(Read(contract, p), held);
+            }
+            ASSERT_TRUE(settled) << what << ": the bars did not hold still long enough to read";
+            const std::int64_t clock = centre->GetServerTime(false);
+            EXPECT_LE(quote.UpdateTime, clock) << what;
+            const auto fold = Fold(ticks, quote.Volume, p.span);
+            std::map<std::int64_t, DC_KData> mine;
+            for (const DC_KData& bar : held) {
+                if (bar.TradingDay == day)
+                    mine[p.span ? bar.Time : 0] = bar;
+            }
+            EXPECT_EQ(mine.size(), fold.size()) << what << " period " << p.type << "_" << p.count;
+            for (const auto& [time, bar] : fold) {
+                auto it = mine.find(time);
+                if (it == mine.end()) {
+                    ADD_FAILURE() << what << " period " << p.type << "_" << p.count << ": no bar at " << time
+                                  << ", the ticks give " << Describe(bar);
+                    continue;
+                }
+                EXPECT_TRUE(Same(it->second, bar)) << what << " period " << p.type << "_" << p.count << " at " << time
+                                                   << ": held " << Describe(it->second) << ", ticks " << Describe(bar);
+            }
+        }
+    }
+
+    TestProgramDir dir;
+    ChartListener listener;
+    std::unique_ptr<CTickvault> centre;
+};
+
+// Held at a clock, the chart holds every trade before it.
+TEST_F(ReplayOracle, HeldAtTheFirstMinuteOfEachSessionAndWithinAMinute)
+{
+    const DC_Contract copper = MainContract("SHFE", "CU");
+    ASSERT_TRUE(copper.Breed);
+    Chart(copper);
+    const struct {
+        std::int64_t clock;
+        const char* what;
+    } clocks[] = {{At(2026, 12, 10, 21, 0, 0), "night session's first minute"},
+                  {At(2026, 12, 11, 9, 0, 0), "day session's first minute"},
+                  {At(2026, 12, 11, 10, 5, 20), "within a minute"}};
+    constexpr int kFriday = 20261211;
+    for (const auto& c : clocks) {
+        StartReplay(c.clock, 0);
+        Chart(copper);
+        const std::vector<Tick> ticks = DayTicks(copper, kFriday);
+        const int before = VolumeBefore(ticks, c.clock);
+        const std::string key = GetContractKey(const_cast<DC_Contract&>(copper));
+        ASSERT_TRUE(listener.Wait([&] { return listener.volumes[key] >= before; }, 30s))
+            << c.what << ": the trades before the clock did not all come";
+        ExpectFoldOfTicks(copper, kFriday, c.what);
+    }
+}
+
+// Charts opened while the replay is held and then played, and a contract
+// charted while it plays fast, show every trade from the clock on.
+TEST_F(ReplayOracle, WhilePlayingAndForAContractThatJoins)
+{
+    const DC_Contract copper = MainContract("SHFE", "CU");
+    ASSERT_TRUE(copper.Breed);
+    Chart(copper);
+    constexpr int kFriday = 20261211;
+    const std::int64_t start = At(2026, 12, 11, 13, 35, 10);
+    const std::int64_t end = At(2026, 12, 11, 14, 55, 10);  // the day session's quotes only
+    StartReplay(start, 0);
+    Chart(copper);
+    centre->SetReplay(start, 5, end);  // 45 simulated seconds a real second
+    ASSERT_TRUE(listener.Wait([&] { return centre->GetServerTime(false) > start + 240; }, 60s));
+    ExpectFoldOfTicks(copper, kFriday, "played from a held start");
+
+    // A low speed and the highest: 15 and 900 simulated seconds a real second.
+    for (auto [speed, breed] : {std::pair{3, "M"}, std::pair{10, "Y"}}) {
+        const DC_Contract joining = MainContract("DCE", breed);
+        ASSERT_TRUE(joining.Breed);
+        centre->SetReplay(start, speed, end);
+        const std::int64_t joined = centre->GetServerTime(false);
+        Chart(joining);
+        WaitNotBusy();
+        ASSERT_TRUE(listener.Wait([&] { return centre->GetServerTime(false) > joined + 180; }, 60s));
+        ExpectFoldOfTicks(joining, kFriday, std::string("charted while playing at speed ") + std::to_string(speed));
+    }
+}
+
+}  // namespace
