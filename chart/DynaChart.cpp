@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -149,20 +150,31 @@ void CDynaChart::SetMinutes(const DC_KData* bars, int count, int valid, int seri
     }
     if (seriesId <= 0) {
         int before = ValidCount;
-        if (!Minutes.empty()) {
+        int start = ValidCount > 0 ? ValidCount - 1 : 0;
+        if (!Minutes.empty() && SameSlots(bars, count)) {
             // The first hand-over of the day fixes the number of minute slots.
             int end = std::min({valid, count, static_cast<int>(Minutes.size())});
-            for (int i = std::max(0, ValidCount - 3); i < end; ++i)
+            // The newest minutes are refreshed, and any earlier one the host
+            // filled anew (a series loaded again after a lost link).
+            int refresh = std::max(0, ValidCount - 3);
+            for (int i = 0; i < std::min(refresh, end); ++i)
+                if (std::memcmp(&Minutes[static_cast<size_t>(i)], &bars[i], sizeof(DC_KData)) != 0) {
+                    refresh = i;
+                    break;
+                }
+            for (int i = refresh; i < end; ++i)
                 Minutes[static_cast<size_t>(i)] = bars[i];
             valid = std::min(valid, static_cast<int>(Minutes.size()));
+            if (refresh < start)
+                start = 0;
         } else {
+            // The first data, or a grid of other minutes: taken whole.
             Minutes.assign(bars, bars + count);
             valid = std::min(valid, count);
+            start = 0;
         }
-        int start = 0;
-        if (ValidCount > 0) {
-            start = ValidCount - 1;
-        } else {
+        if (start == 0) {
+            // Otherwise the day range grows from the last known minute on.
             DayLow = 10000000;
             DayHigh = -10000000;
         }
@@ -213,6 +225,11 @@ void CDynaChart::SetMinutes(const DC_KData* bars, int count, int valid, int seri
         }
     }
     Invalidate(false);
+}
+
+bool CDynaChart::SameSlots(const DC_KData* bars, int count) const
+{
+    return count == static_cast<int>(Minutes.size()) && (count == 0 || bars[0].Time == Minutes.front().Time);
 }
 
 bool CDynaChart::SymmetricRange(double reference, double step, double low, double high, double& min, double& max)

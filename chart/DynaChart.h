@@ -36,6 +36,8 @@ public:
     int RemoveOverlay(const DC_Contract* contract);
     void ClearData();
 
+    // Whether bars are the slots the minutes hold (same count, same first minute).
+    bool SameSlots(const DC_KData* bars, int count) const;
     // The symmetric range around reference in steps of ten price steps that
     // holds [low, high]; false when no step up to 9999 does.
     static bool SymmetricRange(double reference, double step, double low, double high, double& min, double& max);

@@ -106,11 +106,25 @@ void CShape::SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis)
 {
     TimeAxis = timeAxis;
     ValueAxis = valueAxis;
-    if (!TimeAxis || Points.empty() || Points[0].BarIndex != 0)
+    if (!TimeAxis || Points.empty())
         return;
-    for (ChartDot& dot : Points)
-        if (dot.Time > 0)
-            dot.BarIndex = FindBarOfTime(*TimeAxis, dot.Time);
+    // Points read from a file (first bar index 0) are placed by their times.
+    const bool fromFile = Points[0].BarIndex == 0;
+    const int count = TimeAxis->BarCount();
+    for (ChartDot& dot : Points) {
+        if (dot.Time <= 0)
+            continue;
+        if (!fromFile) {
+            // A point beyond the bars keeps its place; one on a bar keeps it
+            // while that bar is its own. The series under it may have been
+            // replaced or grown at its front: it finds its bar by its time.
+            if (dot.BarIndex < 0 || dot.BarIndex >= count)
+                continue;
+            if (static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time) == dot.Time)
+                continue;
+        }
+        dot.BarIndex = FindBarOfTime(*TimeAxis, dot.Time);
+    }
 }
 
 CPoint CShape::PointToPixel(const ChartDot& dot) const

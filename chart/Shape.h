@@ -39,7 +39,8 @@ public:
     // its bar's time, a point with one finds its bar.
     void BindPoints(CTimeAxis* timeAxis, CAxis* valueAxis);
     // Refreshes the axes before a hit test or draw; points read from a file
-    // (bar index 0) are placed by their times.
+    // (bar index 0), and points whose bar no longer carries their time (the
+    // series was replaced or grew at its front), are placed by their times.
     void SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis);
     // The point in the middle of its bar slot; (-1, -1) without both axes.
     CPoint PointToPixel(const ChartDot& dot) const;

@@ -119,6 +119,12 @@ int CCChartCtrl::HeldBarCount()
     return static_cast<int>(Bars().Bars.size());
 }
 
+std::vector<DC_KData> CCChartCtrl::HeldBars()
+{
+    CScopeLock lock(&m_lock);
+    return Bars().Bars;
+}
+
 // ---- Window -----------------------------------------------------------------
 
 namespace {
@@ -400,32 +406,49 @@ void CCChartCtrl::SetBars(const DC_KData* bars, int count)
     bool post = false;
     {
         CScopeLock lock(&m_lock);
-        StoreBars(bars, count, firstArrival, haveFetched ? &fetched : nullptr);
+        std::size_t changedFrom = StoreBars(bars, count, firstArrival, haveFetched ? &fetched : nullptr);
         DC_BarRequest& held = Bars();
-        if (!held.Bars.empty() && m_periodKind == 0 && m_contract.Breed)
+        if (!held.Bars.empty() && m_periodKind == 0 && m_contract.Breed) {
             m_grid.Update(*m_contract.Breed, held.Bars.data(), static_cast<int>(held.Bars.size()), m_intradayDays,
                           now);
+            changedFrom = m_grid.ChangedFrom;
+            m_grid.ChangedFrom = quotes::SERIES_NOTHING_CHANGED;
+        }
         if (!held.Bars.empty())
-            FeedFormulas();
+            FeedFormulas(changedFrom);
         post = held.Bars.empty() || m_formulas.empty() || m_formulasDone;
     }
     if (post)
         ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, 0, 0);
 }
 
-// Under the control's lock.
-void CCChartCtrl::StoreBars(const DC_KData* bars, int count, bool firstArrival, DC_BarRequest* fetched)
+// Under the control's lock. Returns the first held bar that a whole series
+// delivered again changed (nothing changed: SERIES_NOTHING_CHANGED; a bar
+// brought up to date at the end is no change).
+std::size_t CCChartCtrl::StoreBars(const DC_KData* bars, int count, bool firstArrival, DC_BarRequest* fetched)
 {
     DC_BarRequest& held = Bars();
+    const std::size_t heldBefore = held.Bars.size();
+    std::size_t changed = quotes::SERIES_NOTHING_CHANGED;
+    // Where a whole series that comes again first differs from what is held.
+    auto compare = [&](const DC_KData* with, std::size_t n) {
+        if (heldBefore > 0)
+            changed = FirstChangedBar(held.Bars.data(), heldBefore, with, n);
+    };
     // A whole series comes at the first arrival, and again when the centre
     // loaded it anew (after an outage or a change of trading day): it takes
     // the place of what the chart held.
     if (Mode == 0 && (firstArrival || count > 0)) {
-        held.Bars.clear();
-        if (count > 0)
+        if (count > 0) {
+            compare(bars, static_cast<std::size_t>(count));
             held.Bars.assign(bars, bars + count);
-        else if (fetched)
+        } else if (fetched) {
+            compare(fetched->Bars.data(), fetched->Bars.size());
             held.Bars.swap(fetched->Bars);
+        } else {
+            changed = 0;
+            held.Bars.clear();
+        }
         if (!held.Bars.empty())
             m_firstBarTime = held.Bars.front().Time;
         m_noMoreHistory = static_cast<int>(held.Bars.size()) < m_requestSize;
@@ -436,25 +459,34 @@ void CCChartCtrl::StoreBars(const DC_KData* bars, int count, bool firstArrival, 
             held.Bars.insert(held.Bars.end(), fetched->Bars.begin() + 1, fetched->Bars.end());
         }
     } else {
-        if (count > 0)
+        if (count > 0) {
+            compare(bars, static_cast<std::size_t>(count));
             held.Bars.assign(bars, bars + count);
+        }
         if (!held.Bars.empty())
             m_firstBarTime = held.Bars.front().Time;
     }
     held.Count = static_cast<int>(held.Bars.size());
+    // The last held bar may still have been forming: it is handed over again anyway.
+    return changed != quotes::SERIES_NOTHING_CHANGED && changed + 1 < heldBefore ? changed
+                                                                                  : quotes::SERIES_NOTHING_CHANGED;
 }
 
-void CCChartCtrl::FeedFormulas()
+void CCChartCtrl::FeedFormulas(std::size_t changedFrom)
 {
     for (CFormulaItem* item : m_formulas)
-        FeedFormula(item->Formula);
+        FeedFormula(item->Formula, changedFrom);
 }
 
-// Under the control's lock: the runner's lock is taken inside it.
-void CCChartCtrl::FeedFormula(CFormula* formula)
+// Under the control's lock: the runner's lock is taken inside it. Bars from
+// changedFrom on were corrected since the formula took them: it computes
+// again from there.
+void CCChartCtrl::FeedFormula(CFormula* formula, std::size_t changedFrom)
 {
     if (!formula || !m_runner)
         return;
+    if (changedFrom != quotes::SERIES_NOTHING_CHANGED)
+        formula->SetCount(static_cast<unsigned>(changedFrom));
     DC_BarRequest& held = Bars();
     if (m_periodKind == 0) {
         if (m_grid.FilledSlots <= 0)

@@ -135,6 +135,8 @@ public:
     TaskRunner* Runner() const { return m_runner; }
     CCriticalSection& Lock() { return m_lock; }
     int HeldBarCount();
+    // A copy of the bars the control holds (a K-line chart's series).
+    std::vector<DC_KData> HeldBars();
     // The last history request failed and the control asks again after
     // RetryDelayMs, a pause that doubles with every failure in a row; the
     // note over the chart says so until bars come.
@@ -174,9 +176,9 @@ private:
     void OnHisDataReset(WPARAM kind);
     LRESULT OnNeedHistory();
     void OnZoomKey(WPARAM key);
-    void StoreBars(const DC_KData* bars, int count, bool firstArrival, DC_BarRequest* fetched);
-    void FeedFormulas();
-    void FeedFormula(CFormula* formula);
+    std::size_t StoreBars(const DC_KData* bars, int count, bool firstArrival, DC_BarRequest* fetched);
+    void FeedFormulas(std::size_t changedFrom);
+    void FeedFormula(CFormula* formula, std::size_t changedFrom = quotes::SERIES_NOTHING_CHANGED);
     void Layout();
     void QueueDefaultIndicators();
     void MoveIndicatorsToPending();

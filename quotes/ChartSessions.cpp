@@ -1,5 +1,7 @@
 #include "quotes/ChartSessions.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -137,38 +139,63 @@ void IntradayGrid::Build(const DC_Breed& breed, const DC_KData* bars, int count,
     }
 }
 
+std::size_t FirstChangedBar(const DC_KData* before, std::size_t beforeCount, const DC_KData* after,
+                            std::size_t afterCount)
+{
+    const std::size_t common = std::min(beforeCount, afterCount);
+    for (std::size_t i = 0; i < common; ++i)
+        if (std::memcmp(&before[i], &after[i], sizeof(DC_KData)) != 0)
+            return i;
+    return common;
+}
+
+// The series is filled from its first slot every time: a series delivered
+// again (after a lost link or a reload) may differ anywhere, and the grid
+// shows what a fresh one shows.
 void IntradayGrid::Fill(const DC_KData* bars, int count)
 {
     if (Slots.empty())
         return;
-    int scan = 0;
-    if (FilledSlots == 0) {
-        const int firstDay = Slots.front().TradingDay;
-        int first = 0;
-        while (first < count && bars[first].TradingDay != firstDay)
-            ++first;
-        if (first >= count)
-            return;
-        const DC_KData& bar = bars[first];
-        for (std::size_t s = 0; s < Slots.size() && Slots[s].Time <= bar.Time; ++s) {
-            if (Slots[s].Time == bar.Time) {
-                Slots[s] = bar;
-                FilledSlots = static_cast<int>(s) + 1;
-                break;
-            }
-            if (first > 0) {
-                DC_KData& slot = Slots[s];
-                slot.Open = slot.High = slot.Low = slot.Close = bar.Open;
-                slot.OpenInterest = bars[first - 1].OpenInterest;
-                slot.Turnover = bars[first - 1].Turnover;
-            }
-        }
-        scan = first;
-    } else {
-        const std::int64_t lastFilled = Slots[static_cast<std::size_t>(FilledSlots - 1)].Time;
-        while (scan < count - 1 && bars[scan].Time < lastFilled)
-            ++scan;
+    const std::vector<DC_KData> before(Slots.begin(), Slots.begin() + FilledSlots);
+    for (DC_KData& slot : Slots) {
+        DC_KData empty{};
+        empty.Time = slot.Time;
+        empty.Close = NO_VALUE;
+        empty.TradingDay = slot.TradingDay;
+        slot = empty;
     }
+    FilledSlots = 0;
+    FillFromFirstBar(bars, count);
+    const std::size_t changed = FirstChangedBar(before.data(), before.size(), Slots.data(),
+                                                static_cast<std::size_t>(FilledSlots));
+    // The last filled slot may still be forming: it is handed over again anyway.
+    if (changed + 1 < before.size())
+        ChangedFrom = std::min(ChangedFrom, changed);
+}
+
+void IntradayGrid::FillFromFirstBar(const DC_KData* bars, int count)
+{
+    const int firstDay = Slots.front().TradingDay;
+    int first = 0;
+    while (first < count && bars[first].TradingDay != firstDay)
+        ++first;
+    if (first >= count)
+        return;
+    const DC_KData& bar = bars[first];
+    for (std::size_t s = 0; s < Slots.size() && Slots[s].Time <= bar.Time; ++s) {
+        if (Slots[s].Time == bar.Time) {
+            Slots[s] = bar;
+            FilledSlots = static_cast<int>(s) + 1;
+            break;
+        }
+        if (first > 0) {
+            DC_KData& slot = Slots[s];
+            slot.Open = slot.High = slot.Low = slot.Close = bar.Open;
+            slot.OpenInterest = bars[first - 1].OpenInterest;
+            slot.Turnover = bars[first - 1].Turnover;
+        }
+    }
+    int scan = first;
     for (std::size_t s = static_cast<std::size_t>(FilledSlots > 0 ? FilledSlots - 1 : 0); s < Slots.size(); ++s) {
         DC_KData& slot = Slots[s];
         if (s > 0 && HasClose(Slots[s - 1])) {

@@ -3,6 +3,7 @@
 // filled from one-minute bars.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -21,6 +22,9 @@ std::int64_t TradingDayStart(const DC_Breed& breed, int tradingDay);
 struct IntradayGrid {
     std::vector<DC_KData> Slots;
     int FilledSlots = 0;
+    // The first slot that changed since the reader last took the slots
+    // (SIZE_MAX: none before the filled ones grew); the reader resets it.
+    std::size_t ChangedFrom = SIZE_MAX;
 
     // Builds the grid when needed and fills it from bars (oldest first).
     void Update(const DC_Breed& breed, const DC_KData* bars, int count, int days, std::int64_t now);
@@ -28,12 +32,20 @@ struct IntradayGrid {
     {
         Slots.clear();
         FilledSlots = 0;
+        ChangedFrom = 0;
     }
 
 private:
     void Build(const DC_Breed& breed, const DC_KData* bars, int count, int days);
     void Fill(const DC_KData* bars, int count);
+    void FillFromFirstBar(const DC_KData* bars, int count);
 };
+
+// The index of the first bar that differs between two series (a bar of one
+// missing in the other counts as changed): the common length when the
+// shorter is where the longer begins.
+std::size_t FirstChangedBar(const DC_KData* before, std::size_t beforeCount, const DC_KData* after,
+                            std::size_t afterCount);
 
 // The number of bars a chart asks for: the two setters of a chart control
 // round the minute periods differently (and only a contract change gives the

@@ -4,6 +4,7 @@
 #include "tests/chart/ChartFixture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -237,6 +238,34 @@ TEST_F(ChartFixture, IntradayDataHandOver)
     chart.SetSeriesBars(day.data(), static_cast<int>(day.size()), 30, 0, 50000, true);
     EXPECT_TRUE(dyna->Overlays.empty()) << "fewer valid minutes start the day again";
     EXPECT_EQ(chart.GetBarCount(), 30);
+}
+
+// A day filled again after a lost link (minutes 10 to 15 were flat without
+// volume and 1 came in late) is shown as a chart given the day at once shows it.
+TEST_F(ChartFixture, IntradayMinutesFilledAgainShowAsAFreshChartShowsThem)
+{
+    CreateIntraday(0, 50000);
+    const auto day = charttest::DayMinutes(20, 50000);
+    auto holed = day;
+    for (int i = 10; i <= 15; ++i) {
+        DC_KData& m = holed[static_cast<size_t>(i)];
+        m.Open = m.High = m.Low = m.Close = holed[9].Close;
+        m.Volume = 0;
+    }
+    holed[1].Low -= 500;
+    chart.SetSeriesBars(holed.data(), static_cast<int>(holed.size()), 18, 0, 50000, true);
+    chart.SetSeriesBars(day.data(), static_cast<int>(day.size()), 20, 0, 50000, true);
+    CQutoChartBrowser fresh;
+    ASSERT_TRUE(fresh.Create(&market.contract, 0, 1, &area, host.m_hWnd));
+    fresh.SetSeriesBars(day.data(), static_cast<int>(day.size()), 20, 0, 50000, true);
+    auto* shown = dynamic_cast<CDynaChart*>(Pane(0));
+    auto* expected = dynamic_cast<CDynaChart*>(fresh.Panes[0]);
+    ASSERT_TRUE(shown && expected);
+    ASSERT_EQ(shown->Minutes.size(), expected->Minutes.size());
+    for (size_t i = 0; i < expected->Minutes.size(); ++i)
+        EXPECT_EQ(std::memcmp(&shown->Minutes[i], &expected->Minutes[i], sizeof(DC_KData)), 0) << "minute " << i;
+    EXPECT_EQ(shown->DayLow, expected->DayLow);
+    EXPECT_EQ(shown->DayHigh, expected->DayHigh);
 }
 
 TEST_F(ChartFixture, IntradayAverageHoldsThroughQuietMinutes)

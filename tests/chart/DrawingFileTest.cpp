@@ -288,4 +288,38 @@ TEST_F(ChartDrawingFile, ADeletionOrMoveInOneChartSurvivesTheOthersSave)
     EXPECT_EQ(records(chart), expected);
 }
 
+// Drawings are anchored by time: when the series under them is loaded again
+// with bars the chart had missed (a lost link), and when older history
+// grows it at its front, every point stays on the bar of its time.
+TEST_F(ChartDrawingFile, DrawingsStayOnTheirBarsWhenTheSeriesIsReplacedOrGrowsAtItsFront)
+{
+    CreateKLine(300);
+    const std::vector<DC_KData> all = bars;
+    std::vector<DC_KData> gapped(all.begin() + 100, all.end());
+    gapped.erase(gapped.begin() + 130, gapped.begin() + 132);  // bars 230 and 231 missed
+    chart.SetSeriesBars(gapped.data(), static_cast<int>(gapped.size()), 0, 0, 0, true);
+    ASSERT_NE(Add(chart, Info(5, {220, 260})), nullptr);
+    ASSERT_NE(Add(chart, Info(21, {280}, "note")), nullptr);
+    auto offBars = [&] {
+        chart.Redraw();
+        GrabWindow(chart.GetHwnd());
+        std::string out;
+        IKShape* shapes[2] = {};
+        chart.GetShapes(shapes, 2);
+        for (IKShape* shape : shapes)
+            for (const ChartDot& dot : static_cast<CShape*>(shape)->Points) {
+                const int shown = static_cast<int>(chart.TimeAxis->Bar(dot.BarIndex).Time);
+                if (shown != dot.Time)
+                    out += "a point of " + std::to_string(dot.Time) + " on bar " + std::to_string(dot.BarIndex) +
+                           " of " + std::to_string(shown) + "\n";
+            }
+        return out;
+    };
+    EXPECT_EQ(offBars(), "") << "as drawn";
+    chart.SetSeriesBars(all.data() + 100, 200, 0, 0, 0, true);
+    EXPECT_EQ(offBars(), "") << "after the series came again with the missed bars";
+    chart.SetSeriesBars(all.data(), 300, 0, 0, 0, true);
+    EXPECT_EQ(offBars(), "") << "after older history";
+}
+
 } // namespace

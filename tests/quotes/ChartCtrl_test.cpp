@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -291,6 +292,54 @@ TEST_F(ChartCtrlFixture, GridOfTwoDaysWithThreeWantedShowsOneDay)
     EXPECT_EQ(grid.Slots.back().TradingDay, 20250115);
     // The slots before the first bar of the day are flat at its open.
     EXPECT_FLOAT_EQ(grid.Slots.front().Close, 75000);
+}
+
+// After a lost link the day's minutes come again with those the grid had
+// missed: the grid then equals one filled from the whole series at once, and
+// every minute shows its own bar (not the flat, volume-less fill of a hole).
+TEST_F(ChartCtrlFixture, GridFilledAgainEqualsAFreshGrid)
+{
+    GiveNightSessions(Cu());
+    std::vector<DC_KData> day;
+    for (std::int64_t t = Local(2025, 1, 14, 21, 0); t <= Local(2025, 1, 15, 10, 7); t += 60) {
+        const bool traded = t < Local(2025, 1, 15, 1, 0) || t >= Local(2025, 1, 15, 9, 0);
+        if (!traded)
+            continue;
+        DC_KData bar{};
+        bar.Time = t;
+        bar.Open = 75000 + static_cast<float>(day.size() % 7);
+        bar.Close = bar.Open + 3;
+        bar.High = bar.Close + 2;
+        bar.Low = bar.Open - 2;
+        bar.Volume = 2000 + static_cast<int>(day.size() % 400);
+        bar.OpenInterest = 90000 + static_cast<int>(day.size());
+        bar.TradingDay = 20250115;
+        day.push_back(bar);
+    }
+    // Up to 10:00 (its volume still forming), then 10:07 after the link came back.
+    std::vector<DC_KData> cut(day.begin(), day.end() - 7);
+    cut.back().Volume = 48;
+    cut.push_back(day.back());
+    IntradayGrid grid;
+    grid.Update(*Cu().Breed, cut.data(), static_cast<int>(cut.size() - 1), 1, 0);
+    grid.Update(*Cu().Breed, cut.data(), static_cast<int>(cut.size()), 1, 0);
+    grid.Update(*Cu().Breed, day.data(), static_cast<int>(day.size()), 1, 0);
+
+    IntradayGrid fresh;
+    fresh.Update(*Cu().Breed, day.data(), static_cast<int>(day.size()), 1, 0);
+    ASSERT_EQ(grid.Slots.size(), fresh.Slots.size());
+    EXPECT_EQ(grid.FilledSlots, fresh.FilledSlots);
+    for (std::size_t i = 0; i < fresh.Slots.size(); ++i)
+        EXPECT_EQ(std::memcmp(&grid.Slots[i], &fresh.Slots[i], sizeof(DC_KData)), 0) << "slot " << i;
+    std::size_t slot = 0;
+    for (const DC_KData& bar : day) {
+        while (slot < grid.Slots.size() && grid.Slots[slot].Time < bar.Time)
+            ++slot;
+        ASSERT_LT(slot, grid.Slots.size());
+        EXPECT_EQ(grid.Slots[slot].Volume, bar.Volume) << "slot " << slot;
+        EXPECT_EQ(grid.Slots[slot].Close, bar.Close) << "slot " << slot;
+    }
+    EXPECT_EQ(grid.FilledSlots, static_cast<int>(slot) + 1);
 }
 
 TEST_F(ChartCtrlFixture, DaySessionsOnlyWhenNoExtraDaysDuringTheDay)

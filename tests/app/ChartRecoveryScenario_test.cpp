@@ -1,0 +1,293 @@
+// Charts that lived through a lost quote link show what a chart opened
+// afresh shows: an intraday chart and a 1-minute chart of one contract, slot
+// for slot, after the link came back within the day and after it came back
+// on the next trading day; a trend line and a note drawn on a 1-minute
+// chart stay on their bars after the link came back and after older
+// history was loaded, as they lie on a chart opened afresh.
+#include "tests/app/ReplaySteps.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Screenshot.h"
+#include "quotes/ChartContainer.h"
+#include "quotes/ChartCtrl.h"
+#include "quotes/ChartMessages.h"
+#include "quotes/GridStyle.h"
+#include "quotes/WndChartContainer.h"
+#include "quotes/WndKChart.h"
+#include "quotes/WndQuoteGird.h"
+#include "shell/PageQuote.h"
+
+namespace {
+
+std::string Clock(std::int64_t t)
+{
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm parts{};
+    localtime_r(&tt, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%m-%d %H:%M", &parts);
+    return text;
+}
+
+std::int64_t Local(int year, int month, int day, int hour, int minute)
+{
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&parts));
+}
+
+std::string BarText(const DC_KData& bar)
+{
+    std::ostringstream out;
+    out << Clock(bar.Time) << " close " << bar.Close << " volume " << bar.Volume << " oi " << bar.OpenInterest
+        << " day " << bar.TradingDay;
+    return out.str();
+}
+
+// The first bar or slot where two series differ; empty when they agree.
+std::string SeriesDifference(const char* what, const std::vector<DC_KData>& shown,
+                             const std::vector<DC_KData>& fresh)
+{
+    if (fresh.empty())
+        return std::string(what) + ": the fresh chart holds nothing";
+    for (std::size_t i = 0; i < std::min(shown.size(), fresh.size()); ++i)
+        if (std::memcmp(&shown[i], &fresh[i], sizeof(DC_KData)) != 0)
+            return std::string(what) + " " + std::to_string(i) + ": " + BarText(shown[i]) + ", fresh " +
+                   BarText(fresh[i]);
+    if (shown.size() != fresh.size())
+        return std::string(what) + ": " + std::to_string(shown.size()) + " shown, " + std::to_string(fresh.size()) +
+               " fresh";
+    return {};
+}
+
+// A top-level window that holds one chart control, as a pane does.
+struct ChartWindow {
+    CWnd host;
+    CCChartCtrl chart;
+
+    ChartWindow(const DC_Contract& contract, int kind, int count)
+    {
+        host.CreateEx(0, nullptr, "chart", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 560), nullptr, 0);
+        chart.SetPeriod(kind, count);
+        chart.Create(nullptr, "Chart", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 560), &host, 101);
+        chart.SetContract(&contract);
+        chart.RecreateChart();
+    }
+    ~ChartWindow()
+    {
+        chart.DestroyWindow();
+        host.DestroyWindow();
+    }
+    bool Shown()
+    {
+        return chart.HeldBarCount() > 0 && !chart.Loading() && chart.Chart()->GetBarCount() > 0;
+    }
+    // The filled slots of an intraday chart, the bars of a K-line chart.
+    std::vector<DC_KData> Slots()
+    {
+        if (!chart.Intraday())
+            return chart.HeldBars();
+        CScopeLock lock(&chart.Lock());
+        const IntradayGrid& grid = chart.Grid();
+        return std::vector<DC_KData>(grid.Slots.begin(), grid.Slots.begin() + grid.FilledSlots);
+    }
+};
+
+class ChartRecoveryScenario : public ReplaySteps {
+protected:
+    std::vector<std::string> WqsimOptions() const override
+    {
+        return {"--seed", "11", "--clock", "2026-12-14 14:50:00"};
+    }
+    CChartContainer& LoginToTheList()
+    {
+        LoginAsDemo();
+        CChartContainer* pane = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            CPageQuote* page = MainView().GetQuotePage();
+            auto* workspace = dynamic_cast<CWndChartContainer*>(
+                page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
+            pane = workspace ? workspace->ActivePane() : nullptr;
+            return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
+        }));
+        return *pane;
+    }
+    // The chart's slots against a chart of the same contract and period
+    // opened now; empty when they agree slot for slot.
+    std::string AgainstFreshOpen(ChartWindow& live, const char* what)
+    {
+        ChartWindow fresh(live.chart.Contract(), live.chart.PeriodKind(), live.chart.PeriodCount());
+        if (!WaitUntil([&] { return fresh.Shown(); }, 60000))
+            return std::string(what) + ": the fresh chart shows nothing";
+        std::string difference;
+        WaitUntil([&] { return (difference = SeriesDifference(what, live.Slots(), fresh.Slots())).empty(); }, 60000);
+        return difference;
+    }
+    // Where each point of each drawing lies: the time of the bar under it,
+    // read from the chart at the pixel where the chart draws the point.
+    static std::string DrawingPlaces(CCChartCtrl& chart)
+    {
+        std::ostringstream out;
+        IKShape* shapes[8] = {};
+        const int count = chart.Chart()->GetShapes(shapes, 8);
+        CRect client;
+        CWnd::FromHandle(chart.Chart()->GetHwnd())->GetClientRect(&client);
+        const std::vector<DC_KData> bars = chart.HeldBars();
+        for (int s = 0; s < count; ++s) {
+            ShapeInfo info{};
+            shapes[s]->GetInfo(&info);
+            for (int p = 0; p < info.PointCount; ++p) {
+                // The point's bar and 60 on either side in view, a few pixels each.
+                int bar = 0;
+                while (bar + 1 < static_cast<int>(bars.size()) && static_cast<int>(bars[bar].Time) < info.Points[p].Time)
+                    ++bar;
+                chart.Chart()->SetVisibleRange(std::max(0, bar - 60),
+                                               std::min(static_cast<int>(bars.size()) - 1, bar + 60));
+                chart.Chart()->Paint();
+                // A handle covers the point's pixel and 4 pixels around it;
+                // a note's box has the point at its top left corner.
+                int left = -1, right = -1, top = -1;
+                for (int y = client.top; y < client.bottom && left < 0; ++y)
+                    for (int x = client.left; x < client.right; ++x)
+                        if (shapes[s]->HitTest(CPoint(x, y)) == p) {
+                            if (left < 0)
+                                left = x, top = y;
+                            right = x;
+                        }
+                out << "shape " << info.Type << " point " << p << ": ";
+                if (left < 0) {
+                    out << "not drawn\n";
+                    continue;
+                }
+                const int x = info.Type == 21 ? left : (left + right) / 2;
+                ChartHitInfo hit;
+                chart.Chart()->HitTest(&hit, x, info.Type == 21 ? top : top + 4);
+                out << (hit.BarTime == info.Points[p].Time ? "on its bar"
+                                                           : "at " + Clock(info.Points[p].Time) + " on the bar of " +
+                                                                 Clock(hit.BarTime))
+                    << "\n";
+            }
+        }
+        return out.str();
+    }
+};
+
+TEST_F(ChartRecoveryScenario, IntradayAndMinuteChartsEqualAFreshOpenAfterALostLinkAndANewTradingDay)
+{
+    CChartContainer& pane = LoginToTheList();
+    const DC_Contract contract = pane.GridView->Table.Rows.at(0)->Contract;
+    ChartWindow intraday(contract, 0, 1);
+    ChartWindow minutes(contract, 3, 1);
+    ASSERT_TRUE(WaitUntil([&] { return intraday.Shown() && minutes.Shown(); }, 60000)) << contract.Key;
+
+    // Four minutes of trading go by while the link is lost.
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+14:54:30"));
+    const std::int64_t resumed = Local(2026, 12, 14, 14, 54);
+    ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= resumed; }, 60000))
+        << "the 1-minute chart never reached the minute the link came back in";
+    EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "after the link came back";
+    EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "after the link came back";
+
+    // The link is lost over the close and comes back on the next trading day.
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-15+09:05:30"));
+    const std::int64_t nextDay = Local(2026, 12, 15, 9, 5);
+    ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= nextDay; }, 60000))
+        << "the 1-minute chart never reached the next trading day";
+    EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "on the next trading day";
+    EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "on the next trading day";
+    Screenshot("ChartRecoveryScenario.NextTradingDay");
+}
+
+TEST_F(ChartRecoveryScenario, DrawingsStayOnTheirBarsAfterALostLinkAndOlderHistory)
+{
+    CChartContainer& pane = LoginToTheList();
+    CQuoteGridCtrl& table = pane.GridView->Table;
+    const int height = GetGridStyle().RowHeight;
+    QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {}, QPoint(60, (0 - table.TopRow + 1) * height + height / 2));
+    ASSERT_TRUE(WaitUntil([&] { return pane.ViewKind == 1 && pane.ChartView; }));
+    CWndKChart& view = *pane.ChartView;
+    const int oneMinute[2] = {3, 1};
+    view.SetPeriod(oneMinute, false);  // as the period bar sets it
+    CCChartCtrl& chart = view.KLineChart;
+    ASSERT_TRUE(WaitUntil([&] {
+        return chart.PeriodKind() == 3 && chart.HeldBarCount() > 0 && !chart.Loading() &&
+               chart.Chart()->GetBarCount() == chart.HeldBarCount();
+    }, 60000));
+    Settle();
+
+    // A trend line drawn with the mouse, from one press to its release...
+    IChartBrowser& browser = *chart.Chart();
+    browser.DoCommand(9902);  // no snapping: the points land where the pointer is
+    browser.DoCommand(5);
+    CRect client;
+    CWnd* window = CWnd::FromHandle(browser.GetHwnd());
+    window->GetClientRect(&client);
+    const CPoint from(client.Width() * 40 / 100, client.Height() * 25 / 100);
+    const CPoint to(client.Width() * 70 / 100, client.Height() * 35 / 100);
+    QWidget* widget = uitest::WidgetOf(window);
+    QTest::mouseMove(widget, QPoint(from.x, from.y));
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(from.x, from.y));
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(widget, QPoint(from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5));
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(to.x, to.y));
+    ASSERT_TRUE(WaitUntil([&] { return browser.GetShapes(nullptr, 0) == 1 && browser.GetDrawState() == 0; }))
+        << "the drag drew nothing";
+    // ...and a note on the bar 30 minutes before the newest, kept in the chart's drawing file.
+    const std::vector<DC_KData> bars = chart.HeldBars();
+    ASSERT_GT(bars.size(), 40u);
+    ShapeInfo note{};
+    note.Type = 21;
+    note.Width = 1;
+    note.Colour = RGB(255, 255, 0);
+    std::strncpy(note.Text, "note", sizeof note.Text - 1);
+    note.PointCount = 1;
+    note.Points[0].Time = static_cast<int>(bars[bars.size() - 31].Time);
+    note.Points[0].Price = bars[bars.size() - 31].Close;
+    ASSERT_NE(browser.AddShape(&note), nullptr);
+    browser.SaveShapes(chart.DrawingsPath());
+    const std::string drawn = DrawingPlaces(chart);
+    ASSERT_EQ(drawn.find("not drawn"), std::string::npos) << drawn;
+    ASSERT_EQ(drawn.find("the bar of"), std::string::npos) << drawn;
+
+    // Minutes of trading go by while the link is lost: the series comes again.
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+14:54:30"));
+    const std::int64_t resumed = Local(2026, 12, 14, 14, 54);
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<DC_KData> held = chart.HeldBars();
+        return !held.empty() && held.back().Time >= resumed && browser.GetBarCount() == static_cast<int>(held.size());
+    }, 60000)) << "the chart never reached the minute the link came back in";
+    {
+        ChartWindow fresh(chart.Contract(), 3, 1);
+        ASSERT_TRUE(WaitUntil([&] { return fresh.Shown() && fresh.chart.Chart()->GetShapes(nullptr, 0) == 2; }, 60000));
+        EXPECT_EQ(DrawingPlaces(chart), DrawingPlaces(fresh.chart)) << "after the link came back";
+    }
+
+    // Scrolled back to its first bar, the chart loads older history.
+    const int before = chart.HeldBarCount();
+    ASSERT_EQ(chart.SendMessage(UM_CHART_NEED_HISTORY, 0, 0), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        return chart.HeldBarCount() > before && !chart.Loading() && browser.GetBarCount() == chart.HeldBarCount();
+    }, 60000)) << "no older history came";
+    {
+        ChartWindow fresh(chart.Contract(), 3, 1);
+        ASSERT_TRUE(WaitUntil([&] { return fresh.Shown() && fresh.chart.Chart()->GetShapes(nullptr, 0) == 2; }, 60000));
+        EXPECT_EQ(DrawingPlaces(chart), DrawingPlaces(fresh.chart)) << "after older history";
+        EXPECT_EQ(DrawingPlaces(fresh.chart).find("the bar of"), std::string::npos);
+    }
+}
+
+}  // namespace
