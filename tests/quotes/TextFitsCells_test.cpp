@@ -149,6 +149,18 @@ protected:
         market.Hold(c.Code, q);
     }
 
+    // The quote grid window of the given width listing the main contracts
+    // (every contract added), in a pane of its own.
+    void ShowMainContracts(FakePane& pane, CWndQuoteGird& view, int width)
+    {
+        SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
+        ASSERT_TRUE(pane.CreateTop(width, 400));
+        pane.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, 400), &pane, 1));
+        view.SelectBlock("HOT", true);
+        ASSERT_EQ(view.Table.RowCount(), static_cast<int>(added.size()));
+    }
+
     TestProgramDir dir;
     QuoteMarket market;
     std::vector<DC_Contract> added;
@@ -156,14 +168,9 @@ protected:
 
 TEST_F(TextFitsCellsTest, QuoteTableDrawsEveryNumberWhole)
 {
-    SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
     FakePane pane;
-    ASSERT_TRUE(pane.CreateTop(1600, 400));
-    pane.ShowWindow(SW_SHOW);
     CWndQuoteGird view;
-    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1600, 400), &pane, 1));
-    view.SelectBlock("HOT", true);
-    ASSERT_EQ(view.Table.RowCount(), static_cast<int>(added.size()));
+    ShowMainContracts(pane, view, 1600);
     // Every column of the vocabulary once, at its default width, wider
     // than the window so that the table scrolls through them all.
     for (int first = 2; first <= QG_COL_LAST_ID; first += 12) {
@@ -255,15 +262,10 @@ TEST_F(TextFitsCellsTest, QuoteTableNamesKeepTheirMonth)
 {
     Extreme("DCE", "TA", "精对苯二甲酸", 0, "2601", 4800, 4990);
     market.hot.push_back(added.back());
-    SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
     FakePane pane;
-    ASSERT_TRUE(pane.CreateTop(900, 400));
-    pane.ShowWindow(SW_SHOW);
     CWndQuoteGird view;
-    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 400), &pane, 1));
-    view.SelectBlock("HOT", true);
+    ShowMainContracts(pane, view, 900);
     CQuoteGridCtrl& table = view.Table;
-    ASSERT_EQ(table.RowCount(), static_cast<int>(added.size()));
     const int rowHeight = GetGridStyle().RowHeight;
     for (const int width : {100, 80, 56}) {
         table.Columns[1].Width = width;
