@@ -165,7 +165,12 @@ void CAxis::DrawPlain(CDC* dc)
     if (std::fabs(range) < 1e-8)
         return;
     auto label = [&](int y, const CString& text) {
-        CRect r = Side == 1 ? CRect(left + 4, y - 10, right, y + 10) : CRect(left, y - 10, right - 8, y + 10);
+        // The inset from the plot gives way to a label as wide as the axis
+        // (six digits with decimals), which is then read whole instead of
+        // running out of the axis at its outer edge.
+        const int spare = std::max(0, Width() - static_cast<int>(dc->GetTextExtent(text).cx));
+        CRect r = Side == 1 ? CRect(left + std::min(4, spare), y - 10, right, y + 10)
+                            : CRect(left, y - 10, right - std::min(8, spare), y + 10);
         dc->DrawText(text, &r, (Side == 1 ? DT_LEFT : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE);
     };
     if (TickSource) {

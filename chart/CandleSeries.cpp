@@ -510,6 +510,15 @@ void CCandleSeries::DrawSwingLabel(CDC* dc, int index, int mark)
     }
     int x = BarX(index);
     CSize size = dc->GetTextExtent(text);
+    // A label that would start left of the plot (a swing near its left
+    // edge) points at its bar from the right instead, so that its price is
+    // read whole.
+    if (Pane && x - 20 - size.cx < Pane->PlotRect.left + 2) {
+        CRect r(x + 20, y - size.cy / 2, x + 20 + size.cx, y + size.cy / 2 + 1);
+        dc->DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawArrowLine(dc, {x + 20, y}, {x, y}, GetChartStyle().HighlightTextColour, 1, 3);
+        return;
+    }
     CRect r(x - 20 - size.cx, y - size.cy / 2, x - 20, y + size.cy / 2 + 1);
     dc->DrawText(text, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     DrawArrowLine(dc, {x - 20, y}, {x, y}, GetChartStyle().HighlightTextColour, 1, 3);

@@ -52,8 +52,9 @@ void CKChart::DrawLastPriceTag(CDC* dc)
     if (Browser->AxisAlign == 2) {
         CAxis* axis = IsIntraday() && SecondAxis ? SecondAxis : MainAxis;
         // Pointing left from the axis's left edge, the tag runs right: when the
-        // axis is too narrow for it, it moves left so that none of it is cut.
-        int L = std::min(axis->left + 1, axis->right - (h / 2 + w + 4));
+        // axis is too narrow for it, it moves left so that none of it is cut,
+        // its right outline on the axis's last column.
+        int L = std::min(axis->left + 1, axis->right - 1 - (h / 2 + w + 4));
         POINT tag[] = {{L, y}, {h / 2, -h / 2}, {w + 4, 0}, {0, h}, {-(w + 4), 0}, {-h / 2, -h / 2}};
         FillRelPolygonGradient(dc, tag, 6, style.BackColour, style.BackColour, style.BackColour, style.BackColour);
         dc->SetTextColor(RGB(220, 220, 0));

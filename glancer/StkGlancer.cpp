@@ -14,6 +14,10 @@
 
 namespace {
 
+// The title keeps this far from the window's sides: the favourites button
+// (8 to 26) and the close mark (20 from the right) sit there.
+constexpr int kTitleInset = 28;
+
 struct FieldCell {
     const char* Caption;
     int Id;
@@ -69,9 +73,10 @@ bool IsNumberText(const CString& text)
 // The smallest font height a value is shrunk to.
 constexpr int kSmallestHeight = 6;
 
-// Draws a number that is wider than its cell in the context's font made
-// just small enough: a cut sign or leading digit would show another number.
-void DrawShrunkNumber(CDC* dc, const CString& text, CRect r, UINT format, int width)
+// Draws a text that is wider than its cell in the context's font made just
+// small enough: a cut sign or leading digit would show another number, a
+// cut title another contract.
+void DrawShrunkText(CDC* dc, const CString& text, CRect r, UINT format, int width)
 {
     CFont* current = dc->GetCurrentFont();
     LOGFONT log{};
@@ -111,7 +116,7 @@ void DrawCellText(CDC* dc, const CString& text, const CRect& rect, COLORREF colo
     // a name ends in an ellipsis.
     const int width = dc->GetTextExtent(text).cx;
     if (width > r.Width() && IsNumberText(text))
-        DrawShrunkNumber(dc, text, r, format, width);
+        DrawShrunkText(dc, text, r, format, width);
     else
         dc->DrawText(text, &r, width > r.Width() ? format | DT_END_ELLIPSIS : format);
 }
@@ -282,8 +287,19 @@ void CStkGlancer::DrawTitle(CDC* dc)
     LOGFONT lf = Terminated(s.TitleFont);
     titleFont.CreateFontIndirect(&lf);
     CFont* old = dc->SelectObject(&titleFont);
-    CRect r(0, m_quoteRect.top, m_quoteRect.right, m_quoteRect.top + m_ladderRowHeight * 3 / 2);
-    DrawCellText(dc, TitleText(), r, s.TitleColor, DT_CENTER);
+    // Centred between the window's buttons: the favourites button on the
+    // left and the close mark on the right stay clear of a long title, which
+    // is drawn whole in a smaller size.
+    CRect r(kTitleInset, m_quoteRect.top, m_quoteRect.right - kTitleInset,
+            m_quoteRect.top + m_ladderRowHeight * 3 / 2);
+    const CString title = TitleText();
+    const int width = dc->GetTextExtent(title).cx;
+    if (width > r.Width()) {
+        dc->SetTextColor(s.TitleColor);
+        DrawShrunkText(dc, title, r, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, width);
+    } else {
+        DrawCellText(dc, title, r, s.TitleColor, DT_CENTER);
+    }
     dc->SelectObject(old);
 }
 

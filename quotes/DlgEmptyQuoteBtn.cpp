@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int TAB_WIDTH = 20;
+constexpr int TAB_WIDTH = EMPTY_QUOTE_BTN_WIDTH;
 constexpr int TAB_HALF_HEIGHT = 40;
 constexpr int HOVER_ALPHA = 250;
 constexpr int IDLE_ALPHA = 130;

@@ -7,6 +7,8 @@
 #include "platform/ui/Dialog.h"
 
 constexpr UINT IDD_EMPTY_QUOTE_BTN = 340;
+// The tab's width on its owner's left edge.
+constexpr int EMPTY_QUOTE_BTN_WIDTH = 20;
 
 // What the tab asks of the workspace that owns it.
 class IFloatBtnOwner {

@@ -17,6 +17,8 @@ constexpr DWORD LIST_STYLE = 0x480d | WS_TABSTOP;
 // The picker's tabs are 60 x 24 pixels each.
 constexpr int TAB_WIDTH = 60;
 constexpr int TAB_HEIGHT = 24;
+// Room kept right of the last tab.
+constexpr int TAB_ROW_MARGIN = 2;
 
 void RegisterPickerTemplate()
 {
@@ -118,6 +120,7 @@ BOOL CDlgSelContract::OnInitDialog()
     contracts->InsertColumn(0, "合约名称", LVCFMT_LEFT, 100);
     contracts->InsertColumn(1, "合约代码", LVCFMT_LEFT, 100);
     tabs->SetItemSize(CSize(TAB_WIDTH, TAB_HEIGHT));
+    WidenForTabs();
     for (CListCtrl* list : {products, contracts, chosen})
         list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     if (PickMode == 1)
@@ -129,6 +132,42 @@ BOOL CDlgSelContract::OnInitDialog()
     if (PickMode == 1)
         FillChosenList();
     return TRUE;
+}
+
+// Every tab is in view at a glance: a dialog too narrow for the tabs of
+// the centre's exchanges and blocks grows by what they lack, the tab row and
+// the contract lists with it, the buttons at their right moving along.
+void CDlgSelContract::WidenForTabs()
+{
+    CTabCtrl* tabs = Tabs();
+    CRect last, bar;
+    const int count = tabs->GetItemCount();
+    if (count == 0 || !tabs->GetItemRect(count - 1, &last))
+        return;
+    tabs->GetClientRect(&bar);
+    const int lack = last.right + TAB_ROW_MARGIN - bar.right;
+    if (lack <= 0)
+        return;
+    auto move = [this](UINT id, int left, int right) {
+        CWnd* control = GetDlgItem(id);
+        if (!control)
+            return;
+        CRect rc;
+        control->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        rc.left += left;
+        rc.right += right;
+        control->MoveWindow(&rc);
+    };
+    for (UINT id : {IDC_SEL_TABS, IDC_SEL_CONTRACTS, IDC_SEL_CHOSEN})
+        move(id, 0, lack);
+    for (UINT id : {static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL), IDC_SEL_REMOVE, IDC_SEL_CLEAR})
+        move(id, lack, lack);
+    CRect window;
+    GetWindowRect(&window);
+    window.right += lack;
+    MoveWindow(&window);
+    CenterWindow();
 }
 
 void CDlgSelContract::FillChosenList()

@@ -57,4 +57,5 @@ private:
     void SetRowCheck(int index, bool checked);
     int FindSelected(const DC_Contract& contract) const;
     void MoveLeftEdge(CWnd* control, int left);
+    void WidenForTabs();
 };

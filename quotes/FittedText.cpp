@@ -2,12 +2,28 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 // The smallest font height a number is shrunk to; below it digits are no
 // longer read.
 constexpr int kSmallestHeight = 6;
+
+constexpr const char* kEllipsis = "…";
+
+// The byte lengths of the characters of a GBK text.
+std::vector<int> CharacterEnds(const CString& text)
+{
+    std::vector<int> ends;
+    const int length = text.GetLength();
+    for (int i = 0; i < length;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        i += lead >= 0x81 && i + 1 < length ? 2 : 1;
+        ends.push_back(i);
+    }
+    return ends;
+}
 
 }  // namespace
 
@@ -42,4 +58,38 @@ void DrawFittedNumber(CDC* dc, const CString& text, CRect rect, UINT format, int
     CFont* old = dc->SelectObject(&smaller);
     dc->DrawText(text, &rect, format);
     dc->SelectObject(old);
+}
+
+CString ShortenedName(CDC* dc, const CString& text, int width)
+{
+    if (dc->GetTextExtent(text).cx <= width)
+        return text;
+    // The month: the digits at the end (a trail byte of GBK is never an
+    // ASCII digit).
+    int head = text.GetLength();
+    while (head > 0 && text[head - 1] >= '0' && text[head - 1] <= '9')
+        --head;
+    const CString month = text.Mid(head);
+    const CString product = text.Left(head);
+    std::vector<int> ends = CharacterEnds(product);
+    ends.insert(ends.begin(), 0);
+    // The longest start of the product that fits with the ellipsis and the month.
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+        if (*end == product.GetLength() && !month.IsEmpty())
+            continue;
+        const CString shortened = product.Left(*end) + kEllipsis + month;
+        if (dc->GetTextExtent(shortened).cx <= width)
+            return shortened;
+    }
+    return month.IsEmpty() ? CString(kEllipsis) : month;
+}
+
+void DrawShortenedName(CDC* dc, const CString& text, CRect rect, UINT format)
+{
+    format |= DT_SINGLELINE;
+    const CString shown = ShortenedName(dc, text, rect.Width());
+    if (shown == text || shown.Find(kEllipsis) >= 0)
+        dc->DrawText(shown, &rect, format);
+    else
+        DrawFittedNumber(dc, shown, rect, format);
 }

@@ -190,8 +190,10 @@ void CQuoteGridCtrl::DrawCell(CDC* dc, int index, const QG_CellLook& look, const
         dc->FillSolidRect(&cell, LIMIT_DOWN_FILL);
         break;
     case QG_CellFill::Flash:
-        FillGradientRoundRect(dc, RGB(0, 0, 0), look.FlashColour, 0, 0, cell.left + 4, cell.top + 2, cell.right - 2,
-                              cell.bottom - 2);
+        // A column narrower than the gradient's insets has no room for it.
+        if (cell.right - 2 > cell.left + 4)
+            FillGradientRoundRect(dc, RGB(0, 0, 0), look.FlashColour, 0, 0, cell.left + 4, cell.top + 2,
+                                  cell.right - 2, cell.bottom - 2);
         break;
     case QG_CellFill::None:
         break;
@@ -201,10 +203,11 @@ void CQuoteGridCtrl::DrawCell(CDC* dc, int index, const QG_CellLook& look, const
     CRect textRect(cell.left + 8, cell.top, cell.right - 4, cell.bottom);
     const UINT align = place.Position == 0 ? DT_CENTER : DT_RIGHT;
     const UINT format = align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    // A name too long for its cell ends in an ellipsis; a number never loses
-    // a character (a cut "-" or leading digit would show another number).
+    // A name too long for its cell is shortened in its product part, so
+    // that the month still tells the rows apart; a number never loses a
+    // character (a cut "-" or leading digit would show another number).
     if (IsNameColumn(id))
-        dc->DrawText(look.Text, &textRect, format | DT_END_ELLIPSIS);
+        DrawShortenedName(dc, look.Text, textRect, format);
     else
         DrawFittedNumber(dc, look.Text, textRect, format, place.Position == 0 ? 0 : 6);
 }

@@ -142,8 +142,14 @@ void CQuoteGridCtrl::RepaintCell(CDC* dc, int index, int y, const CellPlace& pla
         DrawRowFrame(dc, index, y);
         dc->RestoreDC(inner);
     }
-    CRect over;
-    if (over.IntersectRect(&clip, &VThumbRect) || over.IntersectRect(&clip, &HThumbRect))
+    // The thumbs' anti-aliased outline shades the pixel beside their
+    // rectangles too.
+    CRect over, vThumb = VThumbRect, hThumb = HThumbRect;
+    if (!vThumb.IsRectEmpty())
+        vThumb.InflateRect(1, 1);
+    if (!hThumb.IsRectEmpty())
+        hThumb.InflateRect(1, 1);
+    if (over.IntersectRect(&clip, &vThumb) || over.IntersectRect(&clip, &hThumb))
         DrawScrollbars(dc);
     dc->RestoreDC(saved);
     InvalidateRect(&clip, FALSE);

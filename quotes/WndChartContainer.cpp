@@ -109,11 +109,16 @@ void CWndChartContainer::RecalcLayout()
     GetClientRect(&client);
     if (client.IsRectEmpty() || client.Height() <= 49)
         return;
-    const int side = (SideList.Collapsed || !SideList.GetSafeHwnd()) ? 0 : WORKSPACE_SIDE_WIDTH;
+    const bool collapsed = SideList.Collapsed || !SideList.GetSafeHwnd();
+    const int side = collapsed ? 0 : WORKSPACE_SIDE_WIDTH;
     if (SideList.GetSafeHwnd())
         SideList.MoveWindow(0, 0, side, client.Height());
     Toolbar.MoveWindow(side, 0, client.Width() - side, WORKSPACE_TOOLBAR_HEIGHT);
-    LayoutRect.SetRect(side + 2, WORKSPACE_TOOLBAR_HEIGHT + 2, client.right - 2, client.bottom - 2);
+    // The expand tab of a collapsed list floats on the left edge: the panes
+    // start right of it, so that it covers nothing of theirs (a value axis
+    // on their left, say).
+    const int tab = collapsed ? EMPTY_QUOTE_BTN_WIDTH : 0;
+    LayoutRect.SetRect(side + tab + 2, WORKSPACE_TOOLBAR_HEIGHT + 2, client.right - 2, client.bottom - 2);
     m_layout.m_rcLayout = LayoutRect;
     if (m_layout.m_pRoot)
         m_layout.m_pRoot->SetRect(LayoutRect);

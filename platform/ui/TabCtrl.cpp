@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QToolButton>
 
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -44,13 +46,21 @@ protected:
     }
 
 private:
-    // Each caption against the room the style gives it inside its tab.
+    // Each caption against the room the style gives it inside its tab, as
+    // far as that room is in view: a tab past the bar's end or behind its
+    // scroll arrows has less room, or none.
     void ReportCaptions()
     {
+        QRegion inView(rect());
+        for (const QToolButton* arrow : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (arrow->isVisible())
+                inView -= arrow->geometry();
         for (int i = 0; i < count(); ++i) {
             QStyleOptionTab option;
             initStyleOption(&option, i);
-            const QRect room = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
+            QRect room = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
+            const QRect shown = (inView & room).boundingRect();
+            room = shown.isEmpty() ? QRect(room.topLeft(), QSize(0, room.height())) : shown;
             TextDrawRecord record;
             record.Text = FromQ(tabText(i));
             record.Drawn = FromQ(option.text);

@@ -5,10 +5,15 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Screenshot.h"
+#include "platform/ui/TextDrawCheck.h"
 #include "tests/glancer/GlancerFixtures.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -128,6 +133,41 @@ TEST_F(GlancerWindowTest, FavouritesButtonPostsTheFlagBeforeTheClick)
     Send(WM_LBUTTONDOWN, 10, 10);
     Pump();
     EXPECT_EQ(host.messages.back().wParam, 1u);
+}
+
+// A title as wide as the panel is kept clear of the favourites button on
+// its left and the close mark on its right: no character lies under them.
+TEST_F(GlancerWindowTest, ALongTitleStaysClearOfTheButtonsBesideIt)
+{
+    // As narrow as the panel beside a chart.
+    const int width = 240;
+    panel.MovePanel(0, 0, width, 600);
+    panel.ShowCloseButton(TRUE);
+    DC_Contract contract = Rebar2505();
+    std::snprintf(contract.Name, sizeof contract.Name, "%s", "精对苯二甲酸2509");
+    std::snprintf(contract.Code, sizeof contract.Code, "%s", "TA2509");
+    panel.SetContract(&contract);
+    DC_ContractQuote quote = RebarQuote();
+    quote.Contract = contract;
+    std::vector<DC_TraceData> ticks = RebarTicks(5);
+    std::vector<TextDrawRecord> titles;
+    SetTextDrawObserver([&](const TextDrawRecord& r) {
+        if (r.Text.Find("TA2509") >= 0)
+            titles.push_back(r);
+    });
+    panel.SetQuote(&quote, ticks.data(), static_cast<int>(ticks.size()), TRUE);
+    panel.PaintNow();
+    Shot();
+    SetTextDrawObserver(nullptr);
+    ASSERT_FALSE(titles.empty());
+    const CRect button = panel.FavouriteRect();
+    for (const TextDrawRecord& r : titles) {
+        const int left = r.Rect.left + (r.RectWidth() - std::min(r.Width, r.RectWidth())) / 2;
+        const int right = left + std::min(r.Width, r.RectWidth());
+        EXPECT_LE(r.Width, r.RectWidth()) << static_cast<const char*>(r.Drawn);
+        EXPECT_GE(left, button.right) << static_cast<const char*>(r.Drawn) << " under the favourites button";
+        EXPECT_LE(right, width - 20) << static_cast<const char*>(r.Drawn) << " under the close mark";
+    }
 }
 
 TEST_F(GlancerWindowTest, HoverDrawsHintAndCollapseMarker)

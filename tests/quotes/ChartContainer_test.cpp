@@ -177,7 +177,9 @@ TEST_F(ChartContainerTest, EscapeBackToTheListKeepsTheRowAndTheTradeContract)
 
 TEST_F(ChartContainerTest, InfoPanelSitsAtTheRightEdgeAndCollapsesAway)
 {
-    CWndChartContainer& ws = NewWorkspace(404, 600);
+    // A pane 400 wide: the workspace's 2-pixel margins and the collapsed
+    // list's expand tab beside it.
+    CWndChartContainer& ws = NewWorkspace(424, 600);
     CChartContainer* pane = Pane(ws, 0);
     pane->SetContract(&market.Contract("CU2501"));
     pane->SwitchView(1, true);

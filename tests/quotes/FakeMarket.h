@@ -89,6 +89,14 @@ public:
             }
     }
 
+    // The two exchanges the small market leaves out, so that all five are
+    // known (in the order the quote server lists them, after the others).
+    void AddRemainingExchanges()
+    {
+        AddExchange("ZCE", "郑州商品交易所");
+        AddExchange("INE", "上海国际能源交易中心");
+    }
+
     std::deque<DC_Exchange> exchanges;
     std::deque<DC_Breed> breeds;
     std::vector<DC_Contract> contracts;

@@ -4,7 +4,11 @@
 
 #include <QDir>
 
+#include <cstring>
+
 #include "platform/ui/Screenshot.h"
+#include "platform/ui/TabCtrl.h"
+#include "quotes/DlgSelContract.h"
 #include "quotes/WndQuoteGird.h"
 #include "quotes/WndSimpleQuote.h"
 #include "tests/quotes/QuoteViewFakes.h"
@@ -103,6 +107,34 @@ TEST_F(QuoteScreensTest, QuoteGridWithMainContracts)
     uitest::ExpectReferencePicture(ScreenPath("quote_grid.png").c_str());
     view.DestroyWindow();
     SetQuoteBarMaker(nullptr);
+}
+
+// The contract picker over the five exchanges of the market, its main,
+// continuous and favourites tabs beside them: every tab in view at once.
+TEST_F(QuoteScreensTest, ContractPickerShowsEveryTab)
+{
+    market.AddRemainingExchanges();
+    CDlgSelContract dialog;
+    bool shown = false;
+    uitest::RunSoon(
+        [&] {
+            CTabCtrl* tabs = dialog.Tabs();
+            ASSERT_EQ(tabs->GetItemCount(), 8);
+            CRect bar, last;
+            tabs->GetClientRect(&bar);
+            ASSERT_TRUE(tabs->GetItemRect(7, &last));
+            EXPECT_LE(last.right, bar.right) << "自选合约 lies beyond the tab row";
+            dialog.Tabs()->SetCurSel(1);
+            dialog.SelectTab(1);
+            dialog.ChooseProduct(0);
+            EXPECT_TRUE(SaveWindowPng(dialog.m_hWnd, ScreenPath("contract_picker.png").c_str()));
+            uitest::ExpectReferencePicture(ScreenPath("contract_picker.png").c_str());
+            shown = true;
+            dialog.EndDialog(IDCANCEL);
+        },
+        50);
+    dialog.DoModal();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(QuoteScreensTest, CompactQuoteListExpanded)

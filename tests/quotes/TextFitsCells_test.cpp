@@ -5,6 +5,7 @@
 // never shortened (a name may end in an ellipsis).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/ui/TextDrawCheck.h"
 #include "quotes/CXGlancerCtrl.h"
 #include "quotes/DlgSelContract.h"
+#include "quotes/GridStyle.h"
 #include "quotes/WndQuoteGird.h"
 #include "quotes/WndSimpleQuote.h"
 #include "tests/quotes/ChartCtrlFixture.h"
@@ -147,6 +149,18 @@ protected:
         market.Hold(c.Code, q);
     }
 
+    // The quote grid window of the given width listing the main contracts
+    // (every contract added), in a pane of its own.
+    void ShowMainContracts(FakePane& pane, CWndQuoteGird& view, int width)
+    {
+        SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
+        ASSERT_TRUE(pane.CreateTop(width, 400));
+        pane.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, 400), &pane, 1));
+        view.SelectBlock("HOT", true);
+        ASSERT_EQ(view.Table.RowCount(), static_cast<int>(added.size()));
+    }
+
     TestProgramDir dir;
     QuoteMarket market;
     std::vector<DC_Contract> added;
@@ -154,14 +168,9 @@ protected:
 
 TEST_F(TextFitsCellsTest, QuoteTableDrawsEveryNumberWhole)
 {
-    SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
     FakePane pane;
-    ASSERT_TRUE(pane.CreateTop(1600, 400));
-    pane.ShowWindow(SW_SHOW);
     CWndQuoteGird view;
-    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1600, 400), &pane, 1));
-    view.SelectBlock("HOT", true);
-    ASSERT_EQ(view.Table.RowCount(), static_cast<int>(added.size()));
+    ShowMainContracts(pane, view, 1600);
     // Every column of the vocabulary once, at its default width, wider
     // than the window so that the table scrolls through them all.
     for (int first = 2; first <= QG_COL_LAST_ID; first += 12) {
@@ -247,8 +256,58 @@ TEST_F(TextFitsCellsTest, InfoPanelFitsEveryField)
     parent.DestroyWindow();
 }
 
+// A name too long for its cell keeps its month: the rows of one commodity
+// still read apart ("精对苯…2509", never "精对苯二甲酸…").
+TEST_F(TextFitsCellsTest, QuoteTableNamesKeepTheirMonth)
+{
+    Extreme("DCE", "TA", "精对苯二甲酸", 0, "2601", 4800, 4990);
+    market.hot.push_back(added.back());
+    FakePane pane;
+    CWndQuoteGird view;
+    ShowMainContracts(pane, view, 900);
+    CQuoteGridCtrl& table = view.Table;
+    const int rowHeight = GetGridStyle().RowHeight;
+    for (const int width : {100, 80, 56}) {
+        table.Columns[1].Width = width;
+        table.Invalidate();
+        std::vector<TextDrawRecord> names;
+        const int nameLeft = table.Columns[0].Width + 8;
+        SetTextDrawObserver([&](const TextDrawRecord& r) {
+            if (r.Rect.left == nameLeft && r.Rect.top >= rowHeight)
+                names.push_back(r);
+        });
+        GrabWindow(table.m_hWnd);
+        SetTextDrawObserver(nullptr);
+        ASSERT_EQ(names.size(), added.size()) << width;
+        int shortened = 0;
+        for (const TextDrawRecord& r : names) {
+            const DC_Contract& c = table.Rows[static_cast<size_t>(r.Rect.top / rowHeight - 1)]->Contract;
+            const std::string drawn = static_cast<const char*>(r.Drawn);
+            shortened += drawn != c.Name;
+            EXPECT_LE(r.Width, r.RectWidth()) << c.Name << " drawn as " << drawn << " in " << width;
+            // The month: the digits the row's name ends in.
+            const std::string name = c.Name;
+            std::size_t digits = name.size();
+            while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])))
+                --digits;
+            const std::string month = name.substr(digits);
+            if (!month.empty()) {
+                EXPECT_EQ(drawn.substr(drawn.size() - std::min(drawn.size(), month.size())), month)
+                    << name << " drawn as " << drawn << " in " << width;
+            }
+        }
+        // Both months of 精对苯二甲酸 at least.
+        EXPECT_GE(shortened, 2) << width;
+    }
+    view.DestroyWindow();
+    SetQuoteBarMaker(nullptr);
+}
+
+// Every tab of the picker is in view with its whole caption, with the five
+// exchanges of the market.
 TEST_F(TextFitsCellsTest, PickerTabsShowWholeCaptions)
 {
+    market.AddRemainingExchanges();
     CDlgSelContract dialog;
     TextFitCheck check;
     uitest::RunSoon(
@@ -258,7 +317,7 @@ TEST_F(TextFitsCellsTest, PickerTabsShowWholeCaptions)
         },
         50);
     dialog.DoModal();
-    EXPECT_GE(check.lines, 6);
+    EXPECT_GE(check.lines, 8);
     EXPECT_TRUE(check.faults.empty()) << check.Report();
 }
 

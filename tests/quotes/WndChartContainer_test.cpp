@@ -22,7 +22,15 @@ using WndChartContainerTest = WorkspaceFixture;
 TEST_F(WndChartContainerTest, LaysOutSideListToolbarAndPanes)
 {
     CWndChartContainer& ws = NewWorkspace();
-    EXPECT_EQ(ws.LayoutRect, CRect(2, 32, 1198, 798));
+    // The side list starts collapsed: the panes begin right of its expand
+    // tab, which covers nothing of theirs (a value axis on their left).
+    ASSERT_TRUE(ws.SideList.Collapsed);
+    EXPECT_EQ(ws.LayoutRect, CRect(22, 32, 1198, 798));
+    ws.EmptyButton.Reposition();
+    CRect pane, covered;
+    Pane(ws, 0)->GetWindowRect(&pane);
+    EXPECT_FALSE(ws.EmptyButton.Place.IsRectEmpty());
+    EXPECT_FALSE(covered.IntersectRect(&pane, &ws.EmptyButton.Place)) << "the tab lies over the pane";
     CRect toolbar;
     ws.Toolbar.GetWindowRect(&toolbar);
     EXPECT_EQ(toolbar.Height(), 30);

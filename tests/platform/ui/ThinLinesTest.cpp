@@ -207,3 +207,74 @@ TEST(ThinLines, ClosedPolylineMatchesThePainterToo)
     const std::vector<Gdiplus::Point> closed = {{5, 5}, {40, 8}, {20, 30}, {5, 5}};
     EXPECT_EQ(Differing(ThroughContext(plain, closed), ThroughPainter(plain, closed)), 0);
 }
+
+// Long segments at exact fractional slopes (3 pixels over 384, and the like):
+// the pixel rows change exactly where the slope reaches a whole pixel, as
+// the painter has them, with no kink anywhere along the run. Flat and steep,
+// both directions, and joined to a second long segment.
+TEST(ThinLines, LongSegmentsAtExactSlopesMatchThePainter)
+{
+    struct Canvas {
+        int width;
+        int height;
+        bool steep;
+    };
+    const QColor line(200, 30, 40);
+    auto painted = [&](const Canvas& c, const std::vector<QPointF>& points) {
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QPen pen(line, 1);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.drawPolyline(points.data(), static_cast<int>(points.size()));
+        return image;
+    };
+    auto straight = [&](const Canvas& c, const std::vector<QPointF>& points) {
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        EXPECT_TRUE(DrawThinPolyline(image, nullptr, QPointF(0, 0), points.data(), static_cast<int>(points.size()),
+                                     line.rgba()));
+        return image;
+    };
+    const int runs[] = {384, 640, 768, 1152, 2048, 3072, 4096};
+    const int rises[] = {1, 3, 5, 7, 24, 40};
+    int cases = 0;
+    for (const bool steep : {false, true})
+        for (const int run : runs)
+            for (const int rise : rises)
+                for (const int sign : {1, -1}) {
+                    const int length = 2 + run + run / 3 + 2;
+                    const Canvas c = steep ? Canvas{100, length, true} : Canvas{length, 100, false};
+                    // Along the long axis from near one end; across it from
+                    // the middle, rising or falling.
+                    const int across = (c.steep ? c.width : c.height) / 2;
+                    auto at = [&](int along, int off) {
+                        return c.steep ? QPointF(across + off, along) : QPointF(along, across + off);
+                    };
+                    std::vector<std::vector<QPointF>> lines = {
+                        {at(2, 0), at(2 + run, sign * rise)},
+                        {at(2 + run, sign * rise), at(2, 0)},
+                    };
+                    lines.push_back({at(2, 0), at(2 + run, sign * rise), at(2 + run + run / 3, 0)});
+                    for (const auto& points : lines) {
+                        const QImage expected = painted(c, points);
+                        const QImage actual = straight(c, points);
+                        ++cases;
+                        if (actual == expected)
+                            continue;
+                        int differ = 0, first = -1;
+                        for (int y = 0; y < c.height; ++y)
+                            for (int x = 0; x < c.width; ++x)
+                                if (expected.pixel(x, y) != actual.pixel(x, y)) {
+                                    ++differ;
+                                    if (first < 0)
+                                        first = c.steep ? y : x;
+                                }
+                        EXPECT_EQ(differ, 0) << (c.steep ? "steep " : "flat ") << sign * rise << " over " << run
+                                             << " in " << points.size() - 1 << " segments, first at " << first;
+                    }
+                }
+    EXPECT_EQ(cases, 2 * 7 * 6 * 2 * 3);
+}
