@@ -141,6 +141,11 @@ public:
         (void)timeoutMs;
         return false;
     }
+    // Ends the history loads under way (LoadHistoryBars and LoadDayTicks
+    // answer false at once) and refuses later ones; the rest of the centre
+    // works on until Shutdown. The program's end calls it before it waits
+    // for its own threads that load history.
+    virtual void StopHistoryLoads() {}
 };
 
 // The process-wide centre; built by the first call, never deleted by callers.

@@ -393,6 +393,11 @@ bool CTickvault::WaitUserFileUpload(std::string objectName, unsigned timeoutMs)
     return m_userFiles->WaitForUpload(objectName, timeoutMs);
 }
 
+void CTickvault::StopHistoryLoads()
+{
+    CHisDataCenter::Instance()->Stop();
+}
+
 bool CTickvault::DownloadUserFile(std::string objectName, IFileDownloadNotify* notify, std::string* localPath)
 {
     if (m_stopping && !objectName.empty())

@@ -80,6 +80,7 @@ public:
     bool UploadUserFile(std::string localPath, std::string remoteFolder, std::string* objectName) override;
     bool DownloadUserFile(std::string objectName, IFileDownloadNotify* notify, std::string* localPath) override;
     bool WaitUserFileUpload(std::string objectName, unsigned timeoutMs) override;
+    void StopHistoryLoads() override;
     bool MakeContract(const char* breedCode, const char* month, DC_Contract* out) override;
     bool LoadHistoryBars(DC_Contract contract, int date, int periodType, int periodCount,
                          std::vector<DC_KData>* out) override;

@@ -141,16 +141,24 @@ bool CDlgBiaoZhu::AddNote(NoteInfo note)
 {
     if (!m_trade)
         return false;
+    const TradeDetail trade = *m_trade;
+    return AddNote(std::move(note), trade, m_breedName);
+}
+
+bool CDlgBiaoZhu::AddNote(NoteInfo note, const TradeDetail& trade, const CString& breedName)
+{
     if (note.sound.IsEmpty())
         note.soundsec = 0;
-    note.title = m_breedName + m_trade->Month;
+    note.title = breedName + trade.Month;
     CString encoded;
-    const std::int64_t noteId = SendAddNote(GetReplayShell()->GetWebBaseUrl(), *m_trade, note, &encoded);
+    const std::int64_t noteId = SendAddNote(GetReplayShell()->GetWebBaseUrl(), trade, note, &encoded);
     if (noteId == 0)
         return false;
     note.noteId = noteId;
-    m_trade->SetNote(static_cast<int>(noteId), encoded);
-    AddListItem(true, note);
+    // The notes are kept under the trade's id, wherever the record lives.
+    trade.SetNote(static_cast<int>(noteId), encoded);
+    if (m_trade && m_trade->Id == trade.Id)
+        AddListItem(true, note);
     RepaintOwner();
     return true;
 }

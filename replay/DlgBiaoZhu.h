@@ -23,6 +23,10 @@ public:
     void SetTrade(TradeDetail* trade);
     void LoadNotes();
     bool AddNote(NoteInfo note);
+    // Sends a note of the given trade (breedName is its breed's name): the
+    // trade an editor saved for, which the dialog may no longer show. The
+    // note joins the list only while the dialog shows that trade.
+    bool AddNote(NoteInfo note, const TradeDetail& trade, const CString& breedName);
     void DeleteNote(std::int64_t noteId);
     void AddListItem(bool scrollToEnd, const NoteInfo& note);
     void LayoutDialog();

@@ -1,5 +1,6 @@
 #include "replay/ReplaySetup.h"
 
+#include "include/ITickvault.h"
 #include "include/InstalledService.h"
 #include "include/MainViewLinks.h"
 #include "replay/DlgTimeCenter.h"
@@ -57,9 +58,13 @@ void LinkMainView(MainViewLinks& links)
     links.StartAccountBillReplay = [] { StartAccountBillReplay(); };
     links.ShutdownVoice = [] { CWavePlayer::GetInstance().Shutdown(); };
     links.CloseReplayWindows = [] { CloseTimeCenter(); };
-    // A released cache's worker ends within its poll interval; one still
-    // loading ends after its current request.
-    links.StopReplayWorkers = [] { KLineCache::WaitForWorkers(10000); };
+    // The windows are gone and the program ends: the centre's history loads
+    // end at once, so the caches' workers (released with their windows) end
+    // within their poll interval, whatever the store still holds back.
+    links.StopReplayWorkers = [] {
+        GetTickvault()->StopHistoryLoads();
+        KLineCache::WaitForWorkers(10000);
+    };
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "replay/TradeDetail.h"
+#include "platform/base/Sync.h"
 #include "replay/WavePlayer.h"
 
-int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace)
+int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace, bool held)
 {
     std::vector<TradeNote> list;
     notes.GetNote(tradeId, list);
+    // Queued and held in one step: the player's worker starts nothing between.
+    CScopeLock lock(player.GetLock());
     int queued = 0;
     for (const TradeNote& note : list) {
         if (note.sound.IsEmpty())
@@ -16,5 +19,7 @@ int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player
         player.Play(note.sound, true, replace && queued == 0);
         ++queued;
     }
+    if (held)
+        player.Hold();
     return queued;
 }

@@ -1,7 +1,8 @@
 // Queues the voice notes of a trade for playing, in note order. With replace
 // the first one replaces whatever the player has queued (the user went to
 // the trade); without it they all follow what is queued (replay ran on into
-// the trade).
+// the trade). With held the queue is handed over held (a paused replay):
+// nothing of it plays until the player goes on.
 #pragma once
 
 #include <cstdint>
@@ -11,4 +12,5 @@
 class CWavePlayer;
 
 // The number of voice notes handed to the player.
-int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace = true);
+int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace = true,
+                     bool held = false);

@@ -63,6 +63,7 @@ void CWavePlayer::Play(const CString& text, bool remote, bool replace)
     if (replace) {
         StopLocked();
         m_queue.clear();
+        m_held = false;
     }
     VoiceQueueItem item;
     if (remote) {
@@ -117,6 +118,33 @@ void CWavePlayer::StopAndClear()
     m_queue.clear();
 }
 
+void CWavePlayer::Hold()
+{
+    CScopeLock lock(m_lock);
+    m_held = true;
+    if (m_queue.empty() || !m_queue.front().playing)
+        return;
+    StopLocked();
+    m_queue.front().playing = false;
+}
+
+void CWavePlayer::Resume()
+{
+    {
+        CScopeLock lock(m_lock);
+        if (!m_held)
+            return;
+        m_held = false;
+    }
+    m_wake.SetEvent();
+}
+
+bool CWavePlayer::IsHeld() const
+{
+    CScopeLock lock(m_lock);
+    return m_held;
+}
+
 void CWavePlayer::Shutdown()
 {
     {
@@ -161,7 +189,7 @@ void CWavePlayer::Run()
 
 void CWavePlayer::Poll()
 {
-    if (m_queue.empty())
+    if (m_queue.empty() || m_held)
         return;
     VoiceQueueItem& front = m_queue.front();
     if (front.playing) {

@@ -58,6 +58,13 @@ public:
     void Stop();
     // Stops and empties the queue in one step (a row's stop button).
     void StopAndClear();
+    // Holds the queue: the voice that plays stops and plays again from its
+    // start once the queue goes on; nothing else starts meanwhile. A
+    // replacing Play ends the hold (a new choice of the user's), Resume goes
+    // on with the queue where it stopped.
+    void Hold();
+    void Resume();
+    bool IsHeld() const;
     // Stops, withdraws from the downloads, empties the queue and waits for
     // the worker to end. The player plays nothing afterwards.
     void Shutdown();
@@ -76,6 +83,7 @@ private:
     CEvent m_wake;          // auto reset
     bool m_stop = false;
     bool m_shutDown = false;
+    bool m_held = false;
     std::unique_ptr<IVoiceOutput> m_output;
     bool m_deviceOpen = false;
     std::unique_ptr<CThread> m_worker;

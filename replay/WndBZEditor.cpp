@@ -87,9 +87,13 @@ void CWndBZEditor::OnDestroy()
         m_recording = false;
         KillTimer(kBlinkTimer);
     }
+    // A save under way is called off: nothing of it reaches the centre or
+    // the dialog afterwards.
+    m_uploadWait.Cancel();
     // A kept recording goes with the editor, unless its upload may still read it.
     if (!m_sending && !m_pendingVoice.IsEmpty())
         DeleteFile(m_pendingVoice);
+    m_sending = false;
     CWnd::OnDestroy();
 }
 
@@ -287,7 +291,7 @@ void CWndBZEditor::EndRecording(bool send)
         if (m_folderSegment.IsEmpty())
             m_folderSegment = kVoiceFolderSegment;
         if (written)
-            Send();
+            StartSave(false);
         else
             DropVoice(true);
     }
@@ -358,46 +362,82 @@ void CWndBZEditor::DropVoice(bool report)
 
 void CWndBZEditor::Send()
 {
+    StartSave(true);
+}
+
+void CWndBZEditor::StartSave(bool withComposed)
+{
     // One save at a time: the one under way ends first.
     if (m_sending)
         return;
-    DC_LoginInfo user;
-    GetTickvault()->GetUserInfo(&user);
-    CString folder;
-    folder.Format("order_remark/%s/%s/", user.UserId.c_str(), m_folderSegment.GetString());
-    if (!m_pendingVoice.IsEmpty()) {
-        SendVoice(folder);
+    TradeDetail* trade = m_dialog ? m_dialog->GetTrade() : nullptr;
+    if (!trade) {
+        GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
         return;
     }
-    SendText(folder);
+    const bool voice = !m_pendingVoice.IsEmpty();
+    m_textAfterVoice = voice && withComposed && HasComposed();
+    // What is typed is checked before anything goes, so that a recording is
+    // never sent alone in place of a note the user is told nothing about.
+    if ((!voice || m_textAfterVoice) && !ComposedNoteFits(nullptr))
+        return;
+    m_saveTrade = *trade;
+    m_saveBreedName = m_dialog->m_breedName;
+    DC_LoginInfo user;
+    GetTickvault()->GetUserInfo(&user);
+    m_saveFolder.Format("order_remark/%s/%s/", user.UserId.c_str(), m_folderSegment.GetString());
+    if (voice)
+        SendVoice();
+    else
+        SendText();
 }
 
-void CWndBZEditor::SendVoice(const CString& folder)
+bool CWndBZEditor::HasComposed()
+{
+    return m_text.GetWindowTextLength() > 0 || !m_picture.IsEmpty();
+}
+
+bool CWndBZEditor::ComposedNoteFits(CString* text)
+{
+    CString typed;
+    m_text.GetWindowText(typed);
+    if (typed.IsEmpty() && m_picture.IsEmpty()) {
+        GetReplayShell()->MyMessageBox("内容不能为空", nullptr, 0);
+        return false;
+    }
+    if (typed.GetLength() > kMaxTextBytes) {
+        GetReplayShell()->MyMessageBox("文字内容过长", nullptr, 0);
+        return false;
+    }
+    if (text)
+        *text = typed;
+    return true;
+}
+
+void CWndBZEditor::SendVoice()
 {
     NoteInfo note;
     note.stars = m_stars;
     note.soundsec = m_pendingSeconds;
     // A press too short to count is dropped whole, so that it is not sent
     // later in place of the next note.
-    if (note.soundsec == 0) {
-        DropVoice(false);
+    const bool sendable = note.soundsec != 0 && FileExists(m_pendingVoice);
+    if (sendable) {
+        UploadAndFinish(m_pendingVoice, note, true);
         return;
     }
-    if (!FileExists(m_pendingVoice)) {  // the microphone gave nothing
-        DropVoice(true);
-        return;
+    DropVoice(note.soundsec != 0);  // a file missing: the microphone gave nothing
+    if (m_textAfterVoice) {
+        m_textAfterVoice = false;
+        SendText();
     }
-    UploadAndFinish(m_pendingVoice, folder, note, true);
 }
 
-void CWndBZEditor::SendText(const CString& folder)
+void CWndBZEditor::SendText()
 {
     CString text;
-    m_text.GetWindowText(text);
-    if (text.IsEmpty() && m_picture.IsEmpty()) {
-        GetReplayShell()->MyMessageBox("内容不能为空", nullptr, 0);
+    if (!ComposedNoteFits(&text))
         return;
-    }
     NoteInfo note;
     note.stars = m_stars;
     note.color = m_color;
@@ -405,47 +445,39 @@ void CWndBZEditor::SendText(const CString& folder)
     note.bold = m_bold;
     note.italic = m_italic;
     note.txt = text;
-    if (note.txt.GetLength() > kMaxTextBytes) {
-        GetReplayShell()->MyMessageBox("文字内容过长", nullptr, 0);
-        return;
-    }
     if (m_picture.IsEmpty()) {
         FinishText(note, false);
         return;
     }
-    UploadAndFinish(m_picture, folder, note, false);
+    UploadAndFinish(m_picture, note, false);
 }
 
 // The store may take up to kUploadWaitMs to confirm an attachment: the wait
 // runs on a worker, and the editor keeps answering meanwhile (its text is
 // read-only and its save button says that it is sending).
-void CWndBZEditor::UploadAndFinish(const CString& path, const CString& folder, const NoteInfo& note, bool voice)
+void CWndBZEditor::UploadAndFinish(const CString& path, const NoteInfo& note, bool voice)
 {
     m_outgoing = note;
     m_outgoingVoice = voice;
     m_uploadObject.Empty();
     std::string name;
-    if (!GetTickvault()->UploadUserFile(path.ToStdString(), folder.ToStdString(), &name)) {
+    if (!GetTickvault()->UploadUserFile(path.ToStdString(), m_saveFolder.ToStdString(), &name)) {
         FinishSend(false);
         return;
     }
     m_uploadObject = name.c_str();
+    if (!m_uploadWait.Start(name, GetSafeHwnd(), UM_BZ_UPLOAD_DONE, kUploadWaitMs)) {
+        FinishSend(false);
+        return;
+    }
     m_sending = true;
     m_text.SetReadOnly(TRUE);
     Invalidate(FALSE);
-    const HWND self = GetSafeHwnd();
-    if (m_uploadWait)
-        m_uploadWait->Detach();
-    m_uploadWait = StartThread([self, name] {
-        const bool stored = GetTickvault()->WaitUserFileUpload(name, kUploadWaitMs);
-        ::PostMessage(self, UM_BZ_UPLOAD_DONE, stored ? 1 : 0, 0);
-    });
-    if (!m_uploadWait)
-        FinishSend(false);
 }
 
 void CWndBZEditor::FinishSend(bool stored)
 {
+    m_uploadWait.Finished();
     if (m_sending) {
         m_sending = false;
         m_text.SetReadOnly(FALSE);
@@ -457,18 +489,28 @@ void CWndBZEditor::FinishSend(bool stored)
         FinishText(m_outgoing, stored);
 }
 
+bool CWndBZEditor::PostNote(const NoteInfo& note)
+{
+    return m_dialog && m_saveTrade && m_dialog->AddNote(note, *m_saveTrade, m_saveBreedName);
+}
+
 void CWndBZEditor::FinishVoice(NoteInfo note, bool stored)
 {
     // The recording stays for the next save until the store holds it.
     if (!stored) {
         GetReplayShell()->MyMessageBox("语音上传失败", nullptr, 0);
-        return;
+    } else {
+        DropVoice(false);
+        note.sound = m_uploadObject;
+        note.datetime = GetLocalTime64();
+        if (!PostNote(note))
+            GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
     }
-    DropVoice(false);
-    note.sound = m_uploadObject;
-    note.datetime = GetLocalTime64();
-    if (m_dialog && !m_dialog->AddNote(note))
-        GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
+    Invalidate(FALSE);
+    if (m_textAfterVoice) {
+        m_textAfterVoice = false;
+        SendText();
+    }
 }
 
 void CWndBZEditor::FinishText(NoteInfo note, bool stored)
@@ -478,7 +520,7 @@ void CWndBZEditor::FinishText(NoteInfo note, bool stored)
     if (!m_picture.IsEmpty())
         note.img = stored ? m_uploadObject : CString("blank");
     note.datetime = GetLocalTime64();
-    if (m_dialog && m_dialog->AddNote(note)) {
+    if (PostNote(note)) {
         if (pictureLost)
             GetReplayShell()->MyMessageBox("图片上传失败", nullptr, 0);
         m_picture.Empty();
@@ -576,20 +618,34 @@ void CWndBZEditor::DrawBottomBand(CDC* dc)
     }
 
     DrawResBitmap(dc, IDB_BZ_VOICE_BUTTON, m_voiceButton, m_recording && (m_blink % 2) ? 26 : 0, 0);
-    if (!m_voiceButton.PtInRect(m_hover) && !m_recording)
-        return;
-    CString hint = "按下鼠标说话";
     COLORREF color = RGB(200, 210, 220);
-    if (m_recording && m_recordError) {
-        hint = m_recorder.GetErrorText();
-        color = RGB(255, 0, 0);
-    } else if (m_recording) {
-        hint.Format("时长:%d秒", static_cast<int>((GetTickCount() - m_recordStart) / 1000));
-    }
+    const CString hint = VoiceHint(&color);
+    if (hint.IsEmpty())
+        return;
     const CRect box(m_voiceButton.right + 6, m_voiceButton.top, m_voiceButton.right + 136, m_voiceButton.bottom);
     DrawRoundRectAA(dc, box.left, box.top, box.Width(), box.Height(), 4, RGB(63, 75, 101), 1, RGB(20, 25, 35), TRUE,
                     255);
     DrawTextAA(dc, hint, color, box, 1, &font);
+}
+
+CString CWndBZEditor::VoiceHint(COLORREF* color) const
+{
+    COLORREF shade = RGB(200, 210, 220);
+    CString hint;
+    if (m_recording && m_recordError) {
+        hint = m_recorder.GetErrorText();
+        shade = RGB(255, 0, 0);
+    } else if (m_recording) {
+        hint.Format("时长:%d秒", static_cast<int>((GetTickCount() - m_recordStart) / 1000));
+    } else if (!m_pendingVoice.IsEmpty()) {
+        // A kept recording shows as a recording does, until it is sent.
+        hint.Format("时长:%d秒", m_pendingSeconds);
+    } else if (m_voiceButton.PtInRect(m_hover)) {
+        hint = "按下鼠标说话";
+    }
+    if (color)
+        *color = shade;
+    return hint;
 }
 
 namespace {

@@ -4,12 +4,14 @@
 // attachment to the user's cloud folder and hands the note to the dialog.
 #pragma once
 
-#include <memory>
+#include <optional>
 
-#include "platform/base/Thread.h"
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/Wnd.h"
 #include "replay/BiaoZhuParts.h"
+#include "replay/NoteJson.h"
+#include "replay/TradeDetail.h"
+#include "replay/UploadWait.h"
 #include "replay/WaveRecorder.h"
 
 class CWndBZEditor : public CWnd, public IBZEditor {
@@ -30,6 +32,8 @@ public:
     void ClearText() override;
     void FocusText() override;
 
+    // The save button (and Ctrl+Enter): a kept recording goes as a voice
+    // note, then what is typed (with its picture) as a note of its own.
     void Send();
     void ApplyStyle();
     void LayoutEditor();
@@ -49,6 +53,10 @@ public:
     bool IsSending() const { return m_sending; }
     // The recording kept for the next save (one whose upload failed).
     const CString& GetPendingVoice() const { return m_pendingVoice; }
+    // The text of the box beside the voice button, empty while none shows:
+    // the hint, the seconds recorded, the microphone's error or the length
+    // of the kept recording.
+    CString VoiceHint(COLORREF* color = nullptr) const;
     const CString& GetPicture() const { return m_picture; }
     const CString& GetFolderSegment() const { return m_folderSegment; }
     const CString& GetRecordingPath() const { return m_recordPath; }
@@ -82,15 +90,23 @@ private:
     void SetSize(int sizeClass, int points10);
     void StartRecording();
     void EndRecording(bool send);
-    void SendVoice(const CString& folder);
-    void SendText(const CString& folder);
+    // A save: the note goes to the trade the dialog shows now, whatever it
+    // shows when the attachment's upload ends. withComposed adds what is
+    // typed to a kept recording (the recording's release sends it alone).
+    void StartSave(bool withComposed);
+    bool HasComposed();
+    // Checks what is typed; false (the user told why) when it cannot go.
+    bool ComposedNoteFits(CString* text);
+    void SendVoice();
+    void SendText();
     // Starts the upload of the attachment; the store's answer is awaited on
     // a worker and FinishSend runs when it comes (at once when the upload
     // could not start).
-    void UploadAndFinish(const CString& path, const CString& folder, const NoteInfo& note, bool voice);
+    void UploadAndFinish(const CString& path, const NoteInfo& note, bool voice);
     void FinishSend(bool stored);
     void FinishVoice(NoteInfo note, bool stored);
     void FinishText(NoteInfo note, bool stored);
+    bool PostNote(const NoteInfo& note);
     // Deletes the pending recording; with report, says that recording failed.
     void DropVoice(bool report);
     void Draw(CDC* dc);
@@ -114,13 +130,19 @@ private:
     CString m_recordPath;
     CString m_pendingVoice;
     int m_pendingSeconds = 0;
-    // The save under way: its note, whether it carries the recording, the
-    // attachment's object name and the worker that waits for the store.
+    // The save under way: the trade it is for (taken when it began) with
+    // the breed name, the cloud folder, its note, whether it carries the
+    // recording and the typed note follows, the attachment's object name and
+    // the wait for the store.
     bool m_sending = false;
+    std::optional<TradeDetail> m_saveTrade;
+    CString m_saveBreedName;
+    CString m_saveFolder;
     NoteInfo m_outgoing;
     bool m_outgoingVoice = false;
+    bool m_textAfterVoice = false;
     CString m_uploadObject;
-    std::unique_ptr<CThread> m_uploadWait;
+    CUploadWait m_uploadWait;
     bool m_recording = false;
     DWORD m_recordStart = 0;
     bool m_recordError = false;

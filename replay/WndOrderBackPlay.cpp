@@ -145,6 +145,11 @@ void CWndOrderBackPlay::OnDestroy()
     if (NoteDialog && NoteDialog->GetSafeHwnd())
         NoteDialog->DestroyWindow();
     ChartManager.Reset();
+    // The voices this replay held while paused go with it.
+    if (Paused) {
+        CWavePlayer::GetInstance().StopAndClear();
+        CWavePlayer::GetInstance().Resume();
+    }
     COrderBackPlayManager::GetInstance().Reset();
     // The charts' caches are freed by their loader threads soon after.
     UiReturnFreeMemorySoon(kGiveBackDelayMs);
@@ -261,7 +266,7 @@ void CWndOrderBackPlay::GoToCard(int index)
     Current = index;
     const ReplayCard& card = *Cards[static_cast<std::size_t>(index)];
     const TradeDetail& trade = *card.Trades.front();
-    QueueTradeVoices(Notes(), trade.Id, CWavePlayer::GetInstance());
+    QueueTradeVoices(Notes(), trade.Id, CWavePlayer::GetInstance(), true, Paused);
     if (InfoPanel)
         InfoPanel->SetContract(&card.Contract);
     WindowStart = Paused ? trade.Time + 1 : trade.Time - kTradeMargin;
@@ -485,10 +490,22 @@ void CWndOrderBackPlay::SetNotesVisible(bool visible)
 
 void CWndOrderBackPlay::PauseIfRunning()
 {
-    if (TimeShown && !Paused) {
-        Paused = true;
+    if (TimeShown || TitleState != 0)
+        SetPaused(true);
+}
+
+void CWndOrderBackPlay::SetPaused(bool paused)
+{
+    if (paused == Paused)
+        return;
+    Paused = paused;
+    CWavePlayer& voices = CWavePlayer::GetInstance();
+    if (paused)
+        voices.Hold();
+    else
+        voices.Resume();
+    if (GetSafeHwnd())
         Invalidate(FALSE);
-    }
 }
 
 void CWndOrderBackPlay::SetGrid(int rows, int cols)

@@ -70,7 +70,10 @@ public:
     void KillPseudoTimer(UINT_PTR id);
     // What the pages that hold the window ask of it.
     void SetNotesVisible(bool visible);
+    // A replay that has begun (its title card included) pauses.
     void PauseIfRunning();
+    // Pausing holds the trades' voices where they are; playing goes on with them.
+    void SetPaused(bool paused);
     void SetGrid(int rows, int cols);
 
     CBackPlayChartManager ChartManager;

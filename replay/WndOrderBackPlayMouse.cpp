@@ -21,7 +21,7 @@ int CWndOrderBackPlay::MaxOffset() const
 bool CWndOrderBackPlay::HandleControlClick(CPoint point)
 {
     if (PlayRect.PtInRect(point)) {
-        Paused = !Paused;
+        SetPaused(!Paused);
         return true;
     }
     if (StopRect.PtInRect(point)) {

@@ -10,6 +10,8 @@
 #include "platform/base/Clock.h"
 #include "replay/BiaoZhuListItem.h"
 #include "replay/DlgBiaoZhu.h"
+#include "replay/NoteJson.h"
+#include "replay/OrderBackPlayManager.h"
 #include "replay/OrderMarketView.h"
 #include "replay/UserCenterView.h"
 #include "replay/WndBZEditor.h"
@@ -121,6 +123,30 @@ protected:
         return WaitUntil([&] { return replay.TimeShown && !replay.Paused; }, 120000);
     }
     void ClickPlay(CWndOrderBackPlay& replay) { Click(&replay, replay.PlayRect.CenterPoint()); }
+
+    // Opens the notes of a card by its note icon.
+    void ClickNoteIcon(CWndOrderBackPlay& replay, int card)
+    {
+        for (const CardSlot& slot : replay.Slots)
+            if (slot.Index == card)
+                return Click(&replay, slot.NoteIcon.CenterPoint());
+        ADD_FAILURE() << "card " << card << " is not in the strip";
+    }
+
+    // The ids of a trade's notes that the program holds with the given text.
+    static std::vector<int> NotesWithText(std::int64_t trade, const CString& text)
+    {
+        std::map<int, CString> held;
+        COrderBackPlayManager::GetInstance().CopyNotes(trade, held);
+        std::vector<int> ids;
+        for (const auto& [id, encoded] : held) {
+            NoteInfo note;
+            ReadNoteJson(encoded, note);
+            if (note.txt == text)
+                ids.push_back(id);
+        }
+        return ids;
+    }
 };
 
 TEST_F(BillReplayNotesScenario, TheUserCentresReplayKeepsItsNoteWindowWhichFollowsThePointerAndPausesWhenLeft)
@@ -263,6 +289,68 @@ TEST_F(BillReplayNotesScenario, ANoteWithAPictureWaitsForTheStoreOffTheInterface
     EXPECT_FALSE(sent.img.IsEmpty());
     EXPECT_NE(sent.img, CString("blank")) << "the store held the picture";
     EXPECT_TRUE(editor->GetPicture().IsEmpty()) << "a saved note empties the editor";
+}
+
+// A note with a picture saved on one card while the store is slow, and the
+// user opens another card's notes before the picture is up: the note is the
+// first card's, in the window and at the service (what a new start loads).
+TEST_F(BillReplayNotesScenario, ANoteSavedWhileTheStoreIsSlowStaysOnItsCardWhenAnotherCardsNotesOpen)
+{
+    LoginAsDemo();
+    CWndOrderBackPlay* opened = ReplayFromTheUserCentre();
+    ASSERT_NE(opened, nullptr) << "the bill replay did not open in the user centre";
+    CWndOrderBackPlay& replay = *opened;
+    ASSERT_GE(replay.Cards.size(), 2u);
+    CDlgBiaoZhu* notes = OpenNotesOfFirstCard(replay);
+    ASSERT_NE(notes, nullptr) << "the note icon opened no annotation window";
+    // Held, so that no card of its own loads while the user writes.
+    if (!replay.Paused)
+        ClickPlay(replay);
+    ASSERT_TRUE(replay.Paused);
+    const TradeDetail* first = replay.Cards[0]->Trades.front();
+    const TradeDetail* second = replay.Cards[1]->Trades.front();
+    ASSERT_EQ(notes->GetTrade(), first);
+    const std::int64_t firstId = first->Id, secondId = second->Id;
+    const int firstBefore = first->GetNoteCount(), secondBefore = second->GetNoteCount();
+
+    auto* editor = dynamic_cast<CWndBZEditor*>(notes->GetDlgItem(CDlgBiaoZhu::kEditorId));
+    ASSERT_NE(editor, nullptr);
+    editor->AttachPicture(WQ_ASSETS_DIR "/icon/editor/star0.png");  // the file the picture dialog returned
+    ClickCenter(&editor->TextBox());
+    const CString text = "写给第一张卡";
+    TypeText(&editor->TextBox(), QString::fromUtf16(u"写给第一张卡"));
+    Control("/_wqsim/fault?store.delay=8000");
+    Click(editor, editor->m_sendButton.CenterPoint());
+    ASSERT_TRUE(editor->IsSending()) << "the picture did not wait for the store";
+    ClickNoteIcon(replay, 1);
+    ASSERT_TRUE(WaitUntil([&] { return notes->GetTrade() == second; })) << "the second card's notes did not open";
+    const std::size_t secondShown = notes->Rows().size();
+    ASSERT_TRUE(WaitUntil([&] { return !editor->IsSending(); }, 60000)) << "the save never ended";
+    Control("/_wqsim/fault?clear=1");
+    Settle();
+    EXPECT_EQ(notes->Rows().size(), secondShown) << "the note showed on the card opened meanwhile";
+    EXPECT_EQ(second->GetNoteCount(), secondBefore);
+    EXPECT_EQ(first->GetNoteCount(), firstBefore + 1);
+    Screenshot("BillReplayNotesScenario.SecondCardAfterTheSave");
+
+    ClickNoteIcon(replay, 0);
+    ASSERT_TRUE(WaitUntil([&] { return notes->GetTrade() == first; }));
+    ASSERT_EQ(static_cast<int>(notes->Rows().size()), firstBefore + 1);
+    EXPECT_EQ(notes->Rows().back()->GetNote().txt, text);
+    const NoteInfo saved = notes->Rows().back()->GetNote();
+    EXPECT_FALSE(saved.img.IsEmpty());
+    EXPECT_NE(saved.img, CString("blank")) << "the store held the picture";
+
+    // A new start knows only what the service holds: the note is dropped
+    // here and the account page loads its trades' notes afresh.
+    ASSERT_EQ(NotesWithText(firstId, text), std::vector<int>{static_cast<int>(saved.noteId)});
+    COrderBackPlayManager::GetInstance().RemoveNoteText(firstId, static_cast<int>(saved.noteId));
+    ASSERT_NE(AccountPageInstance, nullptr);
+    AccountPageInstance->Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return !NotesWithText(firstId, text).empty(); }, 60000))
+        << "the service does not hold the note for the first card";
+    EXPECT_EQ(NotesWithText(firstId, text), std::vector<int>{static_cast<int>(saved.noteId)});
+    EXPECT_TRUE(NotesWithText(secondId, text).empty()) << "the service holds the note for the second card";
 }
 
 } // namespace

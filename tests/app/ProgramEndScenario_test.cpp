@@ -14,10 +14,15 @@
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
 #include "replay/DlgTimeCenter.h"
+#include "replay/KLineCache.h"
 #include "replay/OrderMarketView.h"
+#include "replay/UserCenterView.h"
+#include "replay/WndOrderBackPlay.h"
+#include "replay/WndUserPageMain.h"
 #include "shell/ChildView.h"
 #include "shell/DlgPagelens.h"
 #include "shell/MainFrame.h"
+#include "shell/MainViewLinks.h"
 #include "widgets/MyMessageBox.h"
 #include "shell/PageQuote.h"
 #include "platform/ui/UiApp.h"
@@ -129,6 +134,63 @@ TEST_F(ProgramEndScenario, CloseBoxAfterEveryKindOfWindowLeavesNoWindowAndNoWork
     const std::string processName = Threads().begin()->second;
     EndAsMainDoes();
     EXPECT_TRUE(GetTopLevelWindows().empty()) << GetTopLevelWindows().size() << " windows outlived the program";
+    std::string strays;
+    ::WaitUntil([&] { return (strays = NewProgramThreads(before, processName)).empty(); }, 30000);
+    EXPECT_EQ(strays, "") << "workers of the program outlived it";
+}
+
+// Closed while the bars of a bill's first trade still come from a store that
+// holds its answers back for minutes: the program ends without waiting for
+// the store, the loader of those bars ends with it and no worker of the
+// program is left (the exit code, which ctest checks, says that the static
+// objects' end went well too).
+TEST_F(ProgramEndScenario, ClosedWhileABillsBarsLoadTheProgramEndsWithoutWaitingForTheStore)
+{
+    const std::map<long, std::string> before = Threads();
+    LoginAsDemo();
+    CWndUserPageMain* page = OpenAccountPage();
+    ASSERT_TRUE(page && page->m_list.CheckRects.size() >= 2) << "the account page listed no trades";
+    Control("/_wqsim/fault?store.delay=600000");
+    Click(page, page->m_list.CheckRects[0].CenterPoint());
+    Click(page, page->m_list.CheckRects[1].CenterPoint());
+    Click(page, page->m_replayButton.CenterPoint());
+    auto* centre = dynamic_cast<CUserCenterView*>(MainView().m_pages[1].second);
+    ASSERT_NE(centre, nullptr);
+    CWndOrderBackPlay* replay = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        IBillReplayTab* tab = centre->BillReplay();
+        replay = tab ? dynamic_cast<CWndOrderBackPlay*>(tab->Window()) : nullptr;
+        return replay && replay->IsWindowVisible() && replay->Current == 0;
+    }, 60000)) << "the bill replay did not open";
+    ASSERT_TRUE(replay->ChartManager.IsCacheLoading()) << "the bars were not loading";
+    Screenshot("ProgramEndScenario.BarsLoading");
+
+    ClickPageTab(0);
+    CString question;
+    AnswerNextMessageBox(IDOK, &question);
+    CMultiSelWndTabBar& tabs = MainView().GetQuotePage()->m_tabBar;
+    Click(&tabs, tabs.m_rcClose.CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return ExitCount() == 1; })) << "the program did not end";
+
+    const std::string processName = Threads().begin()->second;
+    // Once the end has waited for the bill replay's loaders, and before the
+    // centre they load from goes, none may still be loading.
+    bool loadersLeft = false;
+    MainViewLinks& links = GetMainViewLinks();
+    links.StopReplayWorkers = [stop = links.StopReplayWorkers, &loadersLeft] {
+        if (stop)
+            stop();
+        loadersLeft = !KLineCache::WaitForWorkers(0);
+    };
+    // How long the end took is written down for the reader, not checked:
+    // the store holds the bars back for minutes, the end must not wait for it.
+    const auto began = std::chrono::steady_clock::now();
+    EndAsMainDoes();
+    EXPECT_FALSE(loadersLeft) << "the end went on to the centre while the bill's bars still loaded";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    RecordProperty("end_ms", static_cast<int>(took.count()));
+    std::printf("the program's end took %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_TRUE(KLineCache::WaitForWorkers(0)) << "the loader of the bill's bars outlived the program";
     std::string strays;
     ::WaitUntil([&] { return (strays = NewProgramThreads(before, processName)).empty(); }, 30000);
     EXPECT_EQ(strays, "") << "workers of the program outlived it";

@@ -3,12 +3,16 @@
 // the editor's pictures in the test's program folder.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QByteArray>
 
 #include "common/Base64.h"
 #include "platform/base/CTime.h"
@@ -31,11 +35,36 @@ struct NotesCentre : FakeReplayCentre {
         *object = folder + std::filesystem::path(local).filename().string();
         return true;
     }
-    bool WaitUserFileUpload(std::string object, unsigned) override
+    // Answers as the centre does: stored or not once the upload has ended,
+    // false when the time given ran out while the store still holds it back.
+    bool WaitUserFileUpload(std::string object, unsigned timeoutMs) override
+    {
+        std::unique_lock<std::mutex> g(lock);
+        waited.push_back(object);
+        ++waiting;
+        const bool ended = released.wait_for(g, std::chrono::milliseconds(timeoutMs), [this] { return !holdUploads; });
+        --waiting;
+        return ended && uploadStored;
+    }
+    // The threads inside WaitUserFileUpload now.
+    int Waiting()
     {
         std::lock_guard<std::mutex> g(lock);
-        waited.push_back(object);
-        return uploadStored;
+        return waiting;
+    }
+    // The store holds every upload back until ReleaseUploads.
+    void HoldUploads()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        holdUploads = true;
+    }
+    void ReleaseUploads()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            holdUploads = false;
+        }
+        released.notify_all();
     }
     bool DownloadUserFile(std::string name, IFileDownloadNotify* notify, std::string* local) override
     {
@@ -55,6 +84,9 @@ struct NotesCentre : FakeReplayCentre {
         return out;
     }
     std::mutex lock;
+    std::condition_variable released;
+    bool holdUploads = false;
+    int waiting = 0;
     bool uploadOk = true;      // the upload starts
     bool uploadStored = true;  // and the store confirms it
     std::vector<std::string> waited;
@@ -64,13 +96,29 @@ struct NotesCentre : FakeReplayCentre {
     std::vector<IFileDownloadNotify*> withdrawn;
 };
 
-// The note that an add request carried, decoded.
+inline TradeDetail MakeTrade(std::int64_t id, const char* breed, const char* month, char direction, char offset,
+                             int volume, int tradingDay, std::int64_t time)
+{
+    TradeDetail trade;
+    trade.Id = id;
+    trade.BreedCode = breed;
+    trade.Month = month;
+    trade.Direction = direction;
+    trade.Offset = offset;
+    trade.Volume = volume;
+    trade.TradingDay = tradingDay;
+    trade.Time = time;
+    return trade;
+}
+
+// The note that an add request carried, decoded (the query's value is
+// percent-encoded, as every value of a query is).
 inline NoteInfo SentNote(const LoopbackRequest& request)
 {
     NoteInfo note;
     auto it = request.params.find("content");
     if (it != request.params.end())
-        ReadNoteJson(CString(it->second.c_str()), note);
+        ReadNoteJson(CString(QByteArray::fromPercentEncoding(QByteArray::fromStdString(it->second)).constData()), note);
     return note;
 }
 
@@ -88,14 +136,7 @@ protected:
         fakes.shell.baseUrl = server.base().c_str();
         InstallBiaoZhuParts();
 
-        trade.Id = 880001;
-        trade.BreedCode = "RB";
-        trade.Month = "1810";
-        trade.Direction = 'S';
-        trade.Offset = 'C';
-        trade.Volume = 3;
-        trade.TradingDay = 20180904;
-        trade.Time = CTime(2018, 9, 3, 21, 5, 0).GetTime();
+        trade = MakeTrade(880001, "RB", "1810", 'S', 'C', 3, 20180904, CTime(2018, 9, 3, 21, 5, 0).GetTime());
 
         EnsureReplayResources();
         ASSERT_TRUE(owner.Create(IDD_GJ_FILTER, nullptr));

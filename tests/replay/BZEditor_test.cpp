@@ -267,3 +267,126 @@ TEST_F(BZEditorTest, ReviewScreenshot)
     EXPECT_TRUE(SaveWindowPng(dialog.GetSafeHwnd(), WQ_SCREENS_DIR "/annotation_editor.png"));
     // No reference: the text box's caret blinks.
 }
+
+namespace {
+
+// The annotation window of a second trade, which the user may open while a
+// note of the first one is still on its way.
+class BZEditorTradeChangeTest : public BZEditorTest {
+protected:
+    void SetUp() override
+    {
+        BZEditorTest::SetUp();
+        other = MakeTrade(990002, "M", "1901", 'B', 'O', 1, 20180905, CTime(2018, 9, 4, 21, 30, 0).GetTime());
+    }
+    void TearDown() override
+    {
+        centre.ReleaseUploads();
+        for (int id : noteIds)
+            other.RemoveNote(id);
+        BZEditorTest::TearDown();
+    }
+    std::vector<LoopbackRequest> Adds() const { return RequestsTo("/kvo/data/xContractNote!add.action"); }
+    // Records a voice note of about `seconds` seconds; needs a microphone.
+    void Record(DWORD& tick, DWORD seconds)
+    {
+        uitest::MousePress(editor, Centre(editor->m_voiceButton));
+        ASSERT_TRUE(uitest::PumpUntil([&] { return editor->GetRecordedBytes() > 0; })) << "the microphone gave nothing";
+        tick += seconds * 1000 + 700;
+        uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
+    }
+    TradeDetail other;
+};
+
+} // namespace
+
+TEST_F(BZEditorTradeChangeTest, ANoteWhosePictureIsUploadingIsPostedForTheTradeItWasSavedFor)
+{
+    const std::string picture = dir.path() + "/chart.png";
+    std::filesystem::copy_file(std::string(WQ_ASSETS_DIR) + "/icon/editor/star0.png", picture);
+    editor->AttachPicture(picture.c_str());
+    Type(QString::fromUtf16(u"回踩买入"));
+    centre.HoldUploads();
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(editor->IsSending());
+    dialog.SetTrade(&other);  // the user opens another card's notes meanwhile
+    uitest::Pump(20);
+    centre.ReleaseUploads();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() == 1 && !editor->IsSending(); }));
+    EXPECT_EQ(Adds()[0].params.at("contractid"), "880001");
+    EXPECT_EQ(Adds()[0].params.at("tradedate"), "20180904");
+    EXPECT_EQ(SentNote(Adds()[0]).txt, CString("回踩买入"));
+    EXPECT_EQ(SentNote(Adds()[0]).img.GetString(), centre.uploads.at(0).second + "chart.png");
+    EXPECT_EQ(trade.GetNoteCount(), 1);
+    EXPECT_EQ(other.GetNoteCount(), 0);
+    EXPECT_TRUE(dialog.Rows().empty()) << "the other trade's window listed the note";
+    EXPECT_TRUE(editor->GetPicture().IsEmpty()) << "a saved note empties the editor";
+
+    dialog.SetTrade(&trade);
+    ASSERT_EQ(dialog.Rows().size(), 1u);
+    EXPECT_EQ(dialog.Rows()[0]->GetNote().txt, CString("回踩买入"));
+    EXPECT_TRUE(fakes.shell.messages.empty());
+}
+
+// A recording whose upload failed is kept and shown with its length; the
+// next save sends it with what was typed meanwhile, as two notes, for the
+// trade shown when the save was pressed.
+TEST_F(BZEditorTradeChangeTest, AKeptRecordingShowsAndGoesWithTheTypedTextToTheTradeOfTheSave)
+{
+    if (!media::HasDefaultSoundDevice(true))
+        GTEST_SKIP() << "no sound input; the test command starts a silent one";
+    DWORD tick = 100000;
+    SetTickCountSource([&tick] { return tick; });
+    centre.uploadStored = false;
+    Record(tick, 3);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSending(); }));
+    EXPECT_EQ(LastMessage(), "语音上传失败");
+    EXPECT_TRUE(Adds().empty());
+    ASSERT_FALSE(editor->GetPendingVoice().IsEmpty());
+    const std::string kept = editor->GetPendingVoice().GetString();
+    EXPECT_EQ(editor->VoiceHint(), CString("时长:3秒")) << "the kept recording does not show";
+
+    centre.uploadStored = true;
+    Type(QString::fromUtf16(u"止损上移"));
+    centre.HoldUploads();
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ResetTickCountSource();
+    ASSERT_TRUE(editor->IsSending());
+    dialog.SetTrade(&other);
+    uitest::Pump(20);
+    centre.ReleaseUploads();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() == 2 && !editor->IsSending(); }))
+        << Adds().size() << " notes sent";
+    const auto adds = Adds();
+    EXPECT_EQ(adds[0].params.at("contractid"), "880001");
+    EXPECT_EQ(adds[1].params.at("contractid"), "880001");
+    const NoteInfo voice = SentNote(adds[0]);
+    EXPECT_EQ(voice.soundsec, 3);
+    EXPECT_EQ(voice.sound.GetString(), centre.uploads.back().second + std::filesystem::path(kept).filename().string());
+    EXPECT_TRUE(voice.txt.IsEmpty());
+    const NoteInfo text = SentNote(adds[1]);
+    EXPECT_EQ(text.txt, CString("止损上移"));
+    EXPECT_TRUE(text.sound.IsEmpty());
+    EXPECT_EQ(other.GetNoteCount(), 0);
+    EXPECT_TRUE(dialog.Rows().empty());
+    EXPECT_TRUE(editor->GetPendingVoice().IsEmpty());
+    EXPECT_TRUE(editor->VoiceHint().IsEmpty());
+    EXPECT_TRUE(Text().IsEmpty());
+}
+
+// The wait for the store ends with the window: nothing of it asks the centre
+// or reaches the dialog afterwards.
+TEST_F(BZEditorTradeChangeTest, TheWaitForTheStoreEndsWithTheWindow)
+{
+    Type("a");
+    editor->AttachPicture((std::string(WQ_ASSETS_DIR) + "/icon/editor/star0.png").c_str());
+    centre.HoldUploads();
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(editor->IsSending());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return centre.Waiting() == 1; }));
+    dialog.DestroyWindow();
+    EXPECT_EQ(centre.Waiting(), 0) << "the wait for the store outlived its window";
+    centre.ReleaseUploads();
+    uitest::Pump(50);
+    EXPECT_TRUE(Adds().empty());
+}

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/base/CTime.h"
@@ -345,6 +346,97 @@ TEST_F(BillReplayWindowTest, AMergedCardQueuesItsVoicesBehindThoseOfTheTradeBefo
     EXPECT_EQ(window->TitleState, 0) << "merged, not reloaded";
     EXPECT_EQ(keys(), (std::vector<std::string>{"order_remark/u/a1.wav", "order_remark/u/a2.wav",
                                                 "order_remark/u/b1.wav"}));
+    window.reset();
+    player.Shutdown();
+    CWavePlayer::SetInstanceOverride(nullptr);
+}
+
+// Left during its first title card (the page or tab changed), the replay is
+// paused: once the card has faded the charts stay at the window's start.
+TEST_F(BillReplayWindowTest, LeftDuringItsFirstTitleCardTheReplayStaysAtItsStart)
+{
+    const std::int64_t time = At(2018, 9, 4, 9, 10, 0);
+    window->AddCard(Trade(61, "RB", time), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    ASSERT_EQ(window->TitleState, 1) << "no title card";
+    ASSERT_FALSE(window->TimeShown);
+    window->PauseIfRunning();  // what the page does when the user leaves
+    EXPECT_TRUE(window->Paused);
+    WaitForLoad();
+    FinishTitleCard();
+    for (int i = 0; i < 12; ++i)
+        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+    EXPECT_EQ(window->Time, time - 15) << "the replay ran on unseen";
+    EXPECT_EQ(window->SubStep, 0);
+}
+
+// Plays for ever once opened and counts what it was asked to open.
+struct CountingOutput : IVoiceOutput {
+    bool Open(const char* path) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        opened.push_back(path);
+        return true;
+    }
+    bool Play() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        playing = true;
+        return true;
+    }
+    DWORD GetMode() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return playing ? 526 : 525;
+    }
+    void Stop() override { Close(); }
+    void Close() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        playing = false;
+    }
+    std::vector<std::string> Opened()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return opened;
+    }
+    std::mutex lock;
+    std::vector<std::string> opened;
+    bool playing = false;
+};
+
+// Paused (by the user, or by leaving the page), the replay stops the voice
+// that plays and holds the rest; playing again goes on with the stopped one.
+TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn)
+{
+    auto output = std::make_unique<CountingOutput>();
+    CountingOutput& sound = *output;
+    CWavePlayer player(std::move(output));
+    CWavePlayer::SetInstanceOverride(&player);
+    notes.notes[71] = {VoiceNote("order_remark/u/v1.wav"), VoiceNote("order_remark/u/v2.wav")};
+    window->AddCard(Trade(71, "RB", At(2018, 9, 4, 9, 10, 0)), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    WaitForLoad();
+    FinishTitleCard();
+    player.OnFileDownloaded(1, "order_remark/u/v1.wav", "");
+    player.OnFileDownloaded(1, "order_remark/u/v2.wav", "");
+    const std::string first = "/nonexistent/order_remark/u/v1.wav";
+    ASSERT_TRUE(WaitUntil([&] { return sound.Opened().size() == 1 && player.IsDeviceOpen(); }, 30000));
+    EXPECT_EQ(sound.Opened().front(), first);
+
+    window->PauseIfRunning();
+    EXPECT_FALSE(player.IsDeviceOpen()) << "the voice played on in a paused replay";
+    const std::vector<VoiceQueueItem> held = player.GetQueue();
+    ASSERT_EQ(held.size(), 2u) << "the paused replay's voices were dropped";
+    EXPECT_EQ(held[0].key, CString("order_remark/u/v1.wav"));
+    EXPECT_FALSE(held[0].playing);
+
+    window->UpdateWindow();
+    uitest::Click(window.get(), CentreOf(window->PlayRect));
+    ASSERT_FALSE(window->Paused);
+    ASSERT_TRUE(WaitUntil([&] { return sound.Opened().size() == 2 && player.IsDeviceOpen(); }, 30000));
+    EXPECT_EQ(sound.Opened().back(), first) << "play did not go on with the stopped voice";
+    EXPECT_EQ(player.GetQueue().size(), 2u);
     window.reset();
     player.Shutdown();
     CWavePlayer::SetInstanceOverride(nullptr);
