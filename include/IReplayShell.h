@@ -40,6 +40,9 @@ public:
     }
     // The bar's window came or went: the main view makes or gives back room.
     virtual void OnReplayBarChanged() {}
+    // The bar was placed in its dock (true) or dragged out of it (false):
+    // the main view keeps the strip only while the bar sits in it.
+    virtual void OnReplayBarDocked(bool docked) { (void)docked; }
 
 protected:
     ~IReplayShell() = default;

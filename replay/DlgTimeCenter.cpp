@@ -463,8 +463,10 @@ void CDlgTimeCenter::OnMouseMove(UINT, CPoint point)
 
 void CDlgTimeCenter::OnLButtonUp(UINT, CPoint)
 {
-    if (m_dragging)
+    if (m_dragging) {
         ReleaseCapture();
+        ReportDocking();
+    }
     m_dragging = false;
     for (auto& button : m_buttons)
         button->m_pressed = false;
@@ -473,9 +475,22 @@ void CDlgTimeCenter::OnLButtonUp(UINT, CPoint)
 
 void CDlgTimeCenter::OnKillFocus(CWnd*)
 {
-    if (m_dragging)
+    if (m_dragging) {
         ReleaseCapture();
+        ReportDocking();
+    }
     m_dragging = false;
+}
+
+void CDlgTimeCenter::ReportDocking()
+{
+    CRect dock;
+    if (!GetSafeHwnd() || !GetReplayShell()->GetReplayBarDock(&dock))
+        return;
+    CRect bar, inside;
+    GetWindowRect(&bar);
+    inside.IntersectRect(&bar, &dock);
+    GetReplayShell()->OnReplayBarDocked(inside == bar);
 }
 
 BOOL CDlgTimeCenter::PreTranslateMessage(MSG* msg)
@@ -632,6 +647,7 @@ void PlaceTimeCenter()
     if (CRect dock; GetReplayShell()->GetReplayBarDock(&dock))
         bottom = dock.bottom;
     bar->MoveWindow((main.left + main.right) / 2 - kBarWidth / 2, bottom - kBarHeight, kBarWidth, kBarHeight, TRUE);
+    GetReplayShell()->OnReplayBarDocked(true);
 }
 
 void PauseMarketReplay()

@@ -86,6 +86,8 @@ private:
     void StopClock();
     void OnSpeedBoxClick();
     void OnTimeBoxClick();
+    // After a drag: tells the shell whether the bar still sits in its dock.
+    void ReportDocking();
     bool ConfirmStop();
     void Draw(CDC* dc);
     void DrawTimeBox(CDC* dc);

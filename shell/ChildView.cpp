@@ -175,12 +175,21 @@ int CChildView::MaxTradePanelHeight() const
 int CChildView::ReplayBarRoom() const
 {
     const auto& hasBar = GetMainViewLinks().HasTimeCenter;
-    return m_nCurPage == 0 && hasBar && hasBar() ? kReplayBarRoom : 0;
+    return m_nCurPage == 0 && m_bReplayBarDocked && hasBar && hasBar() ? kReplayBarRoom : 0;
+}
+
+void CChildView::SetReplayBarDocked(bool docked)
+{
+    if (docked == m_bReplayBarDocked)
+        return;
+    m_bReplayBarDocked = docked;
+    RecalcLayout();
 }
 
 CRect CChildView::ReplayBarDock() const
 {
-    const int room = ReplayBarRoom();
+    const auto& hasBar = GetMainViewLinks().HasTimeCenter;
+    const int room = m_nCurPage == 0 && hasBar && hasBar() ? kReplayBarRoom : 0;
     if (!room || !GetSafeHwnd())
         return CRect();
     CRect rc;

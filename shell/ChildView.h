@@ -37,10 +37,15 @@ public:
 
     void RecalcLayout();
     // The room kept above the status bar for the market-replay bar while
-    // it exists and the quote page shows (0 otherwise), and that strip in
-    // screen coordinates (empty without it).
+    // it exists, sits there and the quote page shows (0 otherwise), and that
+    // strip in screen coordinates, where the bar docks (empty without a bar
+    // or on another page).
     int ReplayBarRoom() const;
     CRect ReplayBarDock() const;
+    // The bar came into its strip or was dragged out of it: the page takes
+    // the strip back while the bar lies elsewhere.
+    void SetReplayBarDocked(bool docked);
+    bool m_bReplayBarDocked = true;
     // The highest the docked trade panel may be: the page keeps its tab strip.
     int MaxTradePanelHeight() const;
     void LoadDefaultLayout();

@@ -51,6 +51,12 @@ public:
             MainViewInstance->RecalcLayout();
     }
 
+    void OnReplayBarDocked(bool docked) override
+    {
+        if (MainViewInstance && MainViewInstance->GetSafeHwnd())
+            MainViewInstance->SetReplayBarDocked(docked);
+    }
+
     CString PopupList(const std::vector<std::pair<CString, CString>>& entries, int x, int y, int width,
                       int direction) override
     {

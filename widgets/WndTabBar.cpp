@@ -334,24 +334,28 @@ int CWndTabBar::HitTab(CPoint point) const
     return -1;
 }
 
-bool CWndTabBar::HitWindowButton(CPoint point)
+int CWndTabBar::HitWindowButton(CPoint point) const
+{
+    if (m_rcClose.PtInRect(point))
+        return 1;
+    if (m_rcMax.PtInRect(point))
+        return 2;
+    if (m_rcMin.PtInRect(point))
+        return 3;
+    return 0;
+}
+
+void CWndTabBar::RunWindowButton(int button)
 {
     CWnd* frame = GetFrame();
     if (!frame)
-        return false;
-    if (m_rcClose.PtInRect(point)) {
+        return;
+    if (button == 1)
         frame->SendMessage(WM_CLOSE);
-        return true;
-    }
-    if (m_rcMax.PtInRect(point)) {
+    else if (button == 2)
         ToggleFrame(200, 100);
-        return true;
-    }
-    if (m_rcMin.PtInRect(point)) {
+    else if (button == 3)
         frame->ShowWindow(SW_MINIMIZE);
-        return true;
-    }
-    return false;
 }
 
 void CWndTabBar::ToggleFrame(int insetX, int insetY)
@@ -380,8 +384,17 @@ void CWndTabBar::OnLButtonDown(UINT flags, CPoint point)
     CRect client;
     GetClientRect(&client);
     LayoutRects(client);
-    if (HitWindowButton(point))
+    // A window button acts when it is released over it, as a caption's
+    // buttons do: the bar holds the mouse from the press on, so that neither
+    // the press nor the release reaches what the window's new size puts
+    // under the pointer.
+    if (const int button = HitWindowButton(point)) {
+        if (GetFrame()) {
+            m_nPressedButton = button;
+            SetCapture();
+        }
         return;
+    }
     if (m_bAddButton && m_rcAdd.PtInRect(point)) {
         if (m_pListener)
             m_pListener->OnTabAdd();
@@ -498,6 +511,14 @@ void CWndTabBar::OnMouseMove(UINT flags, CPoint point)
 
 void CWndTabBar::OnLButtonUp(UINT flags, CPoint point)
 {
+    if (const int button = m_nPressedButton) {
+        m_nPressedButton = 0;
+        if (GetCapture() == this)
+            ReleaseCapture();
+        if (HitWindowButton(point) == button)
+            RunWindowButton(button);
+        return;
+    }
     if (m_bMoving)
         OnFrameMove(true);
     if (GetCapture() == this)
@@ -589,8 +610,9 @@ void CWndTabBar::OnTimer(UINT_PTR id)
 void CWndTabBar::OnKillFocus(CWnd* newWnd)
 {
     CWnd::OnKillFocus(newWnd);
-    if (m_bMoving && GetCapture() == this)
+    if ((m_bMoving || m_nPressedButton) && GetCapture() == this)
         ReleaseCapture();
+    m_nPressedButton = 0;
     m_bMoving = false;
     m_bMoveStarted = false;
 }

@@ -52,6 +52,8 @@ public:
     bool m_bCloseMarks = true;
     bool m_bDropTarget = false;
     CRect m_rcMin, m_rcMax, m_rcClose, m_rcLayout, m_rcAdd;
+    // The window button pressed and held (0 none): it acts on its release.
+    int m_nPressedButton = 0;
     std::vector<std::pair<int, int>> m_layouts;
 
     // Recomputes every hit rectangle for the client rectangle.
@@ -80,7 +82,10 @@ protected:
     void OnKillFocus(CWnd* newWnd) override;
 
 private:
-    bool HitWindowButton(CPoint point);
+    // The window button at the point: 1 close, 2 maximise/restore,
+    // 3 minimise, 0 none.
+    int HitWindowButton(CPoint point) const;
+    void RunWindowButton(int button);
     int HitTab(CPoint point) const;
     void RenameTab(int index);
     void ToggleFrame(int insetX, int insetY);

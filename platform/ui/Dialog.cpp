@@ -12,6 +12,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messaging.h"
+#include "platform/ui/ModalCapture.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
@@ -31,7 +32,31 @@ std::vector<CDialog*>& RunningModals()
     return dialogs;
 }
 
+// The dialog whose modal run is being set up (its window made and
+// initialised, not yet in its loop), or null.
+CDialog* g_modalStarting = nullptr;
+
+bool Holds(const CDialog* dialog, HWND wnd)
+{
+    if (!dialog || !dialog->m_hWnd)
+        return false;
+    CWnd* inside = CWnd::FromHandle(wnd);
+    return dialog->m_hWnd == wnd || (inside && dialog->IsChild(inside));
+}
+
 }  // namespace
+
+bool HeldByModalLoop(HWND wnd)
+{
+    if (!wnd)
+        return false;
+    if (Holds(g_modalStarting, wnd))
+        return true;
+    for (const CDialog* dialog : RunningModals())
+        if (Holds(dialog, wnd))
+            return true;
+    return false;
+}
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent)
 {
@@ -48,6 +73,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
     DWORD style = (t->style | WS_POPUP) & ~(WS_CHILD | WS_VISIBLE);
     if (!CreateWindowObject(t->exStyle, nullptr, t->caption, style, px, parent, 0, nullptr, true))
         return FALSE;
+    // The toolkit takes a window's modality only before the window shows,
+    // and a pop-up may show itself in its initialisation (a fade-in). A
+    // modal loop holds the whole program: every other window waits.
+    if (g_modalStarting == this)
+        Core()->widget->setWindowModality(Qt::ApplicationModal);
     for (const DialogItemTemplate& item : t->items)
         CreateTemplateControl(item, this);
     CRect before;
@@ -100,10 +130,13 @@ INT_PTR CDialog::DoModal()
         ::SendMessage(capture, WM_CANCELMODE, 0, 0);
         ReleaseCapture();
     }
-    if (!CreateFromTemplate(parent))
+    CDialog* outerStarting = g_modalStarting;
+    g_modalStarting = this;
+    const BOOL created = CreateFromTemplate(parent);
+    g_modalStarting = outerStarting;
+    if (!created)
         return -1;
     if (!m_ended && m_hWnd) {
-        Core()->widget->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         ShowWindow(SW_SHOW);
         QEventLoop loop;
         m_loop = &loop;
@@ -130,6 +163,9 @@ void CDialog::EndDialog(int result)
     m_ended = true;
     if (m_loop)
         m_loop->exit(result);
+    // The capture held inside the dialog ends with it, before it hides.
+    if (m_hWnd && Holds(this, ::GetCapture()))
+        ReleaseCapture();
     ShowWindow(SW_HIDE);
 }
 

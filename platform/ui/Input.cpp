@@ -1,6 +1,7 @@
 #include "platform/ui/Input.h"
 
 #include "platform/ui/Messaging.h"
+#include "platform/ui/ModalCapture.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WndCore.h"
@@ -13,6 +14,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStyleHints>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -21,6 +24,37 @@
 namespace {
 
 HWND g_capture = nullptr;
+// The window system's pointer grab is held for g_capture, so that a click
+// anywhere on the screen reaches it, as the capture promises.
+bool g_grabbed = false;
+int g_grabTries = 0;
+// A window the window manager has not put on the screen yet refuses the
+// grab: it is asked again this often, for up to five seconds.
+constexpr int kGrabRetryMs = 20;
+constexpr int kGrabTries = 250;
+
+// The offscreen platform has no pointer to grab; the redirect of mouse
+// messages to the capturing window does not depend on it.
+bool HasPointer()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+void TryGrab(HWND wnd)
+{
+    if (g_capture != wnd || g_grabbed || !HasPointer())
+        return;
+    WndCore* core = WndCore::Find(wnd);
+    if (!core || !core->widget || !core->widget->isVisible())
+        return;
+    QWidget* widget = core->widget;
+    if (QWidget::mouseGrabber() != widget)
+        widget->grabMouse();
+    QWindow* window = widget->window()->windowHandle();
+    g_grabbed = window && window->isExposed() && window->setMouseGrabEnabled(true);
+    if (!g_grabbed && ++g_grabTries < kGrabTries)
+        QTimer::singleShot(kGrabRetryMs, qApp, [wnd] { TryGrab(wnd); });
+}
 
 struct CursorData {
     QCursor cursor;
@@ -39,12 +73,13 @@ HWND SetCapture(HWND wnd)
     if (previous == wnd)
         return previous;
     g_capture = wnd;
+    g_grabbed = false;
+    g_grabTries = 0;
     if (WndCore* old = WndCore::Find(previous); old && old->widget)
         old->widget->releaseMouse();
-    // The offscreen platform has no pointer to grab; the redirect of mouse
-    // messages to the capturing window does not depend on it.
-    if (core->widget && core->widget->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
-        core->widget->grabMouse();
+    // A window that does not show yet grabs the pointer once it does
+    // (CaptureWindowShown).
+    TryGrab(wnd);
     if (WndCore* old = WndCore::Find(previous); old && old->wnd)
         CallWindowProcOf(old->wnd, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(wnd));
     return previous;
@@ -56,12 +91,40 @@ BOOL ReleaseCapture()
     if (!previous)
         return TRUE;
     g_capture = nullptr;
+    g_grabbed = false;
     WndCore* core = WndCore::Find(previous);
     if (core && core->widget)
         core->widget->releaseMouse();
     if (core && core->wnd)
         CallWindowProcOf(core->wnd, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
+}
+
+void CaptureWindowShown(HWND topLevel)
+{
+    WndCore* capture = WndCore::Find(GetCapture());
+    WndCore* top = WndCore::Find(topLevel);
+    if (!capture || !top || !capture->widget || !top->widget || capture->widget->window() != top->widget)
+        return;
+    g_grabbed = false;
+    g_grabTries = 0;
+    TryGrab(capture->hwnd);
+}
+
+void CaptureWindowHidden(HWND wnd)
+{
+    if (!wnd || GetCapture() != wnd)
+        return;
+    if (!HeldByModalLoop(wnd)) {
+        ReleaseCapture();
+        return;
+    }
+    // Hidden with its loop running (the boss key): the window system lets
+    // go of the grab of a window that leaves the screen; the capture stays
+    // and grabs again when the window shows.
+    g_grabbed = false;
+    if (WndCore* core = WndCore::Find(wnd); core && core->widget && QWidget::mouseGrabber() == core->widget)
+        core->widget->releaseMouse();
 }
 
 HWND GetCapture()

@@ -3,6 +3,7 @@
 #include "platform/base/Process.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/ModalCapture.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/Wnd.h"
 
@@ -40,7 +41,10 @@ void UiInitialize(int& argc, char** argv)
     if (!connected) {
         connected = true;
         QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive)
+            // A drag ends when the program turns inactive; the capture of a
+            // pop-up whose modal loop runs stays (it holds the pointer grab,
+            // and the program is inactive while the boss key hides it).
+            if (state != Qt::ApplicationActive && !HeldByModalLoop(GetCapture()))
                 ReleaseCapture();
         });
     }

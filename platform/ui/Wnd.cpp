@@ -1,6 +1,7 @@
 #include "platform/ui/Wnd.h"
 
 #include "platform/ui/Input.h"
+#include "platform/ui/ModalCapture.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Screen.h"
@@ -618,8 +619,7 @@ BOOL CWnd::ShowWindow(int command)
         m_core->style &= ~WS_VISIBLE;
     switch (command) {
     case SW_HIDE:
-        if (::GetCapture() == m_hWnd)
-            ReleaseCapture();
+        CaptureWindowHidden(m_hWnd);
         w->hide();
         break;
     case SW_MAXIMIZE:
@@ -1322,8 +1322,7 @@ BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags)
         if (!w->IsWindowVisible())
             return FALSE;
         core->style &= ~WS_VISIBLE;
-        if (::GetCapture() == wnd)
-            ReleaseCapture();
+        CaptureWindowHidden(wnd);
         if (flags & AW_BLEND)
             core->Fade(false, static_cast<int>(timeMs));
         else

@@ -3,6 +3,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/ModalCapture.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/PixelBlock.h"
 #include "platform/ui/QtText.h"
@@ -421,6 +422,7 @@ bool WndCore::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Leave:
     case QEvent::Resize:
     case QEvent::Move:
+    case QEvent::Show:
     case QEvent::Hide:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
@@ -472,16 +474,21 @@ void WndCore::HandleNotification(QEvent* event)
         if (event->spontaneous())
             CallWindowProcOf(wnd, WM_MOVE, 0, MAKELPARAM(widget->x(), widget->y()));
         break;
+    case QEvent::Show:
+        if (widget && widget->isWindow())
+            CaptureWindowShown(hwnd);
+        break;
     case QEvent::Hide:
-        if (::GetCapture() == hwnd)
-            ReleaseCapture();
+        CaptureWindowHidden(hwnd);
         break;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         if (!(style & WS_CHILD))
             CallWindowProcOf(wnd, WM_ACTIVATE, event->type() == QEvent::WindowActivate ? 1 : 0, 0);
-        if (event->type() == QEvent::WindowActivate && wnd && widget && widget->isWindow())
+        if (event->type() == QEvent::WindowActivate && wnd && widget && widget->isWindow()) {
             RaiseOwnedWindows();
+            PassActivationToModal();
+        }
         break;
     default:
         break;
@@ -499,6 +506,20 @@ void WndCore::RaiseOwnedWindows()
         if (owned && owned->isWindow() && owned->isVisible() && !owned->isMinimized())
             owned->raise();
     }
+}
+
+// A window that waits for a modal loop (the main window brought back after
+// the boss key, a click of the window manager's) passes the activation on
+// to the modal window, as a disabled owner does: the keys go there.
+void WndCore::PassActivationToModal()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == widget || !modal->isVisible() || modal->isActiveWindow())
+        return;
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (w == modal)
+            return;
+    modal->activateWindow();
 }
 
 // Owned windows minimise with their owner and come back with it. Under X
@@ -540,6 +561,9 @@ WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     return keys;
 }
 
+// The window each mouse button was last pressed in (left, right, middle).
+static HWND g_pressedIn[3] = {};
+
 bool WndCore::HandleMouse(QObject* obj, QEvent* event)
 {
     auto* me = static_cast<QMouseEvent*>(event);
@@ -559,12 +583,22 @@ bool WndCore::HandleMouse(QObject* obj, QEvent* event)
     if (event->type() != QEvent::MouseMove) {
         if (button < 0)
             return true;
-        if (event->type() == QEvent::MouseButtonPress)
-            msg = downs[button];
-        else if (event->type() == QEvent::MouseButtonRelease)
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // The release of a press that closed its window (a pop-up ended
+            // by a click outside it) belongs to that press: nothing below
+            // the pop-up sees it.
+            const HWND pressed = g_pressedIn[button];
+            g_pressedIn[button] = nullptr;
+            if (pressed && pressed != target->hwnd && !::IsWindowVisible(pressed))
+                return true;
             msg = ups[button];
-        else
-            msg = (target->classStyle & CS_DBLCLKS) ? dbls[button] : downs[button];
+        } else {
+            g_pressedIn[button] = target->hwnd;
+            if (event->type() == QEvent::MouseButtonPress)
+                msg = downs[button];
+            else
+                msg = (target->classStyle & CS_DBLCLKS) ? dbls[button] : downs[button];
+        }
     }
     WPARAM keys = MouseKeyState(me->buttons(), me->modifiers());
     LPARAM lp = MAKELPARAM(local.x(), local.y());

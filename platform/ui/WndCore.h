@@ -119,6 +119,7 @@ private:
     void PaintRegion(const QRegion& region, std::shared_ptr<Surface> target);
     void HandleNotification(QEvent* event);
     void RaiseOwnedWindows();
+    void PassActivationToModal();
     void FollowOwnerState();
 };
 
