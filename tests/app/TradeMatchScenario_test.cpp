@@ -259,12 +259,10 @@ TEST_F(TradeMatchScenario, PanelFollowsTheSelectedRowAndACounterBuyFillsAtOnce)
 // quotes fills, at that price, no more than wqsim traded meanwhile.
 TEST_F(TradeMatchScenario, ABuyBeyondTheOfferFillsNoMoreThanTheMarketTraded)
 {
-    CChartContainer* pane = nullptr;
     CDlgTradePanel* panel = nullptr;
-    LoginAndOpenThePanel(pane, panel);
-    if (HasFatalFailure())
-        return;
-    CQuoteGridCtrl& table = pane->GridView->Table;
+    CQuoteGridCtrl* list = LoginAndOpenThePanel(panel);
+    ASSERT_TRUE(list && panel);
+    CQuoteGridCtrl& table = *list;
 
     // The market stands still while the user picks a contract with an offer
     // whose volume and a little more the account can pay for.

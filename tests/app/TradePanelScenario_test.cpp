@@ -20,20 +20,13 @@
 #include "shell/ChildView.h"
 #include "shell/DlgTradePanelContainer.h"
 #include "shell/PageQuote.h"
+#include "tests/app/TradePanelSteps.h"
 #include "trade/TradeResources.h"
 
 namespace {
 
-class TradePanelScenario : public AppScenario {
+class TradePanelScenario : public TradePanelSteps<AppScenario> {
 protected:
-    // The panel window inside its host, once it shows.
-    static CWnd* Panel()
-    {
-        if (!TradePanelHost || !TradePanelHost->GetSafeHwnd() || !TradePanelHost->IsWindowVisible())
-            return nullptr;
-        CWnd* panel = TradePanelHost->GetWindow(GW_CHILD);
-        return panel && panel->GetDlgItem(IDC_POSITION_LIST) ? panel : nullptr;
-    }
     template <class T>
     static T* Item(CWnd* panel, UINT id)
     {

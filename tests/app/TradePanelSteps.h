@@ -3,6 +3,7 @@
 #pragma once
 
 #include "quotes/ChartContainer.h"
+#include "quotes/QuoteGridCtrl.h"
 #include "quotes/WndQuoteGird.h"
 #include "shell/ChildView.h"
 #include "shell/DlgTradePanelContainer.h"
@@ -24,15 +25,24 @@ protected:
         return static_cast<CDlgTradePanel*>(static_cast<CDialog*>(panel));
     }
     // Logs in, waits for the active pane's quote list and opens the trade
-    // panel from the side bar; fails the scenario when either does not show.
-    void LoginAndOpenThePanel(CChartContainer*& pane, CDlgTradePanel*& panel)
+    // panel from the side bar. Answers that list, or null (the scenario
+    // fails) when the list or the panel does not show.
+    CQuoteGridCtrl* LoginAndOpenThePanel(CDlgTradePanel*& panel)
     {
         this->LoginAsDemo();
-        ASSERT_TRUE(this->WaitUntil([&] {
-            pane = this->ActivePane();
-            return pane && pane->GridView && pane->GridView->Table.RowCount() > 10;
-        }));
+        CChartContainer* pane = nullptr;
+        if (!this->WaitUntil([&] {
+                pane = this->ActivePane();
+                return pane && pane->GridView && pane->GridView->Table.RowCount() > 10;
+            })) {
+            ADD_FAILURE() << "the quote list did not show";
+            return nullptr;
+        }
         this->ClickSideEntry(CChildView::kTrade);
-        ASSERT_TRUE(this->WaitUntil([&] { return (panel = Panel()) != nullptr; })) << "the trade panel did not show";
+        if (!this->WaitUntil([&] { return (panel = Panel()) != nullptr; })) {
+            ADD_FAILURE() << "the trade panel did not show";
+            return nullptr;
+        }
+        return &pane->GridView->Table;
     }
 };

@@ -300,12 +300,10 @@ protected:
 
 TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLinkAndAcrossAReplay)
 {
-    CChartContainer* pane = nullptr;
     CDlgTradePanel* panel = nullptr;
-    LoginAndOpenThePanel(pane, panel);
-    if (HasFatalFailure())
-        return;
-    CQuoteGridCtrl& table = pane->GridView->Table;
+    CQuoteGridCtrl* list = LoginAndOpenThePanel(panel);
+    ASSERT_TRUE(list && panel);
+    CQuoteGridCtrl& table = *list;
     ASSERT_TRUE(WaitUntil([&] { return panel->SummaryLines().size() == 7; }));
     ASSERT_EQ(panel->SummaryLines()[1], "权益:1000000.00");
 

@@ -364,6 +364,29 @@ TEST_F(MatchingTest, OrdersOfTheAccountShareWhatTraded)
     }
 }
 
+// Without a snapshot at entry the first quote is the book the order meets:
+// it walks that book, and that quote's trades, made before, fill it nothing.
+TEST_F(MatchingTest, AnOrderWithoutASnapshotMeetsTheFirstQuoteAsItsBook)
+{
+    centre.ClearSnapshots();
+    SimOrder order;
+    order.Contract = contract;
+    order.Direction = SIM_BUY;
+    order.Offset = SIM_OPEN;
+    order.Volume = 10;
+    order.Price = 3500;
+    Core().Submit(&order);
+    ASSERT_TRUE(Core().IsWorking(&order));
+    Feed(contract, {3499, 3499, 5, 3500, 2, 9});
+    EXPECT_EQ(order.Filled, 2);
+    Feed(contract, {3499, 3499, 5, 3501, 5, 3});
+    EXPECT_EQ(order.Filled, 5);
+    for (const SimFill* fill : order.Fills)
+        EXPECT_DOUBLE_EQ(fill->Price, 3500);
+    Core().Cancel(&order, false);
+    EXPECT_FALSE(Core().IsWorking(&order));
+}
+
 TEST_F(MatchingTest, QuoteBelowOnePriceChangesNothingAndReachesNoListener)
 {
     NeutralSnapshot(SIM_BUY, 3500);
