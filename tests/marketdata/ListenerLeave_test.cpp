@@ -1,8 +1,8 @@
 // A listener that unsubscribed is told nothing more: one thread subscribes
-// and unsubscribes a listener over and over while another delivers the day's
-// ticks again and again (a reload after a lost link, which hands the store's
-// quote listeners to its tick series and tells them of the new bars) and a
-// third applies live quotes. Once the unsubscribe has returned, no quote, bar
+// and unsubscribes a listener over and over while another reloads a series
+// again and again (as after a lost link: the store's quote listeners are
+// handed to the series and told of its new bars) and a third applies live
+// quotes. Once the unsubscribe has returned, no quote, bar
 // or tick notice may reach the listener: a chart window closing during a
 // reconnection is gone by then.
 #include <gtest/gtest.h>
@@ -83,13 +83,20 @@ TEST(ListenerLeaveTest, NoNoticeReachesAListenerAfterItsUnsubscribeReturned)
                      std::make_unique<CBarSeries>(std::make_unique<CStoreSeriesLink>(*store), PERIOD_TICK, 1, 1));
     const std::vector<DC_Quote> day = DayTicks(8);
 
-    constexpr int kReloads = 20000;
+    constexpr int kReloads = 2000000;
     LeavingListener listener;
     std::atomic<bool> reloading{true};
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
-        for (int i = 0; i < kReloads; ++i)
-            store->DeliverTickHistory(false, day);
+        // The day's ticks once, then the reloads of the bar series as a
+        // reconnection delivers them: every quote listener of the store
+        // joins the series' waiting listeners, which are told of the bars.
+        store->DeliverTickHistory(false, day);
+        IStoreSeries* series = store->FindSeries(CBarSeries::MakeKey(PERIOD_TICK, 1, 1));
+        for (int i = 0; i < kReloads; ++i) {
+            store->AddQuoteListenersTo(*series);
+            series->NotifyListeners(0);
+        }
         reloading = false;
     });
     threads.emplace_back([&] {
