@@ -126,6 +126,26 @@ protected:
         }));
         return *pane;
     }
+    // The quote link drops while the market trades, wqsim's clock moves on
+    // to resumeAt and runs on, and the program reconnects by itself; once the
+    // charts reached the minute after resumeAt, the market stands still.
+    void LoseTheLinkWhileTrading(const std::string& resumeAt, std::int64_t nextMinute, ChartWindow& minutes)
+    {
+        Control("/_wqsim/clock?hold=0");
+        Control("/_wqsim/fault?quote.unreachable=1");
+        ASSERT_TRUE(WaitUntil([] { return !GetTickvault()->IsConnected(); }, 30000)) << "the link never dropped";
+        Control("/_wqsim/clock?set=" + resumeAt);
+        // The day's quotes come a while after the pushes of the market, as
+        // from a busy server.
+        Control("/_wqsim/fault?clear=1");
+        Control("/_wqsim/fault?quote.delay=6000");
+        ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
+        ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= nextMinute; },
+                              90000))
+            << "the 1-minute chart never reached " << Clock(nextMinute);
+        Control("/_wqsim/clock?hold=1");
+        Control("/_wqsim/fault?clear=1");
+    }
     // The chart's slots against a chart of the same contract and period
     // opened now; empty when they agree slot for slot.
     std::string AgainstFreshOpen(ChartWindow& live, const char* what)
@@ -134,8 +154,22 @@ protected:
         if (!WaitUntil([&] { return fresh.Shown(); }, 60000))
             return std::string(what) + ": the fresh chart shows nothing";
         std::string difference;
-        WaitUntil([&] { return (difference = SeriesDifference(what, live.Slots(), fresh.Slots())).empty(); }, 60000);
+        WaitUntil([&] { return (difference = SeriesDifference(what, Shown(live, fresh), fresh.Slots())).empty(); },
+                  60000);
         return difference;
+    }
+    // What the chart shows from the fresh chart's first bar on: a live
+    // K-line chart may also hold older bars that a fresh request leaves out.
+    static std::vector<DC_KData> Shown(ChartWindow& live, ChartWindow& fresh)
+    {
+        std::vector<DC_KData> shown = live.Slots();
+        const std::vector<DC_KData> opened = fresh.Slots();
+        if (live.chart.Intraday() || opened.empty())
+            return shown;
+        auto first = std::find_if(shown.begin(), shown.end(),
+                                  [&](const DC_KData& bar) { return bar.Time >= opened.front().Time; });
+        shown.erase(shown.begin(), first);
+        return shown;
     }
     // Where each point of each drawing lies: the time of the bar under it,
     // read from the chart at the pixel where the chart draws the point.
@@ -194,19 +228,14 @@ TEST_F(ChartRecoveryScenario, IntradayAndMinuteChartsEqualAFreshOpenAfterALostLi
     ChartWindow minutes(contract, 3, 1);
     ASSERT_TRUE(WaitUntil([&] { return intraday.Shown() && minutes.Shown(); }, 60000)) << contract.Key;
 
-    // Four minutes of trading go by while the link is lost.
-    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+14:54:30"));
-    const std::int64_t resumed = Local(2026, 12, 14, 14, 54);
-    ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= resumed; }, 60000))
-        << "the 1-minute chart never reached the minute the link came back in";
+    // Four minutes of trading go by while the link is lost; the market
+    // trades on when it comes back.
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkWhileTrading("2026-12-14+14:54:50", Local(2026, 12, 14, 14, 55), minutes));
     EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "after the link came back";
     EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "after the link came back";
 
     // The link is lost over the close and comes back on the next trading day.
-    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-15+09:05:30"));
-    const std::int64_t nextDay = Local(2026, 12, 15, 9, 5);
-    ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= nextDay; }, 60000))
-        << "the 1-minute chart never reached the next trading day";
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkWhileTrading("2026-12-15+09:05:50", Local(2026, 12, 15, 9, 6), minutes));
     EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "on the next trading day";
     EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "on the next trading day";
     Screenshot("ChartRecoveryScenario.NextTradingDay");
