@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/CTime.h"
 #include "platform/ui/Screenshot.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/ChartCtrl.h"
@@ -38,16 +39,10 @@ std::string Clock(std::int64_t t)
     return text;
 }
 
+// A market minute as the program's clock reads it.
 std::int64_t Local(int year, int month, int day, int hour, int minute)
 {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&parts));
+    return CTime(year, month, day, hour, minute, 0).GetTime();
 }
 
 std::string BarText(const DC_KData& bar)
@@ -113,19 +108,7 @@ protected:
     {
         return {"--seed", "11", "--clock", "2026-12-14 14:50:00"};
     }
-    CChartContainer& LoginToTheList()
-    {
-        LoginAsDemo();
-        CChartContainer* pane = nullptr;
-        EXPECT_TRUE(WaitUntil([&] {
-            CPageQuote* page = MainView().GetQuotePage();
-            auto* workspace = dynamic_cast<CWndChartContainer*>(
-                page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-            pane = workspace ? workspace->ActivePane() : nullptr;
-            return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
-        }));
-        return *pane;
-    }
+    CChartContainer& LoginToTheList() { return *LoginToTheQuoteList(3); }
     // The quote link drops while the market trades, wqsim's clock moves on
     // to resumeAt and runs on, and the program reconnects by itself; once the
     // charts reached the minute after resumeAt, the market stands still.
