@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/CTime.h"
 #include "platform/ui/Screenshot.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/ChartCtrl.h"
@@ -38,16 +39,10 @@ std::string Clock(std::int64_t t)
     return text;
 }
 
+// A market minute as the program's clock reads it.
 std::int64_t Local(int year, int month, int day, int hour, int minute)
 {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&parts));
+    return CTime(year, month, day, hour, minute, 0).GetTime();
 }
 
 std::string BarText(const DC_KData& bar)
@@ -113,18 +108,26 @@ protected:
     {
         return {"--seed", "11", "--clock", "2026-12-14 14:50:00"};
     }
-    CChartContainer& LoginToTheList()
+    CChartContainer& LoginToTheList() { return *LoginToTheQuoteList(3); }
+    // The quote link drops while the market trades, wqsim's clock moves on
+    // to resumeAt and runs on, and the program reconnects by itself; once the
+    // charts reached the minute after resumeAt, the market stands still.
+    void LoseTheLinkWhileTrading(const std::string& resumeAt, std::int64_t nextMinute, ChartWindow& minutes)
     {
-        LoginAsDemo();
-        CChartContainer* pane = nullptr;
-        EXPECT_TRUE(WaitUntil([&] {
-            CPageQuote* page = MainView().GetQuotePage();
-            auto* workspace = dynamic_cast<CWndChartContainer*>(
-                page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-            pane = workspace ? workspace->ActivePane() : nullptr;
-            return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
-        }));
-        return *pane;
+        Control("/_wqsim/clock?hold=0");
+        Control("/_wqsim/fault?quote.unreachable=1");
+        ASSERT_TRUE(WaitUntil([] { return !GetTickvault()->IsConnected(); }, 30000)) << "the link never dropped";
+        Control("/_wqsim/clock?set=" + resumeAt);
+        // The day's quotes come a while after the pushes of the market, as
+        // from a busy server.
+        Control("/_wqsim/fault?clear=1");
+        Control("/_wqsim/fault?quote.delay=6000");
+        ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
+        ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= nextMinute; },
+                              90000))
+            << "the 1-minute chart never reached " << Clock(nextMinute);
+        Control("/_wqsim/clock?hold=1");
+        Control("/_wqsim/fault?clear=1");
     }
     // The chart's slots against a chart of the same contract and period
     // opened now; empty when they agree slot for slot.
@@ -134,8 +137,22 @@ protected:
         if (!WaitUntil([&] { return fresh.Shown(); }, 60000))
             return std::string(what) + ": the fresh chart shows nothing";
         std::string difference;
-        WaitUntil([&] { return (difference = SeriesDifference(what, live.Slots(), fresh.Slots())).empty(); }, 60000);
+        WaitUntil([&] { return (difference = SeriesDifference(what, Shown(live, fresh), fresh.Slots())).empty(); },
+                  60000);
         return difference;
+    }
+    // What the chart shows from the fresh chart's first bar on: a live
+    // K-line chart may also hold older bars that a fresh request leaves out.
+    static std::vector<DC_KData> Shown(ChartWindow& live, ChartWindow& fresh)
+    {
+        std::vector<DC_KData> shown = live.Slots();
+        const std::vector<DC_KData> opened = fresh.Slots();
+        if (live.chart.Intraday() || opened.empty())
+            return shown;
+        auto first = std::find_if(shown.begin(), shown.end(),
+                                  [&](const DC_KData& bar) { return bar.Time >= opened.front().Time; });
+        shown.erase(shown.begin(), first);
+        return shown;
     }
     // Where each point of each drawing lies: the time of the bar under it,
     // read from the chart at the pixel where the chart draws the point.
@@ -194,19 +211,14 @@ TEST_F(ChartRecoveryScenario, IntradayAndMinuteChartsEqualAFreshOpenAfterALostLi
     ChartWindow minutes(contract, 3, 1);
     ASSERT_TRUE(WaitUntil([&] { return intraday.Shown() && minutes.Shown(); }, 60000)) << contract.Key;
 
-    // Four minutes of trading go by while the link is lost.
-    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+14:54:30"));
-    const std::int64_t resumed = Local(2026, 12, 14, 14, 54);
-    ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= resumed; }, 60000))
-        << "the 1-minute chart never reached the minute the link came back in";
+    // Four minutes of trading go by while the link is lost; the market
+    // trades on when it comes back.
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkWhileTrading("2026-12-14+14:54:50", Local(2026, 12, 14, 14, 55), minutes));
     EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "after the link came back";
     EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "after the link came back";
 
     // The link is lost over the close and comes back on the next trading day.
-    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-15+09:05:30"));
-    const std::int64_t nextDay = Local(2026, 12, 15, 9, 5);
-    ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= nextDay; }, 60000))
-        << "the 1-minute chart never reached the next trading day";
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkWhileTrading("2026-12-15+09:05:50", Local(2026, 12, 15, 9, 6), minutes));
     EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "on the next trading day";
     EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "on the next trading day";
     Screenshot("ChartRecoveryScenario.NextTradingDay");

@@ -50,19 +50,7 @@ protected:
     {
         return {"--seed", "11", "--clock", "2026-12-14 10:40:00"};
     }
-    CQuoteGridCtrl& LoginToTheList()
-    {
-        LoginAsDemo();
-        CChartContainer* pane = nullptr;
-        EXPECT_TRUE(WaitUntil([&] {
-            CPageQuote* page = MainView().GetQuotePage();
-            auto* workspace = dynamic_cast<CWndChartContainer*>(
-                page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-            pane = workspace ? workspace->ActivePane() : nullptr;
-            return pane && pane->GridView && pane->GridView->Table.RowCount() > kRowsChecked + 4;
-        }));
-        return pane->GridView->Table;
-    }
+    CQuoteGridCtrl& LoginToTheList() { return LoginToTheQuoteList(kRowsChecked + 4)->GridView->Table; }
     // wqsim's subscription line of a contract; empty for the breeds whose
     // series carry a year letter, which the rows checked leave out.
     static std::string LineOf(const DC_Contract& c)

@@ -16,10 +16,14 @@
 #include "include/ITickvault.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/WndCore.h"
+#include "quotes/ChartContainer.h"
 #include "quotes/QuoteGridCtrl.h"
+#include "quotes/WndChartContainer.h"
+#include "quotes/WndQuoteGird.h"
 #include "quotes/QuoteRowItem.h"
 #include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
+#include "shell/PageQuote.h"
 #include "tests/app/AppScenario.h"
 #include "widgets/DlgStartEndTimeCtrl.h"
 
@@ -139,6 +143,21 @@ protected:
         Control("/_wqsim/clock?set=" + resumeAt + "&hold=1");
         Control("/_wqsim/fault?clear=1");
         ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
+    }
+    // Logs in; the current workspace's active pane then shows the quote list
+    // with more than rows rows.
+    CChartContainer* LoginToTheQuoteList(int rows)
+    {
+        LoginAsDemo();
+        CChartContainer* pane = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            CPageQuote* page = MainView().GetQuotePage();
+            auto* workspace = dynamic_cast<CWndChartContainer*>(
+                page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
+            pane = workspace ? workspace->ActivePane() : nullptr;
+            return pane && pane->GridView && pane->GridView->Table.RowCount() > rows;
+        }));
+        return pane;
     }
     // The trading day of the quote table's first row (0 while it has none).
     static int FirstRowDay(CQuoteGridCtrl& table)

@@ -121,6 +121,9 @@ TEST_P(ChartCorrections, IndicatorsFollowCorrectedBars)
 INSTANTIATE_TEST_SUITE_P(EveryIndicator, ChartCorrections,
                          ::testing::Values(std::vector<const char*>{"MA", "MACD", "KDJ", "PSY", "VOL", "RSI"},
                                            std::vector<const char*>{"EMA", "DMI", "DMA", "WR", "CR", "VR"},
-                                           std::vector<const char*>{"ASI", "CCI", "ROC", "MTM", "ATR"}));
+                                           std::vector<const char*>{"ASI", "CCI", "ROC", "MTM", "ATR"}),
+                         [](const ::testing::TestParamInfo<std::vector<const char*>>& info) {
+                             return std::string(info.param.front()) + "AndOthers";
+                         });
 
 }  // namespace
