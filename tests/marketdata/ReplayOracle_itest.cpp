@@ -217,16 +217,7 @@ protected:
     }
     DC_Contract MainContract(const char* exchange, const char* breed)
     {
-        DC_Contract hot[128];
-        const int n = centre->GetBlockContracts(hot, 128, "HOT");
-        for (int i = 0; i < n; ++i) {
-            if (std::strcmp(hot[i].Breed->Exchange->Code, exchange) == 0 && std::strcmp(hot[i].Breed->Code, breed) == 0) {
-                hot[i].KeyTag = 1;  // as the chart control asks
-                return hot[i];
-            }
-        }
-        ADD_FAILURE() << "no main contract of " << exchange << " " << breed;
-        return {};
+        return ChartedMainContract(*centre, exchange, breed);
     }
     // Starts a replay at start with the speed index and waits for its first loads.
     void StartReplay(std::int64_t start, int speed)
