@@ -19,6 +19,18 @@ std::string KeyOf(const DC_Contract& contract)
     return GetContractKey(copy);
 }
 
+// The answer to the series of a bar request that failed.
+DC_HistoryResult FailedResult(const CHisDataTask::Request& r)
+{
+    DC_HistoryResult result;
+    result.Error = true;
+    result.Key = KeyOf(r.Contract);
+    result.BaseType = r.BaseType;
+    result.BaseCount = r.BaseCount;
+    result.KeyTag = 1;
+    return result;
+}
+
 std::int64_t MinuteStart(std::int64_t t)
 {
     return t - ((t % 60) + 60) % 60;
@@ -272,13 +284,7 @@ void CHisDataTask::Fail(const Request& r)
             return;
         }
         // The last try: the series stop keeping live quotes for it.
-        DC_HistoryResult result;
-        result.Error = true;
-        result.Key = KeyOf(r.Contract);
-        result.BaseType = r.BaseType;
-        result.BaseCount = r.BaseCount;
-        result.KeyTag = 1;
-        m_host->RefillHistory(result);
+        m_host->RefillHistory(FailedResult(r));
         return;
     }
     if (r.Kind == kTicks && !r.ByDate) {
@@ -290,13 +296,7 @@ void CHisDataTask::Fail(const Request& r)
             m_host->RemoveListener(r.Listener);
         }
     } else {
-        DC_HistoryResult result;
-        result.Error = true;
-        result.Key = KeyOf(r.Contract);
-        result.BaseType = r.BaseType;
-        result.BaseCount = r.BaseCount;
-        result.KeyTag = 1;
-        m_host->DeliverHistory(result);
+        m_host->DeliverHistory(FailedResult(r));
     }
 }
 

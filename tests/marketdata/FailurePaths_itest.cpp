@@ -350,7 +350,7 @@ TEST_F(FailurePaths, TradesMissedDuringAnOutageReachTheTickListAfterReconnecting
     EXPECT_GE(during, 3) << "rows between " << lostAt << " and " << backAt;
 }
 
-TEST_F(FailurePaths, ReplayDailyCandleIsTheReplayDaysMinutesUpToTheClock)
+TEST_F(FailurePaths, ReplayDailyCandleIsTheReplayDaysTradesUpToTheClock)
 {
     ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
     const DC_Contract contract = NightContract();
@@ -364,19 +364,27 @@ TEST_F(FailurePaths, ReplayDailyCandleIsTheReplayDaysMinutesUpToTheClock)
     for (const std::int64_t clock : {At(2026, 12, 10, 22, 30), At(2026, 12, 11, 0, 45, 30), At(2026, 12, 11, 10, 5),
                                      At(2026, 12, 11, 14, 20, 30)}) {
         SCOPED_TRACE(clock);
-        DC_KData expected{};  // the day's minutes up to the clock, folded here
-        for (const DC_KData& m : minutes) {
-            if (m.TradingDay != kDay || m.Time > clock)
-                continue;
-            if (expected.Volume == 0) {
-                expected = m;
-                continue;
+        // The day's minutes before the clock's minute, and up to its end,
+        // folded here: the candle holds the first whole and the clock's
+        // minute only up to the clock (its trades are replayed).
+        auto fold = [&](std::int64_t until) {
+            DC_KData folded{};
+            for (const DC_KData& m : minutes) {
+                if (m.TradingDay != kDay || m.Time >= until)
+                    continue;
+                if (folded.Volume == 0) {
+                    folded = m;
+                    continue;
+                }
+                folded.High = std::max(folded.High, m.High);
+                folded.Low = std::min(folded.Low, m.Low);
+                folded.Close = m.Close;
+                folded.Volume += m.Volume;
             }
-            expected.High = std::max(expected.High, m.High);
-            expected.Low = std::min(expected.Low, m.Low);
-            expected.Close = m.Close;
-            expected.Volume += m.Volume;
-        }
+            return folded;
+        };
+        const DC_KData expected = fold(clock - clock % 60);
+        const DC_KData whole = fold(clock - clock % 60 + 60);
         ASSERT_GT(expected.Volume, 0);
         centre->SetReplay(clock, 0, At(2026, 12, 11, 15, 0));  // paused at the clock
         DC_BarRequest days;
@@ -385,10 +393,14 @@ TEST_F(FailurePaths, ReplayDailyCandleIsTheReplayDaysMinutesUpToTheClock)
         const DC_KData& last = days.Bars.back();
         EXPECT_EQ(last.TradingDay, kDay);
         EXPECT_FLOAT_EQ(last.Open, expected.Open);
-        EXPECT_FLOAT_EQ(last.High, expected.High);
-        EXPECT_FLOAT_EQ(last.Low, expected.Low);
-        EXPECT_FLOAT_EQ(last.Close, expected.Close);
-        EXPECT_EQ(last.Volume, expected.Volume);
+        EXPECT_GE(last.High, expected.High);
+        EXPECT_LE(last.High, whole.High);
+        EXPECT_LE(last.Low, expected.Low);
+        EXPECT_GE(last.Low, whole.Low);
+        EXPECT_GE(last.Volume, expected.Volume);
+        EXPECT_LE(last.Volume, whole.Volume);
+        if (clock % 60 == 0)  // a few trades at the clock's very second at most
+            EXPECT_LT(last.Volume, whole.Volume);
         EXPECT_LT(days.Bars[days.Bars.size() - 2].TradingDay, kDay);
     }
     centre->SetReplay(0, 0, 0);

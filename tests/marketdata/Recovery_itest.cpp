@@ -126,16 +126,7 @@ protected:
     }
     DC_Contract MainContract(const char* exchange, const char* breed)
     {
-        DC_Contract hot[128];
-        const int n = centre->GetBlockContracts(hot, 128, "HOT");
-        for (int i = 0; i < n; ++i) {
-            if (std::strcmp(hot[i].Breed->Exchange->Code, exchange) == 0 && std::strcmp(hot[i].Breed->Code, breed) == 0) {
-                hot[i].KeyTag = 1;  // as the chart control asks
-                return hot[i];
-            }
-        }
-        ADD_FAILURE() << "no main contract of " << exchange << " " << breed;
-        return {};
+        return ChartedMainContract(*centre, exchange, breed);
     }
     // Asks as a chart does until the bars are there.
     void Load(const DC_Contract& contract, const Period& p)
@@ -201,14 +192,14 @@ protected:
         }
         return held;
     }
-    // The link drops and two minutes of trading go by; the market goes on
-    // trading while the centre reconnects and reloads, and stands still only
-    // once every reload has come and the centre holds wqsim's last quotes.
-    void OutageWithTheMarketRunning(const std::set<std::string>& names)
+    // The link drops; two minutes of trading go by before it is back, and
+    // the market stands still from then on or goes on trading while the
+    // centre reconnects and reloads.
+    void LoseLink(const std::set<std::string>& names, bool marketRuns)
     {
         Control("/_wqsim/fault?quote.unreachable=1");
         ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, 20s));
-        SetClock("2026-12-14 10:42:30", false);
+        SetClock("2026-12-14 10:42:30", !marketRuns);
         Control("/_wqsim/fault?clear=1");
         const std::size_t before = listener->NoticeCount();
         const std::size_t statuses = listener->Statuses().size();
@@ -216,6 +207,12 @@ protected:
         ASSERT_TRUE(listener->WaitStatuses(
             [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, 30s));
         ASSERT_TRUE(listener->WaitAllNoticed(before, names, 30s)) << "not every open chart was given its series again";
+    }
+    // The market trades through the reloads and stands still only once every
+    // reload has come and the centre holds wqsim's last quotes.
+    void OutageWithTheMarketRunning(const std::set<std::string>& names)
+    {
+        LoseLink(names, true);
         Control("/_wqsim/clock?hold=1");
         for (const DC_Contract& c : {tickList, chartsOnly}) {
             DC_Contract copy = c;
@@ -233,6 +230,9 @@ protected:
             ASSERT_EQ(quote.Quote.Volume, volume) << line << ": the last pushes did not come";
         }
     }
+    // Every series held after a lost link that the market traded through is
+    // what a fresh centre loads (defined after the comparisons below).
+    void ExpectAFreshLoadAfterAnOutageWithTheMarketRunning();
     // Stops the centre that recovered and loads the same series in a fresh one.
     HeldSeries FreshLoad()
     {
@@ -317,18 +317,7 @@ TEST_F(Recovery, AfterAnOutageEveryHeldSeriesIsWhatAFreshCentreLoads)
     const std::set<std::string> names = Names();
     ASSERT_EQ(names.size(), 9u);
 
-    // The link drops; two minutes of trading go by before it is back.
-    Control("/_wqsim/fault?quote.unreachable=1");
-    ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, 20s));
-    SetClock("2026-12-14 10:42:30", true);
-    Control("/_wqsim/fault?clear=1");
-    const std::size_t before = listener->NoticeCount();
-    const std::size_t statuses = listener->Statuses().size();
-    centre->Reconnect();
-    ASSERT_TRUE(listener->WaitStatuses(
-        [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, 30s));
-    EXPECT_TRUE(listener->WaitAllNoticed(before, names, 30s)) << "not every open chart was given its series again";
-
+    LoseLink(names, false);
     const HeldSeries recovered = Held();
     ExpectSameSeries(recovered, FreshLoad());
 }
@@ -371,12 +360,7 @@ TEST_F(Recovery, AfterAReplayAndWithTheMarketRunningThroughTheReloadEveryHeldSer
     centre->SetReplay(0, 0, 0);
     ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return listener->resets.size() > resets + 1; }, 30s));
     LoadEverything();
-    const std::set<std::string> names = Names();
-    ASSERT_EQ(names.size(), 9u);
-
-    OutageWithTheMarketRunning(names);
-    const HeldSeries recovered = WithoutTicksAndTurnover(Held());
-    ExpectSameSeries(recovered, WithoutTicksAndTurnover(FreshLoad()));
+    ExpectAFreshLoadAfterAnOutageWithTheMarketRunning();
 }
 
 TEST_F(Recovery, WithTheMarketRunningThroughTheReloadEveryHeldSeriesIsWhatAFreshCentreLoads)
@@ -384,6 +368,11 @@ TEST_F(Recovery, WithTheMarketRunningThroughTheReloadEveryHeldSeriesIsWhatAFresh
     SetClock("2026-12-14 10:40:00", false);
     StartCentre();
     LoadEverything();
+    ExpectAFreshLoadAfterAnOutageWithTheMarketRunning();
+}
+
+void Recovery::ExpectAFreshLoadAfterAnOutageWithTheMarketRunning()
+{
     const std::set<std::string> names = Names();
     ASSERT_EQ(names.size(), 9u);
     OutageWithTheMarketRunning(names);

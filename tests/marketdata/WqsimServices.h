@@ -2,11 +2,13 @@
 // reaches wqsim's control endpoint.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "include/DC_Records.h"
+#include "include/ITickvault.h"
 #include "marketdata/ServerClock.h"
 #include "platform/net/HttpGet.h"
 #include "tests/sim/WqsimFixture.h"
@@ -36,6 +38,21 @@ inline DC_LoginInfo DemoLogin(int quotePort)
     user.ServerAddress = "127.0.0.1";
     user.ServerPort = quotePort;
     return user;
+}
+
+// The main contract of a breed as a chart asks for its bars (key tag 1).
+inline DC_Contract ChartedMainContract(ITickvault& centre, const char* exchange, const char* breed)
+{
+    DC_Contract hot[128];
+    const int n = centre.GetBlockContracts(hot, 128, "HOT");
+    for (int i = 0; i < n; ++i) {
+        if (std::strcmp(hot[i].Breed->Exchange->Code, exchange) == 0 && std::strcmp(hot[i].Breed->Code, breed) == 0) {
+            hot[i].KeyTag = 1;
+            return hot[i];
+        }
+    }
+    ADD_FAILURE() << "no main contract of " << exchange << " " << breed;
+    return {};
 }
 
 // A request to wqsim's control endpoint ("/_wqsim/fault?clear=1", "/_wqsim/state").
