@@ -30,7 +30,19 @@
 
 namespace {
 
-using PopupScenario = AppScenario;
+class PopupScenario : public AppScenario {
+protected:
+    // The active pane's quote list once it holds rows enough to click.
+    CQuoteGridCtrl* QuoteList()
+    {
+        CChartContainer* pane = nullptr;
+        const bool filled = WaitUntil([&] {
+            pane = ActivePane();
+            return pane && pane->GridView && pane->GridView->Table.RowCount() > 12;
+        });
+        return filled ? &pane->GridView->Table : nullptr;
+    }
+};
 
 std::vector<CDlgStartEndTimeCtrl*> ShownPickers()
 {
@@ -93,12 +105,9 @@ TEST_F(PopupScenario, ReplayBarPickerClosesOnAClickOutsideWhichReachesNothingBeh
         GTEST_SKIP() << "the pointer grab needs an X display with a window manager";
     }
     LoginAsDemo();
-    CChartContainer* pane = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        pane = ActivePane();
-        return pane && pane->GridView && pane->GridView->Table.RowCount() > 12;
-    }));
-    CQuoteGridCtrl& table = pane->GridView->Table;
+    CQuoteGridCtrl* list = QuoteList();
+    ASSERT_NE(list, nullptr) << "the quote list did not fill";
+    CQuoteGridCtrl& table = *list;
     ClickSideEntry(CChildView::kReplay);
     ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
     CDlgTimeCenter* bar = TimeCenterInstance;
@@ -240,12 +249,9 @@ TEST_F(PopupScenario, MaximiseAndRestoreButtonsActOnTheirReleaseAndNothingBelowS
 {
     ASSERT_TRUE(xdesk::Running() || !xdesk::Expected()) << "no window manager on the X display";
     LoginAsDemo();
-    CChartContainer* pane = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        pane = ActivePane();
-        return pane && pane->GridView && pane->GridView->Table.RowCount() > 12;
-    }));
-    CQuoteGridCtrl& table = pane->GridView->Table;
+    CQuoteGridCtrl* list = QuoteList();
+    ASSERT_NE(list, nullptr) << "the quote list did not fill";
+    CQuoteGridCtrl& table = *list;
     ClickSideEntry(CChildView::kTrade);
     CWnd* panel = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
