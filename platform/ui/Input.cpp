@@ -32,6 +32,9 @@ int g_grabTries = 0;
 // grab: it is asked again this often, for up to five seconds.
 constexpr int kGrabRetryMs = 20;
 constexpr int kGrabTries = 250;
+constexpr int kGrabKeepMs = 200;
+
+void KeepGrab(HWND wnd);
 
 // The offscreen platform has no pointer to grab; the redirect of mouse
 // messages to the capturing window does not depend on it.
@@ -54,6 +57,19 @@ void TryGrab(HWND wnd)
     g_grabbed = window && window->isExposed() && window->setMouseGrabEnabled(true);
     if (!g_grabbed && ++g_grabTries < kGrabTries)
         QTimer::singleShot(kGrabRetryMs, qApp, [wnd] { TryGrab(wnd); });
+    else if (g_grabbed && HeldByModalLoop(wnd))
+        QTimer::singleShot(kGrabKeepMs, qApp, [wnd] { KeepGrab(wnd); });
+}
+
+// A pop-up's modal loop may run long; should the window system drop its
+// grab meanwhile, the pop-up asks for it again.
+void KeepGrab(HWND wnd)
+{
+    if (g_capture != wnd || !g_grabbed)
+        return;
+    g_grabbed = false;
+    g_grabTries = 0;
+    TryGrab(wnd);
 }
 
 struct CursorData {
@@ -87,6 +103,13 @@ HWND SetCapture(HWND wnd)
 
 BOOL ReleaseCapture()
 {
+    // A window that waits for a modal loop (its focus leaving as the loop's
+    // pop-up comes up) does not end the capture the pop-up holds.
+    if (HeldByModalLoop(g_capture)) {
+        const HWND handling = HandlingWindow();
+        if (handling && !HeldByModalLoop(handling))
+            return TRUE;
+    }
     HWND previous = g_capture;
     if (!previous)
         return TRUE;

@@ -1,4 +1,5 @@
 #include "platform/ui/Messaging.h"
+#include "platform/ui/ModalCapture.h"
 
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
@@ -214,6 +215,12 @@ bool PreTranslateInput(MSG* msg)
         h = ::GetParent(h);
     }
     return false;
+}
+
+HWND HandlingWindow()
+{
+    const auto& messages = Messages();
+    return messages.empty() || !messages.back().wnd ? nullptr : messages.back().wnd->m_hWnd;
 }
 
 LRESULT CallWindowProcOf(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -11,6 +11,8 @@
 // True when the window is, or lies inside, a dialog whose modal loop runs
 // (from its initialisation on, until EndDialog).
 bool HeldByModalLoop(HWND wnd);
+// The window whose message is being handled now (innermost), or null.
+HWND HandlingWindow();
 // The top-level window showed: the capture held inside it takes the pointer
 // grab (again).
 void CaptureWindowShown(HWND topLevel);

@@ -151,6 +151,40 @@ bool ClickAt(int x, int y)
                                          "click", "1"}) == 0;
 }
 
+bool PressAt(int x, int y)
+{
+    return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y),
+                                         "mousedown", "1"}) == 0;
+}
+
+bool MoveTo(int x, int y)
+{
+    return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)}) == 0;
+}
+
+bool Release()
+{
+    return QProcess::execute("xdotool", {"mouseup", "1"}) == 0;
+}
+
+bool PointerGrabbed()
+{
+    if (!X().conn)
+        return false;
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        X().conn,
+        xcb_grab_pointer(X().conn, 0, X().root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr);
+    const bool refused = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(X().conn, XCB_CURRENT_TIME);
+        xcb_flush(X().conn);
+    }
+    std::free(reply);
+    return refused;
+}
+
 bool PressKeys(const char* keys)
 {
     return QProcess::execute("xdotool", {"key", "--clearmodifiers", QString::fromUtf8(keys)}) == 0;

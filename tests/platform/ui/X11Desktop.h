@@ -42,6 +42,15 @@ std::uint32_t Pid(XWindow window);
 // A left click at the screen point through the server, as the user's mouse
 // (xdotool); false when it could not be sent.
 bool ClickAt(int x, int y);
+// The left button pressed at the screen point, the pointer moved with it
+// held, and released, through the server (xdotool), as the user's hand.
+bool PressAt(int x, int y);
+bool MoveTo(int x, int y);
+bool Release();
+// True while a client holds the pointer grabbed, so that every click goes
+// to it (a pop-up that closes on a click outside it): a grab asked for here
+// is refused.
+bool PointerGrabbed();
 // Keys pressed through the server, as the user's keyboard (xdotool names:
 // "ctrl+j", "space"); false when they could not be sent.
 bool PressKeys(const char* keys);
