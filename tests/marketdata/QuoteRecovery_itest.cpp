@@ -321,6 +321,12 @@ TEST_F(QuoteRecovery, AfterAReplayTheQuotesAndTheTickListAreAFreshCentres)
     // Not every contract traded that morning.
     DC_ContractQuote snapshot;
     ASSERT_GE(centre->SubscribeQuote(listener.get(), &tickList, &snapshot, 1), 0);
+    // The replay plays once the days of every subscribed contract are loaded,
+    // which on a busy machine takes as long as it takes: wait for that first.
+    int loaded = 0;
+    for (int i = 0; i < 3000 && centre->GetReplayState(&loaded); ++i)
+        listener->WaitResetsAbove(resets, 100ms);  // no reset comes: a bounded wait for the loading
+    ASSERT_FALSE(centre->GetReplayState(&loaded)) << "the replay still loads its days: " << loaded << " %";
     ASSERT_TRUE(listener->WaitQuotesAfter(before, {tickList}, 30s)) << "the replay played nothing";
     for (const DC_Contract& c : contracts)
         centre->SubscribeQuote(listener.get(), &c, &snapshot, 1);
