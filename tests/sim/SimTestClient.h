@@ -4,6 +4,7 @@
 // the tests check the wire formats rather than restate the implementation.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <iconv.h>
 #include <json/json.h>
@@ -30,15 +31,25 @@ struct HttpReply {
     std::map<std::string, std::string> headers;
 };
 
+// wqsim answers every request or closes the connection; the read bound only
+// guards against a hung peer, and running into it fails the test as "no answer"
+// rather than passing an empty body on as if wqsim had sent one.
+inline constexpr std::chrono::seconds kHttpHangBound{120};
+
 inline HttpReply HttpGet(int port, const std::string& path, const std::string& cookie = "",
                          const httplib::Headers& extra = {}) {
     httplib::Client cli("127.0.0.1", port);
     cli.set_url_encode(false);
-    cli.set_read_timeout(10, 0);
+    cli.set_read_timeout(kHttpHangBound.count(), 0);
     httplib::Headers headers = extra;
     if (!cookie.empty()) headers.emplace("Cookie", cookie);
     HttpReply reply;
-    if (auto res = cli.Get(path.c_str(), headers)) {
+    const auto start = std::chrono::steady_clock::now();
+    auto res = cli.Get(path.c_str(), headers);
+    if (!res && std::chrono::steady_clock::now() - start >= kHttpHangBound) {
+        ADD_FAILURE() << "no answer from wqsim to GET " << path << " in " << kHttpHangBound.count() << " s";
+    }
+    if (res) {
         reply.status = res->status;
         reply.body = res->body;
         for (const auto& [k, v] : res->headers) reply.headers[k] = v;
