@@ -34,18 +34,27 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-// wqsim's day ticks of one line (DRMX), oldest first.
-std::vector<Fields> ReadWqsimDayTicks(int port, const std::string& line, int timeoutMs = 10000)
+// wqsim's day ticks of one line (DRMX), oldest first, read to the end of
+// wqsim's reply packet. wqsim always answers; the bound only guards against a
+// hung peer, and `answered` tells running into it (or a lost connection) from
+// an answer without ticks.
+struct WqsimDayTicks {
+    bool answered = false;
+    std::vector<Fields> ticks;
+};
+
+WqsimDayTicks ReadWqsimDayTicks(int port, const std::string& line, int hangBoundMs = 120000)
 {
-    std::vector<Fields> out;
+    WqsimDayTicks out;
     simtest::QuoteClient client(port);
     simtest::Packet packet;
-    if (!client.Connected() || !client.Send("DRMX", line + "\n") || !client.Next(&packet, timeoutMs, "DRMX"))
+    if (!client.Connected() || !client.Send("DRMX", line + "\n") || !client.Next(&packet, hangBoundMs, "DRMX"))
         return out;
+    out.answered = true;
     for (const std::string& text : simtest::Split(simtest::Gunzip(packet.payload), '\n')) {
         Fields f = simtest::Split(text, '|');
         if (f.size() == 40)
-            out.push_back(f);
+            out.ticks.push_back(f);
     }
     return out;
 }
@@ -223,7 +232,9 @@ protected:
     {
         const std::string line = LineOf(pane.Contract);
         const WqsimQuotes quotes = ReadWqsimQuotes(Sim().Ports().quote, {line});
-        const std::vector<DC_TraceData> trades = Trades(ReadWqsimDayTicks(Sim().Ports().quote, line));
+        const WqsimDayTicks day = ReadWqsimDayTicks(Sim().Ports().quote, line);
+        ASSERT_TRUE(day.answered) << when << ": no answer from wqsim to the day ticks of " << line;
+        const std::vector<DC_TraceData> trades = Trades(day.ticks);
         ASSERT_EQ(quotes.size(), 1u) << when << ": wqsim gave no quote of " << line;
         ASSERT_GT(trades.size(), 20u) << when << ": wqsim gave no day ticks of " << line;
         std::string differences;
