@@ -129,6 +129,11 @@ TEST_F(ReplayBarScenario, DateAndSpeedBoxesStartTheReplayOnTheChosenDayAtTheChos
     const std::int64_t from = bar->m_start;
     ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= from; }));
     EXPECT_LT(GetTickvault()->GetServerTime(false), chosenDay + 86400);
+    // The clock stands while the replay loads its days, which on a busy
+    // machine takes as long as it takes; the speed shows once they are in.
+    int loaded = 0;
+    ASSERT_TRUE(WaitUntil([&] { return !GetTickvault()->GetReplayState(&loaded); }, 300000))
+        << "the replay still loads its days: " << loaded << " %";
     EXPECT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= from + 1800; }, 120000))
         << "half an hour of market did not pass: the speed was not used";
 }
