@@ -310,7 +310,7 @@ TEST_F(BZEditorTradeChangeTest, ANoteWhosePictureIsUploadingIsPostedForTheTradeI
     uitest::Click(editor, Centre(editor->m_sendButton));
     ASSERT_TRUE(editor->IsSending());
     dialog.SetTrade(&other);  // the user opens another card's notes meanwhile
-    uitest::Pump(20);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return centre.Waiting() == 1; })) << "the upload is not on its way";
     centre.ReleaseUploads();
     ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() == 1 && !editor->IsSending(); }));
     EXPECT_EQ(Adds()[0].params.at("contractid"), "880001");
@@ -353,7 +353,7 @@ TEST_F(BZEditorTradeChangeTest, AKeptRecordingShowsAndGoesWithTheTypedTextToTheT
     ResetTickCountSource();
     ASSERT_TRUE(editor->IsSending());
     dialog.SetTrade(&other);
-    uitest::Pump(20);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return centre.Waiting() == 1; })) << "the upload is not on its way";
     centre.ReleaseUploads();
     ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() == 2 && !editor->IsSending(); }))
         << Adds().size() << " notes sent";
@@ -387,6 +387,6 @@ TEST_F(BZEditorTradeChangeTest, TheWaitForTheStoreEndsWithTheWindow)
     dialog.DestroyWindow();
     EXPECT_EQ(centre.Waiting(), 0) << "the wait for the store outlived its window";
     centre.ReleaseUploads();
-    uitest::Pump(50);
+    uitest::Pump();  // the wait was joined: whatever it posted is queued already
     EXPECT_TRUE(Adds().empty());
 }
