@@ -182,6 +182,24 @@ class CheckLayers(unittest.TestCase):
             files[path] = ['#include "shell/main.h"']
         self.assertEqual(offences_in(files), [])
 
+    def test_the_depfile_names_every_file_and_folder_read_and_the_stamp_marks_a_pass(self):
+        for files, passes in ((CLEAN, True), (with_file("quotes/ChartCtrl.cpp", '#include "shell/Frame.h"'), False)):
+            with self.subTest(passes=passes), tempfile.TemporaryDirectory() as root, \
+                    tempfile.TemporaryDirectory() as build:
+                write_tree(root, files)
+                stamp, depfile = os.path.join(build, "layer.stamp"), os.path.join(build, "layer.d")
+                done = subprocess.run([sys.executable, SCRIPT, "--depfile", depfile, "--stamp", stamp, root],
+                                      capture_output=True, text=True)
+                self.assertEqual((done.returncode == 0, os.path.exists(stamp)), (passes, passes), done.stdout)
+                with open(depfile, encoding="utf-8") as f:
+                    target, deps = f.read().split(":", 1)
+                read = {line.strip(" \\") for line in deps.splitlines()} - {""}
+                self.assertEqual(target, stamp)
+                # The files of the product's folders, and the folders, so that a new file reruns the check.
+                expected = {os.path.join(root, p) for p in files if p.split("/")[0] not in ("tests", "bench")}
+                expected |= {os.path.dirname(p) for p in expected} | {root, os.path.join(root, "platform")}
+                self.assertEqual(read - {os.path.abspath(SCRIPT)}, expected)
+
     def test_a_cycle_between_folders_fails_once_naming_an_include_of_each_way(self):
         code, out = run_check(with_file("quotes/ChartCtrl.cpp", '#include "replay/Bar.h"'))
         self.assertEqual(code, 1)
