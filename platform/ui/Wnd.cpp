@@ -1298,6 +1298,33 @@ BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF, BYTE alpha, DWORD flags)
     return TRUE;
 }
 
+BOOL UseLayeredPerPixelAlpha(HWND wnd)
+{
+    CWnd* w = CWnd::FromHandle(wnd);
+    WndCore* core = w ? w->Core() : nullptr;
+    if (!core || !core->widget || core->native || !(core->exStyle & WS_EX_LAYERED) || !core->widget->isWindow())
+        return FALSE;
+    if (core->perPixelAlpha)
+        return TRUE;
+    BOOL composited = FALSE;
+    if (DwmIsCompositionEnabled(&composited) != S_OK || !composited)
+        return FALSE;
+    // The toolkit picks a window's pixel format when it makes the native
+    // window, as the window first shows.
+    if (core->widget->testAttribute(Qt::WA_WState_Created))
+        return FALSE;
+    core->widget->setAttribute(Qt::WA_TranslucentBackground);
+    core->widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    core->perPixelAlpha = true;
+    core->paintStraight = false;
+    core->surface.reset();
+    core->Invalidate(QRegion(core->ClientRect()), true);
+    core->layeredAlpha = 255;
+    if (!core->fade && !IsOffscreenPlatform())
+        core->widget->setWindowOpacity(1.0);
+    return TRUE;
+}
+
 BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, BYTE* alpha, DWORD* flags)
 {
     CWnd* w = CWnd::FromHandle(wnd);
