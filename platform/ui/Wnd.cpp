@@ -932,9 +932,18 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     QRect old = w->geometry();
     QPoint pos = (flags & SWP_NOMOVE) ? old.topLeft() : QPoint(x, y);
     QSize size = (flags & SWP_NOSIZE) ? old.size() : QSize(std::max(cx, 0), std::max(cy, 0));
-    if (w->isMaximized() && QRect(pos, size) != old)
+    // A maximised window moved to its work area stays maximised: the window
+    // manager places it there, and may not have yet (maximising is not
+    // immediate), so that its old place is no guide. Moved anywhere else, it
+    // is restored first.
+    const bool stayMaximised = w->isWindow() && w->isMaximized() && w->screen() &&
+                               QRect(pos, size) == w->screen()->availableGeometry();
+    if (w->isMaximized() && !stayMaximised && QRect(pos, size) != old)
         w->showNormal();
-    w->setGeometry(QRect(pos, size));
+    if (!stayMaximised)
+        w->setGeometry(QRect(pos, size));
+    else
+        size = old.size(), pos = old.topLeft();
     if (!(flags & SWP_NOZORDER) && insertAfter) {
         if (insertAfter == &wndBottom)
             w->lower();
