@@ -6,6 +6,7 @@
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/Wnd.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/X11Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,12 @@ TEST(LayeredAlpha, OnlyALayeredWindowNotShownYetOnACompositingScreenGetsPerPixel
                 EXPECT_EQ(image.At(p.x(), p.y()), 0xFF000000u) << p.x() << "," << p.y();
             }
         }
-        // What reaches the window system, where its buffer keeps alpha.
-        if (const int alpha = ShownAlpha(&window, 0, 0); alpha >= 0) {
+        // What reaches the window system, where its buffer keeps alpha: on
+        // a real display, always for a window with per-pixel alpha.
+        const int alpha = ShownAlpha(&window, 0, 0);
+        if (c.perPixel && xdesk::Expected())
+            EXPECT_GE(alpha, 0) << "the window system got no pixels with alpha";
+        if (alpha >= 0) {
             EXPECT_EQ(alpha, c.perPixel ? 0 : 255);
             EXPECT_EQ(ShownAlpha(&window, 80, 40), 255);
         }
