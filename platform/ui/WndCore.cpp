@@ -750,7 +750,8 @@ bool WndCore::HandlePaint(QObject*, QEvent* event)
     }
     EnsureSurface();
     const QRegion asked = static_cast<QPaintEvent*>(event)->region();
-    if (paintStraight && !perPixelAlpha && !inPaint && surface && !invalid.isEmpty() && (asked - invalid).isEmpty() && PaintStraight(asked))
+    if (paintStraight && !perPixelAlpha && !inPaint && surface && !invalid.isEmpty() && (asked - invalid).isEmpty() &&
+        PaintStraight(asked))
         return true;
     // What was painted straight to the screen is painted again where it is
     // to be shown from the window's pixels.
