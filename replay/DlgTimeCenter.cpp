@@ -253,9 +253,12 @@ BOOL CDlgTimeCenter::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyleEx(0, WS_EX_LAYERED);
-    // The window system offers one opacity per window, not per pixel: the
-    // bar is as translucent as its boxes.
-    SetLayeredWindowAttributes(GetSafeHwnd(), 0, kBarAlpha, LWA_ALPHA);
+    // Where the window system composites, the bar shows only what it draws;
+    // elsewhere it is a dark bar, as translucent as its boxes, with one
+    // opacity.
+    m_perPixelAlpha = UseLayeredPerPixelAlpha(GetSafeHwnd()) != FALSE;
+    if (!m_perPixelAlpha)
+        SetLayeredWindowAttributes(GetSafeHwnd(), 0, kBarAlpha, LWA_ALPHA);
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
     manager.AddListener(this);
     m_statusText = manager.GetStatusText();
@@ -531,7 +534,8 @@ void CDlgTimeCenter::Draw(CDC* dc)
 {
     CRect client;
     GetClientRect(&client);
-    dc->FillSolidRect(&client, RGB(28, 36, 47));
+    if (!m_perPixelAlpha)
+        dc->FillSolidRect(&client, RGB(28, 36, 47));
     static Gdiplus::Image* background = LoadPngResource(kBackgroundPng);
     if (background)
         DrawImageCentered(dc, background, client.left, client.bottom - 52, client.right, client.bottom);

@@ -101,6 +101,8 @@ private:
     bool m_dragging = false;
     CPoint m_dragOffset;
     CPoint m_hoverPoint{-1, -1};
+    // Drawn with per-pixel alpha: nothing but what the bar draws shows.
+    bool m_perPixelAlpha = false;
 };
 
 // The bar, or null while it has no window.

@@ -15,6 +15,9 @@
 // context and graphics object that draws on it.
 struct Surface {
     QImage image;
+    // The pixels of a window with per-pixel alpha, or of a bitmap made
+    // compatible with them: bitmaps made compatible with these keep alpha.
+    bool perPixelAlpha = false;
     std::unique_ptr<QPainter> painter;
     int leases = 0;
     // The clip a device context last set on the painter: setting a clip is

@@ -1,5 +1,7 @@
 #include "platform/ui/GdiData.h"
 
+#include "platform/ui/DcData.h"
+
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PixelBlock.h"
 #include "platform/ui/Resources.h"
@@ -306,14 +308,22 @@ int CFont::GetLogFont(LOGFONT* lf) const
 
 // CBitmap
 
-BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
     if (width < 0 || height < 0)
         return FALSE;
+    const DcData* model = dc ? dc->Data() : nullptr;
+    const bool alpha = model && model->surface && model->surface->perPixelAlpha;
     auto d = MakeData(GdiKind::Bitmap);
     d->surface = std::make_shared<Surface>();
-    d->surface->image = UnfilledImage(QSize(width, height));
-    d->surface->image.fill(Qt::black);
+    if (alpha) {
+        d->surface->image = QImage(QSize(width, height).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        d->surface->image.fill(Qt::transparent);
+        d->surface->perPixelAlpha = true;
+    } else {
+        d->surface->image = UnfilledImage(QSize(width, height));
+        d->surface->image.fill(Qt::black);
+    }
     Attach(d);
     return TRUE;
 }

@@ -74,7 +74,9 @@ public:
 
 class WQUI_API CBitmap : public CGdiObject {
 public:
-    // A 32-bit bitmap of the size; its pixels start black.
+    // A 32-bit bitmap of the size; its pixels start black. Compatible with
+    // a context on the pixels of a window with per-pixel alpha (or on such a
+    // bitmap), it has alpha too, and its pixels start transparent.
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
     // A bitmap resource of the program (see Resources.h).

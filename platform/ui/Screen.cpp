@@ -2,8 +2,13 @@
 
 #include "platform/ui/WndCore.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -44,7 +49,67 @@ QScreen* Nearest(const QPoint& p)
     return best;
 }
 
+std::function<bool()>& CompositionSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
+
+// The screen the display name names (":0.1" is screen 1), the first one by
+// default.
+int DefaultScreenNumber()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const qsizetype colon = display.lastIndexOf(':');
+    const qsizetype dot = display.indexOf('.', colon + 1);
+    if (colon < 0 || dot < 0)
+        return 0;
+    bool ok = false;
+    const int screen = display.mid(dot + 1).toInt(&ok);
+    return ok ? screen : 0;
+}
+
+bool CompositingManagerRuns()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    // A manager that never ran named no such selection.
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreenNumber());
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+    const xcb_atom_t selection = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(atom);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    return owned;
+}
+
 } // namespace
+
+HRESULT DwmIsCompositionEnabled(BOOL* enabled)
+{
+    if (!enabled)
+        return E_FAIL;
+    const std::function<bool()>& source = CompositionSource();
+    *enabled = (source ? source() : CompositingManagerRuns()) ? TRUE : FALSE;
+    return S_OK;
+}
+
+void SetCompositionSource(std::function<bool()> source)
+{
+    CompositionSource() = std::move(source);
+}
+
+void ResetCompositionSource()
+{
+    SetCompositionSource(nullptr);
+}
 
 int GetSystemMetrics(int index)
 {

@@ -932,9 +932,18 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     QRect old = w->geometry();
     QPoint pos = (flags & SWP_NOMOVE) ? old.topLeft() : QPoint(x, y);
     QSize size = (flags & SWP_NOSIZE) ? old.size() : QSize(std::max(cx, 0), std::max(cy, 0));
-    if (w->isMaximized() && QRect(pos, size) != old)
+    // A maximised window moved to its work area stays maximised: the window
+    // manager places it there, and may not have yet (maximising is not
+    // immediate), so that its old place is no guide. Moved anywhere else, it
+    // is restored first.
+    const bool stayMaximised = w->isWindow() && w->isMaximized() && w->screen() &&
+                               QRect(pos, size) == w->screen()->availableGeometry();
+    if (w->isMaximized() && !stayMaximised && QRect(pos, size) != old)
         w->showNormal();
-    w->setGeometry(QRect(pos, size));
+    if (!stayMaximised)
+        w->setGeometry(QRect(pos, size));
+    else
+        size = old.size(), pos = old.topLeft();
     if (!(flags & SWP_NOZORDER) && insertAfter) {
         if (insertAfter == &wndBottom)
             w->lower();
@@ -1295,6 +1304,33 @@ BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF, BYTE alpha, DWORD flags)
     core->layeredAlpha = (flags & LWA_ALPHA) ? alpha : 255;
     if (!core->fade && !IsOffscreenPlatform())
         core->widget->setWindowOpacity(core->Opacity());
+    return TRUE;
+}
+
+BOOL UseLayeredPerPixelAlpha(HWND wnd)
+{
+    CWnd* w = CWnd::FromHandle(wnd);
+    WndCore* core = w ? w->Core() : nullptr;
+    if (!core || !core->widget || core->native || !(core->exStyle & WS_EX_LAYERED) || !core->widget->isWindow())
+        return FALSE;
+    if (core->perPixelAlpha)
+        return TRUE;
+    BOOL composited = FALSE;
+    if (DwmIsCompositionEnabled(&composited) != S_OK || !composited)
+        return FALSE;
+    // The toolkit picks a window's pixel format when it makes the native
+    // window, as the window first shows.
+    if (core->widget->testAttribute(Qt::WA_WState_Created))
+        return FALSE;
+    core->widget->setAttribute(Qt::WA_TranslucentBackground);
+    core->widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    core->perPixelAlpha = true;
+    core->paintStraight = false;
+    core->surface.reset();
+    core->Invalidate(QRegion(core->ClientRect()), true);
+    core->layeredAlpha = 255;
+    if (!core->fade && !IsOffscreenPlatform())
+        core->widget->setWindowOpacity(1.0);
     return TRUE;
 }
 

@@ -257,6 +257,15 @@ WQUI_API int SetWindowRgn(HWND wnd, HRGN region, BOOL redraw);
 // manager shows it; without one the window stays opaque. Fades end at it.
 WQUI_API BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF key, BYTE alpha, DWORD flags);
 WQUI_API BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, BYTE* alpha, DWORD* flags);
+// Pixels with their own alpha for a layered top-level window that has not
+// shown yet, where the window system composites (DwmIsCompositionEnabled):
+// what the window leaves transparent shows what lies behind it, what it
+// paints is as opaque as it is painted. Its pixels start transparent, every
+// paint starts from transparent pixels, and memory bitmaps made compatible
+// with its contexts keep their alpha. The window's one opacity goes back to
+// full. FALSE, with nothing changed, without compositing or once the window
+// has shown: the window keeps opaque pixels and one opacity.
+WQUI_API BOOL UseLayeredPerPixelAlpha(HWND wnd);
 // Fades a window in (AW_ACTIVATE or nothing) or out (AW_HIDE) with AW_BLEND
 // over the given time. The visibility changes at once; the fade runs on.
 WQUI_API BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags);

@@ -169,16 +169,24 @@ void WndCore::EnsureSurface()
     if (surface && surface->image.size() == size)
         return;
     auto fresh = std::make_shared<Surface>();
-    fresh->image = UnfilledImage(size);
+    if (perPixelAlpha) {
+        fresh->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        fresh->image.fill(Qt::transparent);
+        fresh->perPixelAlpha = true;
+    } else {
+        fresh->image = UnfilledImage(size);
+    }
     QRegion fresher(fresh->image.rect());
     if (surface) {
         const QRect kept = surface->image.rect() & fresh->image.rect();
         QPainter copy(&fresh->image);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
         copy.drawImage(kept, surface->image, kept);
         fresher = (fresher - kept) | (blank & kept);
     }
     surface = fresh;
-    blank = fresher;
+    // Fresh pixels with alpha are transparent, not white.
+    blank = perPixelAlpha ? QRegion() : fresher;
     invalid = QRegion(ClientRect());
     stale = QRegion();
     covered = QRegion();
@@ -242,6 +250,15 @@ void WndCore::PaintRegion(const QRegion& region, std::shared_ptr<Surface> target
 {
     if (target == surface)
         WhitenBlank(region);
+    if (perPixelAlpha && target) {
+        // What the paint leaves alone is transparent.
+        QImage& image = target->image;
+        for (const QRect& r : region) {
+            const QRect part = r & image.rect();
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + part.left(), part.width(), 0u);
+        }
+    }
     inPaint = true;
     beganPaint = false;
     paintDc.st = DcState();
@@ -733,7 +750,8 @@ bool WndCore::HandlePaint(QObject*, QEvent* event)
     }
     EnsureSurface();
     const QRegion asked = static_cast<QPaintEvent*>(event)->region();
-    if (paintStraight && !inPaint && surface && !invalid.isEmpty() && (asked - invalid).isEmpty() && PaintStraight(asked))
+    if (paintStraight && !perPixelAlpha && !inPaint && surface && !invalid.isEmpty() && (asked - invalid).isEmpty() &&
+        PaintStraight(asked))
         return true;
     // What was painted straight to the screen is painted again where it is
     // to be shown from the window's pixels.
@@ -754,6 +772,8 @@ bool WndCore::HandlePaint(QObject*, QEvent* event)
     // not the box around them), each under its own rectangular clip: under a
     // clip of many rectangles the painter blends row by row on worker threads.
     QPainter p(widget.data());
+    if (perPixelAlpha)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
         p.setClipRect(r);
         p.drawImage(r, surface->image, r);

@@ -55,6 +55,9 @@ public:
     // shows them.
     bool paintStraight = false;
     QRegion stale;
+    // Pixels with their own alpha (UseLayeredPerPixelAlpha): transparent
+    // where nothing is painted, shown as they are.
+    bool perPixelAlpha = false;
     // Pixels nothing drew yet: made white where they are first drawn or
     // read, so that a window covered by its children never touches most.
     QRegion blank;

@@ -297,6 +297,10 @@ TEST_F(PopupScenario, MaximiseAndRestoreButtonsActOnTheirReleaseAndNothingBelowS
         else
             uitest::MouseRelease(&tabs, QPoint(button.x, button.y));
         EXPECT_TRUE(WaitUntil(acted, 10000)) << "the button did not act on its release";
+        // The window is in the state the button asked for, so that the
+        // button shows and does the right thing next time.
+        EXPECT_TRUE(WaitUntil([&] { return (frame->IsZoomed() != FALSE) != zoomed; }, 10000))
+            << "the window does not say it is " << (zoomed ? "restored" : "maximised");
         Settle();
         EXPECT_EQ(table.SelectedRow, row) << "the click reached the quote list";
         EXPECT_GE(TextOf(contractBox).Find(code), 0) << "the trade panel switched to " << TextOf(contractBox).GetString();

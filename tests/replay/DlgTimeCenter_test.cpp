@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "include/BackPlayNotify.h"
 #include "platform/base/CTime.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Screenshot.h"
 #include "replay/DlgBackPlayBuffing.h"
 #include "replay/OrderBackPlayManager.h"
@@ -11,6 +17,15 @@
 #include "tests/replay/ReplayFakes.h"
 
 namespace {
+
+// The bar's background picture, as the program folder ships it, for every
+// drawing of the bar in this program (the bar loads it once).
+const bool kBackgroundShipped = [] {
+    std::ifstream file(WQ_ASSETS_DIR "/icon/res/PNG/320.png", std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    RegisterBinaryResource("PNG", 320, bytes);
+    return !bytes.empty();
+}();
 
 const std::int64_t kNow = CTime(2026, 12, 14, 10, 30, 0).GetTime();
 const std::int64_t kNine = CTime(2026, 12, 14, 9, 0, 0).GetTime();
@@ -95,6 +110,44 @@ TEST_F(TimeCenterTest, TheBarAndItsLoadingDialogAreTranslucent)
         BYTE alpha = 0;
         ASSERT_TRUE(GetLayeredWindowAttributes(window, nullptr, &alpha, nullptr));
         EXPECT_EQ(alpha, 200);
+    }
+}
+
+// Where the window system composites, only what the bar draws shows: the
+// 8 rows above its picture are transparent, the picture and what is drawn
+// on it are opaque, and the window has no opacity of its own. Where nothing
+// composites, the bar is a dark bar with one opacity.
+TEST_F(TimeCenterTest, OnACompositingScreenOnlyWhatTheBarDrawsShows)
+{
+    ASSERT_TRUE(kBackgroundShipped);
+    for (const bool composited : {true, false}) {
+        SCOPED_TRACE(composited ? "composited" : "not composited");
+        bar->DestroyWindow();
+        SetCompositionSource([composited] { return composited; });
+        ShowTimeCenter(true);
+        ResetCompositionSource();
+        ASSERT_NE(TimeCenterInstance, nullptr);
+        bar = TimeCenterInstance;
+        const UiImage image = GrabWindow(bar->GetSafeHwnd());
+        ASSERT_EQ(image.width, 750);
+        ASSERT_EQ(image.height, 60);
+        int clearTop = 0, opaqueBelow = 0, darkTop = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 750; ++x) {
+                if (y < 8) {
+                    clearTop += image.AlphaAt(x, y) == 0;
+                    darkTop += image.At(x, y) == 0xFF1C242Fu;
+                } else {
+                    opaqueBelow += image.AlphaAt(x, y) == 255;
+                }
+            }
+        EXPECT_EQ(clearTop, composited ? 8 * 750 : 0);
+        EXPECT_EQ(darkTop, composited ? 0 : 8 * 750);
+        EXPECT_EQ(opaqueBelow, 52 * 750);
+        EXPECT_EQ(image.ColorAt(30, 30), RGB(150, 150, 150));
+        BYTE alpha = 0;
+        ASSERT_TRUE(GetLayeredWindowAttributes(bar->GetSafeHwnd(), nullptr, &alpha, nullptr));
+        EXPECT_EQ(alpha, composited ? 255 : 200);
     }
 }
 
