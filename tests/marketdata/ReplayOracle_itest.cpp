@@ -123,7 +123,7 @@ std::string Describe(const DC_KData& b)
 {
     std::ostringstream out;
     out << b.Time << " o " << b.Open << " h " << b.High << " l " << b.Low << " c " << b.Close << " v " << b.Volume
-        << " oi " << b.OpenInterest;
+        << " oi " << b.OpenInterest << " turnover " << b.Turnover;
     return out.str();
 }
 
@@ -135,10 +135,13 @@ std::string Describe(const FoldBar& b)
     return out.str();
 }
 
+// The tick file's turnover (field 17) reaches no bar: bars read from history
+// files carry none, and a quote's running turnover is filled by no field of
+// the line, so every bar's turnover is 0 whichever way it was built.
 bool Same(const DC_KData& held, const FoldBar& fold)
 {
     return held.Open == fold.open && held.High == fold.high && held.Low == fold.low && held.Close == fold.close &&
-           held.Volume == fold.volume && held.OpenInterest == fold.openInterest;
+           held.Volume == fold.volume && held.OpenInterest == fold.openInterest && held.Turnover == 0;
 }
 
 bool SameBars(const std::vector<DC_KData>& a, const std::vector<DC_KData>& b)
@@ -278,13 +281,11 @@ protected:
     // Every bar of the day in each period equals the fold of the day's ticks
     // up to the last quote applied; read while the replay may play, a series
     // counts once two reads around the quote agree.
-    void ExpectFoldOfTicks(const DC_Contract& contract, int day, const std::string& what, bool withDays = true)
+    void ExpectFoldOfTicks(const DC_Contract& contract, int day, const std::string& what)
     {
         const std::vector<Tick> ticks = DayTicks(contract, day);
         ASSERT_FALSE(ticks.empty()) << what;
         for (const Period& p : kPeriods) {
-            if (p.type == PERIOD_DAY && !withDays)
-                continue;
             std::vector<DC_KData> held;
             DC_Quote quote{};
             bool settled = false;
@@ -371,9 +372,7 @@ TEST_F(ReplayOracle, WhilePlayingAndForAContractThatJoins)
         Chart(joining);
         WaitNotBusy();
         ASSERT_TRUE(listener.Wait([&] { return centre->GetServerTime(false) > joined + 180; }, 60s));
-        // Its minutes; its daily candle can still miss trades on a loaded machine (open).
-        ExpectFoldOfTicks(joining, kFriday, std::string("charted while playing at speed ") + std::to_string(speed),
-                          false);
+        ExpectFoldOfTicks(joining, kFriday, std::string("charted while playing at speed ") + std::to_string(speed));
     }
 }
 
