@@ -46,8 +46,10 @@ public:
         ++traces;
         changed.notify_all();
     }
-    // Waits for a bar notice after the first `seen` ones; its flag, or 1 on time-out.
-    int WaitNotice(std::size_t& seen, std::chrono::milliseconds bound = std::chrono::seconds(30))
+    // Waits for a bar notice after the first `seen` ones; its flag, or 1 on
+    // time-out. Every accepted request is answered, but requests queue behind
+    // each other on a busy machine: the bound only catches one never answered.
+    int WaitNotice(std::size_t& seen, std::chrono::milliseconds bound = std::chrono::minutes(5))
     {
         std::unique_lock<std::mutex> guard(lock);
         if (!changed.wait_for(guard, bound, [&] { return flags.size() > seen; }))
@@ -329,7 +331,7 @@ TEST_F(FailurePaths, AnAnswerNotForTheSeriesStillEndsTheWaitOfItsChart)
     // request's time-out), so the history task is free for the next centre.
     Control("/_wqsim/fault?clear=1");
     std::size_t next = seen + 1;
-    EXPECT_NE(listener.WaitNotice(next, std::chrono::minutes(5)), 1) << "its own request was never answered";
+    EXPECT_NE(listener.WaitNotice(next), 1) << "its own request was never answered";
 }
 
 TEST_F(FailurePaths, MissingCurrentMonthFileStillGivesBarsUpToToday)

@@ -29,6 +29,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// How long a test waits for what the centre owes (an answer, the end of a
+// load) before it takes it as never coming, however busy the machine.
+constexpr auto kUnanswered = 5min;
+
 // One recorded quote of a tick file, as wqsim wrote it.
 struct Tick {
     std::int64_t time = 0;
@@ -210,7 +214,7 @@ protected:
         centre->CreateStoreMap();
         centre->AddListener(&listener);
         centre->Login(DemoLogin(sim->Ports().quote));
-        ASSERT_TRUE(listener.WaitLoginEnd(30s));
+        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
         ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
     }
     void TearDown() override
@@ -231,13 +235,14 @@ protected:
             resets = listener.dataResets;
         }
         centre->SetReplay(start, speed, start + 6 * 3600);
-        ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > resets; }, 30s));
+        ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > resets; }, kUnanswered));
         WaitNotBusy();
     }
     void WaitNotBusy()
     {
         int position = 0;
-        for (int i = 0; i < 600 && centre->GetReplayState(&position); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (centre->GetReplayState(&position) && std::chrono::steady_clock::now() < deadline)
             listener.Wait([] { return false; }, 100ms);
         ASSERT_FALSE(centre->GetReplayState(&position)) << "still loading at " << position;
     }
@@ -259,7 +264,8 @@ protected:
                 return io.Bars;
             if (answer != DC_ACCEPTED)
                 break;
-            listener.Wait([&] { return listener.bars > seen; }, 1s);
+            // Every accepted request ends in a notice (of this series or another: then it asks again).
+            listener.Wait([&] { return listener.bars > seen; }, kUnanswered);
         }
         return {};
     }
@@ -341,7 +347,7 @@ TEST_F(ReplayOracle, HeldAtTheFirstMinuteOfEachSessionAndWithinAMinute)
         const std::vector<Tick> ticks = DayTicks(copper, kFriday);
         const int before = VolumeBefore(ticks, c.clock);
         const std::string key = GetContractKey(const_cast<DC_Contract&>(copper));
-        ASSERT_TRUE(listener.Wait([&] { return listener.volumes[key] >= before; }, 30s))
+        ASSERT_TRUE(listener.Wait([&] { return listener.volumes[key] >= before; }, kUnanswered))
             << c.what << ": the trades before the clock did not all come";
         ExpectFoldOfTicks(copper, kFriday, c.what);
     }
