@@ -151,7 +151,10 @@ protected:
         DC_Contract copy = contract;
         const std::string name = GetContractKey(copy) + " " + CBarSeries::MakeKey(type, count, copy.KeyTag);
         DC_BarRequest io;
-        for (int ask = 0; ask < 8; ++ask) {
+        // A request that waited in the queue past its lifetime fails: asked
+        // again, as a chart does, until the bars come or the bound is spent.
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (std::chrono::steady_clock::now() < deadline) {
             const std::size_t from = listener->NoticeCount();
             const int r = centre->RequestBars(listener.get(), &contract, p.type, p.count, &io, p.wanted);
             if (r == DC_OK)
