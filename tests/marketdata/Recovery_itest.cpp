@@ -178,8 +178,13 @@ protected:
             std::lock_guard<std::mutex> guard(listener->lock);
             traces = listener->traces;
         }
-        for (int ask = 0; ask < 60 && centre->GetTraces(listener.get(), &rows, &tickList) != 0; ++ask)
+        // The tick list comes with its day's ticks, however long the queue before them.
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (centre->GetTraces(listener.get(), &rows, &tickList) != 0 && std::chrono::steady_clock::now() < deadline) {
             listener->WaitTraces(traces + 1, 500ms);
+            std::lock_guard<std::mutex> guard(listener->lock);
+            traces = listener->traces;
+        }
         ASSERT_FALSE(rows.empty());
         for (const Period& p : kPeriods) {
             Load(tickList, p);
