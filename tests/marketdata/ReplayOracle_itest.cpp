@@ -29,6 +29,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// How long a test waits for what the centre owes (an answer, the end of a
+// load) before it takes it as never coming, however busy the machine.
+constexpr auto kUnanswered = 5min;
+
 // One recorded quote of a tick file, as wqsim wrote it.
 struct Tick {
     std::int64_t time = 0;
@@ -123,7 +127,7 @@ std::string Describe(const DC_KData& b)
 {
     std::ostringstream out;
     out << b.Time << " o " << b.Open << " h " << b.High << " l " << b.Low << " c " << b.Close << " v " << b.Volume
-        << " oi " << b.OpenInterest;
+        << " oi " << b.OpenInterest << " turnover " << b.Turnover;
     return out.str();
 }
 
@@ -135,10 +139,13 @@ std::string Describe(const FoldBar& b)
     return out.str();
 }
 
+// The tick file's turnover (field 17) reaches no bar: bars read from history
+// files carry none, and a quote's running turnover is filled by no field of
+// the line, so every bar's turnover is 0 whichever way it was built.
 bool Same(const DC_KData& held, const FoldBar& fold)
 {
     return held.Open == fold.open && held.High == fold.high && held.Low == fold.low && held.Close == fold.close &&
-           held.Volume == fold.volume && held.OpenInterest == fold.openInterest;
+           held.Volume == fold.volume && held.OpenInterest == fold.openInterest && held.Turnover == 0;
 }
 
 bool SameBars(const std::vector<DC_KData>& a, const std::vector<DC_KData>& b)
@@ -207,7 +214,7 @@ protected:
         centre->CreateStoreMap();
         centre->AddListener(&listener);
         centre->Login(DemoLogin(sim->Ports().quote));
-        ASSERT_TRUE(listener.WaitLoginEnd(30s));
+        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
         ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
     }
     void TearDown() override
@@ -228,13 +235,14 @@ protected:
             resets = listener.dataResets;
         }
         centre->SetReplay(start, speed, start + 6 * 3600);
-        ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > resets; }, 30s));
+        ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > resets; }, kUnanswered));
         WaitNotBusy();
     }
     void WaitNotBusy()
     {
         int position = 0;
-        for (int i = 0; i < 600 && centre->GetReplayState(&position); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (centre->GetReplayState(&position) && std::chrono::steady_clock::now() < deadline)
             listener.Wait([] { return false; }, 100ms);
         ASSERT_FALSE(centre->GetReplayState(&position)) << "still loading at " << position;
     }
@@ -256,7 +264,8 @@ protected:
                 return io.Bars;
             if (answer != DC_ACCEPTED)
                 break;
-            listener.Wait([&] { return listener.bars > seen; }, 1s);
+            // Every accepted request ends in a notice (of this series or another: then it asks again).
+            listener.Wait([&] { return listener.bars > seen; }, kUnanswered);
         }
         return {};
     }
@@ -278,13 +287,11 @@ protected:
     // Every bar of the day in each period equals the fold of the day's ticks
     // up to the last quote applied; read while the replay may play, a series
     // counts once two reads around the quote agree.
-    void ExpectFoldOfTicks(const DC_Contract& contract, int day, const std::string& what, bool withDays = true)
+    void ExpectFoldOfTicks(const DC_Contract& contract, int day, const std::string& what)
     {
         const std::vector<Tick> ticks = DayTicks(contract, day);
         ASSERT_FALSE(ticks.empty()) << what;
         for (const Period& p : kPeriods) {
-            if (p.type == PERIOD_DAY && !withDays)
-                continue;
             std::vector<DC_KData> held;
             DC_Quote quote{};
             bool settled = false;
@@ -340,7 +347,7 @@ TEST_F(ReplayOracle, HeldAtTheFirstMinuteOfEachSessionAndWithinAMinute)
         const std::vector<Tick> ticks = DayTicks(copper, kFriday);
         const int before = VolumeBefore(ticks, c.clock);
         const std::string key = GetContractKey(const_cast<DC_Contract&>(copper));
-        ASSERT_TRUE(listener.Wait([&] { return listener.volumes[key] >= before; }, 30s))
+        ASSERT_TRUE(listener.Wait([&] { return listener.volumes[key] >= before; }, kUnanswered))
             << c.what << ": the trades before the clock did not all come";
         ExpectFoldOfTicks(copper, kFriday, c.what);
     }
@@ -371,9 +378,7 @@ TEST_F(ReplayOracle, WhilePlayingAndForAContractThatJoins)
         Chart(joining);
         WaitNotBusy();
         ASSERT_TRUE(listener.Wait([&] { return centre->GetServerTime(false) > joined + 180; }, 60s));
-        // Its minutes; its daily candle can still miss trades on a loaded machine (open).
-        ExpectFoldOfTicks(joining, kFriday, std::string("charted while playing at speed ") + std::to_string(speed),
-                          false);
+        ExpectFoldOfTicks(joining, kFriday, std::string("charted while playing at speed ") + std::to_string(speed));
     }
 }
 
