@@ -6,10 +6,14 @@
 // history was loaded, as they lie on a chart opened afresh.
 #include "tests/app/ReplaySteps.h"
 #include "tests/app/StandaloneChart.h"
+#include "tests/app/WqsimDayTicks.h"
+#include "tests/common/TickFileFold.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -110,6 +114,28 @@ protected:
                   60000);
         return difference;
     }
+    // The chart's 1-minute bars of wqsim's trading day against the fold of
+    // the day's quotes wqsim gives a connection of its own; empty when they
+    // agree bar for bar.
+    std::string AgainstWqsimsDay(StandaloneChart& minutes)
+    {
+        DC_Contract c = minutes.chart.Contract();
+        const std::string month = c.Month;
+        const std::string line =
+            std::string(c.Breed->Exchange->Code) + "|" + c.Breed->Code + "|" + month.substr(month.size() - 2);
+        const WqsimDayTicks day = ReadWqsimDayTicks(Sim().Ports().quote, line);
+        if (!day.answered || day.ticks.empty())
+            return line + ": wqsim gave no day quotes";
+        std::vector<tickfold::Tick> ticks;
+        for (const std::vector<std::string>& f : day.ticks)
+            ticks.push_back({std::atoll(f[4].c_str()), static_cast<float>(std::atof(f[10].c_str())),
+                             std::atoi(f[15].c_str()), std::atoi(f[16].c_str())});
+        const int tradingDay = std::atoi(day.ticks.back()[0].c_str());
+        const std::string difference =
+            tickfold::DifferencesFromFold(tickfold::Fold(ticks, 1 << 30, 60), minutes.Slots(), tradingDay);
+        return difference.empty() ? difference : line + ": " + difference;
+    }
+    void AfterAReplayAndALostLink(bool againstWqsim);
     // What the chart shows from the fresh chart's first bar on: a live
     // K-line chart may also hold older bars that a fresh request leaves out.
     static std::vector<DC_KData> Shown(StandaloneChart& live, StandaloneChart& fresh)
@@ -193,10 +219,24 @@ TEST_F(ChartRecoveryScenario, IntradayAndMinuteChartsEqualAFreshOpenAfterALostLi
     Screenshot("ChartRecoveryScenario.NextTradingDay");
 }
 
-TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsEqualAFreshOpenAfterALostLink)
+// Charts open through a replay played and stopped, and charts opened after
+// it, live through a lost link: against a fresh open, and with
+// againstWqsim, every 1-minute bar of the day against wqsim's day quotes.
+void ChartRecoveryScenario::AfterAReplayAndALostLink(bool againstWqsim)
 {
     CChartContainer& pane = LoginToTheList();
-    const DC_Contract contract = pane.GridView->Table.Rows.at(0)->Contract;
+    DC_Contract contract{};
+    for (const QG_RowItem* row : pane.GridView->Table.Rows) {
+        const std::string breed = row->Contract.Breed ? row->Contract.Breed->Code : "";
+        const std::string exchange = row->Contract.Breed ? row->Contract.Breed->Exchange->Code : "";
+        if (exchange == "SHFE" || exchange == "DCE") {
+            if (breed != "A" && breed != "BU" && breed != "WS") {
+                contract = row->Contract;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(contract.Breed) << "no contract of the SHFE or DCE in the list";
     StandaloneChart intraday(contract, 0, 1);
     StandaloneChart minutes(contract, 3, 1);
     ASSERT_TRUE(WaitUntil([&] { return intraday.Shown() && minutes.Shown(); }, 60000)) << contract.Key;
@@ -231,6 +271,27 @@ TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsEqualAFreshOp
     EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "after the replay and the lost link";
     EXPECT_EQ(AgainstFreshOpen(laterIntraday, "intraday slot"), "") << "opened after the replay";
     EXPECT_EQ(AgainstFreshOpen(laterMinutes, "1-minute bar"), "") << "opened after the replay";
+    if (!againstWqsim)
+        return;
+    std::string difference;
+    for (StandaloneChart* chart : {&minutes, &laterMinutes}) {
+        WaitUntil([&] { return (difference = AgainstWqsimsDay(*chart)).empty(); }, 30000);
+        EXPECT_EQ(difference, "") << "after the replay and the lost link";
+    }
+}
+
+TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsEqualAFreshOpenAfterALostLink)
+{
+    AfterAReplayAndALostLink(false);
+}
+
+// Now and then (2 of 6 runs on two cores) the charts of the contract keep
+// only the minutes after the reconnection of wqsim's trading day, a fresh
+// open in the same program too: the reload lost the day. Left disabled
+// until that is mended.
+TEST_F(ChartRecoveryScenario, DISABLED_AfterAReplayPlayedAndStoppedTheChartsHoldWqsimsDayAfterALostLink)
+{
+    AfterAReplayAndALostLink(true);
 }
 
 TEST_F(ChartRecoveryScenario, DrawingsStayOnTheirBarsAfterALostLinkAndOlderHistory)

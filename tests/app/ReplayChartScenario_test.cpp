@@ -22,23 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tickfold::FoldBar;
 
 constexpr int kFriday = 20261211;
-
-std::string Describe(const DC_KData& b)
-{
-    std::ostringstream out;
-    out << b.Time << " o " << b.Open << " h " << b.High << " l " << b.Low << " c " << b.Close << " v " << b.Volume
-        << " oi " << b.OpenInterest;
-    return out.str();
-}
-
-bool Same(const DC_KData& held, const FoldBar& fold)
-{
-    return held.Open == fold.open && held.High == fold.high && held.Low == fold.low && held.Close == fold.close &&
-           held.Volume == fold.volume && held.OpenInterest == fold.openInterest;
-}
 
 class ReplayChartScenario : public ReplaySteps {
 protected:
@@ -90,23 +75,7 @@ protected:
             return "no quote of the replayed day";
         // A fast replay may have played on into the next trading day: then all of the day.
         const int upTo = quote.Quote.TradingDay == kFriday ? static_cast<int>(quote.Quote.Volume) : 1 << 30;
-        const auto fold = tickfold::Fold(ticks, upTo, 60);
-        std::map<std::int64_t, DC_KData> held;
-        for (const DC_KData& bar : chart.Slots())
-            if (bar.TradingDay == kFriday)
-                held[bar.Time] = bar;
-        std::ostringstream out;
-        for (const auto& [time, bar] : fold) {
-            auto it = held.find(time);
-            if (it == held.end())
-                out << "no bar at " << time << ", the ticks give " << tickfold::Describe(bar) << "\n";
-            else if (!Same(it->second, bar))
-                out << "at " << time << " held " << Describe(it->second) << ", ticks " << tickfold::Describe(bar)
-                    << "\n";
-        }
-        if (held.size() != fold.size())
-            out << held.size() << " bars held, " << fold.size() << " in the ticks\n";
-        return out.str();
+        return tickfold::DifferencesFromFold(tickfold::Fold(ticks, upTo, 60), chart.Slots(), kFriday);
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include "include/DC_Records.h"
 #include "tests/common/TestProgramDir.h"
 
 namespace tickfold {
@@ -112,6 +113,33 @@ inline std::string Describe(const FoldBar& b)
     std::ostringstream out;
     out << "o " << b.open << " h " << b.high << " l " << b.low << " c " << b.close << " v " << b.volume << " oi "
         << b.openInterest;
+    return out.str();
+}
+
+// The bars of one trading day against the fold of its trades, keyed alike;
+// empty when they agree bar for bar.
+inline std::string DifferencesFromFold(const std::map<std::int64_t, FoldBar>& fold, const std::vector<DC_KData>& bars,
+                                       int tradingDay)
+{
+    std::map<std::int64_t, DC_KData> held;
+    for (const DC_KData& bar : bars)
+        if (bar.TradingDay == tradingDay)
+            held[bar.Time] = bar;
+    std::ostringstream out;
+    for (const auto& [time, bar] : fold) {
+        auto it = held.find(time);
+        if (it == held.end()) {
+            out << "no bar at " << time << ", the ticks give " << Describe(bar) << "\n";
+            continue;
+        }
+        const DC_KData& h = it->second;
+        if (h.Open != bar.open || h.High != bar.high || h.Low != bar.low || h.Close != bar.close ||
+            h.Volume != bar.volume || h.OpenInterest != bar.openInterest)
+            out << "at " << time << " held o " << h.Open << " h " << h.High << " l " << h.Low << " c " << h.Close
+                << " v " << h.Volume << " oi " << h.OpenInterest << ", the ticks give " << Describe(bar) << "\n";
+    }
+    if (held.size() != fold.size())
+        out << held.size() << " bars of the day held, " << fold.size() << " in the ticks\n";
     return out.str();
 }
 
