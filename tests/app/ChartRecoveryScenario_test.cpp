@@ -285,10 +285,10 @@ TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsEqualAFreshOp
     AfterAReplayAndALostLink(false);
 }
 
-// Now and then (2 of 6 runs on two cores) the charts of the contract keep
-// only the minutes after the reconnection of wqsim's trading day, a fresh
-// open in the same program too: the reload lost the day. Left disabled
-// until that is mended.
+// On a loaded machine the charts of the contract keep only the minutes after
+// the reconnection of wqsim's trading day, a fresh open in the same program
+// too: the day's quotes did not come in time and the reload went on without
+// them. Left disabled until that is mended.
 TEST_F(ChartRecoveryScenario, DISABLED_AfterAReplayPlayedAndStoppedTheChartsHoldWqsimsDayAfterALostLink)
 {
     AfterAReplayAndALostLink(true);
