@@ -248,6 +248,7 @@ TEST_F(QuoteDetailRecoveryScenario, AfterALostLinkAndAfterAReplayThePanelShowsWq
     Control("/_wqsim/clock?hold=0");
     CDlgTimeCenter* bar = nullptr;
     ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
     ASSERT_TRUE(WaitUntil([&] {
         return pane.Glancer && pane.Glancer->Panel && Painter(pane).Snapshot().Quote.TradingDay == 20261211;
     }, 120000)) << "the panel never showed Friday";

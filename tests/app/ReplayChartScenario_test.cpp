@@ -88,9 +88,7 @@ TEST_F(ReplayChartScenario, AContractChartedWhileTheReplayPlaysShowsEveryMinuteW
     for (const char* speed : {"15X", "900X"}) {
         SCOPED_TRACE(speed);
         ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, speed));
-        int loaded = 0;
-        ASSERT_TRUE(WaitUntil([&] { return !GetTickvault()->GetReplayState(&loaded); }, 300000))
-            << "the replay still loads its days: " << loaded << " %";
+        ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
         ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
         const DC_Contract contract = UnlistedMainContract(table, charted);
         ASSERT_TRUE(contract.Breed);
@@ -100,8 +98,7 @@ TEST_F(ReplayChartScenario, AContractChartedWhileTheReplayPlaysShowsEveryMinuteW
         const std::int64_t joined = GetTickvault()->GetServerTime(false);
         StandaloneChart minutes(contract, 3, 1);
         ASSERT_TRUE(WaitUntil([&] { return minutes.Shown(); }, 120000)) << contract.Key << " never showed";
-        ASSERT_TRUE(WaitUntil([&] { return !GetTickvault()->GetReplayState(&loaded); }, 300000))
-            << "the replay still loads " << contract.Key << ": " << loaded << " %";
+        ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad(std::string(contract.Key)));
         ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= joined + 180; }, 120000))
             << "the replay stood still";
         Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPause]->m_rect.CenterPoint());

@@ -125,6 +125,15 @@ protected:
         ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
         *played = bar;
     }
+    // The replay's clock stands at its start while the replay loads its days,
+    // which on a busy machine can take minutes: the bound only catches a load
+    // that never ends.
+    void WaitForTheReplayToLoad(const std::string& what = "its days")
+    {
+        int loaded = 0;
+        ASSERT_TRUE(WaitUntil([&] { return !GetTickvault()->GetReplayState(&loaded); }, 300000))
+            << "the replay still loads " << what << ": " << loaded << " %";
+    }
     // Picks a speed ("15X", "900X") from the list the bar's speed box drops.
     void ChooseSpeedOf(CDlgTimeCenter* bar, const char* caption)
     {
