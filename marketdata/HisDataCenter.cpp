@@ -107,10 +107,10 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
                 entry.TimedOut = true;
                 entry.RequestTick = GetTickCount();
                 WriteLog(CString("DRMX time-out: ") + key.c_str());
-                return -1;
+                return kDayQuotesLate;
             }
             if (waited < kDayQuotesWaitMs)
-                return -1;
+                return kDayQuotesLate;
         }
     }
     // Today's quotes are no answer for a past day (a replay's chart asks

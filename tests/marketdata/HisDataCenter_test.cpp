@@ -272,9 +272,9 @@ TEST_F(HisDataCenterTest, DayQuotesThatNeverComeTimeOutAndAreAskedForAgain)
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
     ticks.Advance(100);
-    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), -1);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
-    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), -1);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
     EXPECT_EQ(host.DayRequestCount(), 1u);
     ticks.Advance(100);
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
