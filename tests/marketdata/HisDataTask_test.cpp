@@ -128,6 +128,22 @@ protected:
         data->ApplyDayLines(lines.data(), count, "SHFE cu 1809");
     }
 
+    // A stopped task stops the downloader too: a task started afresh gets a
+    // store of its own that holds the day file.
+    void AttachTheDayFileAnew()
+    {
+        auto files = std::make_unique<FakeObjectStore>();
+        files->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,10,12,9,11,500,100\n");
+        data->Attach(&dataHost, std::move(files));
+    }
+    // A day-bar request answered from that file, not failed.
+    void ExpectTheDayFilesBar()
+    {
+        ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+        EXPECT_FALSE(host.histories[0].Error);
+        EXPECT_EQ(host.histories[0].Bars.size(), 1u);
+    }
+
     TestProgramDir dir;
     TestMarket market;
     DC_Contract contract = market.Contract(market.cu, "1809");
@@ -232,14 +248,10 @@ TEST_F(HisDataTaskTest, StopBeforeAnyWorkerRanLeavesTheTaskStartable)
     CHisDataTask fresh;
     fresh.Attach(&host, data.get());
     fresh.Stop();
-    auto store2 = std::make_unique<FakeObjectStore>();
-    store2->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,10,12,9,11,500,100\n");
-    data->Attach(&dataHost, std::move(store2));
+    AttachTheDayFileAnew();
     ASSERT_TRUE(fresh.Start());
     fresh.QueueBars(contract, 5, 1, 2, 0, false);
-    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
-    EXPECT_FALSE(host.histories[0].Error);
-    EXPECT_EQ(host.histories[0].Bars.size(), 1u);
+    ExpectTheDayFilesBar();
     fresh.Stop();
 }
 
@@ -263,15 +275,11 @@ TEST_F(HisDataTaskTest, RequestLifetimeCountsFromWhenTheWorkerTakesItUp)
     task->Stop();
     CHisDataTask fresh;
     fresh.Attach(&host, data.get());
-    auto files = std::make_unique<FakeObjectStore>();
-    files->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,10,12,9,11,500,100\n");
-    data->Attach(&dataHost, std::move(files));
+    AttachTheDayFileAnew();
     fresh.QueueBars(contract, 5, 1, 2, 0, false);
     ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1000);
     ASSERT_TRUE(fresh.Start());
-    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
-    EXPECT_FALSE(host.histories[0].Error);
-    EXPECT_EQ(host.histories[0].Bars.size(), 1u);
+    ExpectTheDayFilesBar();
     fresh.Stop();
 }
 
