@@ -119,9 +119,14 @@ private:
         // Today's quotes: filled by the quote connection's thread, copied out
         // and dropped (a replay's start) on others.
         DC_DayTicks Quotes;
+        // Live lines that came while the answer was on the way: the server
+        // made its answer when asked, so those newer than it follow it.
+        std::vector<std::vector<std::string>> Early;
     };
+    static constexpr std::size_t kMaxEarlyLines = 20000;
 
     static void ApplyLine(DayEntry& entry, char* const* fields);
+    static void ApplyEarlyLines(DayEntry& entry);
     void AskDayQuotes(const DC_Contract& contract, bool keep);
     // Local time minus the server-clock offset.
     std::int64_t Now() const;
