@@ -85,7 +85,10 @@ protected:
     // The quote link drops while the market trades, wqsim's clock moves on
     // to resumeAt and runs on, and the program reconnects by itself; once the
     // charts reached the minute after resumeAt, the market stands still.
-    void LoseTheLinkWhileTrading(const std::string& resumeAt, std::int64_t nextMinute, StandaloneChart& minutes)
+    // dayQuotesFault is what wqsim does with the asks for the day's quotes
+    // meanwhile (by default they come a while after the pushes).
+    void LoseTheLinkWhileTrading(const std::string& resumeAt, std::int64_t nextMinute, StandaloneChart& minutes,
+                                 const std::string& dayQuotesFault = "quote.delay=6000")
     {
         Control("/_wqsim/clock?hold=0");
         Control("/_wqsim/fault?quote.unreachable=1");
@@ -94,7 +97,7 @@ protected:
         // The day's quotes come a while after the pushes of the market, as
         // from a busy server.
         Control("/_wqsim/fault?clear=1");
-        Control("/_wqsim/fault?quote.delay=6000");
+        Control("/_wqsim/fault?" + dayQuotesFault);
         ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
         ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= nextMinute; },
                               90000))
@@ -135,7 +138,7 @@ protected:
             tickfold::DifferencesFromFold(tickfold::Fold(ticks, 1 << 30, 60), minutes.Slots(), tradingDay);
         return difference.empty() ? difference : line + ": " + difference;
     }
-    void AfterAReplayAndALostLink(bool againstWqsim);
+    void AfterAReplayAndALostLink(bool againstWqsim, const std::string& dayQuotesFault = "quote.delay=6000");
     // What the chart shows from the fresh chart's first bar on: a live
     // K-line chart may also hold older bars that a fresh request leaves out.
     static std::vector<DC_KData> Shown(StandaloneChart& live, StandaloneChart& fresh)
@@ -222,7 +225,7 @@ TEST_F(ChartRecoveryScenario, IntradayAndMinuteChartsEqualAFreshOpenAfterALostLi
 // Charts open through a replay played and stopped, and charts opened after
 // it, live through a lost link: against a fresh open, and with
 // againstWqsim, every 1-minute bar of the day against wqsim's day quotes.
-void ChartRecoveryScenario::AfterAReplayAndALostLink(bool againstWqsim)
+void ChartRecoveryScenario::AfterAReplayAndALostLink(bool againstWqsim, const std::string& dayQuotesFault)
 {
     CChartContainer& pane = LoginToTheList();
     DC_Contract contract{};
@@ -266,7 +269,8 @@ void ChartRecoveryScenario::AfterAReplayAndALostLink(bool againstWqsim)
     ASSERT_TRUE(WaitUntil([&] { return laterIntraday.Shown() && laterMinutes.Shown(); }, 60000));
 
     // The link drops while the market trades and comes back by itself.
-    ASSERT_NO_FATAL_FAILURE(LoseTheLinkWhileTrading("2026-12-14+14:55:50", Local(2026, 12, 14, 14, 56), minutes));
+    ASSERT_NO_FATAL_FAILURE(
+        LoseTheLinkWhileTrading("2026-12-14+14:55:50", Local(2026, 12, 14, 14, 56), minutes, dayQuotesFault));
     EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "after the replay and the lost link";
     EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "after the replay and the lost link";
     EXPECT_EQ(AgainstFreshOpen(laterIntraday, "intraday slot"), "") << "opened after the replay";
@@ -285,13 +289,14 @@ TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsEqualAFreshOp
     AfterAReplayAndALostLink(false);
 }
 
-// On a loaded machine the charts of the contract keep only the minutes after
-// the reconnection of wqsim's trading day, a fresh open in the same program
-// too: the day's quotes did not come in time and the reload went on without
-// them. Left disabled until that is mended.
-TEST_F(ChartRecoveryScenario, DISABLED_AfterAReplayPlayedAndStoppedTheChartsHoldWqsimsDayAfterALostLink)
+// The day's quotes the reload asks for first never come (as from a busy
+// server, or on a machine too busy to take them in time); the market trades
+// on: the charts still hold wqsim's whole day, not only the minutes after
+// the reconnection. (A delay of the answer past the program's wait would
+// also hold back wqsim's pushes, which then skip trades no program sees.)
+TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsHoldWqsimsDayAfterALostLink)
 {
-    AfterAReplayAndALostLink(true);
+    AfterAReplayAndALostLink(true, "quote.drop=DRMX");
 }
 
 TEST_F(ChartRecoveryScenario, DrawingsStayOnTheirBarsAfterALostLinkAndOlderHistory)

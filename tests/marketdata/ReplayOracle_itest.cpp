@@ -15,11 +15,11 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "common/ContractKey.h"
 #include "include/DC_Period.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/TickFileFold.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
@@ -33,109 +33,18 @@ namespace fs = std::filesystem;
 // load) before it takes it as never coming, however busy the machine.
 constexpr auto kUnanswered = 5min;
 
-// One recorded quote of a tick file, as wqsim wrote it.
-struct Tick {
-    std::int64_t time = 0;
-    float last = 0;
-    int volume = 0;
-    int openInterest = 0;
-};
-
-std::string Gunzipped(const std::string& packed)
-{
-    z_stream zs{};
-    inflateInit2(&zs, 31);
-    std::string out;
-    char chunk[1 << 16];
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    zs.avail_in = static_cast<uInt>(packed.size());
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk);
-        zs.avail_out = sizeof(chunk);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(chunk, sizeof(chunk) - zs.avail_out);
-    }
-    inflateEnd(&zs);
-    return out;
-}
-
-// The day's ticks read straight from the tick file the centre cached: field
-// 4 the time, 10 the last price, 15 the cumulative volume, 16 the open interest.
-std::vector<Tick> ReadTickFile(const fs::path& file)
-{
-    std::vector<Tick> ticks;
-    std::istringstream lines(Gunzipped(TestProgramDir::ReadFile(file)));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string part; std::getline(fields, part, ',');)
-            f.push_back(part);
-        if (f.size() < 17)
-            continue;
-        Tick t;
-        t.time = std::stoll(f[4]);
-        t.last = static_cast<float>(std::stod(f[10]));
-        t.volume = std::stoi(f[15]);
-        t.openInterest = std::stoi(f[16]);
-        ticks.push_back(t);
-    }
-    return ticks;
-}
-
-struct FoldBar {
-    float open = 0, high = 0, low = 0, close = 0;
-    int volume = 0, openInterest = 0;
-};
-
-// Bars of span seconds (0: the whole day) from every trade up to the
-// cumulative volume upTo.
-std::map<std::int64_t, FoldBar> Fold(const std::vector<Tick>& ticks, int upTo, std::int64_t span)
-{
-    std::map<std::int64_t, FoldBar> bars;
-    int previous = 0;
-    for (const Tick& t : ticks) {
-        if (t.volume <= previous || t.volume > upTo)
-            continue;
-        const std::int64_t key = span ? t.time / span * span : 0;
-        auto [it, fresh] = bars.try_emplace(key);
-        FoldBar& b = it->second;
-        if (fresh)
-            b.open = b.high = b.low = t.last;
-        b.high = std::max(b.high, t.last);
-        b.low = std::min(b.low, t.last);
-        b.close = t.last;
-        b.volume += t.volume - previous;
-        b.openInterest = t.openInterest;
-        previous = t.volume;
-    }
-    return bars;
-}
-
-// The cumulative volume of the last trade before the time.
-int VolumeBefore(const std::vector<Tick>& ticks, std::int64_t time)
-{
-    int volume = 0;
-    for (const Tick& t : ticks)
-        if (t.time < time)
-            volume = std::max(volume, t.volume);
-    return volume;
-}
+using tickfold::Describe;
+using tickfold::Fold;
+using tickfold::FoldBar;
+using tickfold::ReadTickFile;
+using tickfold::Tick;
+using tickfold::VolumeBefore;
 
 std::string Describe(const DC_KData& b)
 {
     std::ostringstream out;
     out << b.Time << " o " << b.Open << " h " << b.High << " l " << b.Low << " c " << b.Close << " v " << b.Volume
         << " oi " << b.OpenInterest << " turnover " << b.Turnover;
-    return out.str();
-}
-
-std::string Describe(const FoldBar& b)
-{
-    std::ostringstream out;
-    out << "o " << b.open << " h " << b.high << " l " << b.low << " c " << b.close << " v " << b.volume << " oi "
-        << b.openInterest;
     return out.str();
 }
 
