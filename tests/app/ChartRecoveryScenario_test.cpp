@@ -251,9 +251,7 @@ void ChartRecoveryScenario::AfterAReplayAndALostLink(bool againstWqsim, const st
     CDlgTimeCenter* bar = nullptr;
     ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
     ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, "60X"));
-    int loaded = 0;
-    ASSERT_TRUE(WaitUntil([&] { return !GetTickvault()->GetReplayState(&loaded); }, 300000))
-        << "the replay still loads its days: " << loaded << " %";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
     const std::int64_t start = bar->m_start;
     ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= start + 600; }, 120000))
         << "the replay stood still";
