@@ -330,7 +330,7 @@ void CCChartCtrl::StartReplayAt(std::int64_t barTime)
         return;
     std::int64_t start = barTime;
     if (m_periodKind >= 5)
-        start = TradingDayStart(*m_contract.Breed, LocalDate(barTime));
+        start = ChartTradingDayStart(*m_contract.Breed, LocalDate(barTime));
     if (IMarketReplay* replay = InstalledService<IMarketReplay>::Get()) {
         replay->ShowTimeCenter(true);
         replay->PlayFrom(start, static_cast<std::int64_t>(std::time(nullptr)));
@@ -344,7 +344,7 @@ void CCChartCtrl::OnReplayRange(ChartTimeSpan* span)
         return;
     std::int64_t start = span->FirstTime;
     if (m_periodKind >= 5)
-        start = TradingDayStart(*m_contract.Breed, LocalDate(span->FirstTime));
+        start = ChartTradingDayStart(*m_contract.Breed, LocalDate(span->FirstTime));
     if (IMarketReplay* replay = InstalledService<IMarketReplay>::Get()) {
         replay->ShowTimeCenter(true);
         replay->PlayFrom(start, span->LastTime);

@@ -89,7 +89,7 @@ std::vector<SessionInterval> SessionIntervals(const DC_Breed& breed, int trading
     return out;
 }
 
-std::int64_t TradingDayStart(const DC_Breed& breed, int tradingDay)
+std::int64_t ChartTradingDayStart(const DC_Breed& breed, int tradingDay)
 {
     std::int64_t baseDate = 0;
     const std::vector<DC_TimeSegment> sessions = DaySessions(breed, tradingDay, baseDate);

@@ -16,7 +16,7 @@ using SessionInterval = std::pair<std::int64_t, std::int64_t>;
 // yyyymmdd; a night session lies on the previous evening (Friday for a Monday).
 std::vector<SessionInterval> SessionIntervals(const DC_Breed& breed, int tradingDay);
 // The first session's start of trading day yyyymmdd.
-std::int64_t TradingDayStart(const DC_Breed& breed, int tradingDay);
+std::int64_t ChartTradingDayStart(const DC_Breed& breed, int tradingDay);
 
 // The minute grid of an intraday chart and how many leading slots hold data.
 struct IntradayGrid {

@@ -11,7 +11,7 @@
 
 #include "include/BackPlayNotify.h"
 #include "include/OrderBackPlayNotify.h"
-#include "include/QuotePageLinks.h"
+#include "quotes/WorkspaceContainer.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
 #include "quotes/BillReplayMembership.h"
@@ -126,8 +126,3 @@ private:
     BillReplayMembership m_billReplay{this};
     bool m_inReplaySet = false;
 };
-
-// Connects the quote windows to the shell at start: the quote page's
-// workspaces of this kind, the key wizard, the quote views' bars, the
-// trade-panel hand-over and the chart windows' dialogs.
-void InstallQuoteWorkspaces();

@@ -8,7 +8,6 @@
 #include "common/draw/MemDC.h"
 #include "include/ITickvault.h"
 #include "include/InstalledService.h"
-#include "include/MainViewLinks.h"
 #include "platform/base/Thread.h"
 #include "replay/BillReplayTab.h"
 #include "replay/OrderBackPlayManager.h"
@@ -331,23 +330,4 @@ LRESULT COrderMarketView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
-}
-
-void InstallOrderMarketPage()
-{
-    MainViewLinks* links = InstalledService<MainViewLinks>::Get();
-    if (!links)
-        return;
-    auto before = links->CreatePage;
-    links->CreatePage = [before](int kind, CWnd* parent, UINT id) -> CWnd* {
-        if (kind != kBillMarketPageKind)
-            return before ? before(kind, parent, id) : nullptr;
-        auto* page = new COrderMarketView;
-        if (!page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), parent, id)) {
-            delete page;
-            return nullptr;
-        }
-        page->Navigate(GetReplayShell()->GetWebBaseUrl() + "/kvo/nuvora/nuvora.html");
-        return page;
-    };
 }

@@ -20,8 +20,6 @@ class IBillReplayTab;
 
 // Posted by the reply parser: word parameter 0 on success, 1 on failure.
 constexpr UINT UM_BILL_LOADED = 3010;
-// The page kind of the bill market in the main view's page factory.
-constexpr int kBillMarketPageKind = 3;
 
 class COrderMarketView : public CWnd,
                          public PageInterface,
@@ -87,7 +85,3 @@ private:
     DecodedBill m_bill;
     std::atomic<bool> m_bClosing{false};
 };
-
-// Installs the bill market as page kind kBillMarketPageKind of the main
-// view's page factory, pointed at the market page of the web platform.
-void InstallOrderMarketPage();

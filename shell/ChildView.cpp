@@ -10,8 +10,16 @@
 #include "shell/DefaultIndicatorList.h"
 #include "shell/DlgSetting.h"
 #include "shell/LayoutArchive.h"
-#include "shell/MainViewLinks.h"
+#include "replay/DlgTimeCenter.h"
+#include "replay/OrderBackPlayManager.h"
+#include "replay/OrderMarketView.h"
+#include "replay/UserCenterView.h"
+#include "replay/WndUserPageMain.h"
+#include "shell/DlgPagelens.h"
 #include "shell/PageQuote.h"
+#include "shell/ServiceChat.h"
+#include "shell/TabPagelensView.h"
+#include "shell/WebBaseUrl.h"
 #include "widgets/ShellMessages.h"
 #include "widgets/ZolvaTipWnd.h"
 
@@ -44,10 +52,6 @@ struct EntryInfo {
 const EntryInfo kEntries[CChildView::kEntryCount] = {
     {"回放", "行情回放"},   {"账户分析", "加载账单"}, {"下单", "模拟交易"}, {"头像", "注销"},
     {"消息", "消息通知"},   {"设置", "系统设置"},     {"在线客服", "在线客服"},
-};
-
-// Stands in for a page whose window nobody installed.
-class CBlankPage : public CWnd, public PageInterface {
 };
 
 CString EntryPicture(int entry, bool hover)
@@ -89,21 +93,33 @@ int CChildView::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
+CWnd* CChildView::CreatePage(int kind)
+{
+    CWnd* page = nullptr;
+    switch (kind) {
+    case kQuotePageKind:
+        page = new CPageQuote;
+        break;
+    case kUserCentrePageKind:
+        page = new CUserCenterView;
+        break;
+    case kRankingPageKind:
+        page = new CBangdanVeiw;
+        break;
+    default:
+        page = new COrderMarketView;
+        break;
+    }
+    page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kind == kQuotePageKind ? kQuotePageId : kOtherPageId);
+    if (auto* market = dynamic_cast<COrderMarketView*>(page))
+        market->Navigate(GetWebBaseUrl() + "/kvo/nuvora/nuvora.html");
+    return page;
+}
+
 void CChildView::CreatePages()
 {
-    auto* quote = new CPageQuote;
-    quote->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kQuotePageId);
-    m_pages.emplace_back(0, quote);
-    for (int kind = 1; kind < kPageCount; ++kind) {
-        const auto& create = GetMainViewLinks().CreatePage;
-        CWnd* page = create ? create(kind, this, kOtherPageId) : nullptr;
-        if (!page || !PageOf(page)) {
-            delete page;
-            page = new CBlankPage;
-            page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kOtherPageId);
-        }
-        m_pages.emplace_back(kind, page);
-    }
+    for (int kind = 0; kind < kPageCount; ++kind)
+        m_pages.emplace_back(kind, CreatePage(kind));
 }
 
 void CChildView::OnDestroy()
@@ -174,8 +190,7 @@ int CChildView::MaxTradePanelHeight() const
 
 int CChildView::ReplayBarRoom() const
 {
-    const auto& hasBar = GetMainViewLinks().HasTimeCenter;
-    return m_nCurPage == 0 && m_bReplayBarDocked && hasBar && hasBar() ? kReplayBarRoom : 0;
+    return m_nCurPage == 0 && m_bReplayBarDocked && TimeCenterInstance ? kReplayBarRoom : 0;
 }
 
 void CChildView::SetReplayBarDocked(bool docked)
@@ -188,8 +203,7 @@ void CChildView::SetReplayBarDocked(bool docked)
 
 CRect CChildView::ReplayBarDock() const
 {
-    const auto& hasBar = GetMainViewLinks().HasTimeCenter;
-    const int room = m_nCurPage == 0 && hasBar && hasBar() ? kReplayBarRoom : 0;
+    const int room = m_nCurPage == 0 && TimeCenterInstance ? kReplayBarRoom : 0;
     if (!room || !GetSafeHwnd())
         return CRect();
     CRect rc;
@@ -499,21 +513,23 @@ void CChildView::OnLButtonDown(UINT flags, CPoint point)
 
 void CChildView::OnEntryClick(Entry entry)
 {
-    const MainViewLinks& links = GetMainViewLinks();
     switch (entry) {
     case kReplay:
         SwitchPage(0);
-        if (links.ShowTimeCenter)
-            links.ShowTimeCenter(!(links.HasTimeCenter && links.HasTimeCenter()));
+        ShowTimeCenter(TimeCenterInstance == nullptr);
         break;
-    case kBill:
-        if (links.BillReplayHoldsBill && links.BillReplayHoldsBill()) {
-            if (links.ResetBillReplay)
-                links.ResetBillReplay();
-        } else if (links.HasAccountPage && links.HasAccountPage() && links.StartAccountBillReplay) {
-            links.StartAccountBillReplay();
+    case kBill: {
+        // A held bill is dropped (its listeners are told); else the account
+        // page replays its own bill.
+        COrderBackPlayManager& bills = COrderBackPlayManager::GetInstance();
+        if (bills.HasBillTrades()) {
+            bills.Reset();
+            bills.NotifyBillChanged();
+        } else if (AccountPageInstance) {
+            StartAccountBillReplay();
         }
         break;
+    }
     case kTrade:
         ShowTradePanel();
         break;
@@ -527,8 +543,7 @@ void CChildView::OnEntryClick(Entry entry)
         break;
     }
     case kService:
-        if (links.ShowServiceChat)
-            links.ShowServiceChat();
+        ShowWebDialog("在线客服", GetServiceChatUrl());
         break;
     default:
         break;

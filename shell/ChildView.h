@@ -27,7 +27,9 @@ public:
     CCaptionBar m_captionBar;
     CWqStateBar m_stateBar;
     CDlgTradePanelContainer m_tradeHost;
-    // The top-level pages: quotes, user centre, ranking and bill market.
+    // The top-level pages by kind: quotes, user centre, ranking and bill
+    // market.
+    enum PageKind { kQuotePageKind, kUserCentrePageKind, kRankingPageKind, kBillMarketPageKind };
     static constexpr int kPageCount = 4;
     // (kind, page window); every page also implements PageInterface.
     std::vector<std::pair<int, CWnd*>> m_pages;
@@ -73,6 +75,10 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void OnSetFocus(CWnd* oldWnd) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Makes the page of the kind, hidden, as a child of the view; the view
+    // deletes it. A test puts stand-ins in place of the pages.
+    virtual CWnd* CreatePage(int kind);
 
 private:
     void CreatePages();

@@ -4,8 +4,8 @@
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
-#include "shell/MainViewLinks.h"
-#include "shell/QuotePageLinks.h"
+#include "quotes/DlgEmptyQuoteBtn.h"
+#include "replay/DlgTimeCenter.h"
 #include "widgets/ShellMessages.h"
 #include "shell/WorkspaceResources.h"
 
@@ -89,10 +89,8 @@ void CDlgFloatFrame::OnSize(UINT type, int cx, int cy)
 void CDlgFloatFrame::OnMove(int x, int y)
 {
     CDialog::OnMove(x, y);
-    if (GetQuotePageLinks().RepositionEmptyQuoteButtons)
-        GetQuotePageLinks().RepositionEmptyQuoteButtons();
-    if (const auto& place = GetMainViewLinks().PlaceTimeCenter)
-        place();
+    CDlgEmptyQuoteBtn::RepositionAll();
+    PlaceTimeCenter();
 }
 
 BOOL CDlgFloatFrame::OnEraseBkgnd(CDC*)

@@ -2,8 +2,9 @@
 
 #include "shell/BorderSizing.h"
 
-#include "shell/MainViewLinks.h"
-#include "shell/QuotePageLinks.h"
+#include "quotes/DlgEmptyQuoteBtn.h"
+#include "replay/DlgTimeCenter.h"
+#include "replay/WavePlayer.h"
 
 #include "common/DamagedFile.h"
 #include "common/Paths.h"
@@ -103,10 +104,8 @@ void CMainFrame::PlaceOwnedBars()
 {
     // The replay bar and the workspaces' side tabs are windows of their own
     // that sit over the frame: they follow it.
-    if (const auto& place = GetMainViewLinks().PlaceTimeCenter)
-        place();
-    if (const auto& reposition = GetQuotePageLinks().RepositionEmptyQuoteButtons)
-        reposition();
+    PlaceTimeCenter();
+    CDlgEmptyQuoteBtn::RepositionAll();
 }
 
 BOOL CMainFrame::OnEraseBkgnd(CDC*)
@@ -240,8 +239,7 @@ void CMainFrame::OnClose()
     if (m_wndView.m_tradeHost.GetSafeHwnd())
         m_wndView.m_tradeHost.DestroyWindow();
     SaveLayout();
-    if (const auto& shutdownVoice = GetMainViewLinks().ShutdownVoice)
-        shutdownVoice();
+    CWavePlayer::GetInstance().Shutdown();
     EndProcess();
 }
 

@@ -4,6 +4,9 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RichEditCtrl.h"
+#include "platform/ui/UiApp.h"
+#include "quotes/DlgKeyWizard.h"
+#include "quotes/WndChartContainer.h"
 #include "shell/DlgFloatFrame.h"
 #include "shell/LayoutArchive.h"
 #include "widgets/ShellMessages.h"
@@ -139,10 +142,28 @@ void CPageQuote::OnSetFocus(CWnd* oldWnd)
         ws->GetWindow()->SetFocus();
 }
 
+IWorkspaceContainer* MakeChartWorkspace(CWnd* page, UINT id, bool visible)
+{
+    auto* workspace = new CWndChartContainer;
+    if (auto* quotePage = dynamic_cast<IQuotePage*>(page))
+        workspace->PageCaption = [quotePage] { return quotePage->GetCurrentCaption(); };
+    const DWORD style = WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
+    if (!workspace->Create(nullptr, "", style, CRect(0, 0, 0, 0), page, id)) {
+        delete workspace;
+        return nullptr;
+    }
+    return workspace;
+}
+
+QuoteWorkspaceMaker& QuotePageWorkspaceMaker()
+{
+    static QuoteWorkspaceMaker maker = &MakeChartWorkspace;
+    return maker;
+}
+
 IWorkspaceContainer* CPageQuote::NewWorkspace(bool visible)
 {
-    const auto& create = GetQuotePageLinks().CreateWorkspace;
-    return create ? create(this, kWorkspaceId, visible) : nullptr;
+    return QuotePageWorkspaceMaker()(this, kWorkspaceId, visible);
 }
 
 void CPageQuote::AppendWorkspace(const CString& name, CWnd* window, bool withKey)
@@ -327,8 +348,7 @@ void CPageQuote::Serialize(CArchive& ar)
         return;
     }
     const PageRecord page = ReadPageRecord(ar, [this](CArchive& a, int index, const CString& name) {
-        const auto& create = GetQuotePageLinks().CreateWorkspace;
-        IWorkspaceContainer* ws = create ? create(this, kWorkspaceId + static_cast<UINT>(index), false) : nullptr;
+        IWorkspaceContainer* ws = QuotePageWorkspaceMaker()(this, kWorkspaceId + static_cast<UINT>(index), false);
         if (!ws)
             return false;
         m_tabBar.AddTab(name);
@@ -350,11 +370,28 @@ void CPageQuote::Serialize(CArchive& ar)
 BOOL CPageQuote::PreTranslateMessage(MSG* msg)
 {
     const bool key = msg->message == WM_KEYDOWN || msg->message == WM_CHAR;
-    const auto& filter = GetQuotePageLinks().FilterWizardKey;
     // The wizard sees the key first; what it leaves goes on to its window.
-    if (key && filter && msg->wParam != VK_RETURN && !IsEditWindow(msg->hwnd) && filter(this, msg))
+    if (key && msg->wParam != VK_RETURN && !IsEditWindow(msg->hwnd) && FilterWizardKey(msg))
         return TRUE;
     return CWnd::PreTranslateMessage(msg);
+}
+
+bool CPageQuote::FilterWizardKey(MSG* msg)
+{
+    // The wizard is a child of the main window, made when the first key needs
+    // it, so that it outlives the floating frames whose pages also use it.
+    if (KeyWizardInstance && !KeyWizardInstance->GetSafeHwnd())
+        delete KeyWizardInstance;
+    if (!KeyWizardInstance) {
+        CWnd* frame = AfxGetMainWnd() ? AfxGetMainWnd() : GetTopLevelParent();
+        auto* wizard = new CDlgKeyWizard(frame);
+        if (!wizard->Create(IDD_KEY_WIZARD, frame)) {
+            delete wizard;
+            return false;
+        }
+    }
+    KeyWizardInstance->Page = this;
+    return KeyWizardInstance->FilterMessage(msg);
 }
 
 LRESULT CPageQuote::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

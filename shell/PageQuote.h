@@ -7,14 +7,22 @@
 #include "include/IQuotePage.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
+#include "quotes/WorkspaceContainer.h"
 #include "widgets/MultiSelWndTabBar.h"
 #include "widgets/PageInterface.h"
-#include "shell/QuotePageLinks.h"
 
 #include <utility>
 #include <vector>
 
 constexpr UINT ID_VIEW_SIMPLE = 32797;
+
+// Makes a workspace of a quote page as the page's child with the id, shown or
+// hidden. Every quote page makes the quote windows' chart container
+// (MakeChartWorkspace); a test of the page alone puts its stand-in in
+// QuotePageWorkspaceMaker() and puts MakeChartWorkspace back after.
+using QuoteWorkspaceMaker = IWorkspaceContainer* (*)(CWnd* page, UINT id, bool visible);
+IWorkspaceContainer* MakeChartWorkspace(CWnd* page, UINT id, bool visible);
+QuoteWorkspaceMaker& QuotePageWorkspaceMaker();
 
 class CPageQuote : public CWnd, public PageInterface, public CTabLisnter, public IQuotePage {
 public:
@@ -59,6 +67,10 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
+    // The key wizard takes the page as its target and sees a typed key before
+    // it is dispatched (CDlgKeyWizard::FilterMessage); true when the wizard
+    // used it up. A test puts its stand-in here.
+    virtual bool FilterWizardKey(MSG* msg);
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnSetFocus(CWnd* oldWnd) override;

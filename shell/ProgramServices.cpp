@@ -6,8 +6,6 @@
 #include "shell/DefaultIndicatorList.h"
 #include "shell/DlgTradePanelContainer.h"
 #include "shell/MainFrame.h"
-#include "shell/MainViewLinks.h"
-#include "shell/QuotePageLinks.h"
 #include "shell/WebBaseUrl.h"
 
 void InstallProgramServices()
@@ -16,8 +14,6 @@ void InstallProgramServices()
     InstalledService<IDefaultIndicatorList>::Install(GetDefaultIndicatorListService());
     InstalledService<ITradePanelHost>::Install(GetTradePanelHostService());
     InstalledService<IWebBaseUrl>::Install(GetWebBaseUrlService());
-    InstalledService<QuotePageLinks>::Install(&GetQuotePageLinks());
-    InstalledService<MainViewLinks>::Install(&GetMainViewLinks());
     // The frame layout stores the contract new panes start with.
     SetGlobalDefaultContractStorage(&DefaultContract);
 }

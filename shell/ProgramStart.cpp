@@ -2,16 +2,16 @@
 
 #include "platform/ui/UiApp.h"
 #include "quotes/ChartCtrl.h"
+#include "quotes/CustomQuoteBar.h"
 #include "quotes/CXGlancerCtrl.h"
+#include "quotes/DlgCustomPeriod.h"
 #include "quotes/DlgDrawToolbar.h"
-#include "quotes/WndChartContainer.h"
-#include "replay/OrderMarketView.h"
+#include "quotes/GridSettingsRelay.h"
 #include "replay/ReplayAdapters.h"
 #include "replay/ReplayServices.h"
-#include "replay/ReplaySetup.h"
+#include "replay/WndBZEditor.h"
 #include "shell/ProgramServices.h"
 #include "shell/ShellReplayServices.h"
-#include "shell/WebViewLinks.h"
 
 void PrepareProgram(int& argc, char** argv)
 {
@@ -26,10 +26,12 @@ void PrepareProgram(int& argc, char** argv)
     InstallProgramServices();
     InstallShellReplayServices();
     InstallReplayServices();
-    InstallWebViewLinks();
-    InstallOrderMarketPage();
-    InstallQuoteWorkspaces();
-    InstallReplayWindows();
+    // The quote windows' hooks into the chart and quote-list windows.
+    InstallGridSettings();
+    CDlgCustomPeriod::Install();
+    SetQuoteBarMaker(&CustomQuoteBar::Make);
+    // The annotation rows and editor of the replay's charts.
+    InstallBiaoZhuParts();
     // The bill replay window's charts, info panel and palette are the quote
     // windows' own.
     InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);

@@ -10,10 +10,11 @@
 #include "platform/ui/ShellApi.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "replay/DlgTimeCenter.h"
+#include "replay/KLineCache.h"
 #include "shell/AppResources.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
-#include "shell/MainViewLinks.h"
 #include "shell/Updater.h"
 
 #include <cstdlib>
@@ -78,18 +79,20 @@ void CWQClientApp::CloseAllWindows()
     // Every window goes while the centre and the application object that
     // its end may use are still there, static objects' windows included
     // (their destructors would otherwise reach a window system that is gone).
-    const MainViewLinks& links = GetMainViewLinks();
-    if (links.CloseReplayWindows)
-        links.CloseReplayWindows();
+    // The replay's windows that no other window holds (the market-replay
+    // bar) go first.
+    CloseTimeCenter();
     if (CMainFrame* frame = m_pMainWnd) {
         m_pMainWnd = nullptr;
         delete frame;
         AfxSetMainWnd(nullptr);
     }
     UiDestroyAllWindows();
-    // Workers that the windows released end before the centre does.
-    if (links.StopReplayWorkers)
-        links.StopReplayWorkers();
+    // Workers that the windows released end before the centre does: the
+    // centre's history loads end at once, so the caches' workers end within
+    // their poll interval, whatever the store still holds back.
+    GetTickvault()->StopHistoryLoads();
+    KLineCache::WaitForWorkers(10000);
 }
 
 BOOL CWQClientApp::PreTranslateMessage(MSG* msg)
@@ -100,8 +103,14 @@ BOOL CWQClientApp::PreTranslateMessage(MSG* msg)
         // there it types a space.
         if (TakesText(msg->hwnd) || TakesText(::GetFocus()))
             return FALSE;
-        const auto& toggle = GetMainViewLinks().ToggleReplayBySpace;
-        return toggle && toggle() ? TRUE : FALSE;
+        CDlgTimeCenter* bar = TimeCenterInstance;
+        if (!bar)
+            return FALSE;
+        if (bar->m_state == CDlgTimeCenter::Playing)
+            PauseMarketReplay();
+        else
+            bar->DoCommand(CDlgTimeCenter::CmdPlay);
+        return TRUE;
     }
     if (msg->message != WM_MOUSEWHEEL && msg->message != WM_MOUSEHWHEEL)
         return FALSE;

@@ -28,10 +28,12 @@ public:
     DWORD m_dwRestartManagerSupportFlags = 1;
     CMainFrame* m_pMainWnd = nullptr;
 
-private:
     // Destroys every window of the program and waits for the workers the
-    // windows let go of.
+    // windows let go of; the first step of ExitInstance, before the centre
+    // stops. Done once more it finds nothing left.
     void CloseAllWindows();
+
+private:
 
     int m_filterToken = 0;
 };

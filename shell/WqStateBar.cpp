@@ -9,7 +9,7 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UiApp.h"
 #include "shell/AppResources.h"
-#include "shell/MainViewLinks.h"
+#include "replay/DlgTimeCenter.h"
 #include "widgets/MyMessageBox.h"
 #include "shell/ProgramExit.h"
 #include "shell/Updater.h"
@@ -30,8 +30,7 @@ constexpr UINT UM_WATCH_DONE = 3214;
 
 void ForcedLogout()
 {
-    if (const auto& pause = GetMainViewLinks().PauseMarketReplay)
-        pause();
+    PauseMarketReplay();
     if (CWnd* main = AfxGetMainWnd())
         main->ShowWindow(SW_HIDE);
     MyMessageBox("您的账号已在其他地方登录，您将被迫下线", nullptr, 0);

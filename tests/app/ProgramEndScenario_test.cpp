@@ -22,9 +22,9 @@
 #include "shell/ChildView.h"
 #include "shell/DlgPagelens.h"
 #include "shell/MainFrame.h"
-#include "shell/MainViewLinks.h"
 #include "widgets/MyMessageBox.h"
 #include "shell/PageQuote.h"
+#include "shell/WQClientApp.h"
 #include "platform/ui/UiApp.h"
 
 #include <QTest>
@@ -175,16 +175,11 @@ TEST_F(ProgramEndScenario, ClosedWhileABillsBarsLoadTheProgramEndsWithoutWaiting
     const std::string processName = Threads().begin()->second;
     // Once the end has waited for the bill replay's loaders, and before the
     // centre they load from goes, none may still be loading.
-    bool loadersLeft = false;
-    MainViewLinks& links = GetMainViewLinks();
-    links.StopReplayWorkers = [stop = links.StopReplayWorkers, &loadersLeft] {
-        if (stop)
-            stop();
-        loadersLeft = !KLineCache::WaitForWorkers(0);
-    };
     // How long the end took is written down for the reader, not checked:
     // the store holds the bars back for minutes, the end must not wait for it.
     const auto began = std::chrono::steady_clock::now();
+    App().CloseAllWindows();
+    const bool loadersLeft = !KLineCache::WaitForWorkers(0);
     EndAsMainDoes();
     EXPECT_FALSE(loadersLeft) << "the end went on to the centre while the bill's bars still loaded";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);

@@ -256,8 +256,8 @@ TEST_F(ChartCtrlFixture, MondayOfANightBreedStartsOnFridayEvening)
     EXPECT_EQ(intervals[0].first, Local(2025, 1, 10, 21, 0));
     EXPECT_EQ(intervals[0].second, Local(2025, 1, 11, 1, 0));
     EXPECT_EQ(intervals[1].first, Local(2025, 1, 11, 9, 0));
-    EXPECT_EQ(TradingDayStart(*Cu().Breed, 20250113), Local(2025, 1, 10, 21, 0));
-    EXPECT_EQ(TradingDayStart(*Cu().Breed, 20250115), Local(2025, 1, 14, 21, 0));
+    EXPECT_EQ(ChartTradingDayStart(*Cu().Breed, 20250113), Local(2025, 1, 10, 21, 0));
+    EXPECT_EQ(ChartTradingDayStart(*Cu().Breed, 20250115), Local(2025, 1, 14, 21, 0));
 
     IntradayGrid grid;
     DC_KData bar{};

@@ -6,9 +6,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Static.h"
 #include "quotes/ChartCmdNotify.h"
-#include "quotes/ChartWindowsSetup.h"
 #include "widgets/CustomPeriodDialog.h"
-#include "shell/QuotePageLinks.h"
 #include "quotes/DlgCustomPeriod.h"
 #include "quotes/DlgMiniHisDynaChart.h"
 #include "quotes/DlgModiParams.h"
@@ -64,7 +62,7 @@ TEST(ChartDialogs, CustomPeriodRefusesBadCountsAndDuplicates)
 TEST(ChartDialogs, InstalledEditorRunsForTheShell)
 {
     TestProgramDir programDir;
-    InstallChartWindows();
+    CDlgCustomPeriod::Install();
     std::vector<PeriodPair> periods = {{3, 5}};
     uitest::RunSoon([] {
         ASSERT_TRUE(uitest::PumpUntil([] { return uitest::FindVisible<CDlgCustomPeriod>() != nullptr; }));
@@ -75,7 +73,6 @@ TEST(ChartDialogs, InstalledEditorRunsForTheShell)
     });
     EXPECT_TRUE(RunCustomPeriodDialog(periods));
     EXPECT_EQ(periods, (std::vector<PeriodPair>{{3, 5}, {3, 45}}));
-    EXPECT_TRUE(GetQuotePageLinks().RepositionEmptyQuoteButtons != nullptr);
 }
 
 TEST(ChartDialogs, TimeLocatorRemembersAndBroadcasts)

@@ -19,7 +19,6 @@
 #include "replay/OrderBackPlayManager.h"
 #include "replay/OrderMarketView.h"
 #include "replay/ProtocolCommand.h"
-#include "shell/MainViewLinks.h"
 #include "widgets/WndPagelens.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestProgramDir.h"
@@ -337,11 +336,10 @@ TEST_F(OrderMarketWqsim, ReplayLinkOfTheMarketPageLoadsTheBill)
 
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, 0));
-    InstallOrderMarketPage();
-    CWnd* made = GetMainViewLinks().CreatePage(kBillMarketPageKind, &host, 1001);
-    auto* page = dynamic_cast<COrderMarketView*>(made);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetDlgCtrlID(), 1001);
+    // Made as the main view makes it: hidden, pointed at the market page.
+    auto* page = new COrderMarketView;
+    ASSERT_TRUE(page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), &host, 1001));
+    page->Navigate(fakes.shell.baseUrl + "/kvo/nuvora/nuvora.html");
     page->MoveWindow(0, 0, 900, 600);
     page->ShowWindow(SW_SHOW);
 

@@ -2,7 +2,8 @@
 // split layout of plain panes, writing down what the quote page asks of it.
 #pragma once
 
-#include "shell/QuotePageLinks.h"
+#include "shell/ChildView.h"
+#include "shell/PageQuote.h"
 #include "widgets/SpliterLayout.h"
 #include "platform/ui/Dc.h"
 
@@ -118,5 +119,32 @@ private:
         if (m_layout.m_pRoot)
             m_layout.m_pRoot->CollectPanes(panes, false);
         return panes.empty() ? nullptr : panes.front();
+    }
+};
+
+// Every quote page made while it lives makes FakeWorkspaces; the chart
+// container comes back after.
+struct ScopedFakeWorkspaces {
+    ScopedFakeWorkspaces() { QuotePageWorkspaceMaker() = &FakeWorkspace::Make; }
+    ~ScopedFakeWorkspaces() { QuotePageWorkspaceMaker() = &MakeChartWorkspace; }
+    ScopedFakeWorkspaces(const ScopedFakeWorkspaces&) = delete;
+    ScopedFakeWorkspaces& operator=(const ScopedFakeWorkspaces&) = delete;
+};
+
+// A plain page of the main view.
+class PlainPage : public CWnd, public PageInterface {
+};
+
+// The main view with its quote page and plain windows in place of the user
+// centre, ranking and bill market pages.
+class PlainPagesView : public CChildView {
+protected:
+    CWnd* CreatePage(int kind) override
+    {
+        if (kind == kQuotePageKind)
+            return CChildView::CreatePage(kind);
+        auto* page = new PlainPage;
+        page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, 1001);
+        return page;
     }
 };

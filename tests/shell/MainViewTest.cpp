@@ -2,7 +2,8 @@
 // view's block of the frame layout.
 #include "shell/ChildView.h"
 #include "shell/DefaultIndicatorList.h"
-#include "shell/MainViewLinks.h"
+#include "replay/DlgTimeCenter.h"
+#include "shell/ShellReplayServices.h"
 #include "shell/PageQuote.h"
 #include "widgets/ShellMessages.h"
 
@@ -31,6 +32,19 @@ public:
     int m_kind;
 };
 
+// The main view with recording pages in place of all but the quote page.
+class RecordingPagesView : public CChildView {
+protected:
+    CWnd* CreatePage(int kind) override
+    {
+        if (kind == kQuotePageKind)
+            return CChildView::CreatePage(kind);
+        auto* page = new RecordingPage(kind);
+        page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, 1001);
+        return page;
+    }
+};
+
 class MainViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,12 +52,6 @@ protected:
         uitest::Pump();
         g_pageLog.clear();
         FakeWorkspace::Log().clear();
-        GetMainViewLinks().CreatePage = [](int kind, CWnd* parent, UINT id) -> CWnd* {
-            auto* page = new RecordingPage(kind);
-            page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), parent, id);
-            return page;
-        };
-        GetQuotePageLinks().CreateWorkspace = &FakeWorkspace::Make;
         ASSERT_TRUE(frame.CreateTop(1000, 700));
         frame.ShowWindow(SW_SHOW);
         ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 700), &frame, 0xE900));
@@ -52,8 +60,6 @@ protected:
     void TearDown() override
     {
         view.DestroyWindow();
-        GetMainViewLinks() = MainViewLinks{};
-        GetQuotePageLinks() = QuotePageLinks{};
     }
     std::string StoreView()
     {
@@ -76,8 +82,9 @@ protected:
         view.Serialize(ar);
     }
     TestProgramDir dir;
+    ScopedFakeWorkspaces workspaces;
     RecordingWnd frame;
-    CChildView view;
+    RecordingPagesView view;
 };
 
 using Log = std::vector<std::string>;
@@ -114,17 +121,8 @@ TEST_F(MainViewTest, SideBarTabsSwitchAndEntriesReachTheirActions)
     EXPECT_EQ(view.GetCurrentPage(), 3);
     EXPECT_EQ(g_pageLog, (Log{"1 hide", "2 hide", "3 show"}));
 
-    std::vector<std::string> actions;
-    MainViewLinks& links = GetMainViewLinks();
-    bool barShown = false;
-    links.HasTimeCenter = [&] { return barShown; };
-    links.ShowTimeCenter = [&](bool show) {
-        actions.push_back(show ? "show bar" : "close bar");
-        barShown = show;
-    };
-    links.BillReplayHoldsBill = [] { return false; };
-    links.HasAccountPage = [] { return true; };
-    links.StartAccountBillReplay = [&] { actions.push_back("bill"); };
+    // The market-replay bar asks the shell's replay services.
+    InstallShellReplayServices();
     CRect rc;
     view.GetClientRect(&rc);
     view.LayoutSideBar(rc.Width(), rc.Height());
@@ -132,10 +130,11 @@ TEST_F(MainViewTest, SideBarTabsSwitchAndEntriesReachTheirActions)
     EXPECT_EQ(replay, CRect(0, view.m_rcTabs[CChildView::kPageCount - 1].bottom + 20, 26,
                             view.m_rcTabs[CChildView::kPageCount - 1].bottom + 46));
     uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
-    uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
-    uitest::MousePress(&view, QPoint(13, view.m_rcEntries[CChildView::kBill].CenterPoint().y));
-    EXPECT_EQ(actions, (std::vector<std::string>{"show bar", "close bar", "bill"}));
     EXPECT_EQ(view.GetCurrentPage(), 0) << "the replay entry goes to the quote page";
+    ASSERT_NE(TimeCenterInstance, nullptr) << "the replay entry opens the market-replay bar";
+    EXPECT_TRUE(TimeCenterInstance->IsWindowVisible());
+    uitest::MousePress(&view, QPoint(13, replay.CenterPoint().y));
+    EXPECT_EQ(TimeCenterInstance, nullptr) << "the replay entry closes the stopped bar";
 }
 
 // Every height of the view from a small window to a tall screen: the four

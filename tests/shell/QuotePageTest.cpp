@@ -23,13 +23,21 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+// A quote page whose key wizard is a stand-in.
+class WizardPage : public CPageQuote {
+public:
+    std::function<bool(CWnd* target, MSG* msg)> filter;
+
+protected:
+    bool FilterWizardKey(MSG* msg) override { return filter ? filter(this, msg) : false; }
+};
+
 class QuotePageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         uitest::Pump();
         FakeWorkspace::Log().clear();
-        GetQuotePageLinks().CreateWorkspace = &FakeWorkspace::Make;
         ASSERT_TRUE(frame.CreateTop(1000, 700));
         frame.ShowWindow(SW_SHOW);
         ASSERT_TRUE(page.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 700), &frame, 1002));
@@ -39,7 +47,6 @@ protected:
         page.DestroyWindow();
         for (CDlgFloatFrame* f : std::vector<CDlgFloatFrame*>(FloatFrameSet().begin(), FloatFrameSet().end()))
             delete f;
-        GetQuotePageLinks() = QuotePageLinks{};
     }
     std::string Store(const std::function<void(CArchive&)>& store)
     {
@@ -62,8 +69,9 @@ protected:
         load(ar);
     }
     TestProgramDir dir;
+    ScopedFakeWorkspaces workspaces;
     RecordingWnd frame;
-    CPageQuote page;
+    WizardPage page;
 };
 
 TEST_F(QuotePageTest, NewWorkspacesTakeTheSmallestFreeNumber)
@@ -211,7 +219,7 @@ TEST_F(QuotePageTest, TypedKeysGoToTheWizardExceptInEdits)
 {
     std::vector<UINT> seen;
     bool taken = false;
-    GetQuotePageLinks().FilterWizardKey = [&](CWnd* target, MSG* msg) {
+    page.filter = [&](CWnd* target, MSG* msg) {
         EXPECT_EQ(target, &page);
         seen.push_back(msg->message);
         return taken;

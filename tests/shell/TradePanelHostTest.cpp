@@ -7,6 +7,7 @@
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "platform/ui/Input.h"
+#include "tests/shell/FakeWorkspace.h"
 #include "tests/widgets/RecordingWnd.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ protected:
     }
     TestProgramDir dir;
     RecordingWnd frame;
-    CChildView view;
+    PlainPagesView view;
 };
 
 TEST_F(TradePanelHostTest, OpensFloatingWithoutASettingAndDocksOnTheMessage)
@@ -137,7 +138,7 @@ TEST_F(TradePanelHostTest, StoredDockedChoiceAndOtherPages)
 {
     std::filesystem::create_directories(dir.path() + "/user");
     std::ofstream(dir.path() + "/user/setting.ini") << "[TradePanel]\nFloat=0\n";
-    CChildView docked;
+    PlainPagesView docked;
     docked.m_tradeHost.m_pfnCreate = &CreateRecording;
     docked.m_tradeHost.m_pfnDelete = &DeleteRecording;
     view.DestroyWindow();

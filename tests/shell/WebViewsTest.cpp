@@ -4,10 +4,9 @@
 // refresh bar, the ranking page and the status bar's hidden view.
 #include "include/IPagelensView.h"
 #include "shell/DlgPagelens.h"
-#include "shell/MainViewLinks.h"
 #include "widgets/ShellMessages.h"
 #include "shell/TabPagelensView.h"
-#include "shell/WebViewLinks.h"
+#include "shell/ServiceChat.h"
 #include "widgets/WndPagelens.h"
 #include "widgets/WndTabBar.h"
 #include "shell/WqStateBar.h"
@@ -223,16 +222,13 @@ TEST_F(WebViews, TabbedPageGoesBackRefreshesAndClosesTabs)
     page.SendMessage(UM_TOOLBAR_CLICK, reinterpret_cast<WPARAM>(&page.m_toolbar), ID_PAGELENS_BACK);
 }
 
-TEST_F(WebViews, RankingPageOpensItsTabOnceFromTheFactory)
+TEST_F(WebViews, RankingPageOpensItsTabOnceShown)
 {
     WriteIniFile(dir.path() + "/config/login.ini", {{"IP", {{"webip", Server().hostPort()}}}});
-    InstallWebViewLinks();
-    CWnd* made = GetMainViewLinks().CreatePage(kRankingPageKind, &host, 1001);
-    auto* page = dynamic_cast<CBangdanVeiw*>(made);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetDlgCtrlID(), 1001);
+    // Made as the main view makes it: hidden.
+    auto* page = new CBangdanVeiw;
+    ASSERT_TRUE(page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), &host, 1001));
     EXPECT_FALSE(page->IsWindowVisible());
-    EXPECT_EQ(GetMainViewLinks().CreatePage(7, &host, 1001), nullptr);
 
     // The main view shows a page before telling it so; a page's web view
     // starts the engine only once it can be seen.

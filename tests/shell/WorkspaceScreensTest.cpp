@@ -39,11 +39,11 @@ protected:
 
 TEST_F(WorkspaceScreens, MainViewWithQuotePageAndTabBar)
 {
-    GetQuotePageLinks().CreateWorkspace = &FakeWorkspace::Make;
+    ScopedFakeWorkspaces workspaces;
     RecordingWnd frame;
     ASSERT_TRUE(frame.CreateTop(1280, 800));
     frame.ShowWindow(SW_SHOW);
-    CChildView view;
+    PlainPagesView view;
     ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 800), &frame, 0xE900));
     view.LoadDefaultLayout();
     CPageQuote* page = view.GetQuotePage();
@@ -60,7 +60,6 @@ TEST_F(WorkspaceScreens, MainViewWithQuotePageAndTabBar)
     EXPECT_EQ(image.ColorAt(2, 40), RGB(36, 44, 63)) << "the side bar";
     EXPECT_EQ(image.ColorAt(6, 100), RGB(0, 0, 0)) << "the current page tab";
     view.DestroyWindow();
-    GetQuotePageLinks() = QuotePageLinks{};
 }
 
 TEST_F(WorkspaceScreens, PopupList)

@@ -1,14 +1,10 @@
-// What the quote page needs of the quote windows: the workspace container
-// (CWndChartContainer) behind each tab, and the keyboard wizard. The program
-// owns the table and installs it (InstalledService<QuotePageLinks>) at start;
-// the quote windows fill in the factory and the filter when they are
-// installed.
+// One workspace of a quote page as the page sees it: the page makes the
+// quote windows' chart container (CWndChartContainer) behind each of its tabs
+// and drives it through these operations.
 #pragma once
 
 #include "platform/base/CArchive.h"
 #include "platform/ui/Wnd.h"
-
-#include <functional>
 
 class CSpliterLayout;
 struct KeyWizardItem;
@@ -36,15 +32,4 @@ public:
 
 protected:
     ~IWorkspaceContainer() = default;
-};
-
-struct QuotePageLinks {
-    // A workspace as a child of the page with the id, shown or hidden.
-    std::function<IWorkspaceContainer*(CWnd* page, UINT id, bool visible)> CreateWorkspace;
-    // The wizard takes the page as its target and sees the key message
-    // (CDlgKeyWizard::FilterMessage) before it is dispatched; true when the
-    // wizard used it up (a typed character goes into its edit box only).
-    std::function<bool(CWnd* page, MSG* msg)> FilterWizardKey;
-    // CDlgEmptyQuoteBtn::RepositionAll, after a floating frame moved.
-    std::function<void()> RepositionEmptyQuoteButtons;
 };

@@ -1,7 +1,0 @@
-#include "shell/MainViewLinks.h"
-
-MainViewLinks& GetMainViewLinks()
-{
-    static MainViewLinks links;
-    return links;
-}

@@ -1,7 +1,0 @@
-#include "shell/QuotePageLinks.h"
-
-QuotePageLinks& GetQuotePageLinks()
-{
-    static QuotePageLinks links;
-    return links;
-}
