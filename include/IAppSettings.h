@@ -2,7 +2,9 @@
 // table's fonts, the chart options and the tick direction, and the listener
 // interface through which a saved setting reaches the windows. The program
 // installs its settings object (InstalledService<IAppSettings>) at start,
-// before the first window exists.
+// before the first window exists. Optional: without it the tables keep their
+// built-in fonts and the charts their default options, and a listener hears
+// nothing.
 #pragma once
 
 #include "include/InstalledService.h"
@@ -12,6 +14,7 @@ class ISettingCfgNotify;
 
 class IAppSettings {
 public:
+    static constexpr const char* kServiceName = "IAppSettings";
     // The quote table's fonts: Latin text ("GridEngFont") and Chinese text
     // ("GridChineseFont").
     virtual LOGFONT GetGridEngFont() = 0;

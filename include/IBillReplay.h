@@ -13,6 +13,7 @@
 
 class IBillReplay {
 public:
+    static constexpr const char* kServiceName = "IBillReplay";
     // Listeners; each adds itself when it comes up and removes itself when it goes.
     virtual void AddListener(IOrderBackPlayNotify* listener) = 0;
     virtual void RemoveListener(IOrderBackPlayNotify* listener) = 0;

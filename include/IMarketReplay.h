@@ -8,6 +8,7 @@
 
 class IMarketReplay {
 public:
+    static constexpr const char* kServiceName = "IMarketReplay";
     enum State { Stopped = 0, Paused = 1, Playing = 2 };
 
     // The bar's state; Stopped while the bar has no window. Any thread.

@@ -8,6 +8,7 @@
 
 class IWebBaseUrl {
 public:
+    static constexpr const char* kServiceName = "IWebBaseUrl";
     // "http://" and the configured address.
     virtual CString GetWebBaseUrl() = 0;
 

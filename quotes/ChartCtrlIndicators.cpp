@@ -55,11 +55,7 @@ CString FormatParamText(const FormulaParamList& params)
 
 std::vector<std::pair<int, CString>>& CCChartCtrl::RememberedIndicators()
 {
-    if (IDefaultIndicatorList* list = InstalledService<IDefaultIndicatorList>::Get())
-        return list->GetDefaultIndicatorList();
-    // Without the program's list the charts of this process share one.
-    static std::vector<std::pair<int, CString>> own{{0, "MA"}, {1, "VOL"}, {2, "MACD"}};
-    return own;
+    return InstalledService<IDefaultIndicatorList>::Required().GetDefaultIndicatorList();
 }
 
 bool CCChartCtrl::AddFormula(CString name, FormulaInfo* info, bool replace)

@@ -3,6 +3,7 @@
 #include "shell/BorderSizing.h"
 
 #include "quotes/DlgEmptyQuoteBtn.h"
+#include "quotes/GlobalDefaultContract.h"
 #include "replay/DlgTimeCenter.h"
 #include "replay/WavePlayer.h"
 
@@ -32,8 +33,6 @@ constexpr DWORD kFrameStyle = 0xCF8000 & ~0x2CC0000u;
 
 
 }  // namespace
-
-DC_Contract DefaultContract;
 
 CMainFrame::CMainFrame(ITickvault* centre)
     : m_wndView(centre), m_pCentre(centre ? centre : GetTickvault())
@@ -305,7 +304,7 @@ bool CMainFrame::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         SerializeFloatFrames(ar);
         ar << kFrameLayoutVersion;
-        ar << CString(DefaultContract.Key);
+        ar << CString(GlobalDefaultContract().Key);
         if (loadLayout != 0)
             m_wndView.Serialize(ar);
         return true;
@@ -318,7 +317,7 @@ bool CMainFrame::Serialize(CArchive& ar)
         return false;
     DC_Contract found;
     if (!key.IsEmpty() && m_pCentre->FindContract(&found, key))
-        DefaultContract = found;
+        GlobalDefaultContract() = found;
     if (version < 15 || loadLayout == 0)
         m_wndView.LoadDefaultLayout();
     else

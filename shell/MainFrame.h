@@ -16,9 +16,6 @@ constexpr UINT ID_APP_LOGOUT = 32805;
 constexpr int kBossKeyId = 101;
 constexpr int kFrameLayoutVersion = 16;
 
-// The contract new quote and chart panes start with.
-extern DC_Contract DefaultContract;
-
 class CMainFrame : public CWnd {
 public:
     explicit CMainFrame(ITickvault* centre = nullptr);

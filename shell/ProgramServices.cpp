@@ -1,19 +1,37 @@
 #include "shell/ProgramServices.h"
 
 #include "include/InstalledService.h"
-#include "quotes/GlobalDefaultContract.h"
+#include "quotes/ChartCtrl.h"
+#include "quotes/CustomQuoteBar.h"
+#include "quotes/CXGlancerCtrl.h"
+#include "quotes/DlgCustomPeriod.h"
+#include "quotes/DlgDrawToolbar.h"
+#include "quotes/GridSettingsRelay.h"
+#include "replay/ReplayAdapters.h"
+#include "replay/ReplayServices.h"
+#include "replay/WndBZEditor.h"
 #include "shell/AppSettings.h"
 #include "shell/DefaultIndicatorList.h"
 #include "shell/DlgTradePanelContainer.h"
-#include "shell/MainFrame.h"
+#include "shell/ShellReplayServices.h"
 #include "shell/WebBaseUrl.h"
 
 void InstallProgramServices()
 {
+    // The shell's services come first: the parts below ask for them.
     InstalledService<IAppSettings>::Install(GetAppSettingsService());
     InstalledService<IDefaultIndicatorList>::Install(GetDefaultIndicatorListService());
     InstalledService<ITradePanelHost>::Install(GetTradePanelHostService());
     InstalledService<IWebBaseUrl>::Install(GetWebBaseUrlService());
-    // The frame layout stores the contract new panes start with.
-    SetGlobalDefaultContractStorage(&DefaultContract);
+    InstallShellReplayServices();
+    // The replay's market and bill replay, as the quote windows reach them.
+    InstallReplayServices();
+    // The quote windows' parts of the chart and quote-list windows.
+    InstallGridSettings();
+    CDlgCustomPeriod::Install();
+    SetQuoteBarMaker(&CustomQuoteBar::Make);
+    // The annotation rows and editor of the replay's charts; the bill replay
+    // window's charts, info panel and palette are the quote windows' own.
+    InstallBiaoZhuParts();
+    InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);
 }

@@ -1,8 +1,10 @@
-// The program's answers to what the quote and replay windows read of it:
-// the settings, the default indicator list, the trade-panel host, the web
-// address, the tables of the quote page's and main view's links and the
-// storage of the default contract. Installed once at start, before the
-// windows that read them are installed or made.
+// The one installation of what the floors below the shell read of the floors
+// above them: the program's settings, default indicator list, trade-panel
+// host, web address and answers to the replay windows, the replay's market
+// and bill replay for the quote windows, and the quote and replay windows'
+// parts that the chart and list windows below them make. The program calls
+// it at start, before the first window (PrepareProgram); a test program whose
+// windows read these calls it too (tests/common/ProgramServicesInstalled.cpp).
 #pragma once
 
 void InstallProgramServices();

@@ -1,5 +1,6 @@
 // The main frame: its layout file, border hit-testing, maximise, boss key
 // and the exit confirmation.
+#include "quotes/GlobalDefaultContract.h"
 #include "shell/MainFrame.h"
 
 #include "platform/ui/Screen.h"
@@ -45,7 +46,7 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        DefaultContract = DC_Contract{};
+        GlobalDefaultContract() = DC_Contract{};
     }
     std::string LayoutBytes() { return TestProgramDir::ReadFile(dir.path() + "/user/layout/frame.lyt"); }
     void WriteLayout(const std::string& bytes)
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(MainFrameTest, LayoutFileHoldsFloatBlockVersionAndDefaultContractKey)
 {
-    std::strcpy(DefaultContract.Key, "SHFE CU 2601");
+    std::strcpy(GlobalDefaultContract().Key, "SHFE CU 2601");
     frame->SaveLayout();
     EXPECT_EQ(LayoutBytes(), FloatBlock() + Int32(16) + std::string(1, '\x0c') + "SHFE CU 2601");
 }
@@ -72,9 +73,9 @@ TEST_F(MainFrameTest, LayoutFileHoldsFloatBlockVersionAndDefaultContractKey)
 TEST_F(MainFrameTest, UnknownStoredContractLeavesTheDefaultContract)
 {
     WriteLayout(FloatBlock() + Int32(16) + std::string(1, '\x07') + "XX Y 01");
-    std::strcpy(DefaultContract.Key, "keep");
+    std::strcpy(GlobalDefaultContract().Key, "keep");
     frame->LoadLayout();
-    EXPECT_STREQ(DefaultContract.Key, "keep");
+    EXPECT_STREQ(GlobalDefaultContract().Key, "keep");
 }
 
 TEST_F(MainFrameTest, FilesAreReadAsFarAsTheirVersionGoes)

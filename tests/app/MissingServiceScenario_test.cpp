@@ -1,0 +1,50 @@
+// The program started without one of the services it requires: the first
+// window that needs it stops the program with a message naming it, instead
+// of working on without it.
+#include "tests/app/AppScenario.h"
+
+#include <QTest>
+
+#include "include/IDefaultIndicatorList.h"
+#include "include/InstalledService.h"
+#include "quotes/ChartContainer.h"
+#include "quotes/GridStyle.h"
+#include "quotes/WndKChart.h"
+#include "quotes/WndQuoteGird.h"
+
+namespace {
+
+class MissingServiceScenario : public AppScenario {
+protected:
+    // Logs in and opens the K-line chart of the first contract of the quote
+    // list, as the user does with a double click.
+    void OpenFirstKLineChart()
+    {
+        LoginAsDemo();
+        CChartContainer* pane = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            pane = ActivePane();
+            return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
+        }));
+        CQuoteGridCtrl& table = pane->GridView->Table;
+        const int height = GetGridStyle().RowHeight;
+        QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},
+                           QPoint(60, (1 - table.TopRow) * height + height / 2));
+        ASSERT_TRUE(WaitUntil([&] { return pane->ViewKind == 1 && pane->ChartView; }));
+    }
+};
+
+TEST_F(MissingServiceScenario, AChartWithoutTheDefaultIndicatorListStopsTheProgramNamingIt)
+{
+    // The program as its start prepared it, in a copy of this process, with
+    // the indicator list left out of what the start installed.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_DEATH(
+        {
+            InstalledService<IDefaultIndicatorList>::Install(nullptr);
+            OpenFirstKLineChart();
+        },
+        "service IDefaultIndicatorList is not installed");
+}
+
+}  // namespace
