@@ -412,8 +412,9 @@ TEST_F(TradeValuationScenario, TheAccountIsValuedAtWqsimsPricesLiveAfterALostLin
     CDlgTimeCenter* bar = nullptr;
     ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
     ExpectAccount(panel, {}, afterLive, "when the replay started");
+    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
     ASSERT_TRUE(WaitUntil([&] { return FirstRowDay(table) == 20261211; }, 120000))
-        << "the table never showed Friday";
+        << "the table never showed Friday; the replay clock reads " << GetTickvault()->GetServerTime(false);
     ExpectAccount(panel, {}, afterLive, "while the replay played");
 
     // The replay stops with the market standing somewhat later; a new buy of
