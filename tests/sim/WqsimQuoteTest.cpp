@@ -151,7 +151,13 @@ TEST_F(WqsimQuote, DayQuotesStartAtTheNightSession) {
     ASSERT_GT(lines.size(), 1000u);
     EXPECT_EQ(lines.front()[4], "1535720400");  // Friday 2018-08-31 21:00:00
     for (const auto& f : lines) ASSERT_EQ(f.size(), 40u);
-    EXPECT_LE(std::stoll(lines.back()[4]), 1535940000 + 60);
+    // They end at the market clock: at most where it stood after the answer,
+    // and no earlier than three seconds before it started.
+    int64_t clock = 0;
+    const std::string state = simtest::HttpGet(sim_->Ports().web, "/_wqsim/state").body;
+    ASSERT_TRUE(wqsim::ParseCst(simtest::ParseJson(state)["data"]["clock"].asString(), &clock)) << state;
+    EXPECT_LE(std::stoll(lines.back()[4]), clock);
+    EXPECT_GE(std::stoll(lines.back()[4]), 1535940000 - 3);
 }
 
 TEST_F(WqsimQuote, TokenLoginAnswersInGbk) {
