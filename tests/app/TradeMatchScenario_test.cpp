@@ -368,10 +368,12 @@ TEST_F(TradeMatchScenario, ABuyBeyondTheOfferFillsNoMoreThanTheMarketTraded)
     const WqsimQuotes now = ReadWqsimQuotes(Sim().Ports().quote, {line});
     ASSERT_EQ(now.count(line), 1u);
     const long long held = std::atoll(now.at(line)[15].c_str());
+    long long told = -1;
     ASSERT_TRUE(WaitUntil([&] {
         DC_ContractQuote q;
-        return ReadQuote(contract, q) && q.Quote.Volume == held;
-    })) << "the program did not come to wqsim's held quote";
+        told = ReadQuote(contract, q) ? q.Quote.Volume : -1;
+        return told == held;
+    })) << "the program did not come to wqsim's held quote: it shows a volume of " << told << ", wqsim " << held;
     Settle();
     panel->SendMessage(UM_TRADE_PANEL_NOTIFY, 2, 0);
     const int since = filled() - atEntry;
