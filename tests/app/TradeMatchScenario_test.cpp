@@ -220,7 +220,8 @@ TEST_F(TradeMatchScenario, PanelFollowsTheSelectedRowAndACounterBuyFillsAtOnce)
     Click(panel, CRect(panel->Buttons()[0].m_rect).CenterPoint());
     auto* positions = dynamic_cast<CListCtrl*>(panel->GetDlgItem(IDC_POSITION_LIST));
     ASSERT_NE(positions, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return positions->GetItemCount() == 1; }, 10000))
+    // The fill needs no further quote: the wait only catches one that never comes.
+    ASSERT_TRUE(WaitUntil([&] { return positions->GetItemCount() == 1; }))
         << "the buy at the offer did not fill while the book stood still";
     DC_ContractQuote after{};
     ASSERT_TRUE(ReadQuote(contract, after));
