@@ -20,6 +20,7 @@ const FaultName kFaults[] = {
     {"quote.bad-line", Kind::Number, "every Nth pushed quote packet carries a line of 39 fields"},
     {"quote.bad-gzip", Kind::Number, "every Nth pushed quote packet has a payload that is not gzip"},
     {"quote.delay", Kind::Number, "answer HYLB and DRMX after N ms"},
+    {"quote.pause", Kind::Flag, "each quote connection stops after its next push round until cleared, as a busy machine may keep it waiting"},
     {"quote.hold", Kind::Flag, "push no quotes: the book of every contract stands still until cleared"},
     {"quote.drop", Kind::Pattern, "never answer the commands named (e.g. HYLB)"},
     {"web.delay", Kind::Number, "delay every web reply by N ms"},

@@ -115,6 +115,7 @@ void QuoteServer::Stop() {
 Json::Value QuoteServer::State() const {
     Json::Value out;
     out["connections"] = world_.quoteConnections.load();
+    out["paused"] = world_.pausedQuoteSessions.load();
     Json::Value subs(Json::arrayValue);
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& w : sessions_) {

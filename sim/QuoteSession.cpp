@@ -42,12 +42,18 @@ void QuoteSession::Close() {
 void QuoteSession::Run() {
     std::string buffer;
     char chunk[4096];
+    // The market time the last push round was worked out for. The next round
+    // is due at the first push instant after it, also when the clock went past
+    // that instant and was held before this thread came round to it: an
+    // instant worked out from a held clock would never come.
+    int64_t roundAt = world_.clock.NowMs();
     while (!closed_) {
         const int64_t pushMs = world_.options.quotePushMs;
         const int64_t now = world_.clock.NowMs();
-        const int64_t next = (now / pushMs + 1) * pushMs;
+        roundAt = std::min(roundAt, now);  // the clock was set back
+        const int64_t next = (roundAt / pushMs + 1) * pushMs;
         pollfd pfd{fd_, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(std::clamp<int64_t>(next - now, 1, pushMs)));
+        const int ready = ::poll(&pfd, 1, static_cast<int>(std::clamp<int64_t>(next - now, 0, pushMs)));
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0) {
             const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
@@ -55,9 +61,21 @@ void QuoteSession::Run() {
             buffer.append(chunk, static_cast<size_t>(n));
             for (const QuotePacket& p : QuotePacketCodec::Cut(&buffer)) Handle(p);
         }
-        if (!closed_ && world_.clock.NowMs() >= next) PushDue();
+        const int64_t at = world_.clock.NowMs();
+        if (!closed_ && at >= next) {
+            PushDue(at);
+            roundAt = at;
+            PauseWhileAsked();
+        }
     }
     Close();
+}
+
+void QuoteSession::PauseWhileAsked() {
+    if (closed_ || !world_.faults.Flag("quote.pause")) return;
+    ++world_.pausedQuoteSessions;
+    while (!closed_ && world_.faults.Flag("quote.pause")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --world_.pausedQuoteSessions;
 }
 
 void QuoteSession::Handle(const QuotePacket& p) {
@@ -175,9 +193,8 @@ void QuoteSession::SendLogin(const std::string& token) {
     Send("YHDL", "TXT", TextCodec::Utf8ToGbk(ok ? "0|登录成功" : "1|令牌无效"));
 }
 
-void QuoteSession::PushDue() {
+void QuoteSession::PushDue(int64_t now) {
     if (world_.faults.Flag("quote.hold")) return;
-    const int64_t now = world_.clock.NowMs();
     std::string lines;
     for (auto& [key, s] : subs_) {
         const int day = TradingCalendar::CurrentTradingDay(*s.breed, now / 1000);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,7 +43,10 @@ private:
     void SendDayQuotes(const std::string& line);
     void SendContractList();
     void SendLogin(const std::string& token);
-    void PushDue();
+    // Pushes the quotes of the subscribed contracts that came up to `now`.
+    void PushDue(int64_t now);
+    // Stops between two push rounds while the quote.pause fault is set.
+    void PauseWhileAsked();
     void SendQuotes(const std::string& command, std::string lines, bool push);
     bool Send(const std::string& command, const std::string& type, const std::string& payload);
     bool Write(const std::string& bytes);

@@ -39,6 +39,7 @@ public:
     std::atomic<int> storePort{0};
     std::atomic<int> timePort{0};
     std::atomic<int> quoteConnections{0};
+    std::atomic<int> pausedQuoteSessions{0};  // stopped by the quote.pause fault
     std::atomic<int> timeRequests{0};
 };
 

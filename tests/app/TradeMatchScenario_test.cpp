@@ -220,7 +220,8 @@ TEST_F(TradeMatchScenario, PanelFollowsTheSelectedRowAndACounterBuyFillsAtOnce)
     Click(panel, CRect(panel->Buttons()[0].m_rect).CenterPoint());
     auto* positions = dynamic_cast<CListCtrl*>(panel->GetDlgItem(IDC_POSITION_LIST));
     ASSERT_NE(positions, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return positions->GetItemCount() == 1; }, 10000))
+    // The fill needs no further quote: the wait only catches one that never comes.
+    ASSERT_TRUE(WaitUntil([&] { return positions->GetItemCount() == 1; }))
         << "the buy at the offer did not fill while the book stood still";
     DC_ContractQuote after{};
     ASSERT_TRUE(ReadQuote(contract, after));
@@ -368,10 +369,12 @@ TEST_F(TradeMatchScenario, ABuyBeyondTheOfferFillsNoMoreThanTheMarketTraded)
     const WqsimQuotes now = ReadWqsimQuotes(Sim().Ports().quote, {line});
     ASSERT_EQ(now.count(line), 1u);
     const long long held = std::atoll(now.at(line)[15].c_str());
+    long long told = -1;
     ASSERT_TRUE(WaitUntil([&] {
         DC_ContractQuote q;
-        return ReadQuote(contract, q) && q.Quote.Volume == held;
-    })) << "the program did not come to wqsim's held quote";
+        told = ReadQuote(contract, q) ? q.Quote.Volume : -1;
+        return told == held;
+    })) << "the program did not come to wqsim's held quote: it shows a volume of " << told << ", wqsim " << held;
     Settle();
     panel->SendMessage(UM_TRADE_PANEL_NOTIFY, 2, 0);
     const int since = filled() - atEntry;

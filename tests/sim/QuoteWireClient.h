@@ -53,6 +53,12 @@ struct Packet {
     std::string payload;
 };
 
+// wqsim answers every request of a connection, in the order they come, and
+// pushes a subscribed contract at least every three seconds of a trading
+// session: a wait for either only guards against a hung wqsim (running into
+// it fails the test as "no answer"), however busy the machine is.
+inline constexpr int kQuoteHangMs = 120000;
+
 // A quote-server connection speaking the packet format: 8-byte command, 4-byte
 // type, payload, terminator "@%&)".
 class QuoteClient {
@@ -94,6 +100,18 @@ public:
             }
             buffer_.append(chunk, static_cast<size_t>(n));
         }
+    }
+    // Asks for a login, which is always answered, and collects what comes
+    // before its answer: wqsim has then read every request sent before it.
+    // False when no answer came within the hang bound.
+    bool Fence(std::vector<Packet>* before = nullptr) {
+        if (!Send("YHDL", "")) return false;
+        Packet p;
+        while (Next(&p, kQuoteHangMs)) {
+            if (p.command == "YHDL") return true;
+            if (before) before->push_back(p);
+        }
+        return false;
     }
     bool PeerClosed() const { return closed_; }
     const std::string& Pending() const { return buffer_; }

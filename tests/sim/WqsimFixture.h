@@ -56,9 +56,11 @@ public:
     WqsimProcess& operator=(const WqsimProcess&) = delete;
     ~WqsimProcess() { Stop(); }
 
-    // Starts "wqsim --free-ports" plus the given options and waits (at most
-    // timeoutMs) for its ports line. False when it did not come up.
-    bool Start(const std::vector<std::string>& options = {}, int timeoutMs = 5000) {
+    // Starts "wqsim --free-ports" plus the given options and waits for its
+    // ports line, which it prints once it listens (or closes its output when
+    // it fails): timeoutMs only guards against a hung start on a busy machine.
+    // False when it did not come up.
+    bool Start(const std::vector<std::string>& options = {}, int timeoutMs = 120000) {
         Stop();
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return false;

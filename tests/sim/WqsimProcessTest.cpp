@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 
+#include "CstTime.h"
 #include "SimTestClient.h"
 #include "WqsimFixture.h"
 
@@ -25,13 +27,20 @@ TEST(WqsimProcess, PrintsItsPortsOnceAllFourListen) {
 }
 
 TEST(WqsimProcess, TimeServiceFollowsTheMarketClock) {
+    const auto before = std::chrono::steady_clock::now();
     WqsimProcess sim;
     ASSERT_TRUE(sim.Start({"--clock", "2018-09-03 10:00:00"}));
     const simtest::HttpReply reply = simtest::HttpGet(sim.Ports().time, "/");
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - before);
     ASSERT_EQ(reply.status, 200);
     ASSERT_EQ(reply.body.size(), 19u) << reply.body;
-    // The clock runs on from its start; a slow machine may have used a few seconds.
-    EXPECT_EQ(reply.body.substr(0, 16), "2018-09-03 10:00") << reply.body;
+    // The clock runs on from its start, by no more than the time that passed
+    // since before wqsim was started.
+    int64_t start = 0, told = 0;
+    ASSERT_TRUE(wqsim::ParseCst("2018-09-03 10:00:00", &start));
+    ASSERT_TRUE(wqsim::ParseCst(reply.body, &told)) << reply.body;
+    EXPECT_GE(told, start) << reply.body;
+    EXPECT_LE(told, start + elapsed.count() + 1) << reply.body;
 }
 
 TEST(WqsimProcess, RejectsBadOptions) {

@@ -1,6 +1,7 @@
 // The quote server as the client speaks to it, against a running wqsim.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "CstTime.h"
@@ -23,6 +24,26 @@ std::vector<std::vector<std::string>> QuoteLines(const Packet& p) {
 
 long long Stamp(const std::vector<std::string>& f) { return std::stoll(f[4]) * 1000 + std::stoll(f[5]); }
 
+std::string LineOf(const std::vector<std::string>& f) { return f.size() > 3 ? f[1] + "|" + f[2] + "|" + f[3] : ""; }
+
+// Reads the pushes of a connection until those of `present` (subscribed)
+// have covered more than three seconds of market time, in which wqsim quotes
+// every subscribed contract at least once, and fails on any line of
+// `absent`. Call it after a fence, so that everything that comes is a push.
+void ExpectPushesWithout(QuoteClient& q, const std::string& present, const std::string& absent) {
+    long long first = -1, last = -1;
+    Packet p;
+    while (first < 0 || last - first <= 3000) {
+        ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HQDY")) << "no push of " << present;
+        for (const auto& f : QuoteLines(p)) {
+            ASSERT_NE(LineOf(f), absent) << "a push carries " << absent;
+            if (LineOf(f) != present) continue;
+            if (first < 0) first = Stamp(f);
+            last = Stamp(f);
+        }
+    }
+}
+
 }  // namespace
 
 class WqsimQuote : public ::testing::Test {
@@ -44,7 +65,7 @@ TEST_F(WqsimQuote, ContractListIsGbkJson) {
     QuoteClient q(sim_->Ports().quote);
     ASSERT_TRUE(q.Send("HYLB", ""));
     Packet p;
-    ASSERT_TRUE(q.Next(&p, 3000, "HYLB"));
+    ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HYLB"));
     EXPECT_EQ(p.type, "TXT");
     const Json::Value root = simtest::ParseJson(simtest::Iconv(p.payload, "UTF-8", "GBK"));
     ASSERT_EQ(root["exchange"].size(), 5u);
@@ -69,7 +90,7 @@ TEST_F(WqsimQuote, SubscriptionGetsSnapshotThenHalfSecondPushes) {
     QuoteClient q(sim_->Ports().quote);
     ASSERT_TRUE(q.Send("HQDY", "SHFE|CU|09"));
     Packet p;
-    ASSERT_TRUE(q.Next(&p, 3000, "HQDY"));
+    ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HQDY"));
     ASSERT_EQ(p.type, "GZIP");
     auto lines = QuoteLines(p);
     ASSERT_EQ(lines.size(), 1u);
@@ -80,8 +101,7 @@ TEST_F(WqsimQuote, SubscriptionGetsSnapshotThenHalfSecondPushes) {
     long long lastStamp = Stamp(lines[0]);
     long long lastVolume = std::stoll(lines[0][15]);
     int pushes = 0;
-    // Pushes come every half second; a loaded machine may delay one.
-    while (pushes < 3 && q.Next(&p, 10000, "HQDY")) {
+    while (pushes < 3 && q.Next(&p, simtest::kQuoteHangMs, "HQDY")) {
         for (const auto& f : QuoteLines(p)) {
             ASSERT_EQ(f.size(), 40u);
             EXPECT_GT(Stamp(f), lastStamp);
@@ -93,39 +113,51 @@ TEST_F(WqsimQuote, SubscriptionGetsSnapshotThenHalfSecondPushes) {
     }
     EXPECT_EQ(pushes, 3);
 
-    // Released: nothing more for this contract.
+    // Released: pushes written before wqsim read the release may still come
+    // before the fence's answer; after it, the pushes of another contract
+    // carry no line of the released one.
     ASSERT_TRUE(q.Send("HQTD", "SHFE|CU|09\n"));
-    // Pushes already on their way may still arrive; then nothing more.
-    int late = 0;
-    while (late < 5 && q.Next(&p, 700, "HQDY")) ++late;
-    EXPECT_LT(late, 5);
-    EXPECT_FALSE(q.Next(&p, 1500, "HQDY"));
+    ASSERT_TRUE(q.Send("HQDY", "SHFE|CU|10"));
+    ASSERT_TRUE(q.Fence());
+    ExpectPushesWithout(q, "SHFE|CU|10", "SHFE|CU|09");
 }
 
 TEST_F(WqsimQuote, ContinuousContractFollowsTheMainMonth) {
     QuoteClient q(sim_->Ports().quote);
     ASSERT_TRUE(q.Send("HQDY", "SHFE|CU|MI"));
     Packet p;
-    ASSERT_TRUE(q.Next(&p, 3000, "HQDY"));
+    ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HQDY"));
     const auto lines = QuoteLines(p);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0][3], "MI");
-    // No quote line for a series the exchange does not list.
+    // No quote line for a series the exchange does not list: neither as the
+    // answer nor in the pushes of a contract subscribed beside it.
     QuoteClient none(sim_->Ports().quote);
     ASSERT_TRUE(none.Send("HQDY", "ZCE|SRX|01"));
-    EXPECT_FALSE(none.Next(&p, 1200, "HQDY"));
+    std::vector<Packet> answer;
+    ASSERT_TRUE(none.Fence(&answer));
+    EXPECT_TRUE(answer.empty());
+    ASSERT_TRUE(none.Send("HQDY", "DCE|M|01"));
+    ASSERT_TRUE(none.Fence());
+    ExpectPushesWithout(none, "DCE|M|01", "ZCE|SRX|01");
 }
 
 TEST_F(WqsimQuote, DayQuotesStartAtTheNightSession) {
     QuoteClient q(sim_->Ports().quote);
     ASSERT_TRUE(q.Send("DRMX", "DCE|M|01\n"));
     Packet p;
-    ASSERT_TRUE(q.Next(&p, 5000, "DRMX"));
+    ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "DRMX"));
     const auto lines = QuoteLines(p);
     ASSERT_GT(lines.size(), 1000u);
     EXPECT_EQ(lines.front()[4], "1535720400");  // Friday 2018-08-31 21:00:00
     for (const auto& f : lines) ASSERT_EQ(f.size(), 40u);
-    EXPECT_LE(std::stoll(lines.back()[4]), 1535940000 + 60);
+    // They end at the market clock: at most where it stood after the answer,
+    // and no earlier than three seconds before it started.
+    int64_t clock = 0;
+    const std::string state = simtest::HttpGet(sim_->Ports().web, "/_wqsim/state").body;
+    ASSERT_TRUE(wqsim::ParseCst(simtest::ParseJson(state)["data"]["clock"].asString(), &clock)) << state;
+    EXPECT_LE(std::stoll(lines.back()[4]), clock);
+    EXPECT_GE(std::stoll(lines.back()[4]), 1535940000 - 3);
 }
 
 TEST_F(WqsimQuote, TokenLoginAnswersInGbk) {
@@ -134,10 +166,10 @@ TEST_F(WqsimQuote, TokenLoginAnswersInGbk) {
     QuoteClient q(sim_->Ports().quote);
     ASSERT_TRUE(q.Send("YHDL", info["data"]["userinfo"]["data"]["nuvoratoken"].asString()));
     Packet p;
-    ASSERT_TRUE(q.Next(&p, 3000, "YHDL"));
+    ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "YHDL"));
     EXPECT_EQ(simtest::Iconv(p.payload, "UTF-8", "GBK"), "0|登录成功");
     ASSERT_TRUE(q.Send("YHDL", "not-a-token"));
-    ASSERT_TRUE(q.Next(&p, 3000, "YHDL"));
+    ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "YHDL"));
     EXPECT_EQ(p.payload[0], '1');
 }
 
@@ -147,9 +179,9 @@ TEST_F(WqsimQuote, InjectedMalformedLineAndSplitPackets) {
     ASSERT_TRUE(q.Send("HQDY", "SHFE|RB|01"));
     ASSERT_TRUE(q.Send("HQDY", "DCE|M|01"));
     Packet p;
-    ASSERT_TRUE(q.Next(&p, 3000, "HQDY"));  // the snapshot
+    ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HQDY"));  // the snapshot
     bool sawShortLine = false;
-    for (int i = 0; i < 3 && !sawShortLine && q.Next(&p, 2000, "HQDY"); ++i) {
+    for (int i = 0; i < 3 && !sawShortLine && q.Next(&p, simtest::kQuoteHangMs, "HQDY"); ++i) {
         for (const auto& f : QuoteLines(p)) sawShortLine = sawShortLine || f.size() == 39u;
     }
     EXPECT_TRUE(sawShortLine);
@@ -161,8 +193,8 @@ TEST_F(WqsimQuote, InjectedBadGzipAndClose) {
         QuoteClient q(sim_->Ports().quote);
         ASSERT_TRUE(q.Send("HQDY", "SHFE|RB|01"));
         Packet p;
-        ASSERT_TRUE(q.Next(&p, 3000, "HQDY"));
-        ASSERT_TRUE(q.Next(&p, 3000, "HQDY"));
+        ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HQDY"));
+        ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HQDY"));
         EXPECT_TRUE(simtest::Gunzip(p.payload).empty());
     }
     Fault("clear=1&quote.close-after=2&quote.close-mid=1");
@@ -170,10 +202,54 @@ TEST_F(WqsimQuote, InjectedBadGzipAndClose) {
     ASSERT_TRUE(q.Send("HQDY", "SHFE|RB|01"));
     Packet p;
     int packets = 0;
-    while (q.Next(&p, 3000)) ++packets;
+    // Two packets, then half of one and the close, which ends the wait.
+    while (q.Next(&p, simtest::kQuoteHangMs)) ++packets;
     EXPECT_EQ(packets, 2);
     EXPECT_TRUE(q.PeerClosed());
     EXPECT_FALSE(q.Pending().empty());  // half a packet
+}
+
+// A held clock stands still, so that two connections can be compared on the
+// same quotes: a connection whose thread was kept waiting between two push
+// rounds while the clock moved on and was held (as a busy machine may) still
+// gets the quote a new connection is answered with.
+TEST(WqsimQuoteHeld, AConnectionKeptWaitingComesToTheHeldQuote) {
+    WqsimProcess sim;
+    ASSERT_TRUE(sim.Start({"--seed", "7", "--clock", "2018-09-03 10:00:00"}));
+    auto get = [&](const std::string& path) {
+        return simtest::ParseJson(simtest::HttpGet(sim.Ports().web, path).body);
+    };
+    const std::string line = "SHFE|CU|09";
+    QuoteClient q(sim.Ports().quote);
+    ASSERT_TRUE(q.Send("HQDY", line));
+    ASSERT_TRUE(q.Fence());
+    ASSERT_EQ(get("/_wqsim/fault?quote.pause=1")["status"].asInt(), 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(simtest::kQuoteHangMs);
+    while (get("/_wqsim/state")["data"]["quote"]["paused"].asInt() != 1)
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the connection never came to a push round";
+    ASSERT_EQ(get("/_wqsim/clock?hold=1&set=2018-09-03+10:00:20")["status"].asInt(), 1);
+    ASSERT_EQ(get("/_wqsim/fault?quote.pause=0")["status"].asInt(), 1);
+
+    // Two fences: the first is read in the round the connection resumes
+    // with, the second after it.
+    std::vector<Packet> came;
+    ASSERT_TRUE(q.Fence(&came));
+    ASSERT_TRUE(q.Fence(&came));
+    std::vector<std::string> last;
+    for (const Packet& p : came)
+        for (const auto& f : QuoteLines(p))
+            if (LineOf(f) == line) last = f;
+    QuoteClient fresh(sim.Ports().quote);
+    ASSERT_TRUE(fresh.Send("HQDY", line));
+    Packet snapshot;
+    ASSERT_TRUE(fresh.Next(&snapshot, simtest::kQuoteHangMs, "HQDY"));
+    const auto held = QuoteLines(snapshot);
+    ASSERT_EQ(held.size(), 1u);
+    // wqsim quotes a trading contract at least every three seconds.
+    EXPECT_GT(Stamp(held[0]), 1535940017000LL);  // 10:00:17
+    EXPECT_LE(Stamp(held[0]), 1535940020000LL);
+    ASSERT_FALSE(last.empty()) << "no quote came after the clock was held";
+    EXPECT_EQ(last, held[0]);
 }
 
 // Outside trading hours a subscription still gets the last quote, then silence.
@@ -192,12 +268,14 @@ TEST(WqsimQuoteClosed, SnapshotWithoutPushesOutsideSessions) {
         QuoteClient q(sim.Ports().quote);
         ASSERT_TRUE(q.Send("HQDY", c.line));
         Packet p;
-        ASSERT_TRUE(q.Next(&p, 3000, "HQDY")) << c.clock;
+        ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HQDY")) << c.clock;
         const auto lines = QuoteLines(p);
         ASSERT_EQ(lines.size(), 1u);
         int64_t clock = 0;
         ASSERT_TRUE(wqsim::ParseCst(c.clock, &clock));
         EXPECT_LT(std::stoll(lines[0][4]), clock) << c.clock;
+        // Silence has no answer to wait for: a push within the window fails
+        // the check, and a busy machine can only let a wrong push come later.
         EXPECT_FALSE(q.Next(&p, 1300, "HQDY")) << c.clock;
     }
 }
