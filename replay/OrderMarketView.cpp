@@ -15,6 +15,7 @@
 #include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
 #include "platform/ui/Messaging.h"
+#include "widgets/MyMessageBox.h"
 #include "widgets/WndPagelens.h"
 
 namespace {
@@ -131,7 +132,7 @@ void COrderMarketView::LoadBill(const CString& billId)
     SetTimer(kLoadingTimer, kLoadingFrameMs);
 
     const CString url =
-        GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xbill!replay.action" + "?billid=" + EncodeQueryValue(billId);
+        WebBaseUrl() + "/kvo/data/xbill!replay.action" + "?billid=" + EncodeQueryValue(billId);
     ZolvaHttpClient::Instance()->OpenUrlAsync(url, this);
 
     if (!m_pReplay) {
@@ -179,7 +180,7 @@ void COrderMarketView::OnBillLoaded(bool failed)
     m_bLoading = false;
     if (failed) {
         RecalcLayout();
-        GetReplayShell()->MyMessageBox("加载账单失败", "错误", 0);
+        ::MyMessageBox("加载账单失败", "错误", 0);
         return;
     }
     DecodedBill bill;
@@ -347,7 +348,7 @@ void InstallOrderMarketPage()
             delete page;
             return nullptr;
         }
-        page->Navigate(GetReplayShell()->GetWebBaseUrl() + "/kvo/nuvora/nuvora.html");
+        page->Navigate(WebBaseUrl() + "/kvo/nuvora/nuvora.html");
         return page;
     };
 }
