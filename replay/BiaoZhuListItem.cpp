@@ -13,8 +13,8 @@
 #include "platform/ui/UiApi.h"
 #include "replay/BiaoZhuResources.h"
 #include "replay/DlgBiaoZhu.h"
-#include "replay/ReplayShell.h"
 #include "replay/WavePlayer.h"
+#include "widgets/MyMessageBox.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ bool CBiaoZhuListItem::OnClick(int x, int y)
         }
     }
     if (m_deleteRect.PtInRect(point)) {
-        if (GetReplayShell()->MyMessageBox("你确实要删除该条批注吗?", nullptr, 1) == 1) {
+        if (::MyMessageBox("你确实要删除该条批注吗?", nullptr, 1) == 1) {
             m_owner->DeleteNote(m_note.noteId);
             return true;
         }

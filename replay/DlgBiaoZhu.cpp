@@ -15,6 +15,7 @@
 #include "replay/OrderBackPlayManager.h"
 #include "replay/ReplayResources.h"
 #include "replay/ReplayShell.h"
+#include "widgets/MyMessageBox.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ bool CDlgBiaoZhu::AddNote(NoteInfo note, const TradeDetail& trade, const CString
         note.soundsec = 0;
     note.title = breedName + trade.Month;
     CString encoded;
-    const std::int64_t noteId = SendAddNote(GetReplayShell()->GetWebBaseUrl(), trade, note, &encoded);
+    const std::int64_t noteId = SendAddNote(WebBaseUrl(), trade, note, &encoded);
     if (noteId == 0)
         return false;
     note.noteId = noteId;
@@ -171,8 +172,8 @@ void CDlgBiaoZhu::DeleteNote(std::int64_t noteId)
         return;
     // A note the service still holds stays in the list, so that what the
     // user sees is what is stored.
-    if (!SendDeleteNote(GetReplayShell()->GetWebBaseUrl(), noteId)) {
-        GetReplayShell()->MyMessageBox("删除批注失败", nullptr, 0);
+    if (!SendDeleteNote(WebBaseUrl(), noteId)) {
+        ::MyMessageBox("删除批注失败", nullptr, 0);
         return;
     }
     m_retired.push_back(std::move(*row));

@@ -16,6 +16,9 @@
 #include "replay/ReplayResources.h"
 #include "replay/ReplayShell.h"
 #include "replay/ReplaySpeedTable.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
+#include "widgets/MyMessageBox.h"
+#include "widgets/PopupList.h"
 
 CDlgTimeCenter* TimeCenterInstance = nullptr;
 
@@ -129,7 +132,7 @@ void CDlgTimeCenter::DoCommand(int command)
     switch (command) {
     case CmdPlay: {
         if (m_start > Now()) {
-            GetReplayShell()->MyMessageBox("开始时间不能超过当前时间", "错误", 0);
+            ::MyMessageBox("开始时间不能超过当前时间", "错误", 0);
             return;
         }
         const bool fromStopped = m_state == Stopped;
@@ -326,7 +329,7 @@ void CDlgTimeCenter::OnReplayClock()
         SwitchToPaused();
         RedrawLayered();
         m_ended = true;
-        GetReplayShell()->MyMessageBox("行情回放已结束", "提示", 0);
+        ::MyMessageBox("行情回放已结束", "提示", 0);
         DoCommand(CmdStop);
         return;
     }
@@ -367,7 +370,7 @@ bool CDlgTimeCenter::ConfirmStop()
 {
     if (m_state == Stopped)
         return true;
-    if (GetReplayShell()->MyMessageBox(kStopQuestion, "提示", 1) != 1)
+    if (::MyMessageBox(kStopQuestion, "提示", 1) != 1)
         return false;
     DoCommand(CmdStop);
     return true;
@@ -418,10 +421,15 @@ void CDlgTimeCenter::OnTimeBoxClick()
     CRect bar;
     GetWindowRect(&bar);
     anchor.top = anchor.bottom = bar.top;
-    std::int64_t chosen = m_start;
-    if (!GetReplayShell()->PickSingleDate(anchor, &chosen))
+    CDlgStartEndTimeCtrl picker(AfxGetMainWnd());
+    picker.StartTime = m_start;
+    picker.EndTime = m_start;
+    picker.SingleDate = 1;
+    picker.OpenUpward = 1;
+    picker.Anchor = anchor.TopLeft();
+    if (picker.DoModal() != IDOK)
         return;
-    m_start = chosen;
+    m_start = picker.StartTime;
     m_end = Now();
     RedrawLayered();
 }
@@ -430,7 +438,7 @@ void CDlgTimeCenter::OnSpeedBoxClick()
 {
     CRect box = SpeedBoxRect();
     ClientToScreen(&box);
-    std::vector<std::pair<CString, CString>> entries;
+    CPopupList list(AfxGetMainWnd());
     for (int index = 1; index < kReplaySpeedCount; ++index) {
         CString key, text;
         key.Format("%d", index);
@@ -438,11 +446,12 @@ void CDlgTimeCenter::OnSpeedBoxClick()
             text = "常速";
         else
             text.Format("%dX", ReplaySpeedTable(index));
-        entries.emplace_back(key, text);
+        list.AddItem(0, key, text);
     }
     const bool below = box.top < 300;
-    const CString key = GetReplayShell()->PopupList(entries, box.left, below ? box.bottom : box.top,
-                                                    box.Width(), below ? 1 : 2);
+    list.m_nDirection = below ? 1 : 2;
+    CString chosenText;
+    const CString key = list.Popup(box.left, below ? box.bottom : box.top, chosenText, box.Width());
     if (key.IsEmpty())
         return;
     ChooseSpeed(std::atoi(key));
@@ -624,7 +633,7 @@ void ShowTimeCenter(bool show)
     if (!bar.GetSafeHwnd())
         return;
     if (bar.m_state != CDlgTimeCenter::Stopped) {
-        if (GetReplayShell()->MyMessageBox(kStopQuestion, "提示", 1) != 1)
+        if (::MyMessageBox(kStopQuestion, "提示", 1) != 1)
             return;
         bar.DoCommand(CDlgTimeCenter::CmdStop);
     }

@@ -14,6 +14,7 @@
 #include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
 #include "platform/ui/Messaging.h"
+#include "widgets/MyMessageBox.h"
 #include "widgets/WndPagelens.h"
 
 namespace {
@@ -130,7 +131,7 @@ void COrderMarketView::LoadBill(const CString& billId)
     SetTimer(kLoadingTimer, kLoadingFrameMs);
 
     const CString url =
-        GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xbill!replay.action" + "?billid=" + EncodeQueryValue(billId);
+        WebBaseUrl() + "/kvo/data/xbill!replay.action" + "?billid=" + EncodeQueryValue(billId);
     ZolvaHttpClient::Instance()->OpenUrlAsync(url, this);
 
     if (!m_pReplay) {
@@ -178,7 +179,7 @@ void COrderMarketView::OnBillLoaded(bool failed)
     m_bLoading = false;
     if (failed) {
         RecalcLayout();
-        GetReplayShell()->MyMessageBox("加载账单失败", "错误", 0);
+        ::MyMessageBox("加载账单失败", "错误", 0);
         return;
     }
     DecodedBill bill;

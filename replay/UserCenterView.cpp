@@ -207,12 +207,12 @@ void CUserCenterView::OnLButtonDown(UINT flags, CPoint point)
     if (!m_column.IsRectEmpty()) {
         for (int i = 0; i < 3; ++i) {
             if (m_menuButtons[i].PtInRect(point)) {
-                OpenWebTab(kMenuCaptions[i], GetReplayShell()->GetWebBaseUrl() + kMenuPaths[i]);
+                OpenWebTab(kMenuCaptions[i], WebBaseUrl() + kMenuPaths[i]);
                 return;
             }
         }
         if (m_pictures[0].PtInRect(point) || m_pictures[1].PtInRect(point)) {
-            ::ShellExecute(GetSafeHwnd(), "open", GetReplayShell()->GetWebBaseUrl() + kHomePath, nullptr, nullptr,
+            ::ShellExecute(GetSafeHwnd(), "open", WebBaseUrl() + kHomePath, nullptr, nullptr,
                            SW_SHOWNORMAL);
             return;
         }

@@ -18,7 +18,7 @@
 #include "replay/BiaoZhuListItem.h"
 #include "replay/BiaoZhuResources.h"
 #include "replay/DlgBiaoZhu.h"
-#include "replay/ReplayShell.h"
+#include "widgets/MyMessageBox.h"
 
 namespace {
 
@@ -280,7 +280,7 @@ void CWndBZEditor::EndRecording(bool send)
         m_recorder.Cancel();
     } else if (m_recordError) {
         // The hint said so only while the button was held.
-        GetReplayShell()->MyMessageBox(m_recorder.GetErrorText().GetString(), nullptr, 0);
+        ::MyMessageBox(m_recorder.GetErrorText().GetString(), nullptr, 0);
     } else {
         const bool written = m_recorder.Stop();
         // A kept recording that was never sent gives way to the new one.
@@ -357,7 +357,7 @@ void CWndBZEditor::DropVoice(bool report)
     m_pendingVoice.Empty();
     m_pendingSeconds = 0;
     if (report)
-        GetReplayShell()->MyMessageBox("录音失败", nullptr, 0);
+        ::MyMessageBox("录音失败", nullptr, 0);
 }
 
 void CWndBZEditor::Send()
@@ -372,7 +372,7 @@ void CWndBZEditor::StartSave(bool withComposed)
         return;
     TradeDetail* trade = m_dialog ? m_dialog->GetTrade() : nullptr;
     if (!trade) {
-        GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
+        ::MyMessageBox("发送数据失败", nullptr, 0);
         return;
     }
     const bool voice = !m_pendingVoice.IsEmpty();
@@ -402,11 +402,11 @@ bool CWndBZEditor::ComposedNoteFits(CString* text)
     CString typed;
     m_text.GetWindowText(typed);
     if (typed.IsEmpty() && m_picture.IsEmpty()) {
-        GetReplayShell()->MyMessageBox("内容不能为空", nullptr, 0);
+        ::MyMessageBox("内容不能为空", nullptr, 0);
         return false;
     }
     if (typed.GetLength() > kMaxTextBytes) {
-        GetReplayShell()->MyMessageBox("文字内容过长", nullptr, 0);
+        ::MyMessageBox("文字内容过长", nullptr, 0);
         return false;
     }
     if (text)
@@ -498,13 +498,13 @@ void CWndBZEditor::FinishVoice(NoteInfo note, bool stored)
 {
     // The recording stays for the next save until the store holds it.
     if (!stored) {
-        GetReplayShell()->MyMessageBox("语音上传失败", nullptr, 0);
+        ::MyMessageBox("语音上传失败", nullptr, 0);
     } else {
         DropVoice(false);
         note.sound = m_uploadObject;
         note.datetime = GetLocalTime64();
         if (!PostNote(note))
-            GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
+            ::MyMessageBox("发送数据失败", nullptr, 0);
     }
     Invalidate(FALSE);
     if (m_textAfterVoice) {
@@ -522,14 +522,14 @@ void CWndBZEditor::FinishText(NoteInfo note, bool stored)
     note.datetime = GetLocalTime64();
     if (PostNote(note)) {
         if (pictureLost)
-            GetReplayShell()->MyMessageBox("图片上传失败", nullptr, 0);
+            ::MyMessageBox("图片上传失败", nullptr, 0);
         m_picture.Empty();
         m_text.SetWindowText("");
         LayoutEditor();
         Invalidate(FALSE);
         return;
     }
-    GetReplayShell()->MyMessageBox("发送数据失败", nullptr, 0);
+    ::MyMessageBox("发送数据失败", nullptr, 0);
 }
 
 BOOL CWndBZEditor::OnEraseBkgnd(CDC*)

@@ -118,7 +118,7 @@ void CWndUserPageMain::RequestAccount()
     const AccountProduct* account = CurrentAccount();
     if (!account)
         return;
-    const CString base = GetReplayShell()->GetWebBaseUrl();
+    const CString base = WebBaseUrl();
     const CString pid = EncodeQueryValue(account->Id);
     Request(base + "/kvo/data/xperformance!clientDetail.action?pid=" + pid, kSummary);
     Request(base + "/kvo/data/xperformance!tradeDetail.action?pid=" + pid, kTradeList);
@@ -134,7 +134,7 @@ void CWndUserPageMain::OnTimer(UINT_PTR id)
         KillTimer(kRequestTimer);
         if (m_state == 0) {
             m_loaded = false;
-            Request(GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xuser!view.action", kUserView);
+            Request(WebBaseUrl() + "/kvo/data/xuser!view.action", kUserView);
         } else {
             RequestAccount();
         }

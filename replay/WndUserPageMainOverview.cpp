@@ -9,11 +9,12 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/Gdiplus.h"
 #include "replay/AccountFormats.h"
-#include "replay/AccountPopups.h"
 #include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
 #include "replay/ReplyHelpers.h"
 #include "replay/WndUserPageMain.h"
+#include "widgets/MyMessageBox.h"
+#include "widgets/PopupList.h"
 
 namespace {
 
@@ -257,12 +258,13 @@ void CWndUserPageMain::OnAccountSelector()
     CString key;
     {
         CScopeLock lock(m_dataLock);
-        std::vector<std::pair<CString, CString>> entries;
+        CPopupList list(this);
         for (const AccountProduct& account : m_accounts)
-            entries.emplace_back(account.Id, account.Name);
+            list.AddItem(0, account.Id, account.Name);
         CPoint at(m_accountBox.left, m_accountBox.bottom + 1);
         ClientToScreen(&at);
-        key = GetAccountPopups()->PopupList(this, entries, {}, at, m_accountBox.Width(), nullptr);
+        CString text;
+        key = list.Popup(at.x, at.y, text, m_accountBox.Width());
     }
     if (!key.IsEmpty())
         ChooseAccount(key);
@@ -273,15 +275,16 @@ void CWndUserPageMain::OnAlbumBox()
     CString key;
     {
         CScopeLock lock(m_dataLock);
-        std::vector<std::pair<CString, CString>> entries{{kAllRecordsKey, "全部记录"}};
-        std::vector<bool> deletable{false};
-        for (const auto& [id, name] : m_albums) {
-            entries.emplace_back(id, name);
-            deletable.push_back(true);
-        }
+        // Albums can be deleted from the list; "全部记录" cannot.
+        CPopupList list(this);
+        list.AddItem(0, kAllRecordsKey, "全部记录");
+        for (const auto& [id, name] : m_albums)
+            list.AddItem(0, id, name, true);
+        list.m_pListener = this;
         CPoint at(m_albumBox.left, m_albumBox.bottom + 1);
         ClientToScreen(&at);
-        key = GetAccountPopups()->PopupList(this, entries, deletable, at, m_albumBox.Width(), this);
+        CString text;
+        key = list.Popup(at.x, at.y, text, m_albumBox.Width());
     }
     ChooseAlbum(key);
 }
@@ -314,7 +317,7 @@ void CWndUserPageMain::ChooseAlbum(const CString& key)
 void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
 {
     const CString reply = ZolvaHttpClient::Instance()->OpenUrl(
-        GetReplayShell()->GetWebBaseUrl() + "/kvo/data/xAlbum!listAlbumDetail.action?albumid=" +
+        WebBaseUrl() + "/kvo/data/xAlbum!listAlbumDetail.action?albumid=" +
         EncodeQueryValue(albumId));
     Json::Value root;
     if (!ParseJsonReply(reply, root))
@@ -329,16 +332,16 @@ void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
 
 bool CWndUserPageMain::OnDeleteItem(CString key, CString)
 {
-    if (GetReplayShell()->MyMessageBox("您确实要删除该专辑吗?", nullptr, 1) != 1)
+    if (::MyMessageBox("您确实要删除该专辑吗?", nullptr, 1) != 1)
         return false;
-    const CString reply = ZolvaHttpClient::Instance()->OpenUrl(GetReplayShell()->GetWebBaseUrl() +
+    const CString reply = ZolvaHttpClient::Instance()->OpenUrl(WebBaseUrl() +
                                                                "/kvo/data/xAlbum!delAlbum.action?id=" +
                                                                EncodeQueryValue(key));
     // The album stays on the page, and in the list, unless the service
     // confirms that it is gone.
     Json::Value root;
     if (!ParseJsonReply(reply, root)) {
-        GetReplayShell()->MyMessageBox("删除专辑失败", nullptr, 0);
+        ::MyMessageBox("删除专辑失败", nullptr, 0);
         return false;
     }
     m_albums.erase(std::remove_if(m_albums.begin(), m_albums.end(), [&](const auto& a) { return a.first == key; }),

@@ -9,13 +9,14 @@
 #include "platform/base/CTime.h"
 #include "platform/ui/Input.h"
 #include "replay/AccountFormats.h"
-#include "replay/AccountPopups.h"
 #include "replay/AccountResources.h"
 #include "replay/DlgGJFilter.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/ReplayResources.h"
 #include "replay/ReplayShell.h"
 #include "replay/WndUserPageMain.h"
+#include "widgets/DlgStartEndTimeCtrl.h"
+#include "widgets/MyMessageBox.h"
 
 namespace {
 
@@ -424,10 +425,16 @@ void CWndUserPageMain::PickDates()
 {
     CPoint at(m_dateBox.left, m_dateBox.bottom + 3);
     ClientToScreen(&at);
-    std::int64_t start = m_start, end = m_end;
-    if (GetAccountPopups()->PickDateRange(this, at, &start, &end)) {
-        m_start = start;
-        m_end = end;
+    CDlgStartEndTimeCtrl picker(this);
+    picker.StartTime = m_start;
+    picker.EndTime = m_end;
+    picker.SingleDate = 0;
+    // The filter takes whole days: the time of day is not asked for.
+    picker.ShowTimeOfDay = false;
+    picker.Anchor = at;
+    if (picker.DoModal() == IDOK) {
+        m_start = picker.StartTime;
+        m_end = picker.EndTime;
         RebuildRows();
     }
 }
@@ -478,7 +485,7 @@ void CWndUserPageMain::OnLButtonDown(UINT flags, CPoint point)
     } else if (!m_addButton.IsRectEmpty() && m_accounts.empty() && m_loaded && m_addButton.PtInRect(point)) {
         if (m_owner)
             m_owner->OpenWebTab("实盘账户管理",
-                                GetReplayShell()->GetWebBaseUrl() + "/kvo/nuvora/nuvora.html#/product?param=BindBond");
+                                WebBaseUrl() + "/kvo/nuvora/nuvora.html#/product?param=BindBond");
     } else {
         CWnd::OnLButtonDown(flags, point);
         return;
@@ -540,7 +547,7 @@ void CWndUserPageMain::StartBillReplay()
     if (!account)
         return;
     if (m_list.Checked.empty()) {
-        GetReplayShell()->MyMessageBox("请勾选要回放的账单", "提示", 0);
+        ::MyMessageBox("请勾选要回放的账单", "提示", 0);
         return;
     }
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
@@ -566,7 +573,7 @@ void StartAccountBillReplay()
     if (!page)
         return;
     if (page->m_trades.empty() || page->m_list.Rows.empty()) {
-        GetReplayShell()->MyMessageBox("当前账户没有账单，或账单还未初始化完毕", nullptr, 0);
+        ::MyMessageBox("当前账户没有账单，或账单还未初始化完毕", nullptr, 0);
         return;
     }
     const AccountProduct* account = page->CurrentAccount();

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(started);
-        fakes.shell.baseUrl = CString("http://") + sim->WebAddress().c_str();
+        fakes.web.baseUrl = CString("http://") + sim->WebAddress().c_str();
         ZolvaHttpClient::Instance()->SetTimeouts(2000, 10000);
         ASSERT_TRUE(Get("/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo", &reply));
         EnsureReplayResources();
@@ -46,7 +46,7 @@ protected:
     }
     bool Get(const std::string& pathAndQuery, Json::Value* out)
     {
-        const CString text = ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + pathAndQuery.c_str());
+        const CString text = ZolvaHttpClient::Instance()->OpenUrl(fakes.web.baseUrl + pathAndQuery.c_str());
         return ParseJsonReply(text, *out);
     }
 

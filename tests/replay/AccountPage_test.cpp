@@ -15,7 +15,6 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Screenshot.h"
 #include <QtTest/QTest>
-#include "replay/AccountPopups.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/ReplayResources.h"
 #include "tests/common/LoopbackHttpServer.h"
@@ -24,6 +23,8 @@
 #include "tests/replay/GzipForTest.h"
 #include "tests/replay/AccountPageSettled.h"
 #include "tests/replay/ReplayFakes.h"
+#include "tests/widgets/support/PopupAnswers.h"
+#include "widgets/LocalTimeParts.h"
 
 namespace {
 
@@ -50,36 +51,11 @@ std::string PackedList(const std::vector<std::string>& lines)
     return PackText(json);
 }
 
-struct ScriptedPopups : IAccountPopups {
-    CString PopupList(CWnd*, const std::vector<std::pair<CString, CString>>& list, const std::vector<bool>& del, CPoint,
-                      int, IPopupListListener* listener) override
-    {
-        entries = list;
-        deletable = del;
-        this->listener = listener;
-        return choice;
-    }
-    bool PickDateRange(CWnd*, CPoint, std::int64_t* start, std::int64_t* end) override
-    {
-        if (!pickStart)
-            return false;
-        *start = pickStart;
-        *end = pickEnd;
-        return true;
-    }
-    std::vector<std::pair<CString, CString>> entries;
-    std::vector<bool> deletable;
-    IPopupListListener* listener = nullptr;
-    CString choice;
-    std::int64_t pickStart = 0, pickEnd = 0;
-};
-
 class AccountPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fakes.shell.baseUrl = server.base().c_str();
-        SetAccountPopups(&popups);
+        fakes.web.baseUrl = server.base().c_str();
         EnsureReplayResources();
         ASSERT_TRUE(parent.Create(IDD_GJ_FILTER, nullptr));
         parent.MoveWindow(0, 0, 1200, 800, FALSE);
@@ -94,7 +70,6 @@ protected:
     {
         page.reset();
         parent.DestroyWindow();
-        SetAccountPopups(nullptr);
         COrderBackPlayManager::GetInstance().Reset();
     }
     void Load()
@@ -170,7 +145,6 @@ protected:
         return seen[path];
     }
     LoopbackHttpServer server{[this](const LoopbackRequest& r) { return Gate(r); }};
-    ScriptedPopups popups;
     CDialog parent{IDD_GJ_FILTER};
     std::unique_ptr<CWndUserPageMain> page;
 };
@@ -319,9 +293,9 @@ TEST_F(AccountPageTest, ChecksScrollingAndTheTwoBillReplayStarts)
     uitest::Click(page.get(), QPoint(page->m_checkAll.left + 5, page->m_checkAll.top + 5));
     EXPECT_TRUE(page->m_list.Checked.empty());
     uitest::Click(page.get(), QPoint(page->m_replayButton.left + 5, page->m_replayButton.top + 5));
-    ASSERT_EQ(fakes.shell.messages.size(), 1u);
-    EXPECT_EQ(std::get<0>(fakes.shell.messages[0]), "请勾选要回放的账单");
-    EXPECT_EQ(std::get<1>(fakes.shell.messages[0]), "提示");
+    ASSERT_EQ(fakes.boxes.messages.size(), 1u);
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages[0]), "请勾选要回放的账单");
+    EXPECT_EQ(std::get<1>(fakes.boxes.messages[0]), "提示");
     // The main view's button with no row checked adds nothing and still notifies.
     StartAccountBillReplay();
     EXPECT_TRUE(COrderBackPlayManager::GetInstance().GetTradeList().empty());
@@ -348,26 +322,57 @@ TEST_F(AccountPageTest, ChecksScrollingAndTheTwoBillReplayStarts)
 TEST_F(AccountPageTest, DateRangeAlbumsAndFilterRebuildTheRows)
 {
     Load();
-    // A start after the end leaves nothing.
-    popups.pickStart = CTime(2018, 9, 9, 0, 0, 0).GetTime();
-    popups.pickEnd = CTime(2018, 9, 8, 0, 0, 0).GetTime();
-    uitest::Click(page.get(), QPoint(page->m_dateBox.left + 5, page->m_dateBox.top + 5));
+    // A start after the end leaves nothing (the date pop-up refuses such a range).
+    page->m_start = CTime(2018, 9, 9, 0, 0, 0).GetTime();
+    page->m_end = CTime(2018, 9, 8, 0, 0, 0).GetTime();
+    page->RebuildRows();
     EXPECT_TRUE(page->m_list.Rows.empty());
-    popups.pickStart = CTime(2018, 9, 7, 0, 0, 0).GetTime();
-    popups.pickEnd = CTime(2018, 9, 8, 0, 0, 0).GetTime();
-    uitest::Click(page.get(), QPoint(page->m_dateBox.left + 5, page->m_dateBox.top + 5));
+    // The date box's pop-up asks for two days without the time of day and
+    // drops from the box's lower left corner.
+    page->m_start = CTime(2018, 9, 1, 0, 0, 0).GetTime();
+    page->m_end = CTime(2018, 9, 10, 10, 0, 0).GetTime();
+    bool editorsShown = true, twoCalendars = false;
+    CRect window;
+    {
+        DatePickerAnswers picker([&](CDlgStartEndTimeCtrl* d) {
+            editorsShown = d->m_startEditor.IsShown() || d->m_endEditor.IsShown();
+            twoCalendars = d->m_startCalendar.IsShown() && d->m_endCalendar.IsShown();
+            d->GetWindowRect(&window);
+            DatePickerAnswers::Press(d, d->m_startCalendar.dayCells.at(CTime(2018, 9, 7, 0, 0, 0).GetTime()));
+            DatePickerAnswers::Press(d, d->m_endCalendar.dayCells.at(CTime(2018, 9, 8, 0, 0, 0).GetTime()));
+            DatePickerAnswers::Press(d, d->m_rcOk);
+        });
+        uitest::Click(page.get(), QPoint(page->m_dateBox.left + 5, page->m_dateBox.top + 5));
+        EXPECT_EQ(picker.shown, 1);
+    }
+    EXPECT_FALSE(editorsShown) << "the hour:minute:second editors show in the range filter";
+    EXPECT_TRUE(twoCalendars);
+    CRect dateBox = page->m_dateBox;
+    page->ClientToScreen(&dateBox);
+    EXPECT_LE(window.left, dateBox.left) << "a picker that would leave the screen moves in";
+    EXPECT_GT(window.right, dateBox.left);
+    EXPECT_GE(window.top, dateBox.bottom);
+    EXPECT_LE(window.top, dateBox.bottom + 5);
+    EXPECT_EQ(LocalDayStart(page->m_start), CTime(2018, 9, 7, 0, 0, 0).GetTime());
+    EXPECT_EQ(LocalDayStart(page->m_end), CTime(2018, 9, 8, 0, 0, 0).GetTime());
     EXPECT_EQ(page->m_list.Rows, (std::vector<std::int64_t>{104, 101}));
 
     page->m_start = CTime(2010, 1, 1, 0, 0, 0).GetTime();
     page->m_end = CTime(2018, 9, 10, 10, 0, 0).GetTime();
     ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_albums.empty(); }));
-    popups.choice = "7";
+    PopupListAnswers list;
+    list.choice = "7";
+    ASSERT_TRUE(uitest::WaitUntilActive(page.get()));
     uitest::Click(page.get(), QPoint(page->m_albumBox.left + 5, page->m_albumBox.top + 5));
-    EXPECT_EQ(popups.entries.front(), (std::pair<CString, CString>{"9999", "全部记录"}));
-    EXPECT_EQ(popups.deletable, (std::vector<bool>{false, true}));
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].key, CString("9999"));
+    EXPECT_EQ(list.entries[0].text, CString("全部记录"));
+    EXPECT_FALSE(list.entries[0].deletable);
+    EXPECT_TRUE(list.entries[1].deletable);
     EXPECT_EQ(page->m_albumName, CString("突破"));
     EXPECT_EQ(page->m_list.Rows, (std::vector<std::int64_t>{102})) << "trades of other accounts are left out";
-    popups.choice = "9999";
+    list.choice = "9999";
+    ASSERT_TRUE(uitest::WaitUntilActive(page.get()));
     uitest::Click(page.get(), QPoint(page->m_albumBox.left + 5, page->m_albumBox.top + 5));
     EXPECT_EQ(page->m_list.Rows.size(), 4u);
 
@@ -377,23 +382,23 @@ TEST_F(AccountPageTest, DateRangeAlbumsAndFilterRebuildTheRows)
     EXPECT_TRUE(page->m_filter.Active);
 
     // Deleting an album asks first.
-    fakes.shell.confirm = false;
+    fakes.boxes.confirm = false;
     EXPECT_FALSE(page->OnDeleteItem("7", "突破"));
-    fakes.shell.confirm = true;
+    fakes.boxes.confirm = true;
     {
         std::lock_guard<std::mutex> g(lock);
         albumDeleteReply = R"({"status":false,"msg":"删除失败"})";
     }
     EXPECT_FALSE(page->OnDeleteItem("7", "突破")) << "an album the service keeps stays in the list";
     EXPECT_EQ(page->m_albums.size(), 1u);
-    EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "删除专辑失败");
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages.back()), "删除专辑失败");
     {
         std::lock_guard<std::mutex> g(lock);
         albumDeleteReply = R"({"status":true})";
     }
     EXPECT_TRUE(page->OnDeleteItem("7", "突破"));
     EXPECT_TRUE(page->m_albums.empty());
-    EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "您确实要删除该专辑吗?");
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages.back()), "您确实要删除该专辑吗?");
 }
 
 TEST_F(AccountPageTest, NoteCellSelectsTheRowAndADoubleClickOpensItsNotes)

@@ -133,7 +133,7 @@ protected:
         fs::create_directories(dir.path() + "/user/oss");
         centre.downloadDir = dir.path() + "/user/oss";
         CurrentTestCentre() = &centre;
-        fakes.shell.baseUrl = server.base().c_str();
+        fakes.web.baseUrl = server.base().c_str();
         InstallBiaoZhuParts();
 
         trade = MakeTrade(880001, "RB", "1810", 'S', 'C', 3, 20180904, CTime(2018, 9, 3, 21, 5, 0).GetTime());

@@ -52,7 +52,7 @@ protected:
     }
     std::string LastMessage() const
     {
-        return fakes.shell.messages.empty() ? std::string() : std::get<0>(fakes.shell.messages.back());
+        return fakes.boxes.messages.empty() ? std::string() : std::get<0>(fakes.boxes.messages.back());
     }
     CWndBZEditor* editor = nullptr;
 };
@@ -94,14 +94,14 @@ TEST_F(BZEditorTest, StyleButtonsAndStarsSetTheNoteThatIsSaved)
     EXPECT_TRUE(Text().IsEmpty());
     ASSERT_EQ(dialog.Rows().size(), 1u);
     EXPECT_EQ(dialog.Rows()[0]->GetNote().noteId, 4711);
-    EXPECT_TRUE(fakes.shell.messages.empty());
+    EXPECT_TRUE(fakes.boxes.messages.empty());
 }
 
 TEST_F(BZEditorTest, SaveRefusesEmptyAndOverlongTextAndKeepsTextWhenTheServiceRefuses)
 {
     uitest::Click(editor, Centre(editor->m_sendButton));
     EXPECT_EQ(LastMessage(), "内容不能为空");
-    EXPECT_EQ(std::get<2>(fakes.shell.messages.back()), 0);
+    EXPECT_EQ(std::get<2>(fakes.boxes.messages.back()), 0);
 
     editor->TextBox().SetWindowText(std::string(501, 'a').c_str());
     uitest::Click(editor, Centre(editor->m_sendButton));
@@ -160,13 +160,13 @@ TEST_F(BZEditorTest, APictureThatFailsToUploadIsSentAsBlankAndTheCloseMarkDetach
     EXPECT_EQ(SentNote(adds[1]).img, CString("blank"));
 
     centre.uploadStored = true;
-    fakes.shell.messages.clear();
+    fakes.boxes.messages.clear();
     editor->AttachPicture(picture.c_str());
     uitest::Click(editor, Centre(editor->m_sendButton));
     ASSERT_TRUE(uitest::PumpUntil([&] { return RequestsTo("/kvo/data/xContractNote!add.action").size() == 3; }));
     adds = RequestsTo("/kvo/data/xContractNote!add.action");
     EXPECT_EQ(SentNote(adds[2]).img.GetString(), centre.waited.back());
-    EXPECT_TRUE(fakes.shell.messages.empty());
+    EXPECT_TRUE(fakes.boxes.messages.empty());
 }
 
 TEST_F(BZEditorTest, CtrlEnterSavesAndEnterAloneStartsANewLine)
@@ -325,7 +325,7 @@ TEST_F(BZEditorTradeChangeTest, ANoteWhosePictureIsUploadingIsPostedForTheTradeI
     dialog.SetTrade(&trade);
     ASSERT_EQ(dialog.Rows().size(), 1u);
     EXPECT_EQ(dialog.Rows()[0]->GetNote().txt, CString("回踩买入"));
-    EXPECT_TRUE(fakes.shell.messages.empty());
+    EXPECT_TRUE(fakes.boxes.messages.empty());
 }
 
 // A recording whose upload failed is kept and shown with its length; the

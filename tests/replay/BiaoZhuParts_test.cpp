@@ -126,21 +126,21 @@ TEST_F(BiaoZhuRows, DeleteMarkAsksAndDeletesOnlyOnConfirm)
     uitest::Pump(50);
     GrabWindow(dialog.GetSafeHwnd());
     const CRect mark = dynamic_cast<CBiaoZhuListItem*>(dialog.Rows()[0].get())->GetDeleteRect();
-    fakes.shell.confirm = false;
+    fakes.boxes.confirm = false;
     uitest::Click(&dialog, Centre(mark));
-    ASSERT_EQ(fakes.shell.messages.size(), 1u);
-    EXPECT_EQ(std::get<0>(fakes.shell.messages[0]), "你确实要删除该条批注吗?");
-    EXPECT_EQ(std::get<2>(fakes.shell.messages[0]), 1);
+    ASSERT_EQ(fakes.boxes.messages.size(), 1u);
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages[0]), "你确实要删除该条批注吗?");
+    EXPECT_EQ(std::get<2>(fakes.boxes.messages[0]), 1);
     EXPECT_EQ(dialog.Rows().size(), 1u);
     EXPECT_TRUE(RequestsTo("/kvo/data/xContractNote!del.action").empty());
 
-    fakes.shell.confirm = true;
+    fakes.boxes.confirm = true;
     for (const char* reply : {R"({"status":false,"msg":"删除失败"})", ""}) {  // refused, then no answer at all
         deleteReply = reply;
         uitest::Click(&dialog, Centre(mark));
         EXPECT_EQ(dialog.Rows().size(), 1u) << "a note the service keeps stays: " << reply;
         EXPECT_EQ(trade.GetNoteCount(), 1);
-        EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "删除批注失败");
+        EXPECT_EQ(std::get<0>(fakes.boxes.messages.back()), "删除批注失败");
     }
     deleteReply = R"({"status":true})";
     uitest::Click(&dialog, Centre(mark));

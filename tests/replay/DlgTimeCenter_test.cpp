@@ -15,6 +15,7 @@
 #include "replay/OrderBackPlayManager.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/ReplayFakes.h"
+#include "tests/widgets/support/PopupAnswers.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ protected:
         ShowTimeCenter(true);
         ASSERT_NE(TimeCenterInstance, nullptr);
         bar = TimeCenterInstance;
+        ASSERT_TRUE(uitest::WaitUntilActive(bar));
         bar->m_end = kNow;
         fakes.centre.replayCalls.clear();
     }
@@ -85,7 +87,7 @@ TEST_F(TimeCenterTest, PlayPauseStopDriveTheCentreAndTellListenersOnce)
         EXPECT_EQ(l->stopped, 1);
         EXPECT_EQ(l->ended, 1);
     }
-    EXPECT_TRUE(fakes.shell.messages.empty());
+    EXPECT_TRUE(fakes.boxes.messages.empty());
 }
 
 TEST_F(TimeCenterTest, PlayFromStoppedShowsTheLoadingDialogUntilBufferingEnds)
@@ -157,9 +159,9 @@ TEST_F(TimeCenterTest, StartAfterNowIsRefused)
     bar->DoCommand(CDlgTimeCenter::CmdPlay);
     EXPECT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
     EXPECT_TRUE(fakes.centre.replayCalls.empty());
-    ASSERT_EQ(fakes.shell.messages.size(), 1u);
-    EXPECT_EQ(std::get<0>(fakes.shell.messages[0]), "开始时间不能超过当前时间");
-    EXPECT_EQ(std::get<1>(fakes.shell.messages[0]), "错误");
+    ASSERT_EQ(fakes.boxes.messages.size(), 1u);
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages[0]), "开始时间不能超过当前时间");
+    EXPECT_EQ(std::get<1>(fakes.boxes.messages[0]), "错误");
     EXPECT_EQ(first.started, 0);
 }
 
@@ -179,28 +181,37 @@ TEST_F(TimeCenterTest, SpeedTakesEffectAtOnceOnlyWhilePlaying)
 
 TEST_F(TimeCenterTest, SpeedBoxOffersTenSpeedsAndTakesTheChosenKey)
 {
-    fakes.shell.popupChoice = "10";
+    PopupListAnswers list;
+    list.choice = "10";
     uitest::Click(bar, QPoint(650, 33));
-    ASSERT_EQ(fakes.shell.entries.size(), 10u);
-    EXPECT_EQ(fakes.shell.entries[0], std::make_pair(CString("1"), CString("常速")));
-    EXPECT_EQ(fakes.shell.entries[9], std::make_pair(CString("10"), CString("900X")));
+    ASSERT_EQ(list.entries.size(), 10u);
+    EXPECT_EQ(std::make_pair(list.entries[0].key, list.entries[0].text), std::make_pair(CString("1"), CString("常速")));
+    EXPECT_EQ(std::make_pair(list.entries[9].key, list.entries[9].text), std::make_pair(CString("10"), CString("900X")));
     EXPECT_EQ(bar->m_speedIndex, 10);
-    fakes.shell.popupChoice.Empty();
+    list.choice.Empty();
     uitest::Click(bar, QPoint(650, 33));
+    EXPECT_EQ(list.shown, 2);
     EXPECT_EQ(bar->m_speedIndex, 10);
 }
 
 TEST_F(TimeCenterTest, TimeBoxPicksTheStartOnlyWhileStopped)
 {
-    const std::int64_t picked = CTime(2018, 9, 3, 21, 0, 0).GetTime();
-    fakes.shell.pickedDate = picked;
+    // The picker opens on the start's month; a day is clicked, then "确定".
+    int day = 3;
+    DatePickerAnswers picker([&](CDlgStartEndTimeCtrl* d) {
+        DatePickerAnswers::Press(d, d->m_startCalendar.dayCells.at(CTime(2026, 12, day, 0, 0, 0).GetTime()));
+        DatePickerAnswers::Press(d, d->m_rcOk);
+    });
+    const std::int64_t picked = CTime(2026, 12, 3, 9, 0, 0).GetTime();  // the start's time of day stays
     bar->m_end = 0;
     uitest::Click(bar, QPoint(200, 30));
+    EXPECT_EQ(picker.shown, 1);
     EXPECT_EQ(bar->m_start, picked);
     EXPECT_EQ(bar->m_end, kNow);
     bar->DoCommand(CDlgTimeCenter::CmdPlay);
-    fakes.shell.pickedDate = kNine;
+    day = 5;
     uitest::Click(bar, QPoint(200, 30));
+    EXPECT_EQ(picker.shown, 1);
     EXPECT_EQ(bar->m_start, picked);
     EXPECT_EQ(fakes.centre.replayCalls.back(), (ReplayCall{picked, 1, kNow}));
 }
@@ -254,8 +265,8 @@ TEST_F(TimeCenterTest, EndOfReplayIsAnnouncedOnceAndReturnsToLiveData)
     fakes.centre.finished = true;
     bar->OnReplayClock();
     bar->OnReplayClock();
-    ASSERT_EQ(fakes.shell.messages.size(), 1u);
-    EXPECT_EQ(std::get<0>(fakes.shell.messages[0]), "行情回放已结束");
+    ASSERT_EQ(fakes.boxes.messages.size(), 1u);
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages[0]), "行情回放已结束");
     EXPECT_EQ(bar->m_state, CDlgTimeCenter::Stopped);
     const auto& calls = fakes.centre.replayCalls;
     ASSERT_GE(calls.size(), 3u);
@@ -277,14 +288,14 @@ TEST_F(TimeCenterTest, ClosingWhileReplayingAsksFirst)
 {
     bar->DoCommand(CDlgTimeCenter::CmdPlay);
     bar->DoCommand(CDlgTimeCenter::CmdPause);
-    fakes.shell.confirm = false;
+    fakes.boxes.confirm = false;
     ShowTimeCenter(false);
     EXPECT_EQ(TimeCenterInstance, bar);
     EXPECT_EQ(bar->m_state, CDlgTimeCenter::Paused);
-    ASSERT_EQ(fakes.shell.messages.size(), 1u);
-    EXPECT_EQ(std::get<0>(fakes.shell.messages[0]), "您确实要停止行情回放吗?");
+    ASSERT_EQ(fakes.boxes.messages.size(), 1u);
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages[0]), "您确实要停止行情回放吗?");
 
-    fakes.shell.confirm = true;
+    fakes.boxes.confirm = true;
     uitest::MousePress(bar, QPoint(750 - 18, 22));  // the close mark
     EXPECT_EQ(TimeCenterInstance, nullptr);
     EXPECT_EQ(fakes.centre.replayCalls.back(), (ReplayCall{0, 0, 0}));

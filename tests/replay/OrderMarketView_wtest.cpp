@@ -112,7 +112,7 @@ protected:
     {
         COrderBackPlayManager::GetInstance().Reset();
         InstallRecordingReplayTab(&log);
-        fakes.shell.baseUrl = Server().base().c_str();
+        fakes.web.baseUrl = Server().base().c_str();
         ZolvaHttpClient::Instance()->SetTimeouts(2000, 5000);
         ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, 0));
         ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 600), &host, 1001));
@@ -200,7 +200,7 @@ TEST_F(OrderMarket, BillFromTheReplyGoesToTheManagerAndTheReplayTab)
     EXPECT_EQ(manager.GetTradeList()[1]->Id, 502);
     EXPECT_DOUBLE_EQ(manager.FindTradeRecord(502)->CloseProfit, 80);
     EXPECT_EQ(log.cards, (std::vector<std::pair<std::int64_t, bool>>{{501, false}, {502, true}}));
-    EXPECT_TRUE(fakes.shell.messages.empty());
+    EXPECT_TRUE(fakes.boxes.messages.empty());
 
     // The first bill opened the replay tab and made it current.
     ASSERT_EQ(log.made, 1);
@@ -238,11 +238,11 @@ TEST_F(OrderMarket, BadRepliesShowTheFailureAndKeepThePreviousBill)
         "",
     };
     for (const std::string& reply : bad) {
-        fakes.shell.messages.clear();
+        fakes.boxes.messages.clear();
         SetReply(reply);
         ASSERT_TRUE(Play("wqprotocol://playorder?id=9")) << reply;
-        ASSERT_EQ(fakes.shell.messages.size(), 1u) << reply;
-        EXPECT_EQ(fakes.shell.messages[0], std::make_tuple(std::string("加载账单失败"), std::string("错误"), 0));
+        ASSERT_EQ(fakes.boxes.messages.size(), 1u) << reply;
+        EXPECT_EQ(fakes.boxes.messages[0], std::make_tuple(std::string("加载账单失败"), std::string("错误"), 0));
         EXPECT_EQ(COrderBackPlayManager::GetInstance().GetTradeList().size(), 2u);
         EXPECT_EQ(log.cards, cards);
         EXPECT_TRUE(view.m_tabBar.IsWindowVisible());
@@ -327,9 +327,9 @@ TEST_F(OrderMarketWqsim, ReplayLinkOfTheMarketPageLoadsTheBill)
     ASSERT_TRUE(started);
     TestProgramDir dir;
     ScopedReplayFakes fakes{CTime(2018, 9, 5, 10, 0, 0).GetTime()};
-    fakes.shell.baseUrl = CString("http://") + sim->WebAddress().c_str();
+    fakes.web.baseUrl = CString("http://") + sim->WebAddress().c_str();
     ZolvaHttpClient::Instance()->SetTimeouts(2000, 10000);
-    ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + "/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo");
+    ZolvaHttpClient::Instance()->OpenUrl(fakes.web.baseUrl + "/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo");
     ReplayTabLog log;
     InstallRecordingReplayTab(&log);
     COrderBackPlayManager::GetInstance().Reset();
@@ -339,7 +339,7 @@ TEST_F(OrderMarketWqsim, ReplayLinkOfTheMarketPageLoadsTheBill)
     // Made as the main view makes it: hidden, pointed at the market page.
     auto* page = new COrderMarketView;
     ASSERT_TRUE(page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), &host, 1001));
-    page->Navigate(fakes.shell.baseUrl + "/kvo/nuvora/nuvora.html");
+    page->Navigate(fakes.web.baseUrl + "/kvo/nuvora/nuvora.html");
     page->MoveWindow(0, 0, 900, 600);
     page->ShowWindow(SW_SHOW);
 
@@ -364,7 +364,7 @@ TEST_F(OrderMarketWqsim, ReplayLinkOfTheMarketPageLoadsTheBill)
         kLoadMs));
     ASSERT_TRUE(uitest::PumpUntil([&] { return log.made == 1 && !page->m_bLoading; }, kLoadMs));
 
-    EXPECT_TRUE(fakes.shell.messages.empty());
+    EXPECT_TRUE(fakes.boxes.messages.empty());
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
     // The service's UTF-8 title arrives as the program's own text.
     EXPECT_NE(manager.GetStatusText().Find("期"), -1) << manager.GetStatusText().GetString();

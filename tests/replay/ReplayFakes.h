@@ -3,15 +3,15 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
+#include "include/IWebBaseUrl.h"
 #include "include/InstalledService.h"
 #include "marketdata/Gunzip.h"
 #include "platform/base/Clock.h"
 #include "replay/ReplayShell.h"
 #include "tests/common/StubTickvault.h"
+#include "tests/widgets/support/MessageBoxAnswers.h"
 
 struct ReplayCall {
     std::int64_t start;
@@ -49,54 +49,42 @@ public:
 
 class FakeReplayShell : public IReplayShell {
 public:
-    CString GetWebBaseUrl() override { return baseUrl; }
-    int MyMessageBox(const char* text, const char* caption, int type) override
-    {
-        messages.emplace_back(text, caption ? caption : "", type);
-        return confirm ? 1 : 0;
-    }
     int GetCurrentPageIndex() override { return page; }
-    bool PickSingleDate(const CRect&, std::int64_t* time) override
-    {
-        if (pickedDate)
-            *time = pickedDate;
-        return pickedDate != 0;
-    }
-    CString PopupList(const std::vector<std::pair<CString, CString>>& list, int, int, int, int direction) override
-    {
-        entries = list;
-        popupDirection = direction;
-        return popupChoice;
-    }
-
-    CString baseUrl;
-    bool confirm = true;
     int page = 0;
-    std::int64_t pickedDate = 0;
-    CString popupChoice;
-    int popupDirection = 0;
-    std::vector<std::pair<CString, CString>> entries;
-    std::vector<std::tuple<std::string, std::string, int>> messages;
 };
 
-// Installs a fake centre and shell for one test and a fixed wall clock.
+class FakeWebBaseUrl : public IWebBaseUrl {
+public:
+    CString GetWebBaseUrl() override { return baseUrl; }
+    CString baseUrl;
+};
+
+// Installs a fake centre, shell and web address for one test and a fixed
+// wall clock, and answers the message boxes the test opens.
 class ScopedReplayFakes {
 public:
     explicit ScopedReplayFakes(std::int64_t now)
     {
         CurrentTestCentre() = &centre;
         InstalledService<IReplayShell>::Install(&shell);
+        InstalledService<IWebBaseUrl>::Install(&web);
         SetLocalTimeSource([this] { return this->now; });
         this->now = now;
     }
     ~ScopedReplayFakes()
     {
         ResetLocalTimeSource();
+        InstalledService<IWebBaseUrl>::Install(m_programWeb);
         InstalledService<IReplayShell>::Install(nullptr);
         CurrentTestCentre() = nullptr;
     }
 
     FakeReplayCentre centre;
     FakeReplayShell shell;
+    FakeWebBaseUrl web;
+    MessageBoxAnswers boxes;
     std::int64_t now = 0;
+
+private:
+    IWebBaseUrl* const m_programWeb = InstalledService<IWebBaseUrl>::Get();
 };

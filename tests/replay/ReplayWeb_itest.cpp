@@ -33,13 +33,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(started);
-        fakes.shell.baseUrl = CString("http://") + sim->WebAddress().c_str();
+        fakes.web.baseUrl = CString("http://") + sim->WebAddress().c_str();
         ZolvaHttpClient::Instance()->SetTimeouts(2000, 10000);
         ASSERT_TRUE(Get("/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo", &reply));
     }
     bool Get(const std::string& pathAndQuery, Json::Value* out)
     {
-        const CString text = ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + pathAndQuery.c_str());
+        const CString text = ZolvaHttpClient::Instance()->OpenUrl(fakes.web.baseUrl + pathAndQuery.c_str());
         return ParseJsonReply(text, *out);
     }
     // A trade of the demo user's first account, registered with the manager.
@@ -50,7 +50,7 @@ protected:
             return nullptr;
         *pid = accounts["data"]["productList"][0]["ID"].asString();
         const CString text = ZolvaHttpClient::Instance()->OpenUrl(
-            fakes.shell.baseUrl + ("/kvo/data/xperformance!tradeDetail.action?pid=" + *pid).c_str());
+            fakes.web.baseUrl + ("/kvo/data/xperformance!tradeDetail.action?pid=" + *pid).c_str());
         Json::Value root;
         std::string lines;
         if (!ParseJsonReply(text, root) || !DecodePackedPayload(&fakes.centre, root["data"].asString(), &lines))
@@ -70,7 +70,7 @@ protected:
 TEST_F(ReplayWeb, BillReplyUnpacksIntoRegisteredTrades)
 {
     const CString text =
-        ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + "/kvo/data/xbill!replay.action?billid=1");
+        ZolvaHttpClient::Instance()->OpenUrl(fakes.web.baseUrl + "/kvo/data/xbill!replay.action?billid=1");
     COrderBackPlayManager manager;
     DecodedBill bill;
     ASSERT_TRUE(DecodeBillReply(&fakes.centre, text, &bill));
@@ -87,7 +87,7 @@ TEST_F(ReplayWeb, BillReplyUnpacksIntoRegisteredTrades)
     }
 
     const CString missing =
-        ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + "/kvo/data/xbill!replay.action?billid=999");
+        ZolvaHttpClient::Instance()->OpenUrl(fakes.web.baseUrl + "/kvo/data/xbill!replay.action?billid=999");
     DecodedBill none;
     EXPECT_FALSE(DecodeBillReply(&fakes.centre, missing, &none));
 }
@@ -183,7 +183,7 @@ std::vector<ServedTrade> ServedTrades(const QByteArray& reply)
 TEST_F(ReplayWeb, EveryBillsTradesReadAsWqsimServesThem)
 {
     const QJsonArray bills =
-        AsciiJson(ZolvaHttpClient::Instance()->OpenUrl(fakes.shell.baseUrl + "/kvo/data/xbill!list.action").GetString())
+        AsciiJson(ZolvaHttpClient::Instance()->OpenUrl(fakes.web.baseUrl + "/kvo/data/xbill!list.action").GetString())
             ["data"].toArray();
     ASSERT_FALSE(bills.isEmpty());
     COrderBackPlayManager manager;
@@ -192,7 +192,7 @@ TEST_F(ReplayWeb, EveryBillsTradesReadAsWqsimServesThem)
         const QString billId = QString::number(listed["id"].toInt());
         SCOPED_TRACE("bill " + billId.toStdString());
         const CString text = ZolvaHttpClient::Instance()->OpenUrl(
-            fakes.shell.baseUrl + ("/kvo/data/xbill!replay.action?billid=" + billId.toStdString()).c_str());
+            fakes.web.baseUrl + ("/kvo/data/xbill!replay.action?billid=" + billId.toStdString()).c_str());
         const std::vector<ServedTrade> served = ServedTrades(QByteArray(text.GetString()));
         ASSERT_EQ(static_cast<int>(served.size()), listed["trades"].toInt());
         DecodedBill bill;
@@ -363,7 +363,7 @@ TEST_F(ReplayWeb, ADeleteTheServiceRefusesKeepsTheNote)
     Control("/_wqsim/fault?web.delete-fail=xContractNote!del");
     dialog.DeleteNote(noteId);
     EXPECT_EQ(dialog.Rows().size(), rows);
-    EXPECT_EQ(std::get<0>(fakes.shell.messages.back()), "删除批注失败");
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages.back()), "删除批注失败");
     EXPECT_TRUE(listed());
 
     Control("/_wqsim/fault?clear=1");

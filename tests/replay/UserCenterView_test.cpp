@@ -71,7 +71,7 @@ class UserCenterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fakes.shell.baseUrl = server.base().c_str();
+        fakes.web.baseUrl = server.base().c_str();
         SetUserCenterParts(&parts);
         GetBillReplayTabFactory() = [this](CWnd* parent, UINT id, CloseReplayTabFn close) -> IBillReplayTab* {
             parts.lastReplay = new FakeReplayWindow(parent, id, std::move(close));

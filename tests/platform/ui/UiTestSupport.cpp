@@ -128,10 +128,35 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool WaitUntilActive(const CWnd* wnd, int timeoutMs)
+{
+    QWidget* window = WidgetOf(wnd)->window();
+    // The activations that the window system has queued come first: the
+    // window may already count as active while another activation of it
+    // still waits, and would take the focus from a pop-up opened next.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return PumpUntil([window] { return QApplication::activeWindow() == window; }, timeoutMs);
+}
+
 void RunSoon(std::function<void()> fn, int delayMs)
 {
     QTimer::singleShot(delayMs, qApp, std::move(fn));
 }
+
+Poll::Poll(std::function<void()> fn) : m_fn(std::move(fn)), m_timer(std::make_unique<QTimer>())
+{
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+        if (m_running)
+            return;
+        m_running = true;
+        m_fn();
+        m_running = false;
+    });
+    m_timer->start(10);
+}
+
+Poll::~Poll() = default;
 
 void PointerAway()
 {

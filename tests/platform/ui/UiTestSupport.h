@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QTimer;
 class QWidget;
 
 namespace uitest {
@@ -24,6 +26,12 @@ void Pump(int ms = 0);
 QImage OnScreen(const CWnd* wnd);
 // Handles events until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+// Handles the activations the window system has queued, then events until
+// the window's top-level window is the active one, or the time is up. A
+// window shows, or a pop-up above it closes, before it takes the
+// activation: a pop-up that opens in between loses the focus to it at once,
+// and a pop-up list closes then.
+bool WaitUntilActive(const CWnd* wnd, int timeoutMs = 30000);
 // Runs the function from the event loop (for driving modal loops).
 void RunSoon(std::function<void()> fn, int delayMs = 0);
 
@@ -41,6 +49,40 @@ void TypeText(const CWnd* wnd, const QString& text);
 template <class T>
 T* FindVisible();
 CWnd* FindVisibleWindow(const std::function<bool(CWnd*)>& match);
+
+// Until it goes, runs the function from the event loop (modal loops too)
+// every few milliseconds, never within itself.
+class Poll {
+public:
+    explicit Poll(std::function<void()> fn);
+    ~Poll();
+    Poll(const Poll&) = delete;
+    Poll& operator=(const Poll&) = delete;
+
+private:
+    std::function<void()> m_fn;
+    std::unique_ptr<QTimer> m_timer;
+    bool m_running = false;
+};
+
+// Until it goes, hands each visible window of type T to answer as it shows:
+// the modal windows that the code under test opens are answered there.
+// answer closes the window, or leaves it to be handed over again (while it
+// is not yet painted, say).
+template <class T>
+class AnswerEach {
+public:
+    explicit AnswerEach(std::function<void(T*)> answer)
+        : m_poll([answer = std::move(answer)] {
+              if (T* window = FindVisible<T>())
+                  answer(window);
+          })
+    {
+    }
+
+private:
+    Poll m_poll;
+};
 
 } // namespace uitest
 
