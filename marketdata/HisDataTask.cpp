@@ -133,7 +133,7 @@ void CHisDataTask::Queue(Request request)
     m_wake->SetEvent();
 }
 
-void CHisDataTask::QueueTicks(const DC_Contract& contract)
+void CHisDataTask::QueueTicks(const DC_Contract& contract, bool refill)
 {
     if (!contract.Breed || !m_data)
         return;
@@ -145,6 +145,7 @@ void CHisDataTask::QueueTicks(const DC_Contract& contract)
     r.BaseType = 1;
     r.BaseCount = 1;
     r.Count = 1000;
+    r.Refill = refill;
     Queue(r);
 }
 
@@ -289,18 +290,22 @@ void CHisDataTask::RemoveRequest(int id)
 void CHisDataTask::Fail(const Request& r)
 {
     if (r.Refill) {
-        // Nobody waits for a reload and the series keep what they hold
-        // meanwhile; it is asked for again, fresh, a few times.
+        // Nobody waits for a reload and the series and the tick list keep
+        // what they hold meanwhile; it is asked for again, fresh, a few times.
         if (r.Tries + 1 < kRefillTries && !m_stop && !m_host->IsStopping()) {
             Request again = r;
-            again.Id = m_nextBarId++;
+            again.Id = r.Kind == kTicks ? m_nextTickId++ : m_nextBarId++;
             ++again.Tries;
             again.Started = false;
             Queue(again);
             return;
         }
-        // The last try: the series stop keeping live quotes for it.
-        m_host->RefillHistory(FailedResult(r));
+        // The last try: the series stop keeping live quotes for it, the tick
+        // list is marked loaded with what it holds.
+        if (r.Kind == kTicks)
+            m_host->DeliverTickHistory(true, {}, KeyOf(r.Contract));
+        else
+            m_host->RefillHistory(FailedResult(r));
         return;
     }
     if (r.Kind == kTicks && !r.ByDate) {

@@ -96,7 +96,11 @@ public:
     // Ends the worker, stops the downloader and empties today's quote cache.
     void Stop();
 
-    void QueueTicks(const DC_Contract& contract);
+    // Loads a contract's tick list of the day. With refill, for a store that
+    // missed quotes: the list it holds stays until the answer replaces it, and
+    // a try that fails or runs out of time (the day's quotes late) is queued
+    // again, as a reload of bars is.
+    void QueueTicks(const DC_Contract& contract, bool refill = false);
     void QueueBars(const DC_Contract& contract, int baseType, int baseCount, int count, int beforeDate, bool noBars);
     // Loads the newest count bars of a base period again, as a series without
     // bars would, for series that missed quotes; the answer replaces what they

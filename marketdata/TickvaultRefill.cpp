@@ -43,7 +43,7 @@ void CTickvault::RefillStore(CContractStore& store)
     // serve the reloads below and every chart opened later.
     data->RequestDayQuotes(contract);
     if (ticks)
-        task->QueueTicks(contract);
+        task->QueueTicks(contract, true);
     // Quotes keep coming while the reloads are on the way: every series keeps
     // them until its reload's answer, which they are applied over again.
     for (IStoreSeries* entry : store.SeriesInKeyOrder()) {
