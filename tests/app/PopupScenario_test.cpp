@@ -83,14 +83,14 @@ bool PickerHoldsThePointer()
            xdesk::PointerGrabbed();
 }
 
-// The picker's state after a click outside that left it open.
-std::string AfterClick()
+// Where the open picker is and whether it holds the pointer, for a failure.
+std::string PickerState()
 {
     const auto pickers = ShownPickers();
     if (pickers.size() != 1)
         return " (" + std::to_string(pickers.size()) + " pickers open)";
     const PickerPlace place = PlaceOf(pickers.front());
-    return " (after it: the picker at " + std::to_string(place.program.x) + "," + std::to_string(place.program.y) +
+    return " (the picker at " + std::to_string(place.program.x) + "," + std::to_string(place.program.y) +
            " for the program, at " + std::to_string(place.server.x) + "," + std::to_string(place.server.y) +
            " on the X server, " + (::GetCapture() == pickers.front()->m_hWnd ? "its capture, " : "no capture, ") +
            (xdesk::PointerGrabbed() ? "a pointer grab)" : "no pointer grab)");
@@ -139,7 +139,7 @@ struct PickerRun {
     bool shown = false;
     bool grabbed = false;
     bool closed = false;
-    std::string afterClick;
+    std::string beforeClick, afterClick;
 };
 
 TEST_F(PopupScenario, ReplayBarPickerClosesOnAClickOutsideWhichReachesNothingBehindIt)
@@ -173,16 +173,19 @@ TEST_F(PopupScenario, ReplayBarPickerClosesOnAClickOutsideWhichReachesNothingBeh
         RunSoon([&] {
             run.shown = WaitUntil([] { return !ShownPickers().empty(); });
             run.grabbed = run.shown && WaitUntil(PickerHoldsThePointer, 10000);
+            if (run.shown && !run.grabbed)
+                run.beforeClick = PickerState();
             if (run.shown && xdesk::ClickAt(outside.x, outside.y))
                 run.closed = WaitUntil([] { return ShownPickers().empty(); }, 10000);
             if (!run.closed)
-                run.afterClick = AfterClick();
+                run.afterClick = PickerState();
         });
         Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
         ASSERT_TRUE(WaitUntil([] { return ShownPickers().empty(); }, 40000));
         watch.PartDone();
         ASSERT_TRUE(run.shown) << "the date picker did not open";
-        EXPECT_TRUE(run.grabbed) << "the open picker does not hold the pointer";
+        EXPECT_TRUE(run.grabbed) << "the open picker is not where the program has it or does not hold the pointer"
+                                 << run.beforeClick;
         EXPECT_TRUE(run.closed) << "the click outside did not close the picker" << run.afterClick;
         EXPECT_EQ(watch.Most(), 1) << "pickers shown at once";
         Settle();
@@ -230,19 +233,22 @@ TEST_F(PopupScenario, AccountPagePickerClosesOnAClickOutsideAndOnEscapeAlsoAfter
                 // What the user sees again: the picker, holding the pointer.
                 run.grabbed = back && WaitUntil(PickerHoldsThePointer, 10000);
             }
+            if (!run.grabbed)
+                run.beforeClick = PickerState();
             const bool sent = way == Close::BossKeyThenEscape ? xdesk::PressKeys("Escape")
                                                               : xdesk::ClickAt(quoteTab.x, quoteTab.y);
             if (sent)
                 run.closed = WaitUntil([] { return ShownPickers().empty(); }, 10000);
             if (!run.closed)
-                run.afterClick = AfterClick();
+                run.afterClick = PickerState();
         });
         Click(page, page->m_dateBox.CenterPoint());
         ASSERT_TRUE(WaitUntil([] { return ShownPickers().empty(); }, 60000));
         watch.PartDone();
         ASSERT_TRUE(run.shown) << "the date picker did not open";
         EXPECT_TRUE(back) << "the boss key did not bring the picker back";
-        EXPECT_TRUE(run.grabbed) << "the open picker does not hold the pointer";
+        EXPECT_TRUE(run.grabbed) << "the open picker is not where the program has it or does not hold the pointer"
+                                 << run.beforeClick;
         EXPECT_TRUE(run.closed) << "the picker did not close" << run.afterClick;
         EXPECT_EQ(watch.Most(), 1) << "pickers shown at once";
         Settle();
