@@ -17,11 +17,14 @@ function(wq_hidden target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# A product library: GBK literals, include root at the top of the tree.
+# A product library: GBK literals, include root at the top of the tree. With
+# the whole tree on its include path the compiler takes any include, so the
+# library waits for the layer check (cmake/WQLayerCheck.cmake).
 function(wq_product_library target kind)
     add_library(${target} ${kind} ${ARGN})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     wq_gbk(${target})
+    add_dependencies(${target} wq_layer_check)
 endfunction()
 
 # A GoogleTest program registered with CTest; runs in China Standard Time.

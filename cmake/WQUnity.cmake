@@ -107,12 +107,16 @@ set(WQ_UNITY_SKIP
 set(WQ_UNITY_OFF
     marketdata_itests  # kClock, kToday, kFullSequence, BarsListener
     wqcommon
-    # The replay programs link it beside wqshell_app and wqreplay, which
-    # define GetWebBaseUrl, IsHostWithPort, ParseJsonReply and
-    # TradingDayStart too: a batch taken for one of its files would bring
-    # the others along.
-    tickvault_core
 )
+# The market-data centre's core: the replay programs link it beside
+# wqshell_app and wqreplay, which define GetWebBaseUrl, IsHostWithPort,
+# ParseJsonReply and TradingDayStart too, so a batch taken for one of its
+# files would bring the others along. The sanitized builds make none of
+# those programs, only the centre's own tests, which take the whole core:
+# there it is batched like the rest.
+if(NOT WQ_SANITIZED)
+    list(APPEND WQ_UNITY_OFF tickvault_core)
+endif()
 
 function(wq_unity_all)
     if(NOT WQ_UNITY_BUILD)

@@ -485,11 +485,14 @@ void CBarSeries::OnQuote(const DC_Quote& q, std::int64_t t)
 
 void CBarSeries::ApplyQuoteLocked(const DC_Quote& q, std::int64_t t)
 {
+    // A series without history takes nothing from a quote, not even its time
+    // or volume: in a replay the quotes released before the history arrived
+    // are fed again right after it, and each must count then.
+    if (m_bars.empty() || m_keyTag == 2)
+        return;
     if (m_lastQuoteTime > DC_MIN_QUOTE_TIME && q.UpdateTime < m_lastQuoteTime)
         return;
     m_lastQuoteTime = q.UpdateTime;
-    if (m_bars.empty() || m_keyTag == 2)
-        return;
 
     const int day = q.TradingDay;
     if (day < m_lastQuoteDay && m_lastQuoteDay > 0)

@@ -107,10 +107,10 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
                 entry.TimedOut = true;
                 entry.RequestTick = GetTickCount();
                 WriteLog(CString("DRMX time-out: ") + key.c_str());
-                return -1;
+                return kDayQuotesLate;
             }
             if (waited < kDayQuotesWaitMs)
-                return -1;
+                return kDayQuotesLate;
         }
     }
     // Today's quotes are no answer for a past day (a replay's chart asks
@@ -229,7 +229,28 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
         if (lines[i].Count == kQuoteFieldCount)
             ApplyLine(it->second, lines[i].Fields);
     }
+    ApplyEarlyLines(it->second);
     it->second.Loaded = true;
+}
+
+void CHisDataCenter::ApplyEarlyLines(DayEntry& entry)
+{
+    const DC_Quote last = entry.Quotes.empty() ? DC_Quote{} : entry.Quotes.back();
+    for (std::vector<std::string>& line : entry.Early) {
+        char* fields[kQuoteFieldCount];
+        for (int i = 0; i < kQuoteFieldCount; ++i)
+            fields[i] = line[i].data();
+        DC_Quote quote = entry.Quotes.empty() ? DC_Quote{} : entry.Quotes.back();
+        ReadQuoteFields(fields, quote);
+        const int day = *fields[0] ? std::atoi(fields[0]) : entry.TradingDay;
+        // What the answer holds already is not taken twice.
+        const bool newer = day > last.TradingDay ||
+                           (day == last.TradingDay && (quote.Volume > last.Volume ||
+                                                       (quote.Volume == last.Volume && quote.UpdateTime > last.UpdateTime)));
+        if (newer)
+            ApplyLine(entry, fields);
+    }
+    decltype(entry.Early)().swap(entry.Early);
 }
 
 void CHisDataCenter::ApplyLiveLine(const char* lineKey, char** fields)
@@ -239,8 +260,17 @@ void CHisDataCenter::ApplyLiveLine(const char* lineKey, char** fields)
     const std::string key = m_host->ContractKeyOfLine(lineKey, fields);
     CScopeLock lock(m_lock);
     auto it = m_days.find(key);
-    if (it != m_days.end() && it->second.Loaded)
-        ApplyLine(it->second, fields);
+    if (it == m_days.end())
+        return;
+    DayEntry& entry = it->second;
+    if (entry.Loaded) {
+        ApplyLine(entry, fields);
+    } else if (entry.Early.size() < kMaxEarlyLines) {
+        std::vector<std::string>& line = entry.Early.emplace_back(kQuoteFieldCount);
+        for (int i = 0; i < kQuoteFieldCount; ++i)
+            if (fields[i])
+                line[i] = fields[i];
+    }
 }
 
 int CHisDataCenter::LoadBarsWaiting(int barKind, const DC_Contract& contract, int date, std::vector<DC_KData>* out)

@@ -41,6 +41,9 @@ public:
     // then the waits fail for as long again, and the next ask after that
     // sends the request anew. A late answer is still taken.
     static constexpr DWORD kDayQuotesWaitMs = 10000;
+    // GetDayQuotes: the server did not answer in time (unlike -1, another
+    // trading day, this says nothing about the day's quotes).
+    static constexpr int kDayQuotesLate = -2;
     // Synchronous loads for replay wait this long for a queued file.
     static constexpr DWORD kLoadWaitMs = 15000;
     static constexpr DWORD kLoadPollMs = 100;
@@ -65,7 +68,7 @@ public:
     CRITICAL_SECTION& Lock() { return m_lock; }
 
     // 0 copied, 1 still loading (asked for when unknown), -1 another trading
-    // day (a past day is not asked for) or no answer in time. Quotes that no chart asked to keep (asked for
+    // day (a past day is not asked for), kDayQuotesLate no answer in time. Quotes that no chart asked to keep (asked for
     // here, by the replay's loader), and any while a replay plays, are handed
     // over, not copied: the centre holds them no longer, and a later ask asks
     // the server anew. A replay reads today's quotes once, as it reaches the
@@ -116,9 +119,14 @@ private:
         // Today's quotes: filled by the quote connection's thread, copied out
         // and dropped (a replay's start) on others.
         DC_DayTicks Quotes;
+        // Live lines that came while the answer was on the way: the server
+        // made its answer when asked, so those newer than it follow it.
+        std::vector<std::vector<std::string>> Early;
     };
+    static constexpr std::size_t kMaxEarlyLines = 20000;
 
     static void ApplyLine(DayEntry& entry, char* const* fields);
+    static void ApplyEarlyLines(DayEntry& entry);
     void AskDayQuotes(const DC_Contract& contract, bool keep);
     // Local time minus the server-clock offset.
     std::int64_t Now() const;

@@ -244,9 +244,11 @@ void CHisDataTask::RunQueue()
             copy = m_queue;
         }
         bool loading = false;
-        for (const Request& r : copy) {
+        for (Request& r : copy) {
             if (m_stop)
                 return;
+            if (!r.Started)
+                MarkStarted(r);
             const int answer = Execute(r);
             if (answer > 0) {
                 loading = true;
@@ -259,6 +261,19 @@ void CHisDataTask::RunQueue()
         if (!loading || m_stop)
             return;
         Sleep(kPollMs);
+    }
+}
+
+void CHisDataTask::MarkStarted(Request& r)
+{
+    r.Started = true;
+    r.StartTick = GetTickCount();
+    CScopeLock lock(m_lock);
+    for (Request& queued : m_queue) {
+        if (queued.Id == r.Id) {
+            queued.Started = true;
+            queued.StartTick = r.StartTick;
+        }
     }
 }
 
@@ -280,6 +295,7 @@ void CHisDataTask::Fail(const Request& r)
             Request again = r;
             again.Id = m_nextBarId++;
             ++again.Tries;
+            again.Started = false;
             Queue(again);
             return;
         }
@@ -302,7 +318,7 @@ void CHisDataTask::Fail(const Request& r)
 
 int CHisDataTask::Execute(const Request& r)
 {
-    if (GetTickCount() - r.CreationTick > kRequestLifetimeMs)
+    if (GetTickCount() - r.StartTick > kRequestLifetimeMs)
         return -1;
     if (!r.Contract.Breed || !m_data || !m_host || !m_data->Downloader())
         return -1;
@@ -395,7 +411,10 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     } else if (r.NoBars) {
         DC_DayTicks dayQuotes;
         const int answer = m_data->GetDayQuotes(r.Contract, &dayQuotes, day);
-        quotesLoading = answer == 1;
+        // A reload without the day's quotes would take the day's trades from
+        // the series: it waits for a late answer as long as it lives. (Another
+        // trading day's quotes, -1, say the day has none yet: it goes on.)
+        quotesLoading = answer == 1 || (r.Refill && answer == CHisDataCenter::kDayQuotesLate);
         if (answer == 0)
             quotes.assign(dayQuotes.begin(), dayQuotes.end());
     }
@@ -499,7 +518,8 @@ int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today)
     int answer = -1;
     if (today) {
         answer = m_data->GetDayQuotes(r.Contract, &dayQuotes, day);
-        if (answer == 1)
+        // Today has no tick file yet: a late answer is still awaited.
+        if (answer == 1 || answer == CHisDataCenter::kDayQuotesLate)
             return 1;
     }
     if (answer != 0) {

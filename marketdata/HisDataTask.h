@@ -47,6 +47,7 @@ protected:
 class CHisDataTask {
 public:
     enum Kind { kDayBars = 0, kMinuteBars = 1, kTicks = 2 };
+    // How long a request waits for its answer once the worker took it up.
     static constexpr DWORD kRequestLifetimeMs = 15000;
     static constexpr DWORD kIdleWaitMs = 5000;
     static constexpr DWORD kPollMs = 5;
@@ -66,6 +67,10 @@ public:
         int BaseType = 0;
         int BaseCount = 0;
         DWORD CreationTick = 0;
+        // When the worker first took the request up: its lifetime counts the
+        // wait for its own answer, not the time it queued behind others.
+        DWORD StartTick = 0;
+        bool Started = false;
         int Date = 0;
         bool NoBars = false;
         bool Refill = false;
@@ -116,6 +121,7 @@ private:
     void WorkerLoop();
     void RunQueue();
     void RemoveRequest(int id);
+    void MarkStarted(Request& r);
     void Fail(const Request& request);
     int ExecuteBars(const Request& request, int day, bool today);
     int ExecuteTicks(const Request& request, int day, bool today);

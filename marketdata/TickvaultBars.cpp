@@ -120,8 +120,13 @@ void CTickvault::DeliverHistory(const DC_HistoryResult& result)
         const bool fresh = series->BarCount() == 0;
         // Older bars for a series that holds none answer a series that a
         // reset (a replay's start or stop) has replaced: they are not its.
-        if (fresh && !result.Newest)
+        // Whoever waits on it still hears that this answer ended its wait,
+        // and asks again for the newest bars.
+        if (fresh && !result.Newest) {
+            if (series->OnHistoryFailed(result.BaseType, result.BaseCount, result.KeyTag))
+                series->NotifyListeners(DC_BARS_FAILED);
             continue;
+        }
         if (!series->MergeHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count))
             continue;
         if (fresh && result.ReplayFrom > 0 && series->BarCount() > 0)

@@ -122,8 +122,12 @@ void CTickvault::RefillHistory(const DC_HistoryResult& result)
         auto* series = static_cast<CBarSeries*>(entry);
         if (result.Error) {
             if (series->KeyTag() == result.KeyTag && series->BaseType() == result.BaseType &&
-                series->BaseCount() == result.BaseCount)
+                series->BaseCount() == result.BaseCount) {
+                // It keeps what it held; its charts learn that the reload failed.
                 series->CancelRefill();
+                store->AddQuoteListenersTo(*series);
+                series->NotifyListeners(DC_BARS_FAILED);
+            }
             continue;
         }
         if (!series->ReplaceHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count,

@@ -5,10 +5,15 @@
 // chart stay on their bars after the link came back and after older
 // history was loaded, as they lie on a chart opened afresh.
 #include "tests/app/ReplaySteps.h"
+#include "tests/app/StandaloneChart.h"
+#include "tests/app/WqsimDayTicks.h"
+#include "tests/common/TickFileFold.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -25,6 +30,7 @@
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
+#include "replay/DlgTimeCenter.h"
 #include "shell/PageQuote.h"
 
 namespace {
@@ -69,39 +75,6 @@ std::string SeriesDifference(const char* what, const std::vector<DC_KData>& show
     return {};
 }
 
-// A top-level window that holds one chart control, as a pane does.
-struct ChartWindow {
-    CWnd host;
-    CCChartCtrl chart;
-
-    ChartWindow(const DC_Contract& contract, int kind, int count)
-    {
-        host.CreateEx(0, nullptr, "chart", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 560), nullptr, 0);
-        chart.SetPeriod(kind, count);
-        chart.Create(nullptr, "Chart", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 560), &host, 101);
-        chart.SetContract(&contract);
-        chart.RecreateChart();
-    }
-    ~ChartWindow()
-    {
-        chart.DestroyWindow();
-        host.DestroyWindow();
-    }
-    bool Shown()
-    {
-        return chart.HeldBarCount() > 0 && !chart.Loading() && chart.Chart()->GetBarCount() > 0;
-    }
-    // The filled slots of an intraday chart, the bars of a K-line chart.
-    std::vector<DC_KData> Slots()
-    {
-        if (!chart.Intraday())
-            return chart.HeldBars();
-        CScopeLock lock(&chart.Lock());
-        const IntradayGrid& grid = chart.Grid();
-        return std::vector<DC_KData>(grid.Slots.begin(), grid.Slots.begin() + grid.FilledSlots);
-    }
-};
-
 class ChartRecoveryScenario : public ReplaySteps {
 protected:
     std::vector<std::string> WqsimOptions() const override
@@ -112,7 +85,10 @@ protected:
     // The quote link drops while the market trades, wqsim's clock moves on
     // to resumeAt and runs on, and the program reconnects by itself; once the
     // charts reached the minute after resumeAt, the market stands still.
-    void LoseTheLinkWhileTrading(const std::string& resumeAt, std::int64_t nextMinute, ChartWindow& minutes)
+    // dayQuotesFault is what wqsim does with the asks for the day's quotes
+    // meanwhile (by default they come a while after the pushes).
+    void LoseTheLinkWhileTrading(const std::string& resumeAt, std::int64_t nextMinute, StandaloneChart& minutes,
+                                 const std::string& dayQuotesFault = "quote.delay=6000")
     {
         Control("/_wqsim/clock?hold=0");
         Control("/_wqsim/fault?quote.unreachable=1");
@@ -121,7 +97,7 @@ protected:
         // The day's quotes come a while after the pushes of the market, as
         // from a busy server.
         Control("/_wqsim/fault?clear=1");
-        Control("/_wqsim/fault?quote.delay=6000");
+        Control("/_wqsim/fault?" + dayQuotesFault);
         ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
         ASSERT_TRUE(WaitUntil([&] { return !minutes.Slots().empty() && minutes.Slots().back().Time >= nextMinute; },
                               90000))
@@ -131,9 +107,9 @@ protected:
     }
     // The chart's slots against a chart of the same contract and period
     // opened now; empty when they agree slot for slot.
-    std::string AgainstFreshOpen(ChartWindow& live, const char* what)
+    std::string AgainstFreshOpen(StandaloneChart& live, const char* what)
     {
-        ChartWindow fresh(live.chart.Contract(), live.chart.PeriodKind(), live.chart.PeriodCount());
+        StandaloneChart fresh(live.chart.Contract(), live.chart.PeriodKind(), live.chart.PeriodCount());
         if (!WaitUntil([&] { return fresh.Shown(); }, 60000))
             return std::string(what) + ": the fresh chart shows nothing";
         std::string difference;
@@ -141,9 +117,31 @@ protected:
                   60000);
         return difference;
     }
+    // The chart's 1-minute bars of wqsim's trading day against the fold of
+    // the day's quotes wqsim gives a connection of its own; empty when they
+    // agree bar for bar.
+    std::string AgainstWqsimsDay(StandaloneChart& minutes)
+    {
+        DC_Contract c = minutes.chart.Contract();
+        const std::string month = c.Month;
+        const std::string line =
+            std::string(c.Breed->Exchange->Code) + "|" + c.Breed->Code + "|" + month.substr(month.size() - 2);
+        const WqsimDayTicks day = ReadWqsimDayTicks(Sim().Ports().quote, line);
+        if (!day.answered || day.ticks.empty())
+            return line + ": wqsim gave no day quotes";
+        std::vector<tickfold::Tick> ticks;
+        for (const std::vector<std::string>& f : day.ticks)
+            ticks.push_back({std::atoll(f[4].c_str()), static_cast<float>(std::atof(f[10].c_str())),
+                             std::atoi(f[15].c_str()), std::atoi(f[16].c_str())});
+        const int tradingDay = std::atoi(day.ticks.back()[0].c_str());
+        const std::string difference =
+            tickfold::DifferencesFromFold(tickfold::Fold(ticks, 1 << 30, 60), minutes.Slots(), tradingDay);
+        return difference.empty() ? difference : line + ": " + difference;
+    }
+    void AfterAReplayAndALostLink(bool againstWqsim, const std::string& dayQuotesFault = "quote.delay=6000");
     // What the chart shows from the fresh chart's first bar on: a live
     // K-line chart may also hold older bars that a fresh request leaves out.
-    static std::vector<DC_KData> Shown(ChartWindow& live, ChartWindow& fresh)
+    static std::vector<DC_KData> Shown(StandaloneChart& live, StandaloneChart& fresh)
     {
         std::vector<DC_KData> shown = live.Slots();
         const std::vector<DC_KData> opened = fresh.Slots();
@@ -207,8 +205,8 @@ TEST_F(ChartRecoveryScenario, IntradayAndMinuteChartsEqualAFreshOpenAfterALostLi
 {
     CChartContainer& pane = LoginToTheList();
     const DC_Contract contract = pane.GridView->Table.Rows.at(0)->Contract;
-    ChartWindow intraday(contract, 0, 1);
-    ChartWindow minutes(contract, 3, 1);
+    StandaloneChart intraday(contract, 0, 1);
+    StandaloneChart minutes(contract, 3, 1);
     ASSERT_TRUE(WaitUntil([&] { return intraday.Shown() && minutes.Shown(); }, 60000)) << contract.Key;
 
     // Four minutes of trading go by while the link is lost; the market
@@ -222,6 +220,81 @@ TEST_F(ChartRecoveryScenario, IntradayAndMinuteChartsEqualAFreshOpenAfterALostLi
     EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "on the next trading day";
     EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "on the next trading day";
     Screenshot("ChartRecoveryScenario.NextTradingDay");
+}
+
+// Charts open through a replay played and stopped, and charts opened after
+// it, live through a lost link: against a fresh open, and with
+// againstWqsim, every 1-minute bar of the day against wqsim's day quotes.
+void ChartRecoveryScenario::AfterAReplayAndALostLink(bool againstWqsim, const std::string& dayQuotesFault)
+{
+    CChartContainer& pane = LoginToTheList();
+    DC_Contract contract{};
+    for (const QG_RowItem* row : pane.GridView->Table.Rows) {
+        const std::string breed = row->Contract.Breed ? row->Contract.Breed->Code : "";
+        const std::string exchange = row->Contract.Breed ? row->Contract.Breed->Exchange->Code : "";
+        if (exchange == "SHFE" || exchange == "DCE") {
+            if (breed != "A" && breed != "BU" && breed != "WS") {
+                contract = row->Contract;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(contract.Breed) << "no contract of the SHFE or DCE in the list";
+    StandaloneChart intraday(contract, 0, 1);
+    StandaloneChart minutes(contract, 3, 1);
+    ASSERT_TRUE(WaitUntil([&] { return intraday.Shown() && minutes.Shown(); }, 60000)) << contract.Key;
+
+    // Friday is replayed for a while as the market trades on; wqsim pushes
+    // nothing more from then on, and the user stops the replay with the
+    // market three minutes on: the charts show it as far as they ask for it.
+    Control("/_wqsim/clock?hold=0");
+    CDlgTimeCenter* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
+    ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, "60X"));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
+    const std::int64_t start = bar->m_start;
+    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= start + 600; }, 120000))
+        << "the replay stood still";
+    Control("/_wqsim/fault?quote.hold=1");
+    ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+14:53:10"));
+    const std::int64_t stoppedIn = Local(2026, 12, 14, 14, 53);
+    ASSERT_TRUE(WaitUntil([&] {
+        return intraday.Shown() && minutes.Shown() && minutes.Slots().back().Time >= stoppedIn;
+    }, 60000)) << "the charts never showed the market again";
+    // Charts opened after the replay too.
+    StandaloneChart laterIntraday(contract, 0, 1);
+    StandaloneChart laterMinutes(contract, 3, 1);
+    ASSERT_TRUE(WaitUntil([&] { return laterIntraday.Shown() && laterMinutes.Shown(); }, 60000));
+
+    // The link drops while the market trades and comes back by itself.
+    ASSERT_NO_FATAL_FAILURE(
+        LoseTheLinkWhileTrading("2026-12-14+14:55:50", Local(2026, 12, 14, 14, 56), minutes, dayQuotesFault));
+    EXPECT_EQ(AgainstFreshOpen(intraday, "intraday slot"), "") << "after the replay and the lost link";
+    EXPECT_EQ(AgainstFreshOpen(minutes, "1-minute bar"), "") << "after the replay and the lost link";
+    EXPECT_EQ(AgainstFreshOpen(laterIntraday, "intraday slot"), "") << "opened after the replay";
+    EXPECT_EQ(AgainstFreshOpen(laterMinutes, "1-minute bar"), "") << "opened after the replay";
+    if (!againstWqsim)
+        return;
+    std::string difference;
+    for (StandaloneChart* chart : {&minutes, &laterMinutes}) {
+        WaitUntil([&] { return (difference = AgainstWqsimsDay(*chart)).empty(); }, 30000);
+        EXPECT_EQ(difference, "") << "after the replay and the lost link";
+    }
+}
+
+TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsEqualAFreshOpenAfterALostLink)
+{
+    AfterAReplayAndALostLink(false);
+}
+
+// The day's quotes the reload asks for first never come (as from a busy
+// server, or on a machine too busy to take them in time); the market trades
+// on: the charts still hold wqsim's whole day, not only the minutes after
+// the reconnection. (A delay of the answer past the program's wait would
+// also hold back wqsim's pushes, which then skip trades no program sees.)
+TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsHoldWqsimsDayAfterALostLink)
+{
+    AfterAReplayAndALostLink(true, "quote.drop=DRMX");
 }
 
 TEST_F(ChartRecoveryScenario, DrawingsStayOnTheirBarsAfterALostLinkAndOlderHistory)
@@ -283,7 +356,7 @@ TEST_F(ChartRecoveryScenario, DrawingsStayOnTheirBarsAfterALostLinkAndOlderHisto
         return !held.empty() && held.back().Time >= resumed && browser.GetBarCount() == static_cast<int>(held.size());
     }, 60000)) << "the chart never reached the minute the link came back in";
     {
-        ChartWindow fresh(chart.Contract(), 3, 1);
+        StandaloneChart fresh(chart.Contract(), 3, 1);
         ASSERT_TRUE(WaitUntil([&] { return fresh.Shown() && fresh.chart.Chart()->GetShapes(nullptr, 0) == 2; }, 60000));
         EXPECT_EQ(DrawingPlaces(chart), DrawingPlaces(fresh.chart)) << "after the link came back";
     }
@@ -295,7 +368,7 @@ TEST_F(ChartRecoveryScenario, DrawingsStayOnTheirBarsAfterALostLinkAndOlderHisto
         return chart.HeldBarCount() > before && !chart.Loading() && browser.GetBarCount() == chart.HeldBarCount();
     }, 60000)) << "no older history came";
     {
-        ChartWindow fresh(chart.Contract(), 3, 1);
+        StandaloneChart fresh(chart.Contract(), 3, 1);
         ASSERT_TRUE(WaitUntil([&] { return fresh.Shown() && fresh.chart.Chart()->GetShapes(nullptr, 0) == 2; }, 60000));
         EXPECT_EQ(DrawingPlaces(chart), DrawingPlaces(fresh.chart)) << "after older history";
         EXPECT_EQ(DrawingPlaces(fresh.chart).find("the bar of"), std::string::npos);

@@ -28,36 +28,12 @@
 #include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
 #include "shell/PageQuote.h"
+#include "tests/app/WqsimDayTicks.h"
 #include "tests/app/WqsimQuoteProbe.h"
 
 namespace {
 
 using Fields = std::vector<std::string>;
-
-// wqsim's day ticks of one line (DRMX), oldest first, read to the end of
-// wqsim's reply packet. wqsim always answers; the bound only guards against a
-// hung peer, and `answered` tells running into it (or a lost connection) from
-// an answer without ticks.
-struct WqsimDayTicks {
-    bool answered = false;
-    std::vector<Fields> ticks;
-};
-
-WqsimDayTicks ReadWqsimDayTicks(int port, const std::string& line, int hangBoundMs = 120000)
-{
-    WqsimDayTicks out;
-    simtest::QuoteClient client(port);
-    simtest::Packet packet;
-    if (!client.Connected() || !client.Send("DRMX", line + "\n") || !client.Next(&packet, hangBoundMs, "DRMX"))
-        return out;
-    out.answered = true;
-    for (const std::string& text : simtest::Split(simtest::Gunzip(packet.payload), '\n')) {
-        Fields f = simtest::Split(text, '|');
-        if (f.size() == 40)
-            out.ticks.push_back(f);
-    }
-    return out;
-}
 
 double Num(const Fields& f, int i)
 {
@@ -272,6 +248,7 @@ TEST_F(QuoteDetailRecoveryScenario, AfterALostLinkAndAfterAReplayThePanelShowsWq
     Control("/_wqsim/clock?hold=0");
     CDlgTimeCenter* bar = nullptr;
     ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
     ASSERT_TRUE(WaitUntil([&] {
         return pane.Glancer && pane.Glancer->Panel && Painter(pane).Snapshot().Quote.TradingDay == 20261211;
     }, 120000)) << "the panel never showed Friday";

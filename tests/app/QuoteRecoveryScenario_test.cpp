@@ -140,6 +140,7 @@ TEST_F(QuoteRecoveryScenario, AfterALostLinkAndAfterAReplayTheTableShowsWqsimsQu
     Control("/_wqsim/clock?hold=0");
     CDlgTimeCenter* bar = nullptr;
     ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
     ASSERT_TRUE(WaitUntil([&] { return FirstRowDay(table) == 20261211; }, 120000))
         << "the table never showed Friday; the replay clock reads " << GetTickvault()->GetServerTime(false);
     // wqsim pushes nothing more from here on: after the stop the program

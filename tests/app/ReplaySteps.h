@@ -26,6 +26,7 @@
 #include "shell/PageQuote.h"
 #include "tests/app/AppScenario.h"
 #include "widgets/DlgStartEndTimeCtrl.h"
+#include "widgets/PopupList.h"
 
 class ReplaySteps : public AppScenario {
 protected:
@@ -123,6 +124,37 @@ protected:
         Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
         ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
         *played = bar;
+    }
+    // The replay's clock stands at its start while the replay loads its days,
+    // which on a busy machine can take minutes: the bound only catches a load
+    // that never ends.
+    void WaitForTheReplayToLoad(const std::string& what = "its days")
+    {
+        int loaded = 0;
+        ASSERT_TRUE(WaitUntil([&] { return !GetTickvault()->GetReplayState(&loaded); }, 300000))
+            << "the replay still loads " << what << ": " << loaded << " %";
+    }
+    // Picks a speed ("15X", "900X") from the list the bar's speed box drops.
+    void ChooseSpeedOf(CDlgTimeCenter* bar, const char* caption)
+    {
+        bool picked = false;
+        RunSoon([&] {
+            CPopupList* list = nullptr;
+            if (!WaitUntil([&] {
+                    list = FindVisible<CPopupList>();
+                    return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
+                }))
+                return;
+            for (const auto& item : list->m_items)
+                if (item.text == caption) {
+                    Click(list, item.rect.CenterPoint());
+                    picked = true;
+                    return;
+                }
+            list->EndDialog(IDCANCEL);
+        });
+        Click(bar, CDlgTimeCenter::SpeedBoxRect().CenterPoint());
+        ASSERT_TRUE(picked) << "the speed list has no " << caption;
     }
     // The market moves on to marketAt ("2026-12-14+10:46:00") and stands
     // still there; the user stops the replay on the bar.

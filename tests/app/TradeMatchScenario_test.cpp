@@ -287,9 +287,9 @@ TEST_F(TradeMatchScenario, ABuyBeyondTheOfferFillsNoMoreThanTheMarketTraded)
             q.Quote.AskVolume[0] < 1)
             continue;
         const double margin = q.Quote.LastPrice * c.Breed->MarginRate * c.Breed->Unit;
-        // A line that wqsim answers on a connection of the test's own.
+        // A line that wqsim holds a quote of, asked on a connection of the test's own.
         if ((row < 0 || margin < lot) && margin * (q.Quote.AskVolume[0] + 40) < 700000 &&
-            ReadWqsimQuotes(Sim().Ports().quote, {lineOf(c)}, 3000).size() == 1) {
+            ReadWqsimQuotes(Sim().Ports().quote, {lineOf(c)}).size() == 1) {
             row = i;
             lot = margin;
         }

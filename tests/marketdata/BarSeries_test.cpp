@@ -389,6 +389,66 @@ TEST(BarSeries, AFirstLiveQuoteOlderThanTheNewestBarAddsNothing)
     }
 }
 
+// A replayed chart's history can arrive after quotes were released: the
+// series takes them again, in order, right after the history (as the store
+// feeds its rows), and every one of them counts.
+TEST(BarSeries, QuotesSeenBeforeTheHistoryCountWhenFedAgainAfterIt)
+{
+    FakeStore store(NightAcrossMidnight());
+    constexpr int kDay = 20261214;
+    struct Released {
+        std::int64_t time;
+        float price;
+        int volume;  // cumulative; 1000 before 10:05
+    };
+    const Released released[] = {{At(2026, 12, 14, 10, 5, 5), 70010, 1010},
+                                 {At(2026, 12, 14, 10, 5, 10), 69980, 1025},
+                                 {At(2026, 12, 14, 10, 5, 19), 70030, 1040}};
+    auto quoteOf = [&](const Released& r, int previous) {
+        DC_Quote q;
+        q.UpdateTime = r.time;
+        q.LastPrice = r.price;
+        q.Open = 70000;
+        q.Volume = r.volume;
+        q.TickVolume = r.volume - previous;
+        q.OpenInterest = 5000;
+        q.TradingDay = kDay;
+        return q;
+    };
+    auto feedAll = [&](CBarSeries& series) {
+        int previous = 1000;
+        for (const Released& r : released) {
+            series.OnQuote(quoteOf(r, previous), r.time);
+            previous = r.volume;
+        }
+    };
+    const struct {
+        int type;
+        DC_KData history;
+        std::int64_t lastBar;
+    } cases[] = {
+        {5, Bar(At(2026, 12, 14, 0, 0), 70000, 70000, 1000, kDay), At(2026, 12, 14, 0, 0)},
+        {3, Bar(At(2026, 12, 14, 10, 4), 70000, 70000, 1000, kDay), At(2026, 12, 14, 10, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        CBarSeries series(&store, c.type, 1, 1);
+        feedAll(series);  // released while the history is on its way
+        ASSERT_TRUE(series.MergeHistory(c.type, 1, 1, &c.history, 1));
+        feedAll(series);  // the store's rows from the cut on
+        series.OnQuote(quoteOf(released[2], released[2].volume), released[2].time);  // the current quote
+        const std::vector<DC_KData> bars = series.Bars();
+        ASSERT_FALSE(bars.empty());
+        const DC_KData& last = bars.back();
+        EXPECT_EQ(last.Time, c.lastBar);
+        const int expected = c.type == 5 ? 1040 : 40;
+        EXPECT_EQ(last.Volume, expected);
+        EXPECT_EQ(last.Low, 69980);
+        EXPECT_EQ(last.High, 70030);
+        EXPECT_EQ(last.Close, 70030);
+    }
+}
+
 TEST(BarSeries, CopyNewestAsksForHistoryAndListenersHearOnce)
 {
     DWORD now = 1000;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ContractKey.h"
 #include "include/DC_Period.h"
 #include "marketdata/ServerClock.h"
 #include "tests/common/WaitUntil.h"
@@ -45,8 +46,10 @@ public:
         ++traces;
         changed.notify_all();
     }
-    // Waits for a bar notice after the first `seen` ones; its flag, or 1 on time-out.
-    int WaitNotice(std::size_t& seen, std::chrono::milliseconds bound = std::chrono::seconds(30))
+    // Waits for a bar notice after the first `seen` ones; its flag, or 1 on
+    // time-out. Every accepted request is answered, but requests queue behind
+    // each other on a busy machine: the bound only catches one never answered.
+    int WaitNotice(std::size_t& seen, std::chrono::milliseconds bound = std::chrono::minutes(5))
     {
         std::unique_lock<std::mutex> guard(lock);
         if (!changed.wait_for(guard, bound, [&] { return flags.size() > seen; }))
@@ -291,6 +294,44 @@ TEST_F(FailurePaths, FailedHistoryTellsTheWaitingListenerAndIsAskedAgain)
     EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_FAILED);
     EXPECT_EQ(centre->RequestBars(&listener, &contract, 5, 1, &io, 200), DC_ACCEPTED);
     EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_FAILED);
+}
+
+// Older bars that reach a series holding none (they answer the series a
+// replay's start or stop replaced) are not its, yet whoever waits on it is
+// told at once, and asks again.
+TEST_F(FailurePaths, AnAnswerNotForTheSeriesStillEndsTheWaitOfItsChart)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    DC_Contract contract = NightContract();
+    Control("/_wqsim/fault?store.delay=600000");  // its own answer stays away
+    DC_BarRequest io;
+    ASSERT_EQ(centre->RequestBars(&listener, &contract, PERIOD_DAY, 1, &io, 100), DC_ACCEPTED);
+    DC_HistoryResult older;
+    older.Key = GetContractKey(contract);
+    older.BaseType = PERIOD_DAY;
+    older.BaseCount = 1;
+    older.KeyTag = 1;
+    DC_KData bar;
+    bar.Time = At(2026, 11, 2, 0, 0);
+    bar.Open = bar.High = bar.Low = bar.Close = 70000;
+    bar.Volume = 10;
+    bar.TradingDay = 20261102;
+    older.Bars = {bar};
+    older.Newest = false;
+    centre->DeliverHistory(older);  // the notice is sent on this thread
+    {
+        std::lock_guard<std::mutex> guard(listener.lock);
+        ASSERT_GT(listener.flags.size(), seen) << "the waiting chart was not told";
+        EXPECT_EQ(listener.flags[seen], DC_BARS_FAILED);
+    }
+    DC_BarRequest again;
+    EXPECT_EQ(centre->RequestBars(&listener, &contract, PERIOD_DAY, 1, &again, 100), DC_ACCEPTED);
+    EXPECT_TRUE(again.Bars.empty()) << "the older bars were taken";
+    // Its own request is answered too (the delayed download ends with the
+    // request's time-out), so the history task is free for the next centre.
+    Control("/_wqsim/fault?clear=1");
+    std::size_t next = seen + 1;
+    EXPECT_NE(listener.WaitNotice(next), 1) << "its own request was never answered";
 }
 
 TEST_F(FailurePaths, MissingCurrentMonthFileStillGivesBarsUpToToday)

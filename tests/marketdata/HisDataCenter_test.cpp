@@ -227,7 +227,7 @@ TEST_F(HisDataCenterTest, WhileAReplayPlaysEveryReaderIsHandedTodaysQuotesAndThe
     }
 }
 
-TEST_F(HisDataCenterTest, LiveLinesKeepOnlyALoadedDayCurrent)
+TEST_F(HisDataCenterTest, LiveLinesKeepTheDayCurrentFromTheAnswerOn)
 {
     DC_DayTicks quotes;
     const std::int64_t t = At(2018, 9, 3, 9, 5);
@@ -236,9 +236,17 @@ TEST_F(HisDataCenterTest, LiveLinesKeepOnlyALoadedDayCurrent)
         center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
     };
     center->RequestDayQuotes(contract);
-    live(Tick("20180903", t, "49030", "20"));  // not loaded yet: dropped
+    // Pushed while the answer, made when asked, was on the way: the one it
+    // holds is not taken twice, the later ones follow it.
+    live(Tick("20180903", t - 60, "49010", "10"));
+    live(Tick("20180903", t - 30, "49000", "15"));
     ApplyDay(QuoteText(Tick("20180903", t - 60, "49010", "10")));
     live(Tick("20180903", t, "49030", "20"));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    ASSERT_EQ(quotes.size(), 3u);
+    EXPECT_EQ(quotes[1].Volume, 15);
+    EXPECT_FLOAT_EQ(quotes[1].LastPrice, 49000);
+    EXPECT_EQ(quotes[2].Volume, 20);
     std::map<int, std::string> noSettlement = Tick("20180904", t + 60, "49040", "1");
     noSettlement[6] = noSettlement[7] = "";
     live(noSettlement);  // a new day empties the entry; a record without settlement is not kept
@@ -272,9 +280,9 @@ TEST_F(HisDataCenterTest, DayQuotesThatNeverComeTimeOutAndAreAskedForAgain)
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
     ticks.Advance(100);
-    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), -1);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
-    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), -1);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
     EXPECT_EQ(host.DayRequestCount(), 1u);
     ticks.Advance(100);
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);

@@ -128,6 +128,22 @@ protected:
         data->ApplyDayLines(lines.data(), count, "SHFE cu 1809");
     }
 
+    // A stopped task stops the downloader too: a task started afresh gets a
+    // store of its own that holds the day file.
+    void AttachTheDayFileAnew()
+    {
+        auto files = std::make_unique<FakeObjectStore>();
+        files->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,10,12,9,11,500,100\n");
+        data->Attach(&dataHost, std::move(files));
+    }
+    // A day-bar request answered from that file, not failed.
+    void ExpectTheDayFilesBar()
+    {
+        ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+        EXPECT_FALSE(host.histories[0].Error);
+        EXPECT_EQ(host.histories[0].Bars.size(), 1u);
+    }
+
     TestProgramDir dir;
     TestMarket market;
     DC_Contract contract = market.Contract(market.cu, "1809");
@@ -208,9 +224,11 @@ TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
     task->QueueTicks(market.Contract(market.cu, "1809"));
     task->RequestBarsByDate(listener, &contract, 20180831, 2, 5, 1);
     ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty() && !host.byDate.empty(); }));
-    // Today's ticks wait for the quote server's day answer, which never comes.
+    // Today's ticks wait for the quote server's day answer, which never comes:
+    // late, it is awaited as long as the request lives.
     EXPECT_TRUE(host.ticks.empty());
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
     ASSERT_TRUE(host.WaitFor([&] { return !host.ticks.empty(); }));
     EXPECT_TRUE(host.histories[0].Error);
     EXPECT_EQ(host.histories[0].BaseType, 5);
@@ -230,14 +248,10 @@ TEST_F(HisDataTaskTest, StopBeforeAnyWorkerRanLeavesTheTaskStartable)
     CHisDataTask fresh;
     fresh.Attach(&host, data.get());
     fresh.Stop();
-    auto store2 = std::make_unique<FakeObjectStore>();
-    store2->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,10,12,9,11,500,100\n");
-    data->Attach(&dataHost, std::move(store2));
+    AttachTheDayFileAnew();
     ASSERT_TRUE(fresh.Start());
     fresh.QueueBars(contract, 5, 1, 2, 0, false);
-    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
-    EXPECT_FALSE(host.histories[0].Error);
-    EXPECT_EQ(host.histories[0].Bars.size(), 1u);
+    ExpectTheDayFilesBar();
     fresh.Stop();
 }
 
@@ -251,6 +265,50 @@ TEST_F(HisDataTaskTest, RequestThatCannotCompleteExpiresAfterFifteenSeconds)
     ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
     ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
     EXPECT_TRUE(host.histories[0].Error);
+}
+
+TEST_F(HisDataTaskTest, RequestLifetimeCountsFromWhenTheWorkerTakesItUp)
+{
+    // Queued while the worker is busy elsewhere (here: not running yet) for
+    // longer than a request lives: it is still answered, not failed.
+    TickShift ticks;
+    task->Stop();
+    CHisDataTask fresh;
+    fresh.Attach(&host, data.get());
+    AttachTheDayFileAnew();
+    fresh.QueueBars(contract, 5, 1, 2, 0, false);
+    ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1000);
+    ASSERT_TRUE(fresh.Start());
+    ExpectTheDayFilesBar();
+    fresh.Stop();
+}
+
+TEST_F(HisDataTaskTest, ReloadWaitsForLateDayQuotesInsteadOfGoingOnWithoutThem)
+{
+    TickShift ticks;
+    // The files of the months the reload reads are fetched first: then it
+    // is done in one pass of the worker, once the day's quotes are there.
+    task->QueueBars(contract, 3, 1, 30, 0, false);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    data->RequestDayQuotes(contract);  // as the reload asks for them anew
+    task->QueueRefill(contract, 3, 1, 30);
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    DC_DayTicks none;
+    ASSERT_EQ(data->GetDayQuotes(contract, &none, 20180903), CHisDataCenter::kDayQuotesLate);
+    // A request queued after the time-out is answered in a pass of the worker
+    // that took up the reload first.
+    auto* listener = reinterpret_cast<IDataCenterNotify*>(0x1234);
+    task->RequestBarsByDate(listener, &contract, 20180831, 2, 3, 5);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.byDate.empty(); }));
+    EXPECT_TRUE(host.refills.empty()) << "the reload went on without the day's quotes";
+    AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}, {At(2018, 9, 3, 9, 0, 40), 15}, {At(2018, 9, 3, 9, 1, 5), 18}});
+    ASSERT_TRUE(host.WaitFor([&] { return !host.refills.empty(); }));
+    const DC_HistoryResult& r = host.refills[0];
+    EXPECT_FALSE(r.Error);
+    ASSERT_EQ(r.Bars.size(), 12u);  // August's ten, then today's two
+    EXPECT_EQ(r.Bars[10].Time, At(2018, 9, 3, 9, 0));
+    EXPECT_EQ(r.Bars[10].Volume, 15);
+    EXPECT_EQ(r.Bars[11].Volume, 3);
 }
 
 TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)

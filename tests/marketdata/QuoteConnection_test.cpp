@@ -59,6 +59,9 @@ protected:
 
     LoopbackPeer m_peer;
     RecordingReceiver m_receiver;
+    // A tick count a test sets; the connection's thread reads it until
+    // TearDown has closed the connection, after the test's body has returned.
+    std::atomic<DWORD> m_now{1000};
     CQuoteConnection m_connection;
 };
 
@@ -92,8 +95,8 @@ TEST_F(QuoteConnectionTest, QueuedPacketsLeaveWhole)
 
 TEST_F(QuoteConnectionTest, HeartbeatEverySixtySecondsWhateverTheTraffic)
 {
-    std::atomic<DWORD> now{1000};
-    SetTickCountSource([&] { return now.load(); });
+    std::atomic<DWORD>& now = m_now;
+    SetTickCountSource([this] { return m_now.load(); });
     ConnectToPeer();
     const std::string beat = Frame("HBET", "TXT", "");
 

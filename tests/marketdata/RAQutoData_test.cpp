@@ -94,6 +94,9 @@ protected:
     CRLTRoter m_router;
     CRAQutoData m_session;
     LoopbackPeer m_peer;
+    // A tick count a test sets; the connection's thread reads it until
+    // TearDown has closed the connection, after the test's body has returned.
+    std::atomic<DWORD> m_now{0};
 };
 
 TEST_F(RAQutoDataTest, CommandsGoOutWithTheirExactBytes)
@@ -259,8 +262,8 @@ TEST_F(RAQutoDataTest, EachContractListRequestWaitsForItsOwnAnswer)
 
     // The second request does not return the first answer again: a list that
     // failed to load is asked for afresh. Without an answer it gives up.
-    std::atomic<DWORD> now{0};
-    SetTickCountSource([&] { return now += 500; });
+    m_now = 0;
+    SetTickCountSource([this] { return m_now += 500; });
     EXPECT_EQ(m_session.RequestContractList(), "");
 }
 

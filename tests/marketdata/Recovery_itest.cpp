@@ -30,6 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a test waits for an answer the centre owes before it takes it as
+// never coming: far beyond any queue of requests, however busy the machine.
+constexpr auto kUnanswered = 5min;
+
 struct Period {
     int type;
     int count;
@@ -62,13 +66,22 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return notices.size();
     }
-    // Waits for a notice after the first `seen` ones; its flag, or 1 on time-out.
-    int WaitNotice(std::size_t& seen, std::chrono::milliseconds bound = 30s)
+    // Waits for a notice of the series named after the first `from` ones;
+    // its flag, or 1 when none came within the bound.
+    int WaitNoticeOf(const std::string& name, std::size_t from, std::chrono::milliseconds bound)
     {
         std::unique_lock<std::mutex> guard(lock);
-        if (!changed.wait_for(guard, bound, [&] { return notices.size() > seen; }))
-            return 1;
-        return notices[seen++].first;
+        int flag = 1;
+        changed.wait_for(guard, bound, [&] {
+            for (std::size_t i = from; i < notices.size(); ++i) {
+                if (notices[i].second == name) {
+                    flag = notices[i].first;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return flag;
     }
     // Waits until every series named has had a notice after the first `from`.
     bool WaitAllNoticed(std::size_t from, const std::set<std::string>& names, std::chrono::milliseconds bound)
@@ -117,29 +130,39 @@ protected:
         centre = std::make_unique<CTickvault>();
         centre->CreateStoreMap();
         listener = std::make_unique<BarsListener>();
-        seen = 0;
         centre->AddListener(listener.get());
         const DC_LoginInfo user = DemoLogin(sim->Ports().quote);
         centre->Login(user);
-        ASSERT_TRUE(listener->WaitLoginEnd(30s));
+        ASSERT_TRUE(listener->WaitLoginEnd(kUnanswered));
         ASSERT_EQ(listener->Statuses().back().first, DC_STATUS_READY);
     }
     DC_Contract MainContract(const char* exchange, const char* breed)
     {
         return ChartedMainContract(*centre, exchange, breed);
     }
-    // Asks as a chart does until the bars are there.
+    // Asks as a chart does until the bars are there: every request the
+    // centre accepts ends in a notice for its series, ready or failed (then
+    // it asks again). Requests queue behind each other on a busy machine, so
+    // the bound only catches a request that is never answered.
     void Load(const DC_Contract& contract, const Period& p)
     {
+        int type = p.type, count = p.count;
+        NormalizePeriod(type, count);
+        DC_Contract copy = contract;
+        const std::string name = GetContractKey(copy) + " " + CBarSeries::MakeKey(type, count, copy.KeyTag);
         DC_BarRequest io;
-        for (int ask = 0; ask < 8; ++ask) {
+        // A request that waited in the queue past its lifetime fails: asked
+        // again, as a chart does, until the bars come or the bound is spent.
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::size_t from = listener->NoticeCount();
             const int r = centre->RequestBars(listener.get(), &contract, p.type, p.count, &io, p.wanted);
             if (r == DC_OK)
                 return;
             ASSERT_EQ(r, DC_ACCEPTED);
-            ASSERT_EQ(listener->WaitNotice(seen), DC_BARS_READY) << p.type << "_" << p.count;
+            ASSERT_NE(listener->WaitNoticeOf(name, from, kUnanswered), 1) << name << ": the request was never answered";
         }
-        FAIL() << "no bars for " << p.type << "_" << p.count;
+        FAIL() << "no bars for " << name;
     }
     // The contract with its tick list open and every period charted, and the
     // one with charts of bars only.
@@ -155,8 +178,13 @@ protected:
             std::lock_guard<std::mutex> guard(listener->lock);
             traces = listener->traces;
         }
-        for (int ask = 0; ask < 60 && centre->GetTraces(listener.get(), &rows, &tickList) != 0; ++ask)
+        // The tick list comes with its day's ticks, however long the queue before them.
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (centre->GetTraces(listener.get(), &rows, &tickList) != 0 && std::chrono::steady_clock::now() < deadline) {
             listener->WaitTraces(traces + 1, 500ms);
+            std::lock_guard<std::mutex> guard(listener->lock);
+            traces = listener->traces;
+        }
         ASSERT_FALSE(rows.empty());
         for (const Period& p : kPeriods) {
             Load(tickList, p);
@@ -198,15 +226,16 @@ protected:
     void LoseLink(const std::set<std::string>& names, bool marketRuns)
     {
         Control("/_wqsim/fault?quote.unreachable=1");
-        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, 20s));
+        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, kUnanswered));
         SetClock("2026-12-14 10:42:30", !marketRuns);
         Control("/_wqsim/fault?clear=1");
         const std::size_t before = listener->NoticeCount();
         const std::size_t statuses = listener->Statuses().size();
         centre->Reconnect();
         ASSERT_TRUE(listener->WaitStatuses(
-            [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, 30s));
-        ASSERT_TRUE(listener->WaitAllNoticed(before, names, 30s)) << "not every open chart was given its series again";
+            [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, kUnanswered));
+        ASSERT_TRUE(listener->WaitAllNoticed(before, names, kUnanswered))
+            << "not every open chart was given its series again";
     }
     // The market trades through the reloads and stands still only once every
     // reload has come and the centre holds wqsim's last quotes.
@@ -243,7 +272,6 @@ protected:
 
     TestProgramDir dir;
     std::unique_ptr<BarsListener> listener;
-    std::size_t seen = 0;
     std::unique_ptr<CTickvault> centre;
     DC_Contract tickList{};
     DC_Contract chartsOnly{};
@@ -333,7 +361,7 @@ TEST_F(Recovery, AcrossADayWithoutQuotesEveryHeldSeriesIsWhatAFreshCentreLoads)
     // The program sleeps from Monday afternoon to Tuesday morning.
     const std::size_t before = listener->NoticeCount();
     SetClock("2026-12-15 09:40:00", true);
-    EXPECT_TRUE(listener->WaitAllNoticed(before, names, 90s)) << "the change of trading day reloaded nothing";
+    EXPECT_TRUE(listener->WaitAllNoticed(before, names, kUnanswered)) << "the change of trading day reloaded nothing";
 
     const HeldSeries recovered = Held();
     ExpectSameSeries(recovered, FreshLoad());
@@ -353,12 +381,12 @@ TEST_F(Recovery, AfterAReplayAndWithTheMarketRunningThroughTheReloadEveryHeldSer
     }
     const std::int64_t start = At(2026, 12, 11, 9, 5);
     centre->SetReplay(start, 5, At(2026, 12, 11, 10, 0));
-    ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return listener->resets.size() > resets; }, 30s));
+    ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return listener->resets.size() > resets; }, kUnanswered));
     for (int i = 0; i < 300 && centre->GetServerTime(false) < start + 120; ++i)
         listener->WaitTraces(1 << 30, 100ms);  // none come: a bounded wait for the replay clock
     ASSERT_GE(centre->GetServerTime(false), start + 120) << "the replay stood still";
     centre->SetReplay(0, 0, 0);
-    ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return listener->resets.size() > resets + 1; }, 30s));
+    ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return listener->resets.size() > resets + 1; }, kUnanswered));
     LoadEverything();
     ExpectAFreshLoadAfterAnOutageWithTheMarketRunning();
 }

@@ -15,11 +15,11 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "common/ContractKey.h"
 #include "include/DC_Period.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/TickFileFold.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
@@ -29,116 +29,32 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// One recorded quote of a tick file, as wqsim wrote it.
-struct Tick {
-    std::int64_t time = 0;
-    float last = 0;
-    int volume = 0;
-    int openInterest = 0;
-};
+// How long a test waits for what the centre owes (an answer, the end of a
+// load) before it takes it as never coming, however busy the machine.
+constexpr auto kUnanswered = 5min;
 
-std::string Gunzipped(const std::string& packed)
-{
-    z_stream zs{};
-    inflateInit2(&zs, 31);
-    std::string out;
-    char chunk[1 << 16];
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    zs.avail_in = static_cast<uInt>(packed.size());
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk);
-        zs.avail_out = sizeof(chunk);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(chunk, sizeof(chunk) - zs.avail_out);
-    }
-    inflateEnd(&zs);
-    return out;
-}
-
-// The day's ticks read straight from the tick file the centre cached: field
-// 4 the time, 10 the last price, 15 the cumulative volume, 16 the open interest.
-std::vector<Tick> ReadTickFile(const fs::path& file)
-{
-    std::vector<Tick> ticks;
-    std::istringstream lines(Gunzipped(TestProgramDir::ReadFile(file)));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string part; std::getline(fields, part, ',');)
-            f.push_back(part);
-        if (f.size() < 17)
-            continue;
-        Tick t;
-        t.time = std::stoll(f[4]);
-        t.last = static_cast<float>(std::stod(f[10]));
-        t.volume = std::stoi(f[15]);
-        t.openInterest = std::stoi(f[16]);
-        ticks.push_back(t);
-    }
-    return ticks;
-}
-
-struct FoldBar {
-    float open = 0, high = 0, low = 0, close = 0;
-    int volume = 0, openInterest = 0;
-};
-
-// Bars of span seconds (0: the whole day) from every trade up to the
-// cumulative volume upTo.
-std::map<std::int64_t, FoldBar> Fold(const std::vector<Tick>& ticks, int upTo, std::int64_t span)
-{
-    std::map<std::int64_t, FoldBar> bars;
-    int previous = 0;
-    for (const Tick& t : ticks) {
-        if (t.volume <= previous || t.volume > upTo)
-            continue;
-        const std::int64_t key = span ? t.time / span * span : 0;
-        auto [it, fresh] = bars.try_emplace(key);
-        FoldBar& b = it->second;
-        if (fresh)
-            b.open = b.high = b.low = t.last;
-        b.high = std::max(b.high, t.last);
-        b.low = std::min(b.low, t.last);
-        b.close = t.last;
-        b.volume += t.volume - previous;
-        b.openInterest = t.openInterest;
-        previous = t.volume;
-    }
-    return bars;
-}
-
-// The cumulative volume of the last trade before the time.
-int VolumeBefore(const std::vector<Tick>& ticks, std::int64_t time)
-{
-    int volume = 0;
-    for (const Tick& t : ticks)
-        if (t.time < time)
-            volume = std::max(volume, t.volume);
-    return volume;
-}
+using tickfold::Describe;
+using tickfold::Fold;
+using tickfold::FoldBar;
+using tickfold::ReadTickFile;
+using tickfold::Tick;
+using tickfold::VolumeBefore;
 
 std::string Describe(const DC_KData& b)
 {
     std::ostringstream out;
     out << b.Time << " o " << b.Open << " h " << b.High << " l " << b.Low << " c " << b.Close << " v " << b.Volume
-        << " oi " << b.OpenInterest;
+        << " oi " << b.OpenInterest << " turnover " << b.Turnover;
     return out.str();
 }
 
-std::string Describe(const FoldBar& b)
-{
-    std::ostringstream out;
-    out << "o " << b.open << " h " << b.high << " l " << b.low << " c " << b.close << " v " << b.volume << " oi "
-        << b.openInterest;
-    return out.str();
-}
-
+// The tick file's turnover (field 17) reaches no bar: bars read from history
+// files carry none, and a quote's running turnover is filled by no field of
+// the line, so every bar's turnover is 0 whichever way it was built.
 bool Same(const DC_KData& held, const FoldBar& fold)
 {
     return held.Open == fold.open && held.High == fold.high && held.Low == fold.low && held.Close == fold.close &&
-           held.Volume == fold.volume && held.OpenInterest == fold.openInterest;
+           held.Volume == fold.volume && held.OpenInterest == fold.openInterest && held.Turnover == 0;
 }
 
 bool SameBars(const std::vector<DC_KData>& a, const std::vector<DC_KData>& b)
@@ -207,7 +123,7 @@ protected:
         centre->CreateStoreMap();
         centre->AddListener(&listener);
         centre->Login(DemoLogin(sim->Ports().quote));
-        ASSERT_TRUE(listener.WaitLoginEnd(30s));
+        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
         ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
     }
     void TearDown() override
@@ -228,13 +144,14 @@ protected:
             resets = listener.dataResets;
         }
         centre->SetReplay(start, speed, start + 6 * 3600);
-        ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > resets; }, 30s));
+        ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > resets; }, kUnanswered));
         WaitNotBusy();
     }
     void WaitNotBusy()
     {
         int position = 0;
-        for (int i = 0; i < 600 && centre->GetReplayState(&position); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (centre->GetReplayState(&position) && std::chrono::steady_clock::now() < deadline)
             listener.Wait([] { return false; }, 100ms);
         ASSERT_FALSE(centre->GetReplayState(&position)) << "still loading at " << position;
     }
@@ -256,7 +173,8 @@ protected:
                 return io.Bars;
             if (answer != DC_ACCEPTED)
                 break;
-            listener.Wait([&] { return listener.bars > seen; }, 1s);
+            // Every accepted request ends in a notice (of this series or another: then it asks again).
+            listener.Wait([&] { return listener.bars > seen; }, kUnanswered);
         }
         return {};
     }
@@ -278,13 +196,11 @@ protected:
     // Every bar of the day in each period equals the fold of the day's ticks
     // up to the last quote applied; read while the replay may play, a series
     // counts once two reads around the quote agree.
-    void ExpectFoldOfTicks(const DC_Contract& contract, int day, const std::string& what, bool withDays = true)
+    void ExpectFoldOfTicks(const DC_Contract& contract, int day, const std::string& what)
     {
         const std::vector<Tick> ticks = DayTicks(contract, day);
         ASSERT_FALSE(ticks.empty()) << what;
         for (const Period& p : kPeriods) {
-            if (p.type == PERIOD_DAY && !withDays)
-                continue;
             std::vector<DC_KData> held;
             DC_Quote quote{};
             bool settled = false;
@@ -340,7 +256,7 @@ TEST_F(ReplayOracle, HeldAtTheFirstMinuteOfEachSessionAndWithinAMinute)
         const std::vector<Tick> ticks = DayTicks(copper, kFriday);
         const int before = VolumeBefore(ticks, c.clock);
         const std::string key = GetContractKey(const_cast<DC_Contract&>(copper));
-        ASSERT_TRUE(listener.Wait([&] { return listener.volumes[key] >= before; }, 30s))
+        ASSERT_TRUE(listener.Wait([&] { return listener.volumes[key] >= before; }, kUnanswered))
             << c.what << ": the trades before the clock did not all come";
         ExpectFoldOfTicks(copper, kFriday, c.what);
     }
@@ -371,9 +287,7 @@ TEST_F(ReplayOracle, WhilePlayingAndForAContractThatJoins)
         Chart(joining);
         WaitNotBusy();
         ASSERT_TRUE(listener.Wait([&] { return centre->GetServerTime(false) > joined + 180; }, 60s));
-        // Its minutes; its daily candle can still miss trades on a loaded machine (open).
-        ExpectFoldOfTicks(joining, kFriday, std::string("charted while playing at speed ") + std::to_string(speed),
-                          false);
+        ExpectFoldOfTicks(joining, kFriday, std::string("charted while playing at speed ") + std::to_string(speed));
     }
 }
 

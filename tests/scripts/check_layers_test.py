@@ -40,8 +40,8 @@ def write_tree(root, files):
     for path, lines in files.items():
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w", encoding="utf-8") as f:
-            f.write("\n".join(lines) + "\n")
+        with open(full, "wb") as f:
+            f.write(lines if isinstance(lines, bytes) else ("\n".join(lines) + "\n").encode())
 
 
 def load_script():
@@ -124,6 +124,81 @@ class CheckLayers(unittest.TestCase):
                 self.assertTrue(offences[0].startswith(path + ":"), offences)
                 self.assertIn(include.strip().split(" //")[0].split("include", 1)[1].strip(), offences[0])
                 self.assertIn(expected, offences[0])
+
+    def test_an_include_is_read_as_the_compiler_reads_it(self):
+        cases = [
+            # the lines added to the quote windows' chart control (its line 4 on), what the check says (None: nothing)
+            (['#define SETTINGS "shell/AppSettings.h"', "#include SETTINGS"], ":5: #include SETTINGS",
+             'SETTINGS ("shell/AppSettings.h"): quotes -> shell: points up'),
+            (["#define PANE_H <chart/Pane.h>", "#define PANE PANE_H", "#include PANE"], None, None),
+            (["#include WQ_SETTINGS_HEADER"], ":4: #include WQ_SETTINGS_HEADER",
+             "a macro not defined as a header name in this file"),
+            (['#define HEADER(name) #name', "#include HEADER(shell/AppSettings.h)"], ":5: #include HEADER",
+             "a macro not defined as a header name in this file"),
+            (["#include \\", ' "shell/AppSettings.h"'], ':4: #include "shell/AppSettings.h"', "points up"),
+            (["#inc\\", 'lude "shell/AppSettings.h"'], ':4: #include "shell/AppSettings.h"', "points up"),
+            (['#/* the settings */include "shell/AppSettings.h"'], ':4: #include "shell/AppSettings.h"', "points up"),
+            (['%:include "shell/AppSettings.h"'], ':4: #include "shell/AppSettings.h"', "points up"),
+            (['#include_next "shell/AppSettings.h"'], ':4: #include_next "shell/AppSettings.h"', "points up"),
+            (["/*", '#include "shell/AppSettings.h"', "*/", '// #include "shell/AppSettings.h"'], None, None),
+            (['auto page = R"(', '#include "shell/AppSettings.h"', ')";'], None, None),
+            (["#include /* the settings */", '"shell/AppSettings.h"'], ":4: #include",
+             "an include whose header is not on its line"),
+        ]
+        for lines, where, expected in cases:
+            with self.subTest(lines=lines):
+                out = offences_in(with_file("quotes/ChartCtrl.cpp", *lines))
+                if expected is None:
+                    self.assertEqual(out, [])
+                    continue
+                out = [line for line in out if not line.startswith("cycle")]
+                self.assertEqual(len(out), 1, out)
+                self.assertTrue(out[0].startswith("quotes/ChartCtrl.cpp" + where), out)
+                self.assertIn(expected, out[0])
+
+    def test_every_file_of_a_product_folder_is_read_whatever_its_name(self):
+        for path in ("quotes/ChartCtrl.inl", "quotes/detail/Formula.ipp", "quotes/Makefile", "sim/pages/page.html"):
+            with self.subTest(path=path):
+                out = [line for line in offences_in(with_file(path, '#include "shell/AppSettings.h"'))
+                       if not line.startswith("cycle")]
+                self.assertEqual(len(out), 1, out)
+                self.assertTrue(out[0].startswith(path + ":2: "), out)
+        # A picture is not read, even when its bytes happen to hold an include.
+        files = dict(CLEAN)
+        files["quotes/res/icon.png"] = b'\x89PNG\r\n\x1a\n\x00\xff\n#include "shell/AppSettings.h"\n'
+        self.assertEqual(offences_in(files), [])
+
+    def test_a_folder_on_no_floor_is_refused_by_name(self):
+        for path in ("feeds/Feed.cpp", "platform/gpu/Surface.h", "feeds/notes.txt"):
+            with self.subTest(path=path):
+                out = offences_in(with_file(path, '#include "common/Log.h"'))
+                self.assertEqual(len(out), 1, out)
+                self.assertTrue(out[0].startswith(path.rsplit("/", 1)[0] + "/: a folder on no floor"), out)
+                self.assertIn(path, out[0])
+        # Folders that are not the product are not read: the tests' and tools' folders, a build, hidden folders.
+        files = dict(CLEAN)
+        for path in ("tools/Gen.cpp", "docs/floors.md", "build-asan/CMakeFiles/Probe.c", ".cache/clangd/x.h",
+                     "out/CMakeCache.txt", "out/Probe.cpp", "assets/config/page.html", "scripts/gen.h"):
+            files[path] = ['#include "shell/main.h"']
+        self.assertEqual(offences_in(files), [])
+
+    def test_the_depfile_names_every_file_and_folder_read_and_the_stamp_marks_a_pass(self):
+        for files, passes in ((CLEAN, True), (with_file("quotes/ChartCtrl.cpp", '#include "shell/Frame.h"'), False)):
+            with self.subTest(passes=passes), tempfile.TemporaryDirectory() as root, \
+                    tempfile.TemporaryDirectory() as build:
+                write_tree(root, files)
+                stamp, depfile = os.path.join(build, "layer.stamp"), os.path.join(build, "layer.d")
+                done = subprocess.run([sys.executable, SCRIPT, "--depfile", depfile, "--stamp", stamp, root],
+                                      capture_output=True, text=True)
+                self.assertEqual((done.returncode == 0, os.path.exists(stamp)), (passes, passes), done.stdout)
+                with open(depfile, encoding="utf-8") as f:
+                    target, deps = f.read().split(":", 1)
+                read = {line.strip(" \\") for line in deps.splitlines()} - {""}
+                self.assertEqual(target, stamp)
+                # The files of the product's folders, and the folders, so that a new file reruns the check.
+                expected = {os.path.join(root, p) for p in files if p.split("/")[0] not in ("tests", "bench")}
+                expected |= {os.path.dirname(p) for p in expected} | {root, os.path.join(root, "platform")}
+                self.assertEqual(read - {os.path.abspath(SCRIPT)}, expected)
 
     def test_a_cycle_between_folders_fails_once_naming_an_include_of_each_way(self):
         code, out = run_check(with_file("quotes/ChartCtrl.cpp", '#include "replay/Bar.h"'))

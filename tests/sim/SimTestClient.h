@@ -36,18 +36,16 @@ struct HttpReply {
 // rather than passing an empty body on as if wqsim had sent one.
 inline constexpr std::chrono::seconds kHttpHangBound{120};
 
-inline HttpReply HttpGet(int port, const std::string& path, const std::string& cookie = "",
-                         const httplib::Headers& extra = {}) {
-    httplib::Client cli("127.0.0.1", port);
-    cli.set_url_encode(false);
-    cli.set_read_timeout(kHttpHangBound.count(), 0);
-    httplib::Headers headers = extra;
-    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+// The reply of one request that `send` makes on a client whose read bound is
+// kHttpHangBound. httplib tells a read time-out from a closed connection by
+// nothing but the time it took.
+template <class Send>
+HttpReply Answer(const std::string& request, Send send) {
     HttpReply reply;
     const auto start = std::chrono::steady_clock::now();
-    auto res = cli.Get(path.c_str(), headers);
+    auto res = send();
     if (!res && std::chrono::steady_clock::now() - start >= kHttpHangBound) {
-        ADD_FAILURE() << "no answer from wqsim to GET " << path << " in " << kHttpHangBound.count() << " s";
+        ADD_FAILURE() << "no answer from wqsim to " << request << " in " << kHttpHangBound.count() << " s";
     }
     if (res) {
         reply.status = res->status;
@@ -57,6 +55,16 @@ inline HttpReply HttpGet(int port, const std::string& path, const std::string& c
         reply.setCookie = c.substr(0, c.find(';'));
     }
     return reply;
+}
+
+inline HttpReply HttpGet(int port, const std::string& path, const std::string& cookie = "",
+                         const httplib::Headers& extra = {}) {
+    httplib::Client cli("127.0.0.1", port);
+    cli.set_url_encode(false);
+    cli.set_read_timeout(kHttpHangBound.count(), 0);
+    httplib::Headers headers = extra;
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    return Answer("GET " + path, [&] { return cli.Get(path.c_str(), headers); });
 }
 
 inline Json::Value ParseJson(const std::string& text) {
@@ -145,16 +153,11 @@ inline HttpReply StoreRequest(int port, const StoreCredential& c, const std::str
                                 {"Authorization", "OSS " + c.keyId + ":" + Base64Encode(std::string(reinterpret_cast<char*>(mac), len))}};
     for (const auto& [k, v] : oss) headers.emplace(k, v);
     httplib::Client cli("127.0.0.1", port);
-    cli.set_read_timeout(20, 0);
+    cli.set_read_timeout(kHttpHangBound.count(), 0);
     const std::string path = "/" + bucket + "/" + object;
-    auto res = verb == "PUT" ? cli.Put(path.c_str(), headers, body, type.c_str()) : cli.Get(path.c_str(), headers);
-    HttpReply reply;
-    if (res) {
-        reply.status = res->status;
-        reply.body = res->body;
-        for (const auto& [k, v] : res->headers) reply.headers[k] = v;
-    }
-    return reply;
+    return Answer(verb + " " + path, [&] {
+        return verb == "PUT" ? cli.Put(path.c_str(), headers, body, type.c_str()) : cli.Get(path.c_str(), headers);
+    });
 }
 
 }  // namespace simtest
