@@ -29,7 +29,8 @@ HWND g_capture = nullptr;
 bool g_grabbed = false;
 int g_grabTries = 0;
 // A window the window manager has not put on the screen yet refuses the
-// grab: it is asked again this often, for up to five seconds.
+// grab: it is asked again this often for five seconds, then at the keeping
+// pace for as long as it shows and holds the capture without the grab.
 constexpr int kGrabRetryMs = 20;
 constexpr int kGrabTries = 250;
 constexpr int kGrabKeepMs = 200;
@@ -55,8 +56,8 @@ void TryGrab(HWND wnd)
         widget->grabMouse();
     QWindow* window = widget->window()->windowHandle();
     g_grabbed = window && window->isExposed() && window->setMouseGrabEnabled(true);
-    if (!g_grabbed && ++g_grabTries < kGrabTries)
-        QTimer::singleShot(kGrabRetryMs, qApp, [wnd] { TryGrab(wnd); });
+    if (!g_grabbed)
+        QTimer::singleShot(++g_grabTries < kGrabTries ? kGrabRetryMs : kGrabKeepMs, qApp, [wnd] { TryGrab(wnd); });
     else if (g_grabbed && HeldByModalLoop(wnd))
         QTimer::singleShot(kGrabKeepMs, qApp, [wnd] { KeepGrab(wnd); });
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/PixelBlock.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/X11Place.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -492,8 +493,10 @@ void WndCore::HandleNotification(QEvent* event)
             CallWindowProcOf(wnd, WM_MOVE, 0, MAKELPARAM(widget->x(), widget->y()));
         break;
     case QEvent::Show:
-        if (widget && widget->isWindow())
+        if (widget && widget->isWindow()) {
+            X11FollowServerPlace(widget);
             CaptureWindowShown(hwnd);
+        }
         break;
     case QEvent::Hide:
         CaptureWindowHidden(hwnd);
@@ -590,7 +593,17 @@ bool WndCore::HandleMouse(QObject* obj, QEvent* event)
         if (WndCore* c = Find(cap); c && c->widget && c->wnd)
             target = c;
     }
-    QPoint local = target->widget->mapFromGlobal(global);
+    // Within the window the event came to, the place the window system gave
+    // with it holds; the toolkit's idea of where a window is on the screen
+    // may lag behind the window manager's placing of it.
+    QPoint local;
+    auto* receiver = qobject_cast<QWidget*>(obj);
+    if (receiver && receiver->window() == target->widget->window()) {
+        const QPoint inWindow = receiver->mapTo(receiver->window(), me->position().toPoint());
+        local = target->widget->mapFrom(target->widget->window(), inWindow);
+    } else {
+        local = target->widget->mapFromGlobal(global);
+    }
     UINT msg = WM_MOUSEMOVE;
     int button = me->button() == Qt::LeftButton ? 0 : me->button() == Qt::RightButton ? 1
                  : me->button() == Qt::MiddleButton ? 2 : -1;

@@ -26,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,6 +52,48 @@ std::vector<CDlgStartEndTimeCtrl*> ShownPickers()
         if (auto* picker = dynamic_cast<CDlgStartEndTimeCtrl*>(CWnd::FromHandle(wnd)); picker && ::IsWindowVisible(wnd))
             out.push_back(picker);
     return out;
+}
+
+// Where the picker's window is for the program and on the X server.
+struct PickerPlace {
+    CPoint program, server{-1, -1};
+};
+
+PickerPlace PlaceOf(const CDlgStartEndTimeCtrl* picker)
+{
+    PickerPlace place;
+    CRect rc;
+    picker->GetWindowRect(&rc);
+    place.program = rc.TopLeft();
+    xdesk::ScreenOrigin(xdesk::NativeOf(picker), &place.server.x, &place.server.y);
+    return place;
+}
+
+// The open picker as the user meets it before clicking beside it: on the
+// screen, where the program has it (the window manager's placing and the
+// program's idea of it agree), and holding the pointer (its capture, and a
+// grab that the X server refuses to anyone else).
+bool PickerHoldsThePointer()
+{
+    const auto pickers = ShownPickers();
+    if (pickers.size() != 1 || ::GetCapture() != pickers.front()->m_hWnd)
+        return false;
+    const PickerPlace place = PlaceOf(pickers.front());
+    return xdesk::Viewable(xdesk::NativeOf(pickers.front())) && place.program == place.server &&
+           xdesk::PointerGrabbed();
+}
+
+// Where the open picker is and whether it holds the pointer, for a failure.
+std::string PickerState()
+{
+    const auto pickers = ShownPickers();
+    if (pickers.size() != 1)
+        return " (" + std::to_string(pickers.size()) + " pickers open)";
+    const PickerPlace place = PlaceOf(pickers.front());
+    return " (the picker at " + std::to_string(place.program.x) + "," + std::to_string(place.program.y) +
+           " for the program, at " + std::to_string(place.server.x) + "," + std::to_string(place.server.y) +
+           " on the X server, " + (::GetCapture() == pickers.front()->m_hWnd ? "its capture, " : "no capture, ") +
+           (xdesk::PointerGrabbed() ? "a pointer grab)" : "no pointer grab)");
 }
 
 // Counts the pickers on the screen at once while a scenario runs, and ends
@@ -96,6 +139,7 @@ struct PickerRun {
     bool shown = false;
     bool grabbed = false;
     bool closed = false;
+    std::string beforeClick, afterClick;
 };
 
 TEST_F(PopupScenario, ReplayBarPickerClosesOnAClickOutsideWhichReachesNothingBehindIt)
@@ -128,16 +172,21 @@ TEST_F(PopupScenario, ReplayBarPickerClosesOnAClickOutsideWhichReachesNothingBeh
         watch.Part(30000);
         RunSoon([&] {
             run.shown = WaitUntil([] { return !ShownPickers().empty(); });
-            run.grabbed = run.shown && WaitUntil(xdesk::PointerGrabbed, 10000);
+            run.grabbed = run.shown && WaitUntil(PickerHoldsThePointer, 10000);
+            if (run.shown && !run.grabbed)
+                run.beforeClick = PickerState();
             if (run.shown && xdesk::ClickAt(outside.x, outside.y))
                 run.closed = WaitUntil([] { return ShownPickers().empty(); }, 10000);
+            if (!run.closed)
+                run.afterClick = PickerState();
         });
         Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
         ASSERT_TRUE(WaitUntil([] { return ShownPickers().empty(); }, 40000));
         watch.PartDone();
         ASSERT_TRUE(run.shown) << "the date picker did not open";
-        EXPECT_TRUE(run.grabbed) << "the open picker does not hold the pointer";
-        EXPECT_TRUE(run.closed) << "the click outside did not close the picker";
+        EXPECT_TRUE(run.grabbed) << "the open picker is not where the program has it or does not hold the pointer"
+                                 << run.beforeClick;
+        EXPECT_TRUE(run.closed) << "the click outside did not close the picker" << run.afterClick;
         EXPECT_EQ(watch.Most(), 1) << "pickers shown at once";
         Settle();
         EXPECT_EQ(bar->m_start, start) << "the picker applied its date without OK";
@@ -169,7 +218,7 @@ TEST_F(PopupScenario, AccountPagePickerClosesOnAClickOutsideAndOnEscapeAlsoAfter
         watch.Part(40000);
         RunSoon([&] {
             run.shown = WaitUntil([] { return !ShownPickers().empty(); });
-            run.grabbed = run.shown && WaitUntil(xdesk::PointerGrabbed, 10000);
+            run.grabbed = run.shown && WaitUntil(PickerHoldsThePointer, 10000);
             if (!run.shown)
                 return;
             if (way != Close::Click) {
@@ -182,20 +231,25 @@ TEST_F(PopupScenario, AccountPagePickerClosesOnAClickOutsideAndOnEscapeAlsoAfter
                 xdesk::PressKeys("ctrl+j");
                 back = WaitUntil([&] { return !ShownPickers().empty() && MainFrame()->IsWindowVisible(); }, 10000);
                 // What the user sees again: the picker, holding the pointer.
-                run.grabbed = back && WaitUntil(xdesk::PointerGrabbed, 10000);
+                run.grabbed = back && WaitUntil(PickerHoldsThePointer, 10000);
             }
+            if (!run.grabbed)
+                run.beforeClick = PickerState();
             const bool sent = way == Close::BossKeyThenEscape ? xdesk::PressKeys("Escape")
                                                               : xdesk::ClickAt(quoteTab.x, quoteTab.y);
             if (sent)
                 run.closed = WaitUntil([] { return ShownPickers().empty(); }, 10000);
+            if (!run.closed)
+                run.afterClick = PickerState();
         });
         Click(page, page->m_dateBox.CenterPoint());
         ASSERT_TRUE(WaitUntil([] { return ShownPickers().empty(); }, 60000));
         watch.PartDone();
         ASSERT_TRUE(run.shown) << "the date picker did not open";
         EXPECT_TRUE(back) << "the boss key did not bring the picker back";
-        EXPECT_TRUE(run.grabbed) << "the open picker does not hold the pointer";
-        EXPECT_TRUE(run.closed) << "the picker did not close";
+        EXPECT_TRUE(run.grabbed) << "the open picker is not where the program has it or does not hold the pointer"
+                                 << run.beforeClick;
+        EXPECT_TRUE(run.closed) << "the picker did not close" << run.afterClick;
         EXPECT_EQ(watch.Most(), 1) << "pickers shown at once";
         Settle();
         EXPECT_EQ(page->m_start, start) << "the picker applied its range without OK";

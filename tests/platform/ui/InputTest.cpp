@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,51 @@ TEST(Capture, MouseGoesToTheCapturingWindowInItsCoordinates)
     EXPECT_EQ(GET_Y_LPARAM(down->lp), 6);
     EXPECT_TRUE(down->wp & MK_LBUTTON);
     uitest::MouseRelease(&b, QPoint(5, 6));
+}
+
+// The window system reports a press at a place in the window it came to and
+// on the screen. While the toolkit's idea of where the window is lags behind
+// the window manager's placing (a freshly shown pop-up), the two disagree:
+// the window's own place is the one that holds, for the window itself, for
+// the window holding the capture, and for a child of the window.
+TEST(Capture, APressCountsWhereTheWindowSystemSaysInTheWindowItCameTo)
+{
+    LogWnd top, child;
+    ASSERT_TRUE(MakeTop(top, 300));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(20, 30, 60, 70), &top, 7));
+    QWidget* widget = uitest::WidgetOf(&top);
+    // The toolkit has the window at 300,10; the screen has it 70 px further
+    // left, so that a press 20 px right of its right edge lies, by the
+    // toolkit's idea, within it.
+    const QPoint screenPoint(350, 60);
+    const QPoint inWindow(120, 50);
+    ASSERT_TRUE(QRect(QPoint(0, 0), widget->size()).contains(widget->mapFromGlobal(screenPoint)));
+    struct Case {
+        const char* what;
+        HWND capture;
+        LogWnd* expected;
+        QPoint local;
+    } cases[] = {
+        {"no capture", nullptr, &top, inWindow},
+        {"its own capture", top.m_hWnd, &top, inWindow},
+        {"the capture of its child", child.m_hWnd, &child, inWindow - QPoint(20, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.capture)
+            SetCapture(c.capture);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(inWindow), QPointF(inWindow), QPointF(screenPoint),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(inWindow), QPointF(inWindow), QPointF(screenPoint),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+        ReleaseCapture();
+        const Logged* down = c.expected->Last(WM_LBUTTONDOWN);
+        ASSERT_NE(down, nullptr);
+        EXPECT_EQ(QPoint(GET_X_LPARAM(down->lp), GET_Y_LPARAM(down->lp)), c.local);
+        c.expected->log.clear();
+    }
 }
 
 TEST(Tracking, LeaveArrivesOnceAfterTracking)

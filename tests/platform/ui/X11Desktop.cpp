@@ -167,6 +167,32 @@ bool Release()
     return QProcess::execute("xdotool", {"mouseup", "1"}) == 0;
 }
 
+bool Viewable(XWindow window)
+{
+    if (!X().conn || !window)
+        return false;
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(X().conn, xcb_get_window_attributes(X().conn, window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
+bool ScreenOrigin(XWindow window, int* x, int* y)
+{
+    if (!X().conn || !window)
+        return false;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        X().conn, xcb_translate_coordinates(X().conn, window, X().root, 0, 0), nullptr);
+    if (reply) {
+        *x = reply->dst_x;
+        *y = reply->dst_y;
+    }
+    const bool known = reply != nullptr;
+    std::free(reply);
+    return known;
+}
+
 bool PointerGrabbed()
 {
     if (!X().conn)

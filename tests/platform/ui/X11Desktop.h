@@ -47,6 +47,11 @@ bool ClickAt(int x, int y);
 bool PressAt(int x, int y);
 bool MoveTo(int x, int y);
 bool Release();
+// True while the window is on the screen (mapped, and every window above
+// it in the tree as well).
+bool Viewable(XWindow window);
+// Where the X server has the window's top left corner on the screen.
+bool ScreenOrigin(XWindow window, int* x, int* y);
 // True while a client holds the pointer grabbed, so that every click goes
 // to it (a pop-up that closes on a click outside it): a grab asked for here
 // is refused.
