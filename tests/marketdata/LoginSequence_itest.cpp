@@ -136,16 +136,19 @@ protected:
 // for them through a few tries; only a hang goes past this.
 constexpr int kJoinBoundMs = 120000;
 
-// The minutes of this morning (by its minute bars in io, read again until
-// they hold it) run without a gap from the day session's first minute, from
-// the day's quotes, to the live ones.
-void ExpectThisMorningJoined(CTickvault& centre, const DC_Contract& contract, DC_BarRequest& io)
+// The minutes of this morning (the series read whole again until they hold
+// it) run without a gap from the day session's first minute, from the day's
+// quotes, to the live ones.
+void ExpectThisMorningJoined(CTickvault& centre, IDataCenterNotify* listener, const DC_Contract& contract)
 {
+    // Read whole, as a chart reads a series that was loaded again.
+    DC_BarRequest io;
     const std::int64_t morning = At(2026, 12, 14, 9, 0);
     std::vector<std::int64_t> today;
     const auto joined = [&] {
         today.clear();
-        if (centre.RefreshBars(&contract, 3, 1, &io) != DC_OK)
+        io = DC_BarRequest();
+        if (centre.RequestBars(listener, &contract, 3, 1, &io, 2000) != DC_OK)
             return false;
         for (const DC_KData& bar : io.Bars) {
             if (bar.Time >= morning)
@@ -263,7 +266,7 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
     for (int ask = 0; ask < 5 && centre->RequestBars(&listener, &contract, 3, 1, &minutes, 2000) != DC_OK; ++ask)
         ASSERT_TRUE(listener.WaitNotice(notices, 3, 1, std::chrono::seconds(30)));
     ASSERT_GT(minutes.Count, 0);
-    ExpectThisMorningJoined(*centre, contract, minutes);
+    ExpectThisMorningJoined(*centre, &listener, contract);
 
     // By date: the bars of a past day come through OnHistoryBars.
     EXPECT_EQ(centre->RequestBarsByDate(&listener, &contract, 20261211, 100, 3, 5), DC_ACCEPTED);
@@ -276,6 +279,26 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path() + "/data"))
         cached |= e.is_regular_file();
     EXPECT_TRUE(cached);
+}
+
+TEST_F(LoginSequence, MinuteBarsTakeTheDaysQuotesThatCameAfterTheirHistory)
+{
+    DC_Contract contract;
+    ASSERT_NO_FATAL_FAILURE(LogInForCharts(&contract));
+    // The quote server leaves the ask for the day's quotes unanswered: the
+    // first load shows the history without them once the centre's wait is over.
+    Control("/_wqsim/fault?quote.drop=DRMX");
+    DC_BarRequest minutes;
+    std::size_t notices = 0;
+    for (int ask = 0; ask < 5 && centre->RequestBars(&listener, &contract, 3, 1, &minutes, 2000) != DC_OK; ++ask)
+        ASSERT_TRUE(listener.WaitNotice(notices, 3, 1, std::chrono::seconds(60)));
+    ASSERT_GT(minutes.Count, 0);
+    const std::int64_t morning = At(2026, 12, 14, 9, 0);
+    for (const DC_KData& bar : minutes.Bars)
+        ASSERT_NE(bar.Time, morning) << "the day's quotes came with the history: nothing was late";
+    // From now on the server answers: the day joins the minutes shown.
+    Control("/_wqsim/fault?clear=1");
+    ExpectThisMorningJoined(*centre, &listener, contract);
 }
 
 }  // namespace
