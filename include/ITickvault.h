@@ -55,6 +55,9 @@ struct DC_HistoryResult {
     // A reload built from the day's quotes: the last of them (TradingDay 0
     // when it had none).
     DC_Quote Covered{};
+    // Built without the day's quotes, which came too late: a reload built
+    // with them follows, and the series keep the live quotes until it.
+    bool DayToFollow = false;
 };
 
 // Callbacks of the centre. Every operation runs on a centre thread while the

@@ -407,6 +407,9 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     const std::int64_t replayFrom = IsLive() ? 0 : MinuteStart(ReplayClock());
     std::vector<DC_Quote> quotes;
     bool quotesLoading = false;
+    // A first load does not wait longer than the centre waits for the day's
+    // quotes: it shows the history at once, and a reload follows with them.
+    bool dayToFollow = false;
     DC_Quote snapshot;
     // A reload after missed quotes takes today from the day's quotes it asked
     // for anew: the snapshot may still be the one from before the outage.
@@ -420,6 +423,7 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
         // the series: it waits for a late answer as long as it lives. (Another
         // trading day's quotes, -1, say the day has none yet: it goes on.)
         quotesLoading = answer == 1 || (r.Refill && answer == CHisDataCenter::kDayQuotesLate);
+        dayToFollow = !r.Refill && !r.ByDate && IsLive() && answer == CHisDataCenter::kDayQuotesLate;
         if (answer == 0)
             quotes.assign(dayQuotes.begin(), dayQuotes.end());
     }
@@ -477,12 +481,22 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
         if (DayBarOf(quotes.back(), &bar))
             bars.push_back(bar);
     }
-    Deliver(r, bars, replayFrom, covered);
+    Deliver(r, bars, replayFrom, covered, dayToFollow);
+    if (dayToFollow) {
+        // The reload waits for the late answer as long as a reload does, and
+        // asks for it anew when it never comes.
+        Request reload = r;
+        reload.Id = m_nextBarId++;
+        reload.Refill = true;
+        reload.Tries = 0;
+        reload.Started = false;
+        Queue(reload);
+    }
     return 0;
 }
 
 void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars, std::int64_t replayFrom,
-                           const DC_Quote& covered)
+                           const DC_Quote& covered, bool dayToFollow)
 {
     const bool more = static_cast<int>(bars.size()) < r.Count;
     if (r.ByDate) {
@@ -511,6 +525,7 @@ void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars, std::i
     if (r.NoBars && !r.Refill)
         result.ReplayFrom = replayFrom;
     result.Covered = covered;
+    result.DayToFollow = dayToFollow;
     if (r.Refill)
         m_host->RefillHistory(result);
     else

@@ -135,8 +135,9 @@ private:
     int ReplayDayBar(const Request& request, int day, std::int64_t from, DC_KData* bar);
     // replayFrom: the minute a replay's quotes take over from, 0 when live.
     // covered: the last of today's quotes the bars were built from.
+    // dayToFollow: built without the day's quotes, which are late; a reload follows.
     void Deliver(const Request& request, std::vector<DC_KData>& bars, std::int64_t replayFrom,
-                 const DC_Quote& covered);
+                 const DC_Quote& covered, bool dayToFollow);
 
     IHisTaskHost* m_host = nullptr;
     CHisDataCenter* m_data = nullptr;

@@ -129,6 +129,8 @@ void CTickvault::DeliverHistory(const DC_HistoryResult& result)
         }
         if (!series->MergeHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count))
             continue;
+        if (result.DayToFollow)
+            series->BeginRefill();
         if (fresh && result.ReplayFrom > 0 && series->BarCount() > 0)
             store->FeedRowsLocked(*series, result.ReplayFrom);
         if (result.NoMore || result.BaseType == PERIOD_DAY)

@@ -311,6 +311,28 @@ TEST_F(HisDataTaskTest, ReloadWaitsForLateDayQuotesInsteadOfGoingOnWithoutThem)
     EXPECT_EQ(r.Bars[11].Volume, 3);
 }
 
+TEST_F(HisDataTaskTest, FirstLoadShowsTheHistoryWhileTheDayIsLateAndIsReloadedWithTheDay)
+{
+    TickShift ticks;
+    task->QueueBars(contract, 3, 1, 30, 0, true);  // a series asks for its newest bars
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    {
+        const DC_HistoryResult& first = host.histories[0];
+        ASSERT_FALSE(first.Error);
+        ASSERT_EQ(first.Bars.size(), 10u);  // August's, nothing of today yet
+    }
+    AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}, {At(2018, 9, 3, 9, 0, 40), 15}, {At(2018, 9, 3, 9, 1, 5), 18}});
+    ASSERT_TRUE(host.WaitFor([&] { return !host.refills.empty(); })) << "the day never joined the history";
+    const DC_HistoryResult& r = host.refills[0];
+    EXPECT_FALSE(r.Error);
+    ASSERT_EQ(r.Bars.size(), 12u);
+    EXPECT_EQ(r.Bars[10].Time, At(2018, 9, 3, 9, 0));
+    EXPECT_EQ(r.Bars[10].Volume, 15);
+    EXPECT_EQ(r.Bars[11].Volume, 3);
+    EXPECT_EQ(r.Covered.Volume, 18);
+}
+
 TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)
 {
     const std::int64_t m = At(2018, 8, 31, 14, 50);

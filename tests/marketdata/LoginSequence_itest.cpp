@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -23,6 +22,11 @@ namespace {
 
 constexpr const char* kClock = "2026-12-14 09:30:00";  // a Monday inside the day session
 constexpr int kToday = 20261214;
+
+const Statuses kFullSequence = {
+    {0, "开始登录"},       {0, "登录行情服务器"}, {0, "登录成功"},       {0, "查询品种信息"},
+    {0, "查询合约信息"},   {0, "初始化数据中心"}, {0, "初始化主力合约"}, {1, "数据初始化完毕"},
+};
 
 // Records the bar notices too.
 class BarsListener : public RecordingNotify {
@@ -98,6 +102,19 @@ protected:
         EXPECT_TRUE(listener.WaitFinal());
         return listener.Statuses();
     }
+    // Logs in and waits for the server clock; the main contract of the
+    // SHFE as the chart control asks for its bars.
+    void LogInForCharts(DC_Contract* contract)
+    {
+        ASSERT_EQ(Login("1", "demo", "demo"), kFullSequence);
+        *contract = MainContract();
+        contract->KeyTag = 1;
+        // The server clock is set from the time service soon after the centre
+        // starts; the market clock is this morning whatever the machine's time.
+        const std::int64_t marketStart = At(2026, 12, 14, 9, 30);  // kClock
+        EXPECT_TRUE(WaitUntil([&] { return std::llabs(centre->GetServerTime(true) - marketStart) <= 600; }, 30000));
+        ASSERT_LE(std::llabs(centre->GetServerTime(true) - marketStart), 600);
+    }
     DC_Contract MainContract()
     {
         DC_Contract hot[64];
@@ -115,10 +132,40 @@ protected:
     std::unique_ptr<CTickvault> centre;
 };
 
-const Statuses kFullSequence = {
-    {0, "开始登录"},       {0, "登录行情服务器"}, {0, "登录成功"},       {0, "查询品种信息"},
-    {0, "查询合约信息"},   {0, "初始化数据中心"}, {0, "初始化主力合约"}, {1, "数据初始化完毕"},
-};
+// How long the day's quotes may take to join the history: a reload waits
+// for them through a few tries; only a hang goes past this.
+constexpr int kJoinBoundMs = 120000;
+
+// The minutes of this morning (the series read whole again until they hold
+// it) run without a gap from the day session's first minute, from the day's
+// quotes, to the live ones.
+void ExpectThisMorningJoined(CTickvault& centre, IDataCenterNotify* listener, const DC_Contract& contract)
+{
+    // Read whole, as a chart reads a series that was loaded again.
+    DC_BarRequest io;
+    const std::int64_t morning = At(2026, 12, 14, 9, 0);
+    std::vector<std::int64_t> today;
+    const auto joined = [&] {
+        today.clear();
+        io = DC_BarRequest();
+        if (centre.RequestBars(listener, &contract, 3, 1, &io, 2000) != DC_OK)
+            return false;
+        for (const DC_KData& bar : io.Bars) {
+            if (bar.Time >= morning)
+                today.push_back(bar.Time);
+        }
+        return !today.empty() && today.front() == morning && today.size() >= 20u;
+    };
+    EXPECT_TRUE(WaitUntil(joined, kJoinBoundMs));
+    ASSERT_FALSE(today.empty());
+    EXPECT_EQ(today.front(), morning);
+    ASSERT_GE(today.size(), 20u);
+    for (std::size_t i = 1; i < today.size(); ++i) {
+        std::int64_t step = today[i] - today[i - 1];
+        EXPECT_TRUE(step == 60 || step == 15 * 60 + 60) << "gap before " << today[i];  // the 10:15 break
+    }
+}
+
 
 TEST_F(LoginSequence, PasswordLoginRunsEveryStepInOrder)
 {
@@ -175,15 +222,8 @@ TEST_F(LoginSequence, FailuresReportTheirCodeAndText)
 
 TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
 {
-    ASSERT_EQ(Login("1", "demo", "demo"), kFullSequence);
-    DC_Contract contract = MainContract();
-    contract.KeyTag = 1;  // as the chart control asks
-
-    // The server clock is set from the time service soon after the centre
-    // starts; the market clock is this morning whatever the machine's time.
-    const std::int64_t marketStart = At(2026, 12, 14, 9, 30);  // kClock
-    EXPECT_TRUE(WaitUntil([&] { return std::llabs(centre->GetServerTime(true) - marketStart) <= 600; }, 30000));
-    ASSERT_LE(std::llabs(centre->GetServerTime(true) - marketStart), 600);
+    DC_Contract contract;
+    ASSERT_NO_FATAL_FAILURE(LogInForCharts(&contract));
 
     // The newest bar of each period carries today's trading day, or the first
     // day of today's week, month or season.
@@ -205,6 +245,14 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
             }
         }
         ASSERT_EQ(r, DC_OK);
+        // The day's quotes may come after the history (a busy machine or
+        // server): the series are loaded again with them and say so.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return centre->RefreshBars(&contract, p.type, p.count, &io) == DC_OK && io.Count > 1 &&
+                       io.Bars.back().TradingDay == p.lastDay;
+            },
+            kJoinBoundMs));
         ASSERT_GT(io.Count, 1);
         // Oldest first, no two bars at one time, and today's bars are there.
         for (int i = 1; i < io.Count; ++i)
@@ -218,34 +266,7 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
     for (int ask = 0; ask < 5 && centre->RequestBars(&listener, &contract, 3, 1, &minutes, 2000) != DC_OK; ++ask)
         ASSERT_TRUE(listener.WaitNotice(notices, 3, 1, std::chrono::seconds(30)));
     ASSERT_GT(minutes.Count, 0);
-    std::tm nine{};
-    nine.tm_year = 2026 - 1900;
-    nine.tm_mon = 11;
-    nine.tm_mday = 14;
-    nine.tm_hour = 9;
-    nine.tm_isdst = -1;
-    const std::int64_t morning = std::mktime(&nine);
-    // This morning's minutes come from the day's history and the live quotes;
-    // on a loaded machine they may take a while to join.
-    std::vector<std::int64_t> today;
-    const auto joined = [&] {
-        today.clear();
-        if (centre->RefreshBars(&contract, 3, 1, &minutes) != DC_OK)
-            return false;
-        for (const DC_KData& bar : minutes.Bars) {
-            if (bar.Time >= morning)
-                today.push_back(bar.Time);
-        }
-        return !today.empty() && today.front() == morning && today.size() >= 20u;
-    };
-    EXPECT_TRUE(WaitUntil(joined, 60000));
-    ASSERT_FALSE(today.empty());
-    EXPECT_EQ(today.front(), morning);
-    ASSERT_GE(today.size(), 20u);
-    for (std::size_t i = 1; i < today.size(); ++i) {
-        std::int64_t step = today[i] - today[i - 1];
-        EXPECT_TRUE(step == 60 || step == 15 * 60 + 60) << "gap before " << today[i];  // the 10:15 break
-    }
+    ExpectThisMorningJoined(*centre, &listener, contract);
 
     // By date: the bars of a past day come through OnHistoryBars.
     EXPECT_EQ(centre->RequestBarsByDate(&listener, &contract, 20261211, 100, 3, 5), DC_ACCEPTED);
@@ -258,6 +279,26 @@ TEST_F(LoginSequence, BarsJoinHistoryAndLiveQuotes)
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path() + "/data"))
         cached |= e.is_regular_file();
     EXPECT_TRUE(cached);
+}
+
+TEST_F(LoginSequence, MinuteBarsTakeTheDaysQuotesThatCameAfterTheirHistory)
+{
+    DC_Contract contract;
+    ASSERT_NO_FATAL_FAILURE(LogInForCharts(&contract));
+    // The quote server leaves the ask for the day's quotes unanswered: the
+    // first load shows the history without them once the centre's wait is over.
+    Control("/_wqsim/fault?quote.drop=DRMX");
+    DC_BarRequest minutes;
+    std::size_t notices = 0;
+    for (int ask = 0; ask < 5 && centre->RequestBars(&listener, &contract, 3, 1, &minutes, 2000) != DC_OK; ++ask)
+        ASSERT_TRUE(listener.WaitNotice(notices, 3, 1, std::chrono::seconds(60)));
+    ASSERT_GT(minutes.Count, 0);
+    const std::int64_t morning = At(2026, 12, 14, 9, 0);
+    for (const DC_KData& bar : minutes.Bars)
+        ASSERT_NE(bar.Time, morning) << "the day's quotes came with the history: nothing was late";
+    // From now on the server answers: the day joins the minutes shown.
+    Control("/_wqsim/fault?clear=1");
+    ExpectThisMorningJoined(*centre, &listener, contract);
 }
 
 }  // namespace
