@@ -289,7 +289,9 @@ void CHisDataTask::RemoveRequest(int id)
 // (and may ask again), a by-date listener gets an empty answer and leaves.
 void CHisDataTask::Fail(const Request& r)
 {
-    if (r.Refill) {
+    // Today's tick list is asked for again like a reload: its day's quotes
+    // may come after the request's life on a busy machine or a slow link.
+    if (r.Refill || (r.Kind == kTicks && !r.ByDate)) {
         // Nobody waits for a reload and the series and the tick list keep
         // what they hold meanwhile; it is asked for again, fresh, a few times.
         if (r.Tries + 1 < kRefillTries && !m_stop && !m_host->IsStopping()) {
@@ -308,9 +310,7 @@ void CHisDataTask::Fail(const Request& r)
             m_host->RefillHistory(FailedResult(r));
         return;
     }
-    if (r.Kind == kTicks && !r.ByDate) {
-        m_host->DeliverTickHistory(true, {}, KeyOf(r.Contract));
-    } else if (r.ByDate) {
+    if (r.ByDate) {
         if (r.Listener) {
             if (!m_host->IsStopping())
                 m_host->DeliverHistoryBars(r.Listener, &r.Contract, r.Date, nullptr, 0, true);

@@ -216,24 +216,17 @@ TEST_F(HisDataTaskTest, ByDateRequestAnswersOnceThenTheListenerLeaves)
 
 TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
 {
+    // (Today's tick list, which waits for the quote server's day answer and
+    // is asked again a few times, is followed in TickHistoryLate_test.cpp.)
     TickShift ticks;
     store->objects.clear();
     store->failures["dig/SHFE/cu/SHFE_cu_09.day"] = {503, {}};  // a store error, not a missing file
     auto* listener = reinterpret_cast<IDataCenterNotify*>(0x1234);
     task->QueueBars(contract, 5, 1, 2, 0, false);
-    task->QueueTicks(market.Contract(market.cu, "1809"));
     task->RequestBarsByDate(listener, &contract, 20180831, 2, 5, 1);
     ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty() && !host.byDate.empty(); }));
-    // Today's ticks wait for the quote server's day answer, which never comes:
-    // late, it is awaited as long as the request lives.
-    EXPECT_TRUE(host.ticks.empty());
-    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
-    ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
-    ASSERT_TRUE(host.WaitFor([&] { return !host.ticks.empty(); }));
     EXPECT_TRUE(host.histories[0].Error);
     EXPECT_EQ(host.histories[0].BaseType, 5);
-    EXPECT_TRUE(host.ticks[0].error);
-    EXPECT_EQ(host.ticks[0].key, "SHFE cu 1809");
     EXPECT_TRUE(host.byDate[0].bars.empty());
     ASSERT_TRUE(host.WaitFor([&] { return host.events.size() == 2; }));
     EXPECT_EQ(host.events[1], std::make_pair(std::string("remove"), listener));

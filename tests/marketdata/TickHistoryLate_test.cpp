@@ -63,7 +63,9 @@ private:
     }
 };
 
-class TickHistoryLateTest : public ::testing::Test {
+// The parameter: the list is reloaded after an outage (true) or loaded the
+// first time (false); both wait out a late day answer.
+class TickHistoryLateTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
@@ -127,11 +129,11 @@ protected:
 
 }  // namespace
 
-TEST_F(TickHistoryLateTest, ReloadedTickListGetsTheDayQuotesThatCameAfterItsFirstTryRanOut)
+TEST_P(TickHistoryLateTest, TickListGetsTheDayQuotesThatCameAfterItsFirstTryRanOut)
 {
     TickShift ticks;
     data->RequestDayQuotes(contract);  // as the reload after the outage asks for them anew
-    task->QueueTicks(contract, true);
+    task->QueueTicks(contract, GetParam());
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);  // "DRMX time-out", a new ask
     ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
     LetTheWorkerPass();
@@ -146,13 +148,13 @@ TEST_F(TickHistoryLateTest, ReloadedTickListGetsTheDayQuotesThatCameAfterItsFirs
     EXPECT_EQ(host.lists[0].key, "SHFE cu 1809");
 }
 
-TEST_F(TickHistoryLateTest, ReloadWhoseDayQuotesNeverComeEndsAfterItsTriesWithTheListKept)
+TEST_P(TickHistoryLateTest, TickListWhoseDayQuotesNeverComeEndsAfterItsTriesWithTheListKept)
 {
     // Each try lives from when the worker takes it up: the clock moves on
     // until the reload gives up, which takes one lifetime per try at least.
     TickShift ticks;
     data->RequestDayQuotes(contract);
-    task->QueueTicks(contract, true);
+    task->QueueTicks(contract, GetParam());
     int lifetimes = 0;
     for (; lifetimes < 4 * CHisDataTask::kRefillTries; ++lifetimes) {
         ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
@@ -163,8 +165,11 @@ TEST_F(TickHistoryLateTest, ReloadWhoseDayQuotesNeverComeEndsAfterItsTriesWithTh
     }
     ASSERT_EQ(host.lists.size(), 1u);
     EXPECT_TRUE(host.lists[0].error);  // the store keeps the rows it holds
+    EXPECT_EQ(host.lists[0].key, "SHFE cu 1809");
     EXPECT_GE(lifetimes + 1, CHisDataTask::kRefillTries);
     LetTheWorkerPass();
     std::lock_guard<std::mutex> guard(host.lock);
     EXPECT_EQ(host.lists.size(), 1u) << "a reload that gave up was asked for again";
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstLoadAndReload, TickHistoryLateTest, ::testing::Bool());
