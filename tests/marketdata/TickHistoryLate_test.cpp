@@ -134,6 +134,7 @@ TEST_P(TickHistoryLateTest, TickListGetsTheDayQuotesThatCameAfterItsFirstTryRanO
     TickShift ticks;
     data->RequestDayQuotes(contract);  // as the reload after the outage asks for them anew
     task->QueueTicks(contract, GetParam());
+    LetTheWorkerPass();  // the worker took the request up: its life runs from here
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);  // "DRMX time-out", a new ask
     ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
     LetTheWorkerPass();
