@@ -41,12 +41,13 @@ public:
     }
     void ReportNetworkStartFailure() override {}
 
-    // Waits until pred (under the lock) holds; false after 5 s.
+    // Waits until pred (under the lock) holds; false only after a bound
+    // that catches a hang.
     template <class Pred>
     bool WaitFor(Pred pred)
     {
         std::unique_lock<std::mutex> l(lock);
-        return changed.wait_for(l, std::chrono::seconds(5), pred);
+        return changed.wait_for(l, std::chrono::seconds(30), pred);
     }
 
     struct TickDelivery {
@@ -128,6 +129,21 @@ protected:
         data->ApplyDayLines(lines.data(), count, "SHFE cu 1809");
     }
 
+    // Every request queued before this one has had its turn in the worker
+    // since the clock last moved: a by-date request behind them is answered
+    // in the same pass or a later one.
+    void LetTheWorkerPass()
+    {
+        std::size_t before = 0;
+        {
+            std::lock_guard<std::mutex> guard(host.lock);
+            before = host.byDate.size();
+        }
+        auto* listener = reinterpret_cast<IDataCenterNotify*>(0x1234);
+        task->RequestBarsByDate(listener, &contract, 20180831, 2, 5, 1);
+        ASSERT_TRUE(host.WaitFor([&] { return host.byDate.size() > before; }));
+    }
+
     // A stopped task stops the downloader too: a task started afresh gets a
     // store of its own that holds the day file.
     void AttachTheDayFileAnew()
@@ -153,6 +169,10 @@ protected:
     std::unique_ptr<CHisDataCenter> data;
     std::unique_ptr<CHisDataTask> task;
 };
+
+// The parameter: today's tick list is reloaded after an outage (true) or
+// loaded the first time (false); both wait out a late day answer.
+class HisDataTaskTickListTest : public HisDataTaskTest, public ::testing::WithParamInterface<bool> {};
 
 }  // namespace
 
@@ -217,7 +237,7 @@ TEST_F(HisDataTaskTest, ByDateRequestAnswersOnceThenTheListenerLeaves)
 TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
 {
     // (Today's tick list, which waits for the quote server's day answer and
-    // is asked again a few times, is followed in TickHistoryLate_test.cpp.)
+    // is asked again a few times, follows below.)
     TickShift ticks;
     store->objects.clear();
     store->failures["dig/SHFE/cu/SHFE_cu_09.day"] = {503, {}};  // a store error, not a missing file
@@ -231,6 +251,52 @@ TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
     ASSERT_TRUE(host.WaitFor([&] { return host.events.size() == 2; }));
     EXPECT_EQ(host.events[1], std::make_pair(std::string("remove"), listener));
 }
+
+TEST_P(HisDataTaskTickListTest, TickListGetsTheDayQuotesThatCameAfterItsFirstTryRanOut)
+{
+    TickShift ticks;
+    data->RequestDayQuotes(contract);  // as the reload after the outage asks for them anew
+    task->QueueTicks(contract, GetParam());
+    LetTheWorkerPass();  // the worker took the request up: its life runs from here
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);  // "DRMX time-out", a new ask
+    ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
+    LetTheWorkerPass();
+    {
+        std::lock_guard<std::mutex> guard(host.lock);
+        EXPECT_TRUE(host.ticks.empty()) << "the tick list was marked loaded without the outage's trades";
+    }
+    AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}, {At(2018, 9, 3, 9, 0, 40), 15}, {At(2018, 9, 3, 9, 1, 5), 18}});
+    ASSERT_TRUE(host.WaitFor([&] { return !host.ticks.empty(); }));
+    EXPECT_FALSE(host.ticks[0].error);
+    EXPECT_EQ(host.ticks[0].count, 3u);
+    EXPECT_EQ(host.ticks[0].key, "SHFE cu 1809");
+}
+
+TEST_P(HisDataTaskTickListTest, TickListWhoseDayQuotesNeverComeEndsAfterItsTriesWithTheListKept)
+{
+    // Each try lives from when the worker takes it up: the clock moves on
+    // until the reload gives up, which takes one lifetime per try at least.
+    TickShift ticks;
+    data->RequestDayQuotes(contract);
+    task->QueueTicks(contract, GetParam());
+    int lifetimes = 0;
+    for (; lifetimes < 4 * CHisDataTask::kRefillTries; ++lifetimes) {
+        ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
+        LetTheWorkerPass();
+        std::lock_guard<std::mutex> guard(host.lock);
+        if (!host.ticks.empty())
+            break;
+    }
+    ASSERT_EQ(host.ticks.size(), 1u);
+    EXPECT_TRUE(host.ticks[0].error);  // the store keeps the rows it holds
+    EXPECT_EQ(host.ticks[0].key, "SHFE cu 1809");
+    EXPECT_GE(lifetimes + 1, CHisDataTask::kRefillTries);
+    LetTheWorkerPass();
+    std::lock_guard<std::mutex> guard(host.lock);
+    EXPECT_EQ(host.ticks.size(), 1u) << "a reload that gave up was asked for again";
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstLoadAndReload, HisDataTaskTickListTest, ::testing::Bool());
 
 TEST_F(HisDataTaskTest, StopBeforeAnyWorkerRanLeavesTheTaskStartable)
 {
