@@ -5,7 +5,9 @@
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
+#include "quotes/ChartContainer.h"
 #include "quotes/WndChartContainer.h"
+#include "quotes/WndQuoteGird.h"
 #include "replay/WndUserPageMain.h"
 #include "shell/ChildView.h"
 #include "shell/DlgLogin.h"
@@ -219,6 +221,17 @@ CChartContainer* AppScenario::ActivePane() const
                           page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second)
                     : nullptr;
     return ws ? ws->ActivePane() : nullptr;
+}
+
+CChartContainer* AppScenario::LoginToTheQuoteList(int rows)
+{
+    LoginAsDemo();
+    CChartContainer* pane = nullptr;
+    EXPECT_TRUE(WaitUntil([&] {
+        pane = ActivePane();
+        return pane && pane->GridView && pane->GridView->Table.RowCount() > rows;
+    }));
+    return pane;
 }
 
 CWndUserPageMain* AppScenario::OpenAccountPage()

@@ -77,6 +77,9 @@ protected:
     CChildView& MainView() const;
     // The active pane of the quote page's current workspace, if any.
     CChartContainer* ActivePane() const;
+    // Logs in; the active pane then shows the quote list with more than rows
+    // rows (the test has failed when it does not).
+    CChartContainer* LoginToTheQuoteList(int rows);
     // Opens the user centre and waits until the account page lists trades
     // with their note cells; nullptr when it did not.
     CWndUserPageMain* OpenAccountPage();

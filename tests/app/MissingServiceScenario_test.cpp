@@ -20,12 +20,8 @@ protected:
     // list, as the user does with a double click.
     void OpenFirstKLineChart()
     {
-        LoginAsDemo();
-        CChartContainer* pane = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            pane = ActivePane();
-            return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
-        }));
+        CChartContainer* pane = LoginToTheQuoteList(3);
+        ASSERT_TRUE(pane);
         CQuoteGridCtrl& table = pane->GridView->Table;
         const int height = GetGridStyle().RowHeight;
         QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},

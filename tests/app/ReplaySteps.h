@@ -176,21 +176,6 @@ protected:
         Control("/_wqsim/fault?clear=1");
         ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
     }
-    // Logs in; the current workspace's active pane then shows the quote list
-    // with more than rows rows.
-    CChartContainer* LoginToTheQuoteList(int rows)
-    {
-        LoginAsDemo();
-        CChartContainer* pane = nullptr;
-        EXPECT_TRUE(WaitUntil([&] {
-            CPageQuote* page = MainView().GetQuotePage();
-            auto* workspace = dynamic_cast<CWndChartContainer*>(
-                page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-            pane = workspace ? workspace->ActivePane() : nullptr;
-            return pane && pane->GridView && pane->GridView->Table.RowCount() > rows;
-        }));
-        return pane;
-    }
     // The trading day of the quote table's first row (0 while it has none).
     static int FirstRowDay(CQuoteGridCtrl& table)
     {
