@@ -133,6 +133,16 @@ void CHisDataTask::Queue(Request request)
     m_wake->SetEvent();
 }
 
+// A request asked for once more: a new id, so that answers to the old one are
+// stale, and a fresh life from when the worker takes it up.
+void CHisDataTask::QueueAgain(Request request, int tries)
+{
+    request.Id = request.Kind == kTicks ? m_nextTickId++ : m_nextBarId++;
+    request.Tries = tries;
+    request.Started = false;
+    Queue(request);
+}
+
 void CHisDataTask::QueueTicks(const DC_Contract& contract, bool refill)
 {
     if (!contract.Breed || !m_data)
@@ -295,11 +305,7 @@ void CHisDataTask::Fail(const Request& r)
         // Nobody waits for a reload and the series and the tick list keep
         // what they hold meanwhile; it is asked for again, fresh, a few times.
         if (r.Tries + 1 < kRefillTries && !m_stop && !m_host->IsStopping()) {
-            Request again = r;
-            again.Id = r.Kind == kTicks ? m_nextTickId++ : m_nextBarId++;
-            ++again.Tries;
-            again.Started = false;
-            Queue(again);
+            QueueAgain(r, r.Tries + 1);
             return;
         }
         // The last try: the series stop keeping live quotes for it, the tick
@@ -486,11 +492,8 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
         // The reload waits for the late answer as long as a reload does, and
         // asks for it anew when it never comes.
         Request reload = r;
-        reload.Id = m_nextBarId++;
         reload.Refill = true;
-        reload.Tries = 0;
-        reload.Started = false;
-        Queue(reload);
+        QueueAgain(reload, 0);
     }
     return 0;
 }

@@ -122,6 +122,7 @@ public:
 
 private:
     void Queue(Request request);
+    void QueueAgain(Request request, int tries);
     void WorkerLoop();
     void RunQueue();
     void RemoveRequest(int id);
