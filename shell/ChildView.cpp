@@ -96,6 +96,7 @@ int CChildView::OnCreate(LPCREATESTRUCT cs)
 CWnd* CChildView::CreatePage(int kind)
 {
     CWnd* page = nullptr;
+    COrderMarketView* market = nullptr;
     switch (kind) {
     case kQuotePageKind:
         page = new CPageQuote;
@@ -107,11 +108,11 @@ CWnd* CChildView::CreatePage(int kind)
         page = new CBangdanVeiw;
         break;
     default:
-        page = new COrderMarketView;
+        page = market = new COrderMarketView;
         break;
     }
     page->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kind == kQuotePageKind ? kQuotePageId : kOtherPageId);
-    if (auto* market = dynamic_cast<COrderMarketView*>(page))
+    if (market)
         market->Navigate(GetWebBaseUrl() + "/kvo/nuvora/nuvora.html");
     return page;
 }
@@ -519,15 +520,13 @@ void CChildView::OnEntryClick(Entry entry)
         ShowTimeCenter(TimeCenterInstance == nullptr);
         break;
     case kBill: {
-        // A held bill is dropped (its listeners are told); else the account
-        // page replays its own bill.
+        // A held bill is dropped (Reset tells its listeners); else the
+        // account page replays its own bill.
         COrderBackPlayManager& bills = COrderBackPlayManager::GetInstance();
-        if (bills.HasBillTrades()) {
+        if (bills.HasBillTrades())
             bills.Reset();
-            bills.NotifyBillChanged();
-        } else if (AccountPageInstance) {
+        else if (AccountPageInstance)
             StartAccountBillReplay();
-        }
         break;
     }
     case kTrade:

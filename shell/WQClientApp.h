@@ -34,6 +34,5 @@ public:
     void CloseAllWindows();
 
 private:
-
     int m_filterToken = 0;
 };

@@ -58,7 +58,7 @@ void TryGrab(HWND wnd)
     g_grabbed = window && window->isExposed() && window->setMouseGrabEnabled(true);
     if (!g_grabbed)
         QTimer::singleShot(++g_grabTries < kGrabTries ? kGrabRetryMs : kGrabKeepMs, qApp, [wnd] { TryGrab(wnd); });
-    else if (g_grabbed && HeldByModalLoop(wnd))
+    else if (HeldByModalLoop(wnd))
         QTimer::singleShot(kGrabKeepMs, qApp, [wnd] { KeepGrab(wnd); });
 }
 
