@@ -417,7 +417,7 @@ protected:
     int atPriceFills = 0;
     int throughFills = 0;
     int sharedQuotes = 0;  // quotes whose volume ran out before every order had its share
-    int queuedBehindOwn = 0;  // at-price fills of an order that had one of the account's ahead at entry
+    int queuedBehindOwn = 0;  // at-price fills of an order with another of the account ahead in its queue
 };
 
 // Each trial is a new batch; a trial that goes wrong ends at its first wrong
