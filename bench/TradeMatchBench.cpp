@@ -42,11 +42,12 @@ struct Market {
             std::snprintf(month, sizeof(month), "%d", 1901 + i);
             contracts.push_back(centre.Contract(month));
         }
-        // Every quote moves a little around 3500; the queue at 3500 is long.
+        // Every quote trades a little between the best bid and the best
+        // offer, which show long queues at 3499.6 and 3500.4.
         for (int i = 0; i < kQuotes; ++i) {
             const DC_Contract& c = contracts[i % kContracts];
             double last = 3500 + 0.2 * ((i / kContracts) % 5 - 2);
-            quotes.push_back(TradeCentre::Quote(c, last, last - 0.2, 1000000, last + 0.2, 1000000, 3));
+            quotes.push_back(TradeCentre::Quote(c, last, 3499.6, 1000000000, 3500.4, 1000000000, 3));
         }
     }
     std::vector<DC_Contract> contracts;
@@ -54,7 +55,7 @@ struct Market {
 };
 
 // Orders that stay working: far from the market on both sides, and at the
-// market behind a queue no quote in the run can trade through.
+// best bid and offer behind queues that no quote in the run trades away.
 void PlaceWorkingOrders(CSimAccount& account, TradeCentre& centre, const Market& market)
 {
     for (const DC_Contract& c : market.contracts) {

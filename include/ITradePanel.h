@@ -8,6 +8,10 @@
 // Sent to the host window when the user clicks the pop-out icon: word
 // parameter 1 while the panel floats (dock it), 2 while docked (float it).
 constexpr UINT UM_TRADE_PANEL_DOCK = 7123;
+// Sent to the host window with a notice for the user ("select a row first"):
+// long parameter the text, valid during the call. A host that shows it in the
+// program's own message box answers 1; on 0 the panel shows the system box.
+constexpr UINT UM_TRADE_PANEL_NOTICE = 7124;
 
 // Every operation runs on the user-interface thread. Slot order is fixed.
 class ITradePanel {

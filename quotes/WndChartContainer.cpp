@@ -171,6 +171,12 @@ CChartContainer* CWndChartContainer::ActivePane() const
     return dynamic_cast<CChartContainer*>(m_layout.GetActivePane());
 }
 
+bool CWndChartContainer::ActiveContract(DC_Contract& out) const
+{
+    CChartContainer* pane = ActivePane();
+    return pane && ShownContract(pane, out);
+}
+
 IChartContainer* CWndChartContainer::GetActivePane()
 {
     return ActivePane();

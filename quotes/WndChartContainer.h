@@ -91,6 +91,9 @@ public:
     void OnQuoteListToggled() override;
 
     CChartContainer* ActivePane() const;
+    // The contract of the active pane: its quote list's selected row, or the
+    // contract its chart shows; false when it has none.
+    bool ActiveContract(DC_Contract& out) const;
     CSpliterLayout& Layout() { return m_layout; }
     const std::vector<CChartContainer*>& Panes() const { return m_panes; }
 

@@ -16,6 +16,7 @@
 #include "replay/UserCenterView.h"
 #include "replay/WndUserPageMain.h"
 #include "shell/DlgPagelens.h"
+#include "quotes/WndChartContainer.h"
 #include "shell/PageQuote.h"
 #include "shell/ServiceChat.h"
 #include "shell/TabPagelensView.h"
@@ -248,6 +249,13 @@ void CChildView::ShowTradePanel()
         if (!m_tradeHost.CreateHost(AfxGetMainWnd()))
             return;
         m_tradeHost.m_pOwnerView = this;
+        // The new panel starts on the contract the quote page has selected.
+        DC_Contract selected;
+        if (CPageQuote* page = GetQuotePage())
+            if (IWorkspaceContainer* workspace = page->GetWorkspace(page->GetCurrentIndex()))
+                if (auto* charts = dynamic_cast<CWndChartContainer*>(workspace->GetWindow()))
+                    if (charts->ActiveContract(selected))
+                        m_tradeHost.SetContract(selected.Key);
     }
     if (m_tradeHost.IsFloating())
         m_tradeHost.CenterWindow();

@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "shell/ChildView.h"
 #include "shell/WorkspaceResources.h"
+#include "widgets/MyMessageBox.h"
 
 #include <algorithm>
 #include <climits>
@@ -118,6 +119,10 @@ LRESULT CDlgTradePanelContainer::WindowProc(UINT message, WPARAM wParam, LPARAM 
             m_pOwnerView->ApplyTradePanelMode();
         PlacePanel();
         return 0;
+    }
+    if (message == UM_TRADE_PANEL_NOTICE) {
+        MyMessageBox(reinterpret_cast<const char*>(lParam), nullptr, 0);
+        return 1;
     }
     if (message == WM_CLOSE) {
         // A dialog would cancel; the host goes away and stores its choice.

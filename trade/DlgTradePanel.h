@@ -82,8 +82,8 @@ public:
     bool IsCounterPrice() const { return m_bCounterPrice; }
     CDlgContractList& ContractList() { return m_contractList; }
 
-    // Shows the panel's notices ("select a row first"); the system message
-    // box unless a test replaces it.
+    // Where the panel's notices ("select a row first") go instead of its
+    // host when a test sets it; empty in the program.
     static std::function<void(const char*)>& NoticeBox();
 
     bool m_bLocked = false;
@@ -159,6 +159,8 @@ private:
     void SetPriceText(double price);
     CString PriceText(double price) const;
     bool HitEntryArea(CPoint point);
+    // A notice for the user, in the host's message box.
+    void ShowNotice(const char* text);
 
     // Lists.
     void CopyOrders(std::vector<OrderView>& out);

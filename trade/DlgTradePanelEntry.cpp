@@ -41,8 +41,21 @@ bool SameKey(const DC_Contract& a, const DC_Contract& b)
 
 std::function<void(const char*)>& CDlgTradePanel::NoticeBox()
 {
-    static std::function<void(const char*)> box = [](const char* text) { AfxMessageBox(text, MB_OK); };
+    static std::function<void(const char*)> box;
     return box;
+}
+
+void CDlgTradePanel::ShowNotice(const char* text)
+{
+    if (NoticeBox()) {
+        NoticeBox()(text);
+        return;
+    }
+    // The host shows it in the program's own box; a host that does not
+    // leaves it to the system's.
+    CWnd* host = GetParent();
+    if (!host || host->SendMessage(UM_TRADE_PANEL_NOTICE, 0, reinterpret_cast<LPARAM>(text)) == 0)
+        AfxMessageBox(text, MB_OK);
 }
 
 void CDlgTradePanel::CreateButtons()
@@ -227,7 +240,7 @@ void CDlgTradePanel::OnClosePosition()
         row = 0;
     auto it = m_positionRows.find(row);
     if (row < 0 || it == m_positionRows.end()) {
-        NoticeBox()("请选择一条持仓记录");
+        ShowNotice("请选择一条持仓记录");
         return;
     }
     // The close is for the selected row's contract, which another window may
@@ -284,7 +297,7 @@ void CDlgTradePanel::OnCancelOrder()
 {
     int row = m_listOrders.GetNextItem(-1, LVNI_SELECTED);
     if (row < 0) {
-        NoticeBox()("请选择一条委托记录");
+        ShowNotice("请选择一条委托记录");
         return;
     }
     auto* order = reinterpret_cast<SimOrder*>(m_listOrders.GetItemData(row));

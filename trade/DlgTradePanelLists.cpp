@@ -2,7 +2,9 @@
 // lists, the message list and the summary texts of the band. Rows are reused
 // between refreshes; fills already shown are never rewritten.
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/FontCache.h"
@@ -126,15 +128,32 @@ DWORD_PTR SelectedData(const CListCtrl& list)
     return row < 0 ? 0 : list.GetItemData(row);
 }
 
+// Selects the row `selected` and no other; none for -1.
+void SelectRow(CListCtrl& list, int selected)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const bool on = row == selected;
+        if ((list.GetItemState(row, LVIS_SELECTED) != 0) != on)
+            list.SetItemState(row, on ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | (on ? LVIS_FOCUSED : 0));
+    }
+}
+
 // Selects the row whose item data is `data` and no other; none when no row
 // holds it (or data is 0).
 void SelectData(CListCtrl& list, DWORD_PTR data)
 {
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        const bool on = data != 0 && list.GetItemData(row) == data;
-        if ((list.GetItemState(row, LVIS_SELECTED) != 0) != on)
-            list.SetItemState(row, on ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | (on ? LVIS_FOCUSED : 0));
-    }
+    int selected = -1;
+    for (int row = 0; row < list.GetItemCount() && data != 0; ++row)
+        if (list.GetItemData(row) == data)
+            selected = row;
+    SelectRow(list, selected);
+}
+
+// What a position row stands for: its contract and its side, as 方向 shows it.
+bool SamePosition(const SimPosition& a, const SimPosition& b)
+{
+    return std::strncmp(a.Contract.Key, b.Contract.Key, sizeof(a.Contract.Key)) == 0 &&
+           (a.LongVolume >= 1) == (b.LongVolume >= 1);
 }
 
 }  // namespace
@@ -295,13 +314,23 @@ void CDlgTradePanel::RefreshPositionList()
     std::vector<SimPosition> positions;
     if (m_account.Batch)
         m_account.Batch->GetPositions(positions);
+    // Rows move as positions come and go: the selection stays with the
+    // position it was on, so that closing never reaches one nobody picked.
+    std::optional<SimPosition> picked;
+    auto was = m_positionRows.find(m_listPositions.GetNextItem(-1, LVNI_SELECTED));
+    if (was != m_positionRows.end())
+        picked = was->second;
     SetRedraw(m_listPositions, false);
     ResizeRows(m_listPositions, static_cast<int>(positions.size()), true);
     m_positionRows.clear();
+    int selected = -1;
     for (size_t i = 0; i < positions.size(); ++i) {
         FillPositionRow(static_cast<int>(i), positions[i]);
         m_positionRows[static_cast<int>(i)] = positions[i];
+        if (picked && SamePosition(*picked, positions[i]))
+            selected = static_cast<int>(i);
     }
+    SelectRow(m_listPositions, selected);
     SetRedraw(m_listPositions, true);
 }
 

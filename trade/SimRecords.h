@@ -56,15 +56,15 @@ struct SimOrder {
     CSimAccount* Account = nullptr;
     ITradeCoreListener* Owner = nullptr;
     int Type = SIM_LIMIT;
-    // Volume traded at the order price since entry, as far as the account's
-    // better-priced orders left it.
+    // Volume traded at the order price since entry that reached its queue
+    // (what the account's orders the last price went through left).
     int TradedAtPrice = 0;
-    // Volume queued ahead at the order price, fixed at entry: what the own
-    // side showed there and the account's earlier orders resting there.
+    // Volume ahead at the order price when it entered the queue: the
+    // market's and the account's earlier orders' there.
     int QueueAhead = 0;
-    // Units filled by trades at the order price: never more than traded
-    // there beyond the queue ahead.
-    int FilledAtPrice = 0;
+    // Market volume between the account's previous order in the queue of
+    // its price (or the front) and this one.
+    int MarketAhead = 0;
     // Price in whole price steps, set when the core accepts the order.
     long long PriceTicks = 0;
     // Place in the order of entry to the book, from 1; 0 until the order

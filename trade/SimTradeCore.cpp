@@ -54,7 +54,7 @@ CSimTradeCore::~CSimTradeCore()
     {
         CScopeLock lock(m_lock);
         m_listeners.clear();
-        m_working.clear();
+        m_contracts.clear();
         m_workingCount = 0;
     }
     DeleteCriticalSection(&m_lock);
@@ -86,8 +86,11 @@ void CSimTradeCore::RemoveListener(ITradeCoreListener* listener)
 bool CSimTradeCore::IsWorking(const SimOrder* order)
 {
     CScopeLock lock(m_lock);
-    auto it = m_working.find(ContractKey(order->Contract));
-    return it != m_working.end() && std::find(it->second.begin(), it->second.end(), order) != it->second.end();
+    auto it = m_contracts.find(ContractKey(order->Contract));
+    if (it == m_contracts.end())
+        return false;
+    const std::vector<SimOrder*>& working = it->second.working;
+    return std::find(working.begin(), working.end(), order) != working.end();
 }
 
 size_t CSimTradeCore::WorkingCount()
@@ -98,17 +101,18 @@ size_t CSimTradeCore::WorkingCount()
 
 void CSimTradeCore::RemoveWorking(SimOrder* order)
 {
-    auto it = m_working.find(ContractKey(order->Contract));
-    if (it == m_working.end())
+    auto it = m_contracts.find(ContractKey(order->Contract));
+    if (it == m_contracts.end())
         return;
-    std::vector<SimOrder*>& orders = it->second;
-    auto at = std::find(orders.begin(), orders.end(), order);
-    if (at == orders.end())
+    SimContractBook& contract = it->second;
+    auto at = std::find(contract.working.begin(), contract.working.end(), order);
+    if (at == contract.working.end())
         return;
-    orders.erase(at);
+    contract.working.erase(at);
     --m_workingCount;
-    if (orders.empty())
-        m_working.erase(it);
+    (order->Direction == SIM_BUY ? contract.bids : contract.asks).Leave(order);
+    if (contract.working.empty() && contract.takenAsks.Empty() && contract.takenBids.Empty())
+        m_contracts.erase(it);
 }
 
 void CSimTradeCore::Submit(SimOrder* order)
@@ -141,7 +145,9 @@ void CSimTradeCore::Submit(SimOrder* order)
     int read = GetTickvault()->SubscribeQuote(nullptr, &order->Contract, &snapshot, 1);
 
     CScopeLock lock(m_lock);
-    m_working[std::string(ContractKey(order->Contract))].push_back(order);
+    SimContractBook& contract = m_contracts[std::string(ContractKey(order->Contract))];
+    contract.tick = grid.Tick();
+    contract.working.push_back(order);
     ++m_workingCount;
     NotifyOrderChanged(order);
     // An order that is already marketable fills at once.
@@ -195,50 +201,66 @@ int CSimTradeCore::OnQuote(int, const DC_ContractQuote* quote)
     if (!quote || quote->Quote.LastPrice < 1.0f)
         return 0;
     CScopeLock lock(m_lock);
-    if (!t_subscribing) {
-        // A new quote is a new book: what entries took from the last one is
-        // no longer shown.
-        if (!m_taken.empty())
-            m_taken.erase(std::string(ContractKey(quote->Contract)));
-        if (m_workingCount != 0)
-            Match(quote);
-    }
+    if (!t_subscribing && !m_contracts.empty())
+        Match(quote);
     NotifyQuote(quote);
     return 0;
 }
 
+// A quote's trades come first, among the orders that were in the book before
+// them; then its book caps the queues and what entries took; an order that
+// met no book at entry meets this one last.
 void CSimTradeCore::Match(const DC_ContractQuote* quote)
 {
-    auto it = m_working.find(ContractKey(quote->Contract));
-    if (it == m_working.end() || it->second.empty())
+    auto it = m_contracts.find(ContractKey(quote->Contract));
+    if (it == m_contracts.end())
         return;
-    std::vector<SimOrder*>& orders = it->second;
-    TickGrid grid(orders.front()->Contract);
+    SimContractBook& contract = it->second;
+    const TickGrid grid(contract.tick);
     PassScope pass(*quote, grid);
+    const DC_Quote& book = quote->Quote;
     QuoteTicks q;
-    q.last = grid.Nearest(quote->Quote.LastPrice);
-    q.tickVolume = quote->Quote.TickVolume;
-    q.day = quote->Quote.TradingDay;
-    q.volume = quote->Quote.Volume;
-    // The trades are shared first, among the orders that were in the book
-    // before them; an order that met no book at entry meets this one after.
-    if (q.tickVolume > 0)
-        ShareTrades(orders, q, grid);
-    for (SimOrder* order : orders)
+    q.last = grid.Nearest(book.LastPrice);
+    q.tickVolume = book.TickVolume;
+    q.day = book.TradingDay;
+    q.volume = book.Volume;
+    if (q.tickVolume > 0) {
+        if (!contract.working.empty())
+            ShareTrades(contract, q, grid);
+        // The book the entries took from may already hold these trades.
+        if (!(q.volume > 0 && q.day == contract.takenDay && q.volume <= contract.takenVolume)) {
+            contract.takenAsks.Traded(q.last, q.tickVolume, true);
+            contract.takenBids.Traded(q.last, q.tickVolume, false);
+        }
+    }
+    const SimBookSide bids(book.BidPrice, book.BidVolume, true, grid);
+    const SimBookSide asks(book.AskPrice, book.AskVolume, false, grid);
+    contract.bids.Cap(bids);
+    contract.asks.Cap(asks);
+    contract.takenAsks.Cap(asks);
+    contract.takenBids.Cap(bids);
+    for (size_t i = 0; i < contract.working.size(); ++i) {
+        SimOrder* order = contract.working[i];
         if (order->EntrySequence == 0 && order->Remaining() > 0)
-            Enter(order, quote->Quote, grid, orders);
-    RemoveFilled(orders);
-    if (orders.empty())
-        m_working.erase(it);
+            Enter(order, book, contract);
+    }
+    RemoveFilled(contract);
+    if (contract.working.empty() && contract.takenAsks.Empty() && contract.takenBids.Empty())
+        m_contracts.erase(it);
 }
 
-void CSimTradeCore::RemoveFilled(std::vector<SimOrder*>& working)
+void CSimTradeCore::RemoveFilled(SimContractBook& contract)
 {
-    const size_t before = working.size();
-    working.erase(std::remove_if(working.begin(), working.end(),
-                                 [](const SimOrder* o) { return o->Filled == o->Volume; }),
-                  working.end());
-    m_workingCount -= before - working.size();
+    const size_t before = contract.working.size();
+    auto filled = [&contract](SimOrder* o) {
+        if (o->Filled != o->Volume)
+            return false;
+        (o->Direction == SIM_BUY ? contract.bids : contract.asks).Leave(o);
+        return true;
+    };
+    contract.working.erase(std::remove_if(contract.working.begin(), contract.working.end(), filled),
+                           contract.working.end());
+    m_workingCount -= before - contract.working.size();
 }
 
 // At entry the new order meets the book as it stands. The trades of the
@@ -249,118 +271,143 @@ void CSimTradeCore::EntryPass(SimOrder* order, const DC_ContractQuote& snapshot)
 {
     if (snapshot.Quote.LastPrice < 1.0f)
         return;
-    auto it = m_working.find(ContractKey(order->Contract));
-    if (it == m_working.end())
+    auto it = m_contracts.find(ContractKey(order->Contract));
+    if (it == m_contracts.end())
         return;
-    TickGrid grid(order->Contract);
-    PassScope pass(snapshot, grid);
-    Enter(order, snapshot.Quote, grid, it->second);
+    PassScope pass(snapshot, TickGrid(order->Contract));
+    Enter(order, snapshot.Quote, it->second);
     if (order->Filled == order->Volume)
         RemoveWorking(order);
     NotifyQuote(&snapshot);
 }
 
-void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, const TickGrid& grid,
-                          const std::vector<SimOrder*>& working)
+void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, SimContractBook& contract)
 {
-    TakeBook(order, book, grid);
-    // The queue is counted before the order takes its own place in it.
-    if (order->Remaining() > 0)
-        order->QueueAhead = QueueAt(order, book, grid, working);
+    const bool buy = order->Direction == SIM_BUY;
+    SimQueues& queues = buy ? contract.bids : contract.asks;
+    // An earlier order of the account waiting at the same price goes first:
+    // the new one does not reach past it into the book.
+    if (!queues.HasWaiting(order->PriceTicks))
+        TakeBook(order, book, contract);
+    if (order->Remaining() > 0) {
+        const TickGrid grid(order->Contract);
+        const SimBookSide own = buy ? SimBookSide(book.BidPrice, book.BidVolume, true, grid)
+                                    : SimBookSide(book.AskPrice, book.AskVolume, false, grid);
+        queues.Join(order, own.Shows(order->PriceTicks));
+    }
     order->EntrySequence = ++m_entries;
     order->EntryDay = book.TradingDay;
     order->EntryVolume = book.Volume;
 }
 
 // Walks the shown levels of the opposite side from the best, up to the limit:
-// each gives what it shows, less what earlier entries took from the same
-// book, at its own price. An empty side, or a level at price 0, ends the walk.
-void CSimTradeCore::TakeBook(SimOrder* order, const DC_Quote& book, const TickGrid& grid)
+// each gives what it shows, less what the account's entries took there and
+// the market has not traded since, at its own price. An empty side, or a
+// level at price 0, ends the walk.
+void CSimTradeCore::TakeBook(SimOrder* order, const DC_Quote& book, SimContractBook& contract)
 {
     const bool buy = order->Direction == SIM_BUY;
     const float* prices = buy ? book.AskPrice : book.BidPrice;
     const int* volumes = buy ? book.AskVolume : book.BidVolume;
-    std::map<long long, int>* taken = nullptr;
+    SimTaken& taken = buy ? contract.takenAsks : contract.takenBids;
+    const TickGrid grid(order->Contract);
     for (int i = 0; i < 5 && order->Remaining() > 0; ++i) {
         if (prices[i] <= 0)
             break;
         const long long price = grid.Nearest(prices[i]);
         if (buy ? price > order->PriceTicks : price < order->PriceTicks)
             break;
-        if (!taken) {
-            TakenBook& contract = m_taken[std::string(ContractKey(order->Contract))];
-            taken = buy ? &contract.asks : &contract.bids;
-        }
-        int& gone = (*taken)[price];
-        const int n = std::min(volumes[i] - gone, order->Remaining());
+        const int n = std::min(taken.Left(price, volumes[i]), order->Remaining());
         if (n <= 0)
             continue;
-        gone += n;
+        taken.Take(price, n);
+        contract.takenDay = book.TradingDay;
+        contract.takenVolume = book.Volume;
         Fill(n, order, grid.Price(price));
     }
 }
 
-// Ahead of a resting order: what its own side shows at its price, and the
-// rest of every order of the account already resting there on that side.
-int CSimTradeCore::QueueAt(const SimOrder* order, const DC_Quote& book, const TickGrid& grid,
-                           const std::vector<SimOrder*>& working) const
+namespace {
+
+// The quote's trades happened before the order met its book: that book
+// already held them.
+bool TradedBeforeEntry(const SimOrder* order, int day, int volume)
 {
-    const bool buy = order->Direction == SIM_BUY;
-    const float* prices = buy ? book.BidPrice : book.AskPrice;
-    const int* volumes = buy ? book.BidVolume : book.AskVolume;
-    long long ahead = 0;
-    for (int i = 0; i < 5; ++i)
-        if (prices[i] > 0 && grid.Nearest(prices[i]) == order->PriceTicks)
-            ahead += std::max(volumes[i], 0);
-    for (const SimOrder* other : working)
-        if (other != order && other->EntrySequence != 0 && (other->Direction == SIM_BUY) == buy &&
-            other->PriceTicks == order->PriceTicks)
-            ahead += other->Remaining();
-    return static_cast<int>(std::min<long long>(ahead, std::numeric_limits<int>::max()));
+    return volume > 0 && day == order->EntryDay && volume <= order->EntryVolume;
 }
 
+}  // namespace
+
 // What the quote traded is all the account's orders of the contract can get.
-// The order furthest through the last price goes first (the highest buy, the
-// lowest sell), then the one that entered first. An order the last price
-// traded through takes what is left; an order at the last price counts what
-// reached that price toward its queue and takes only what traded past it.
-// Every fill after entry is at the order's own limit.
-void CSimTradeCore::ShareTrades(const std::vector<SimOrder*>& working, const QuoteTicks& q, const TickGrid& grid)
+// The orders whose limit the last price went through come first, the
+// furthest through first, then the earliest; their queues hold no market
+// volume any more. What they leave reaches the queues at the last price from
+// the front, and the orders it reaches fill, the earliest first, while it
+// lasts. Every fill after entry is at the order's own limit.
+void CSimTradeCore::ShareTrades(SimContractBook& contract, const QuoteTicks& q, const TickGrid& grid)
 {
     m_candidates.clear();
-    for (SimOrder* order : working) {
-        if (order->EntrySequence == 0 || order->Remaining() <= 0)
-            continue;
-        // The book the order met already held this quote's trades.
-        if (q.volume > 0 && q.day == order->EntryDay && q.volume <= order->EntryVolume)
-            continue;
-        const long long through = order->Direction == SIM_BUY ? order->PriceTicks - q.last : q.last - order->PriceTicks;
-        if (through >= 0)
-            m_candidates.push_back({through, order});
-    }
+    auto through = [&](SimQueues::Levels::iterator from, SimQueues::Levels::iterator to, bool buy) {
+        for (auto level = from; level != to; ++level)
+            for (SimOrder* order : level->second) {
+                if (TradedBeforeEntry(order, q.day, q.volume))
+                    continue;
+                order->MarketAhead = 0;
+                m_candidates.push_back({buy ? level->first - q.last : q.last - level->first, order});
+            }
+    };
+    SimQueues::Levels& bids = contract.bids.All();
+    SimQueues::Levels& asks = contract.asks.All();
+    through(bids.upper_bound(q.last), bids.end(), true);
+    through(asks.begin(), asks.lower_bound(q.last), false);
     std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.through != b.through ? a.through > b.through : a.order->EntrySequence < b.order->EntrySequence;
+        return a.rank != b.rank ? a.rank > b.rank : a.order->EntrySequence < b.order->EntrySequence;
     });
     int left = q.tickVolume;
-    int atPrice = -1;
     for (const Candidate& c : m_candidates) {
-        SimOrder* order = c.order;
-        int n;
-        if (c.through > 0) {
-            n = std::min(order->Remaining(), left);
-        } else {
-            if (atPrice < 0)
-                atPrice = left;
-            order->TradedAtPrice += atPrice;
-            const int pastQueue = order->TradedAtPrice - order->QueueAhead - order->FilledAtPrice;
-            n = std::min({order->Remaining(), pastQueue, left});
-            if (n > 0)
-                order->FilledAtPrice += n;
-        }
+        const int n = std::min(c.order->Remaining(), left);
         if (n < 1)
             continue;
         left -= n;
-        Fill(n, order, grid.Price(order->PriceTicks));
+        Fill(n, c.order, grid.Price(c.order->PriceTicks));
+    }
+
+    m_candidates.clear();
+    ReachAtPrice(contract.bids, q, left);
+    ReachAtPrice(contract.asks, q, left);
+    std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.order->EntrySequence < b.order->EntrySequence;
+    });
+    for (const Candidate& c : m_candidates) {
+        const int n = std::min(static_cast<int>(c.rank), left);
+        if (n < 1)
+            break;
+        left -= n;
+        Fill(n, c.order, grid.Price(c.order->PriceTicks));
+    }
+}
+
+// The volume traded at the last price moves the queue there from the front:
+// the market volume first, then each order as far as its remaining. It is not
+// known which side traded, so it moves the queues of both sides; the orders
+// it reaches are candidates with the volume that reached them.
+void CSimTradeCore::ReachAtPrice(SimQueues& queues, const QuoteTicks& q, int volume)
+{
+    auto level = queues.All().find(q.last);
+    if (level == queues.All().end())
+        return;
+    int reach = volume;
+    for (SimOrder* order : level->second) {
+        if (TradedBeforeEntry(order, q.day, q.volume))
+            break;
+        order->TradedAtPrice += volume;
+        const int passed = std::min(order->MarketAhead, reach);
+        order->MarketAhead -= passed;
+        reach -= passed;
+        const int n = std::min(order->Remaining(), reach);
+        reach -= n;
+        if (n > 0)
+            m_candidates.push_back({n, order});
     }
 }
 

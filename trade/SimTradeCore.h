@@ -4,9 +4,12 @@
 // price steps of the contract (TickGrid).
 //
 // An order never gets more than an exchange could have given it: at entry it
-// takes what the shown levels of the opposite side offer up to its limit; after
-// that it fills only from what later quotes traded, shared with the account's
-// other orders of the contract, at its own limit and behind its queue.
+// takes what the shown levels of the opposite side offer up to its limit,
+// less what the account's entries took there and the market has not traded
+// since; after that it fills only from what later quotes traded, at its own
+// limit. The account's resting orders stand in the queue of their price and
+// side behind the market volume that was there before them and behind one
+// another in the order they came (see SimTradeQueue.h).
 //
 // Locks: the core lock is taken before the batch lock and the account's money
 // lock, and is never held while the market-data centre is called from the
@@ -24,6 +27,7 @@
 #include "platform/base/Sync.h"
 #include "trade/ITradeCoreListener.h"
 #include "trade/SimRecords.h"
+#include "trade/SimTradeQueue.h"
 
 class TickGrid;
 
@@ -59,28 +63,19 @@ private:
         int day = 0;
         int volume = 0;
     };
-    // An order that may fill from a quote's trades: how many steps the last
-    // price lies beyond its limit (0 at the limit).
+    // An order that a quote's trades reach, with how far the last price went
+    // through its limit, or with the volume that reached it at its price.
     struct Candidate {
-        long long through;
+        long long rank;
         SimOrder* order;
     };
-    // Volume taken from the shown levels by entries since the contract's
-    // last quote, by price in steps: that volume is gone from the book.
-    struct TakenBook {
-        std::map<long long, int> asks;
-        std::map<long long, int> bids;
-    };
-    // Working orders by contract key, each list in the order of submission.
-    using WorkingSet = std::map<std::string, std::vector<SimOrder*>, std::less<>>;
 
     void Match(const DC_ContractQuote* quote);
     void EntryPass(SimOrder* order, const DC_ContractQuote& snapshot);
-    void Enter(SimOrder* order, const DC_Quote& book, const TickGrid& grid, const std::vector<SimOrder*>& working);
-    void TakeBook(SimOrder* order, const DC_Quote& book, const TickGrid& grid);
-    int QueueAt(const SimOrder* order, const DC_Quote& book, const TickGrid& grid,
-                const std::vector<SimOrder*>& working) const;
-    void ShareTrades(const std::vector<SimOrder*>& working, const QuoteTicks& q, const TickGrid& grid);
+    void Enter(SimOrder* order, const DC_Quote& book, SimContractBook& contract);
+    void TakeBook(SimOrder* order, const DC_Quote& book, SimContractBook& contract);
+    void ShareTrades(SimContractBook& contract, const QuoteTicks& q, const TickGrid& grid);
+    void ReachAtPrice(SimQueues& queues, const QuoteTicks& q, int volume);
     void Fill(int volume, SimOrder* order, double price);
     void NotifyTrade(SimOrder* order, SimFill* fill);
     void NotifyOrderChanged(SimOrder* order);
@@ -88,13 +83,13 @@ private:
     void Reject(SimOrder* order);
     bool IsCovered(SimOrder* order);
     void RemoveWorking(SimOrder* order);
-    void RemoveFilled(std::vector<SimOrder*>& working);
+    void RemoveFilled(SimContractBook& contract);
 
     CRITICAL_SECTION m_lock;
     std::set<ITradeCoreListener*> m_listeners;
-    WorkingSet m_working;
+    // By contract key: its working orders, their queues and what entries took.
+    std::map<std::string, SimContractBook, std::less<>> m_contracts;
     size_t m_workingCount = 0;
-    std::map<std::string, TakenBook, std::less<>> m_taken;
     long long m_entries = 0;
     std::vector<Candidate> m_candidates;  // reused by every pass
 };

@@ -141,4 +141,31 @@ TEST_F(TradePanelScenario, ALimitBuyAboveTheMarketFillsAtTheOfferAndShowsInThePo
     EXPECT_EQ(lots, 3);
 }
 
+// The user picks a row of the quote list and then opens the trade panel: the
+// panel opens on that row's contract.
+TEST_F(TradePanelScenario, ThePanelOpensOnTheSelectedQuoteRow)
+{
+    LoginAsDemo();
+    CChartContainer* pane = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        pane = ActivePane();
+        return pane && pane->GridView && pane->GridView->Table.RowCount() > 10;
+    }));
+    CQuoteGridCtrl& table = pane->GridView->Table;
+    const int row = table.TopRow + 3;
+    const int height = GetGridStyle().RowHeight;
+    QTest::mouseClick(uitest::WidgetOf(&table), Qt::LeftButton, {}, QPoint(60, (row - table.TopRow + 1) * height + height / 2));
+    ASSERT_TRUE(WaitUntil([&] { return table.SelectedRow == row; }));
+    const DC_Contract selected = table.Rows[static_cast<size_t>(row)]->Contract;
+
+    ClickSideEntry(CChildView::kTrade);
+    CWnd* panel = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (panel = Panel()) != nullptr; })) << "the trade panel did not show";
+    // As it opens: a later refresh of the list may hand the row over again,
+    // which the user does not wait for.
+    EXPECT_NE(TextOf(panel->GetDlgItem(IDC_CONTRACT_EDIT)).Find(selected.Code), -1)
+        << "合约 shows \"" << TextOf(panel->GetDlgItem(IDC_CONTRACT_EDIT)).GetString() << "\", the selected row "
+        << selected.Code;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/Input.h"
 #include "tests/shell/FakeWorkspace.h"
 #include "tests/widgets/RecordingWnd.h"
+#include "tests/widgets/support/MessageBoxAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,33 @@ TEST_F(TradePanelHostTest, OpensFloatingWithoutASettingAndDocksOnTheMessage)
     EXPECT_EQ(g_deleted, 1);
     EXPECT_EQ(GetPrivateProfileString("TradePanel", "Float", "", CDlgTradePanelContainer::SettingPath()), "0");
     EXPECT_EQ(view.m_tradeHost.GetPanelHeight(), 0) << "collapsed";
+}
+
+// "撤单" with no order selected: the panel's notice shows in the program's own
+// message box, not in the system's.
+TEST_F(TradePanelHostTest, PanelNoticesShowInTheProgramsMessageBox)
+{
+    view.ShowTradePanel();
+    ASSERT_NE(g_panel, nullptr);
+    CWnd* panel = view.m_tradeHost.GetWindow(GW_CHILD);
+    ASSERT_NE(panel, nullptr);
+    // The entry frame of the panel (the library's IDC_ENTRY_FRAME, whose
+    // resource header cannot share a unit with the shell's).
+    constexpr UINT kEntryFrame = 3009;
+    CWnd* entry = panel->GetDlgItem(kEntryFrame);
+    ASSERT_NE(entry, nullptr);
+    // Where the panel paints "撤单": below its first button, at the foot of
+    // the entry frame.
+    CRect frame;
+    entry->GetWindowRect(&frame);
+    panel->ScreenToClient(&frame);
+    const int buttonLeft = frame.left + static_cast<int>(0.1 * (frame.Width() / 3));
+    MessageBoxAnswers answers;
+    uitest::Click(panel, QPoint(buttonLeft + 45, frame.bottom - 23));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !answers.messages.empty(); })) << "no message box of the program";
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(std::get<0>(answers.messages[0]), "请选择一条委托记录");
+    EXPECT_EQ(std::get<2>(answers.messages[0]), 0) << "one button, 确定";
 }
 
 TEST_F(TradePanelHostTest, StoredDockedChoiceAndOtherPages)

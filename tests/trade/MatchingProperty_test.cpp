@@ -1,28 +1,35 @@
 // The matching core over random quote sequences, checked against a small
-// exchange queue written here from the rules of the simulated exchange alone:
+// exchange written here as explicit queues:
 //
 // - At entry an order walks the five shown levels of the opposite side from
-//   the best, up to its limit, taking no more than a level shows (less what
-//   orders entered on the same book took there), at that level's price.
-// - The remainder rests at the limit behind the volume the own side shows at
-//   that price and behind the account's earlier orders resting there; that
-//   queue never grows later.
-// - After entry an order fills only from what a later quote traded (its tick
-//   volume): the account's working orders of the contract share it, the order
-//   furthest through the last price first (highest buy, lowest sell), then the
-//   one that entered first. An order the last price traded through takes what
-//   is left; one at the last price takes it only once its queue has traded
-//   away, the volume left after the better-priced orders counting toward its
-//   queue. A resting order fills at its own limit.
+//   the best, up to its limit, at each level's price, unless an earlier order
+//   of the account waits at its price and side. What the account's
+//   entries took from a level is gone from it until the market trades it away
+//   (a trade at that price, or through it) or the book shows less there:
+//   entries never take more than a level shows.
+// - The remainder joins the queue of its price and side: one list, front
+//   first, of market lots and the account's orders. When it joins, the book's
+//   volume at that price that is not already in the list joins just before it.
+// - A later quote's traded volume goes first to the orders the last price
+//   traded through (the furthest through first, then the earliest), and that
+//   leaves no market lot in their queues. What is left reaches the queues at
+//   the last price (both sides: it is not known which one traded) and is
+//   taken from their fronts: market lots go, an order it reaches fills as long
+//   as the quote's volume lasts, the earliest order first.
+// - The volume the book shows at a price caps the market lots in its queue
+//   (the last ones go first). A price better than the best shown level shows
+//   nothing; one beyond the shown levels, or on an empty side, is not known.
 //
-// Beside the model's exact fills (bounded both ways), every quote is checked
-// for what any exchange would allow: no more fills than it traded, none
-// without new volume, resting fills at the limit, entry fills within the shown
-// levels and the limit; and money is conserved.
+// Beside the model's exact fills, every quote is checked for what any
+// exchange would allow: no more fills than it traded, none without new
+// volume, resting fills at the limit, entry fills within the shown levels and
+// the limit, no later order filled while an earlier one of its price and side
+// keeps volume; and money is conserved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -51,19 +58,39 @@ struct Book {
 
 using Fills = std::vector<std::pair<int, int>>;  // volume, price
 
-// One order as the model's exchange queue sees it.
+// One order as the model's exchange sees it.
 struct ModelOrder {
     SimOrder* order = nullptr;  // only to find the core's fills of the same order
     bool buy = true;
     int price = 0;
     int volume = 0;
     int filled = 0;
-    int ahead = 0;    // volume still queued ahead at the price
-    int credit = 0;   // traded at the price past the queue, not yet filled
     int entered = 0;  // entry order, from 1
     bool working = true;
+    std::string since;  // what happened to its queue since it entered, for messages
     int Remaining() const { return volume - filled; }
 };
+
+// What a side of the book says about a price: its volume there, or nothing
+// when the price lies beyond its shown levels (or the side is empty).
+std::optional<int> Shows(const Level* side, bool bids, int price)
+{
+    std::vector<Level> shown;
+    for (int i = 0; i < kLevels && side[i].price != 0; ++i)
+        shown.push_back(side[i]);
+    if (shown.empty())
+        return std::nullopt;
+    auto better = [bids](int a, int b) { return bids ? a > b : a < b; };
+    if (better(price, shown.front().price))
+        return 0;
+    if (better(shown.back().price, price))
+        return std::nullopt;
+    int volume = 0;
+    for (const Level& level : shown)
+        if (level.price == price)
+            volume += std::max(level.volume, 0);
+    return volume;
+}
 
 class Model {
 public:
@@ -73,7 +100,9 @@ public:
         Fills fills;
         const Level* side = o.buy ? book.asks : book.bids;
         std::map<int, int>& taken = o.buy ? m_takenAsks : m_takenBids;
-        for (int i = 0; i < kLevels && o.Remaining() > 0; ++i) {
+        Queue& queue = m_queues[{o.buy, o.price}];
+        const bool ownAhead = std::any_of(queue.begin(), queue.end(), [](const Slot& s) { return s.order; });
+        for (int i = 0; i < kLevels && !ownAhead && o.Remaining() > 0; ++i) {
             const Level& level = side[i];
             if (level.price == 0 || (o.buy ? level.price > o.price : level.price < o.price))
                 break;
@@ -84,70 +113,156 @@ public:
             o.filled += n;
             fills.emplace_back(n, level.price);
         }
-        if (o.Remaining() > 0) {
-            const Level* own = o.buy ? book.bids : book.asks;
-            for (int i = 0; i < kLevels; ++i)
-                if (own[i].price == o.price)
-                    o.ahead += own[i].volume;
-            for (const ModelOrder* other : m_orders)
-                if (other->working && other->buy == o.buy && other->price == o.price)
-                    o.ahead += other->Remaining();
-        }
         o.entered = ++m_entries;
-        if (o.Remaining() > 0)
-            m_orders.push_back(&o);
-        else
+        if (o.Remaining() == 0) {
             o.working = false;
+            return fills;
+        }
+        if (std::optional<int> shown = Shows(o.buy ? book.bids : book.asks, o.buy, o.price)) {
+            Trim(queue, *shown);
+            int market = 0;
+            for (const Slot& slot : queue)
+                market += slot.order ? 0 : slot.lots;
+            if (*shown > market)
+                queue.push_back({nullptr, *shown - market});
+        }
+        queue.push_back({&o, 0});
         return fills;
     }
 
     void Cancel(ModelOrder& o)
     {
         o.working = false;
-        m_orders.erase(std::remove(m_orders.begin(), m_orders.end(), &o), m_orders.end());
+        Queue& queue = m_queues[{o.buy, o.price}];
+        auto at = std::find_if(queue.begin(), queue.end(), [&](const Slot& s) { return s.order == &o; });
+        for (auto behind = at; behind != queue.end(); ++behind)
+            if (behind->order && behind != at)
+                behind->order->since += "#" + std::to_string(o.entered) + " left; ";
+        queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const Slot& s) { return s.order == &o; }),
+                    queue.end());
     }
 
-    // A later quote: each working order's fill of its trades (0 for none).
+    // A later quote: each working order's fill of its trades.
     std::map<const ModelOrder*, int> Trade(const Book& book)
     {
-        m_takenAsks.clear();
-        m_takenBids.clear();
-        std::vector<ModelOrder*> line = m_orders;
-        auto through = [&](const ModelOrder* o) { return o->buy ? o->price - book.last : book.last - o->price; };
-        std::sort(line.begin(), line.end(), [&](const ModelOrder* a, const ModelOrder* b) {
-            return through(a) != through(b) ? through(a) > through(b) : a->entered < b->entered;
-        });
         std::map<const ModelOrder*, int> fills;
-        int left = book.tickVolume;
-        int atPrice = -1;  // what reached the last price past the better orders
-        for (ModelOrder* o : line) {
-            if (through(o) < 0)
-                break;
-            int n = 0;
-            if (through(o) > 0) {
-                n = std::min(o->Remaining(), left);
-            } else {
-                if (atPrice < 0)
-                    atPrice = left;
-                int queued = std::min(o->ahead, atPrice);
-                o->ahead -= queued;
-                o->credit += atPrice - queued;
-                n = std::min({o->Remaining(), o->credit, left});
-                o->credit -= n;
-            }
-            left -= n;
+        auto fill = [&](ModelOrder* o, int n) {
             o->filled += n;
-            fills[o] = n;
+            fills[o] += n;
+        };
+        if (book.tickVolume > 0) {
+            int left = book.tickVolume;
+            // Through: every queue the last price went past, best first.
+            std::vector<std::pair<int, ModelOrder*>> through;
+            for (auto& [key, queue] : m_queues) {
+                const int beyond = key.first ? key.second - book.last : book.last - key.second;
+                if (beyond <= 0)
+                    continue;
+                Note(queue, "traded through");
+                queue.erase(std::remove_if(queue.begin(), queue.end(), [](const Slot& s) { return !s.order; }),
+                            queue.end());
+                for (const Slot& slot : queue)
+                    through.emplace_back(beyond, slot.order);
+            }
+            std::sort(through.begin(), through.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second->entered < b.second->entered;
+            });
+            for (auto& [beyond, o] : through) {
+                const int n = std::min(o->Remaining(), left);
+                left -= n;
+                fill(o, n);
+            }
+            // At the price: both queues there, from their fronts.
+            std::vector<std::pair<ModelOrder*, int>> reached;
+            for (bool buy : {true, false}) {
+                int volume = left;
+                for (Slot& slot : m_queues[{buy, book.last}]) {
+                    if (!slot.order) {
+                        const int gone = std::min(slot.lots, volume);
+                        slot.lots -= gone;
+                        volume -= gone;
+                    } else {
+                        const int n = std::min(slot.order->Remaining(), volume);
+                        volume -= n;
+                        reached.emplace_back(slot.order, n);
+                    }
+                }
+            }
+            std::sort(reached.begin(), reached.end(),
+                      [](const auto& a, const auto& b) { return a.first->entered < b.first->entered; });
+            for (auto& [o, n] : reached) {
+                const int got = std::min(n, left);
+                left -= got;
+                fill(o, got);
+            }
+            // The market traded what the entries took first.
+            for (auto& [price, lots] : m_takenAsks)
+                lots = book.last > price ? 0 : book.last == price ? std::max(0, lots - book.tickVolume) : lots;
+            for (auto& [price, lots] : m_takenBids)
+                lots = book.last < price ? 0 : book.last == price ? std::max(0, lots - book.tickVolume) : lots;
         }
-        for (ModelOrder* o : line)
-            if (o->Remaining() == 0)
-                Cancel(*o);
+        for (auto& [key, queue] : m_queues)
+            if (std::optional<int> shown = Shows(key.first ? book.bids : book.asks, key.first, key.second))
+                Trim(queue, *shown);
+        for (auto& [price, lots] : m_takenAsks)
+            if (std::optional<int> shown = Shows(book.asks, false, price))
+                lots = std::min(lots, *shown);
+        for (auto& [price, lots] : m_takenBids)
+            if (std::optional<int> shown = Shows(book.bids, true, price))
+                lots = std::min(lots, *shown);
+        for (auto& [key, queue] : m_queues)
+            for (const Slot& slot : std::vector<Slot>(queue))
+                if (slot.order && slot.order->Remaining() == 0)
+                    Cancel(*slot.order);
         return fills;
     }
 
+    // The queue of the order's price and side, front first, for messages.
+    std::string QueueText(const ModelOrder& o)
+    {
+        std::ostringstream out;
+        for (const Slot& slot : m_queues[{o.buy, o.price}]) {
+            if (slot.order)
+                out << "[#" << slot.order->entered << " " << slot.order->Remaining() << "]";
+            else if (slot.lots > 0)
+                out << "[" << slot.lots << " market]";
+        }
+        return out.str();
+    }
+
 private:
-    std::vector<ModelOrder*> m_orders;  // working, in entry order
-    std::map<int, int> m_takenAsks;     // taken by entries since the last quote
+    struct Slot {
+        ModelOrder* order;  // null: market lots
+        int lots;
+    };
+    using Queue = std::vector<Slot>;
+
+    static void Note(Queue& queue, const std::string& what)
+    {
+        for (Slot& slot : queue)
+            if (slot.order)
+                slot.order->since += what + "; ";
+    }
+
+    // No more market lots than the book shows: the last ones go.
+    static void Trim(Queue& queue, int shown)
+    {
+        int excess = -shown;
+        for (const Slot& slot : queue)
+            excess += slot.order ? 0 : slot.lots;
+        if (excess > 0)
+            Note(queue, "book showed " + std::to_string(shown));
+        for (auto it = queue.rbegin(); it != queue.rend() && excess > 0; ++it) {
+            if (it->order)
+                continue;
+            const int gone = std::min(it->lots, excess);
+            it->lots -= gone;
+            excess -= gone;
+        }
+    }
+
+    std::map<std::pair<bool, int>, Queue> m_queues;  // by side (buy) and price
+    std::map<int, int> m_takenAsks;                   // taken by entries and still shown
     std::map<int, int> m_takenBids;
     int m_entries = 0;
 };
@@ -160,7 +275,7 @@ std::string Describe(const Fills& fills)
     return out.str();
 }
 
-class MatchingPropertyTest : public ::testing::Test, public TradeFixture {
+class MatchingPropertyTest : public ::testing::TestWithParam<unsigned>, public TradeFixture {
 protected:
     MatchingPropertyTest()
     {
@@ -275,7 +390,26 @@ protected:
         }
     }
 
-    std::mt19937 random{20261215};
+    // After a quote: a later order of a price and side that filled while an
+    // earlier one there kept volume after the quote.
+    void ExpectQueueOrderKept(const std::vector<ModelOrder>& orders, const std::vector<int>& gotNow)
+    {
+        for (size_t later = 0; later < orders.size(); ++later) {
+            if (gotNow[later] == 0)
+                continue;
+            for (size_t earlier = 0; earlier < later; ++earlier) {
+                const SimOrder* a = orders[earlier].order;
+                const SimOrder* b = orders[later].order;
+                if (a->IsWorking() && a->Remaining() > 0 && a->Direction == b->Direction &&
+                    std::lround(a->Price) == std::lround(b->Price) && orders[earlier].entered < orders[later].entered)
+                    ADD_FAILURE() << "order #" << orders[later].entered << " filled " << gotNow[later] << " while #"
+                                  << orders[earlier].entered << " ahead of it at " << orders[later].price
+                                  << " kept " << a->Remaining();
+            }
+        }
+    }
+
+    std::mt19937 random{GetParam()};
     Model model;
     CSimAccount account;
     // How often each way of filling was seen, so that none goes untested.
@@ -283,19 +417,28 @@ protected:
     int atPriceFills = 0;
     int throughFills = 0;
     int sharedQuotes = 0;  // quotes whose volume ran out before every order had its share
+    int queuedBehindOwn = 0;  // at-price fills of an order with another of the account ahead in its queue
 };
 
-TEST_F(MatchingPropertyTest, RandomQuoteSequences)
+// Each trial is a new batch; a trial that goes wrong ends at its first wrong
+// quote and the next one starts, so that every seed shows each kind of fault.
+TEST_P(MatchingPropertyTest, RandomQuoteSequences)
 {
-    for (int trial = 0; trial < 250; ++trial) {
-        SCOPED_TRACE("trial " + std::to_string(trial));
+    constexpr int kTrials = 100;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("seed " + std::to_string(GetParam()) + " trial " + std::to_string(trial));
         account.NewBatch();
         model = Model();
         const double start = account.Available;
         std::vector<ModelOrder> orders;
         orders.reserve(200);  // the model keeps pointers
         Book book = NextBook(Book{});
-        for (int step = 0; step < 40; ++step) {
+        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        auto failedHere = [&] {
+            return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() !=
+                   failuresBefore;
+        };
+        for (int step = 0; step < 40 && !failedHere(); ++step) {
             SCOPED_TRACE("quote " + std::to_string(step));
             centre.SetSnapshot(ToQuote(book));
             for (int k = Pick(0, 5) < 2 ? Pick(1, 2) : 0; k > 0; --k)
@@ -316,14 +459,18 @@ TEST_F(MatchingPropertyTest, RandomQuoteSequences)
 
             book = NextBook(book);
             std::vector<size_t> before;
-            for (const ModelOrder& o : orders)
+            std::vector<std::string> queues;
+            for (ModelOrder& o : orders) {
                 before.push_back(o.order->Fills.size());
+                queues.push_back(o.working ? model.QueueText(o) + "; since entry: " + o.since : std::string());
+            }
             DC_ContractQuote q = ToQuote(book);
             account.Batch->Core().OnQuote(0, &q);
             std::map<const ModelOrder*, int> expected = model.Trade(book);
 
             int total = 0;
             int expectedTotal = 0;
+            std::vector<int> gotNow;
             for (size_t i = 0; i < orders.size(); ++i) {
                 const ModelOrder& o = orders[i];
                 const Fills got = FillsSince(o.order, before[i]);
@@ -332,28 +479,37 @@ TEST_F(MatchingPropertyTest, RandomQuoteSequences)
                     volume += v;
                     EXPECT_EQ(price, o.price) << "a resting order filled away from its limit";
                 }
+                gotNow.push_back(volume);
                 total += volume;
                 auto it = expected.find(&o);
                 const int want = it == expected.end() ? 0 : it->second;
                 expectedTotal += want;
-                EXPECT_EQ(volume, want) << (o.buy ? "buy " : "sell ") << o.volume << " at " << o.price << " (last "
-                                        << book.last << ", traded " << book.tickVolume << ")";
-                if (volume > 0)
+                EXPECT_EQ(volume, want) << (o.buy ? "buy #" : "sell #") << o.entered << " " << o.volume << " at "
+                                        << o.price << " (last " << book.last << ", traded " << book.tickVolume
+                                        << "); its queue before the quote: " << queues[i];
+                if (volume > 0) {
                     ++(o.price == book.last ? atPriceFills : throughFills);
+                    // Another order of the account stood first in its queue.
+                    const bool behindOwn = queues[i].find("[#") != queues[i].find("[#" + std::to_string(o.entered) + " ");
+                    queuedBehindOwn += o.price == book.last && behindOwn;
+                }
             }
+            ExpectQueueOrderKept(orders, gotNow);
             EXPECT_LE(total, book.tickVolume) << "filled more than the quote traded";
-            if (book.tickVolume == 0)
+            if (book.tickVolume == 0) {
                 EXPECT_EQ(total, 0) << "filled on a quote without a trade";
+            }
             sharedQuotes += expectedTotal == book.tickVolume && expectedTotal > 0;
             ExpectConserved(start);
-            if (HasFailure())
-                return;
         }
     }
-    EXPECT_GT(entryFills, 100);
+    EXPECT_GT(entryFills, 300);
     EXPECT_GT(atPriceFills, 100);
-    EXPECT_GT(throughFills, 100);
-    EXPECT_GT(sharedQuotes, 50);
+    EXPECT_GT(throughFills, 500);
+    EXPECT_GT(sharedQuotes, 400);
+    EXPECT_GT(queuedBehindOwn, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MatchingPropertyTest, ::testing::Values(20261215u, 1u, 2u, 3u));
 
 }  // namespace

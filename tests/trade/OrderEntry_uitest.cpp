@@ -227,6 +227,49 @@ TEST_F(OrderEntryTest, CloseIsForTheContractOfTheRow)
         << (MessageRows().empty() ? "no message" : MessageRows().front());
 }
 
+// A fill adds a position row above the one the user picked: the selection
+// stays on the picked position, and "平仓" closes that one and nothing else.
+TEST_F(OrderEntryTest, CloseActsOnThePositionTheUserSelected)
+{
+    DC_Contract may = centre.Contract("1905");
+    centre.SetSnapshot(TradeCentre::Quote(may, 3600, 3599, 5, 3601, 5, 1));
+    OpenOnQuote();
+    // A sell of rb1901 above the market waits.
+    ClickAt(panel->CounterPriceRect());
+    SetText(IDC_PRICE_EDIT, "3502");
+    SetText(IDC_QUANTITY_EDIT, "1");
+    ClickButton(1);
+    ClickAt(panel->CounterPriceRect());
+    ASSERT_TRUE(panel->IsCounterPrice());
+    itf->SetContract("SHFE rb 1905");
+    ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.LastPrice > 3550; }));
+    SetText(IDC_QUANTITY_EDIT, "3");
+    ClickButton(0);
+    Refresh();
+    ASSERT_EQ(Rows(IDC_POSITION_LIST, 3), (std::vector<std::vector<std::string>>{{"1", "rb1905", "多头"}}));
+    ClickRow(IDC_POSITION_LIST, 0);
+
+    // The market trades through the waiting sell: an rb1901 short comes in
+    // above the rb1905 long.
+    DC_ContractQuote through = TradeCentre::Quote(contract, 3503, 3502, 5, 3504, 5, 1);
+    panel->Account().Batch->Core().OnQuote(0, &through);
+    Refresh();
+    ASSERT_EQ(Rows(IDC_POSITION_LIST, 3),
+              (std::vector<std::vector<std::string>>{{"1", "rb1901", "空头"}, {"2", "rb1905", "多头"}}));
+    EXPECT_EQ(List(IDC_POSITION_LIST)->GetNextItem(-1, LVNI_SELECTED), 1);
+
+    const size_t placed = Orders().size();
+    ClickButton(2);
+    const std::vector<SimOrder*> orders = Orders();
+    ASSERT_EQ(orders.size(), placed + 1);
+    EXPECT_STREQ(orders.back()->Contract.Key, "SHFE rb 1905");
+    EXPECT_EQ(orders.back()->Direction, SIM_SELL);
+    EXPECT_EQ(orders.back()->Offset, SIM_CLOSE);
+    EXPECT_EQ(orders.back()->Volume, 3);
+    EXPECT_DOUBLE_EQ(orders.back()->Price, 3599);
+    EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(OrderEntryTest, CloseBeyondTheFreeVolumeCancelsWorkingCloses)
 {
     OpenOnQuote();

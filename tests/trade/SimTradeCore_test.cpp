@@ -364,6 +364,108 @@ TEST_F(MatchingTest, OrdersOfTheAccountShareWhatTraded)
     }
 }
 
+// One step of a queue case: a book becomes the snapshot, an order is placed
+// against it or cancelled, or a quote arrives; after each step every order's
+// filled volume is checked.
+struct QueueStep {
+    enum Kind { kSnapshot, kPlace, kCancel, kQuote } kind;
+    QuoteRow book{};
+    std::vector<std::pair<double, int>> bids{};  // levels 2 to 5
+    OrderSpec order{};
+    int cancel = 0;                               // index of the order, in placing order
+    std::vector<int> filled{};                    // per order after the step
+};
+
+QueueStep Snapshot(QuoteRow book, std::vector<std::pair<double, int>> bids = {})
+{
+    return {QueueStep::kSnapshot, book, std::move(bids)};
+}
+QueueStep Buy(double price, int volume, std::vector<int> filled)
+{
+    return {QueueStep::kPlace, {}, {}, {SIM_BUY, price, volume}, 0, std::move(filled)};
+}
+QueueStep CancelOrder(int index, std::vector<int> filled)
+{
+    return {QueueStep::kCancel, {}, {}, {}, index, std::move(filled)};
+}
+QueueStep Trade(QuoteRow book, std::vector<int> filled, std::vector<std::pair<double, int>> bids = {})
+{
+    return {QueueStep::kQuote, book, std::move(bids), {}, 0, std::move(filled)};
+}
+
+struct QueueCase {
+    const char* name;
+    std::vector<QueueStep> steps;
+};
+
+// The account's orders keep their place in the queue of their price: behind
+// the market volume that stood there first and behind each other in the order
+// they came; a quote's trades take from the front.
+const QueueCase kQueueCases[] = {
+    // was B 2 of the 12: B's own book showed nothing at 3500, and it was put
+    // behind A's remaining instead of behind A's place.
+    {"ALaterOrderStandsBehindTheEarliersPlace",
+     {Snapshot({3505, 3500, 30, 3506, 5, 0}), Buy(3500, 10, {0}),
+      Trade({3506, 3506, 5, 3507, 5, 0}, {0}, {{3505, 5}, {3504, 5}, {3503, 5}, {3502, 5}}),
+      Snapshot({3506, 3506, 5, 3507, 5, 0}, {{3505, 5}, {3504, 5}, {3503, 5}, {3502, 5}}), Buy(3500, 10, {0, 0}),
+      Trade({3500, 3500, 18, 3501, 5, 12}, {0, 0}), Trade({3500, 3500, 10, 3501, 5, 20}, {2, 0}),
+      Trade({3500, 3500, 10, 3501, 5, 10}, {10, 2})}},
+    // was B nothing both times: the cancelled A still stood ahead.
+    {"ACancelledOrderLeavesItsPlace",
+     {Snapshot({3501, 3499, 5, 3501, 5, 0}), Buy(3500, 10, {0}), Buy(3500, 10, {0, 0}), CancelOrder(0, {0, 0}),
+      Trade({3500, 3499, 5, 3501, 5, 5}, {0, 5}), Trade({3500, 3499, 5, 3501, 5, 5}, {0, 10})}},
+    // was A 2 and B nothing: B kept A's remaining of entry ahead of it.
+    {"AnOrderFilledThroughLeavesOnlyItsRestAhead",
+     {Snapshot({3501, 3499, 5, 3501, 5, 0}), Buy(3500, 10, {0}), Buy(3500, 10, {0, 0}),
+      Trade({3499, 3498, 5, 3501, 5, 8}, {8, 0}), Trade({3500, 3499, 5, 3501, 5, 5}, {10, 3})}},
+    // was nothing of the 10: a trade below the price leaves no bid at it
+    // ahead, though bids came back there afterwards.
+    {"ATradeThroughThePriceClearsTheQueueAhead",
+     {Snapshot({3501, 3500, 30, 3501, 5, 0}), Buy(3500, 10, {0}), Trade({3499, 3500, 30, 3501, 5, 4}, {4}),
+      Trade({3500, 3500, 20, 3501, 5, 10}, {10})}},
+    // was nothing of the 4: no more than the 2 shown stand ahead.
+    {"TheShownLevelCapsTheQueueAhead",
+     {Snapshot({3501, 3500, 30, 3501, 5, 0}), Buy(3500, 10, {0}), Trade({3501, 3500, 2, 3501, 5, 0}, {0}),
+      Trade({3500, 3500, 1, 3501, 5, 4}, {2})}},
+    // was 5 at 3501 again on the same book: 10 from the 5 offered. Of what
+    // the entries took, the 3 traded at 3501 are gone from the book; the 7
+    // shown then hold 2 still taken.
+    {"EntriesNeverTakeMoreThanALevelShows",
+     {Snapshot({3500, 3500, 5, 3501, 5, 0}), Buy(3501, 5, {5}), Trade({3500, 3500, 5, 3501, 5, 0}, {5}),
+      Snapshot({3500, 3500, 5, 3501, 5, 0}), Buy(3501, 5, {5, 0}), Buy(3502, 2, {5, 0, 0}),
+      Trade({3501, 3500, 5, 3501, 7, 3}, {5, 1, 2}), Snapshot({3501, 3500, 5, 3501, 7, 0}), Buy(3503, 6, {5, 1, 2, 5})}},
+};
+
+TEST_F(MatchingTest, OrdersOfTheAccountKeepTheirPlaceInTheQueue)
+{
+    for (const QueueCase& c : kQueueCases) {
+        SCOPED_TRACE(c.name);
+        account.NewBatch();
+        std::vector<SimOrder*> orders;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const QueueStep& step = c.steps[i];
+            const QuoteRow& b = step.book;
+            const DC_ContractQuote quote = WithLevels(
+                TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume, b.tickVolume), {},
+                step.bids);
+            switch (step.kind) {
+            case QueueStep::kSnapshot: centre.SetSnapshot(quote); continue;
+            case QueueStep::kPlace:
+                orders.push_back(Place(step.order.direction, SIM_OPEN, step.order.volume, step.order.price));
+                ASSERT_NE(orders.back(), nullptr);
+                break;
+            case QueueStep::kCancel: Core().Cancel(orders[static_cast<size_t>(step.cancel)], true); break;
+            case QueueStep::kQuote: Core().OnQuote(0, &quote); break;
+            }
+            std::vector<int> filled;
+            for (const SimOrder* order : orders)
+                filled.push_back(order->Filled);
+            EXPECT_EQ(filled, step.filled);
+        }
+    }
+}
+
 // Without a snapshot at entry the first quote is the book the order meets:
 // it walks that book, and that quote's trades, made before, fill it nothing.
 TEST_F(MatchingTest, AnOrderWithoutASnapshotMeetsTheFirstQuoteAsItsBook)

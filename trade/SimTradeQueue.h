@@ -1,0 +1,92 @@
+// The account's side of the exchange queues of one contract: where each
+// resting order stands at its price, and what the account's entries took
+// from the shown levels. Prices are in price steps (TickGrid).
+//
+// A queue is the market volume that stood at the price before an order and
+// the account's orders in the order they came: each order keeps the market
+// volume between it and the order before it (MarketAhead). Trades take from
+// the front; a trade through the price leaves no market volume in it; the
+// volume a book shows at the price caps the market volume in it, the last of
+// it going first.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "trade/SimRecords.h"
+
+class TickGrid;
+
+// One side of a quote's book: its shown levels from the best, up to the
+// first without a price.
+class SimBookSide {
+public:
+    SimBookSide(const float* prices, const int* volumes, bool bids, const TickGrid& grid);
+    // The volume shown at the price: 0 at a price better than the best or
+    // between shown levels; nothing when the price lies beyond the shown
+    // levels or the side shows none.
+    std::optional<int> Shows(long long price) const;
+
+private:
+    static constexpr int kLevels = 5;
+    long long m_prices[kLevels] = {};
+    int m_volumes[kLevels] = {};
+    int m_count = 0;
+    bool m_bids;
+};
+
+// The resting orders of one side by price, each queue front first.
+class SimQueues {
+public:
+    using Levels = std::map<long long, std::vector<SimOrder*>>;
+
+    // Puts the order at the back of the queue of its price. The volume the
+    // book shows there (when known) caps the market volume already queued;
+    // what it shows beyond that came after the orders there and stands
+    // before the new one.
+    void Join(SimOrder* order, std::optional<int> shown);
+    // Takes the order out; the market volume before it now stands before
+    // the next one.
+    void Leave(SimOrder* order);
+    // Whether an order of the account waits at the price with volume left.
+    bool HasWaiting(long long price) const;
+    // Caps every queue by what the side shows at its price.
+    void Cap(const SimBookSide& side);
+    Levels& All() { return m_levels; }
+
+private:
+    static void CapQueue(std::vector<SimOrder*>& queue, int shown);
+    Levels m_levels;
+};
+
+// Volume that the account's entries took from the shown levels of one side
+// and that the market has not traded since, by price.
+class SimTaken {
+public:
+    int Left(long long price, int shown) const;
+    void Take(long long price, int volume) { m_lots[price] += volume; }
+    // A trade at the last price took what was taken there first; one
+    // through a price took all of it. `asks`: the side is the offers.
+    void Traded(long long last, int volume, bool asks);
+    // Never more taken than the side now shows.
+    void Cap(const SimBookSide& side);
+    bool Empty() const { return m_lots.empty(); }
+
+private:
+    std::map<long long, int> m_lots;
+};
+
+// What the core keeps of one contract.
+struct SimContractBook {
+    double tick = 0;                 // the contract's price step
+    std::vector<SimOrder*> working;  // in the order of submission
+    SimQueues bids;
+    SimQueues asks;
+    SimTaken takenAsks;  // by buy entries
+    SimTaken takenBids;  // by sell entries
+    // The book of the latest entry that took: a quote it already held
+    // traded before the take.
+    int takenDay = 0;
+    int takenVolume = 0;
+};
