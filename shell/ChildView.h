@@ -84,6 +84,10 @@ private:
     void CreatePages();
     void DrawTabs(CDC* dc);
     void DrawEntries(CDC* dc, CPoint cursor);
+    // The entry under the client point, -1 for none.
+    int EntryAt(CPoint point) const;
+    // The entry last drawn lit by the pointer, -1 for none.
+    int m_hoverEntry = -1;
     int TradePanelHeight() const;
 };
 
