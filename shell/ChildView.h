@@ -86,9 +86,10 @@ private:
     void DrawEntries(CDC* dc, CPoint cursor);
     // The entry under the client point, -1 for none.
     int EntryAt(CPoint point) const;
+    int TradePanelHeight() const;
+
     // The entry last drawn lit by the pointer, -1 for none.
     int m_hoverEntry = -1;
-    int TradePanelHeight() const;
 };
 
 // The one main view while it exists, else null.
