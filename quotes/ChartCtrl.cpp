@@ -599,9 +599,10 @@ void CCChartCtrl::OnDataReady()
     const bool growing = m_growing;
     m_growing = false;
     ShowData(growing);
-    if (!m_shapesLoaded) {
-        if (HeldBarCount() > 0)
-            LoadDrawings();
+    // The drawings lie on bars: an answer without any (a reset's first)
+    // leaves them for the first one that brings bars.
+    if (!m_shapesLoaded && HeldBarCount() > 0) {
+        LoadDrawings();
         m_shapesLoaded = true;
     }
 }

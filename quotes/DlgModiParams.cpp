@@ -5,8 +5,12 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Resources.h"
+#include "widgets/MyMessageBox.h"
 
 namespace {
+
+// The shortest period an indicator takes, in bars.
+constexpr int kLeastPeriod = 1;
 
 void RegisterTemplate()
 {
@@ -72,15 +76,34 @@ BOOL CDlgModiParams::OnInitDialog()
 
 void CDlgModiParams::OnOK()
 {
+    // Every numeric parameter of the indicators counts bars: a period below
+    // one bar (or no number, read as 0) is refused and nothing is stored.
+    std::vector<double> values(m_edits.size(), 0);
+    for (int i = 0; i < Params.Count() && i < static_cast<int>(m_edits.size()); ++i) {
+        if (Params[i].Type == FORMULA_PARAM_TEXT)
+            continue;
+        CString text;
+        m_edits[static_cast<std::size_t>(i)]->GetWindowText(text);
+        values[static_cast<std::size_t>(i)] = std::atof(text);
+        if (values[static_cast<std::size_t>(i)] < kLeastPeriod) {
+            CString message;
+            message.Format("参数%s不能小于%d", Params[i].Name.c_str(), kLeastPeriod);
+            MyMessageBox(message, nullptr, 0);
+            m_edits[static_cast<std::size_t>(i)]->SetFocus();
+            m_edits[static_cast<std::size_t>(i)]->SetSel(0, -1);
+            return;
+        }
+    }
     auto* save = dynamic_cast<CButton*>(GetDlgItem(IDC_PARAMS_SAVE_DEFAULT));
     SaveAsDefault = save && save->GetCheck() != 0;
     for (int i = 0; i < Params.Count() && i < static_cast<int>(m_edits.size()); ++i) {
-        CString text;
-        m_edits[static_cast<std::size_t>(i)]->GetWindowText(text);
-        if (Params[i].Type == FORMULA_PARAM_TEXT)
+        if (Params[i].Type == FORMULA_PARAM_TEXT) {
+            CString text;
+            m_edits[static_cast<std::size_t>(i)]->GetWindowText(text);
             Params[i].Text = text.ToStdString();
-        else
-            Params[i].Value = std::atof(text);  // not a number: 0
+        } else {
+            Params[i].Value = values[static_cast<std::size_t>(i)];
+        }
     }
     CDialog::OnOK();
 }

@@ -1,11 +1,13 @@
 #include "quotes/DlgSelContract.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "include/ITickvault.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TabCtrl.h"
 #include "quotes/UserBlockStore.h"
 #include "widgets/MyMessageBox.h"
@@ -19,6 +21,8 @@ constexpr int TAB_WIDTH = 60;
 constexpr int TAB_HEIGHT = 24;
 // Room kept right of the last tab.
 constexpr int TAB_ROW_MARGIN = 2;
+// Room kept between the dialog and the work area's edges for its frame.
+constexpr int FRAME_ROOM = 24;
 
 void RegisterPickerTemplate()
 {
@@ -134,18 +138,28 @@ BOOL CDlgSelContract::OnInitDialog()
     return TRUE;
 }
 
-// Every tab is in view at a glance: a dialog too narrow for the tabs of
-// the centre's exchanges and blocks grows by what they lack, the tab row and
-// the contract lists with it, the buttons at their right moving along.
+// Every tab is in view at a glance as far as the work area allows: a dialog
+// too narrow for the tabs of the centre's exchanges and blocks grows by what
+// they lack, up to the work area's width, the tab row and the contract lists
+// with it, the buttons at their right moving along. The tabs that still find
+// no room are reached with the tab row's arrows. A widened dialog lies
+// inside the work area.
 void CDlgSelContract::WidenForTabs()
 {
     CTabCtrl* tabs = Tabs();
-    CRect last, bar;
+    CRect last, bar, window;
+    GetWindowRect(&window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const CRect work = GetMonitorInfo(MonitorFromWindow(GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &monitor)
+                           ? CRect(monitor.rcWork)
+                           : window;
     const int count = tabs->GetItemCount();
     if (count == 0 || !tabs->GetItemRect(count - 1, &last))
         return;
     tabs->GetClientRect(&bar);
-    const int lack = last.right + TAB_ROW_MARGIN - bar.right;
+    const int lack =
+        std::min(last.right + TAB_ROW_MARGIN - bar.right, work.Width() - 2 * FRAME_ROOM - window.Width());
     if (lack <= 0)
         return;
     auto move = [this](UINT id, int left, int right) {
@@ -163,11 +177,14 @@ void CDlgSelContract::WidenForTabs()
         move(id, 0, lack);
     for (UINT id : {static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL), IDC_SEL_REMOVE, IDC_SEL_CLEAR})
         move(id, lack, lack);
-    CRect window;
-    GetWindowRect(&window);
     window.right += lack;
     MoveWindow(&window);
+    // Centred on its owner, which may lie partly off the work area.
     CenterWindow();
+    GetWindowRect(&window);
+    const int x = std::max(work.left + FRAME_ROOM, std::min(window.left, work.right - FRAME_ROOM - window.Width()));
+    const int y = std::max(work.top + FRAME_ROOM, std::min(window.top, work.bottom - FRAME_ROOM - window.Height()));
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgSelContract::FillChosenList()

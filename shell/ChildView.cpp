@@ -455,12 +455,21 @@ void CChildView::DrawTabs(CDC* dc)
         drawTab(m_nCurPage, RGB(0, 0, 0), RGB(230, 230, 0));
 }
 
+int CChildView::EntryAt(CPoint point) const
+{
+    for (int e = 0; e < kEntryCount; ++e)
+        if (m_rcEntries[e].PtInRect(point))
+            return e;
+    return -1;
+}
+
 void CChildView::DrawEntries(CDC* dc, CPoint cursor)
 {
     const bool buttonUp = (GetKeyState(VK_LBUTTON) & 0x8000) == 0;
+    m_hoverEntry = EntryAt(cursor);
     for (int e = 0; e < kEntryCount; ++e) {
         const CRect& cell = m_rcEntries[e];
-        const bool hover = cell.PtInRect(cursor) != FALSE;
+        const bool hover = e == m_hoverEntry;
         if (hover && buttonUp && e >= kAvatar)
             dc->FillSolidRect(&cell, RGB(255, 255, 0));
         CRect picture = cell;
@@ -484,19 +493,21 @@ void CChildView::OnMouseMove(UINT flags, CPoint point)
     CWnd::OnMouseMove(flags, point);
 }
 
+// The pointer may leave an entry for a page, a dialog or another program
+// without a move over the side bar: the entry drawn lit is drawn again once
+// the pointer is no longer on it.
 void CChildView::OnTimer(UINT_PTR id)
 {
     if (id != kHoverTimer)
         return;
-    CRect rc;
-    GetClientRect(&rc);
     CPoint cursor;
     GetCursorPos(&cursor);
     ScreenToClient(&cursor);
-    if (!rc.PtInRect(cursor)) {
+    const int entry = EntryAt(cursor);
+    if (entry != m_hoverEntry)
         Invalidate(FALSE);
+    if (entry < 0)
         KillTimer(kHoverTimer);
-    }
 }
 
 void CChildView::OnLButtonDown(UINT flags, CPoint point)

@@ -84,7 +84,12 @@ private:
     void CreatePages();
     void DrawTabs(CDC* dc);
     void DrawEntries(CDC* dc, CPoint cursor);
+    // The entry under the client point, -1 for none.
+    int EntryAt(CPoint point) const;
     int TradePanelHeight() const;
+
+    // The entry last drawn lit by the pointer, -1 for none.
+    int m_hoverEntry = -1;
 };
 
 // The one main view while it exists, else null.

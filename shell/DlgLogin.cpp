@@ -435,6 +435,8 @@ void CDlgLogin::OnRequestSmsCode()
     // dialog keeps painting; the centre outlives the dialog.
     ITickvault* centre = m_pCentre;
     std::thread([centre, number = mobile.ToStdString()] { centre->RequestSmsCode(number); }).detach();
+    // A failure of an earlier login (of the password page, say) is not this one's.
+    SetStatusText("");
     m_nCountdown = 59;
     SetTimer(kSmsTimer, 1000);
     Invalidate(FALSE);

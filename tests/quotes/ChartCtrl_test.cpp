@@ -156,6 +156,25 @@ TEST_F(ChartCtrlFixture, AWholeSeriesDeliveredAgainTakesThePlaceOfTheBarsHeld)
         ASSERT_EQ(chart()->Bars[i].Time, whole[i].Time) << i;
 }
 
+// The first answer after a (re)creation may hold no bars, as the one after
+// a market replay's reset does: the drawings wait for the first answer that
+// brings bars, without a new creation.
+TEST_F(ChartCtrlFixture, DrawingsLoadWithTheFirstBarsAfterAnEmptyFirstAnswer)
+{
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !ctrl.Loading() && !chart()->Loading; }));
+    uitest::Pump(50);
+    ASSERT_EQ(ctrl.HeldBarCount(), 0);
+    EXPECT_TRUE(chart()->ShapesPath.empty()) << "drawings read onto a chart without bars";
+
+    market.MakeDailyBars(120);
+    ctrl.OnHistory(&Cu(), true, market.bars.data(), static_cast<int>(market.bars.size()));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Bars.size() == 120; }));
+    EXPECT_NE(chart()->ShapesPath.find("SHFE_CU_2501_5_1.shape"), std::string::npos) << "the drawings never came";
+}
+
 TEST_F(ChartCtrlFixture, RefusedRequestAsksTheCentreDirectly)
 {
     market.MakeDailyBars(50);

@@ -115,12 +115,49 @@ TEST(ChartDialogs, ParameterEditorShowsOneRowAParameter)
         EXPECT_EQ(dialog.Params[i].Name, names[i]);
     }
     dialog.SetDlgItemText(IDC_PARAM_FIRST_EDIT, "30");
-    dialog.SetDlgItemText(IDC_PARAM_FIRST_EDIT + 1, "abc");
+    dialog.SetDlgItemText(IDC_PARAM_FIRST_EDIT + 1, "13");
     dialog.SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_EQ(dialog.Params[0].Value, 30);
-    EXPECT_EQ(dialog.Params[1].Value, 0);
+    EXPECT_EQ(dialog.Params[1].Value, 13);
     EXPECT_EQ(dialog.Params[2].Value, 9);
     EXPECT_FALSE(dialog.SaveAsDefault);
+}
+
+// A period below one bar, or no number at all, is refused with a message
+// naming the parameter; the dialog stays open and the values stay as they
+// were until a valid period is given.
+TEST(ChartDialogs, ParameterEditorRefusesAPeriodBelowOneBar)
+{
+    TestProgramDir programDir;
+    struct Row {
+        const char* typed;
+        const char* message;  // empty when accepted
+    };
+    const Row rows[] = {{"0", "参数N1不能小于1"}, {"-5", "参数N1不能小于1"}, {"abc", "参数N1不能小于1"},
+                        {"0.5", "参数N1不能小于1"}, {"1", ""}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        CDlgModiParams dialog;
+        const double rsi[] = {6, 12, 24};
+        dialog.Params = MakeNumberedParams(3, rsi);
+        ASSERT_TRUE(dialog.Create(IDD_MODI_PARAMS, nullptr));
+        dialog.ShowWindow(SW_SHOW);
+        dialog.SetDlgItemText(IDC_PARAM_FIRST_EDIT, row.typed);
+        CString message;
+        if (*row.message)
+            AnswerMessageBox(&message);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(message, row.message);
+        if (*row.message) {
+            EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog closed on a refused period";
+            EXPECT_EQ(dialog.Params[0].Value, 6);
+            dialog.DestroyWindow();
+        } else {
+            EXPECT_EQ(dialog.Params[0].Value, 1);
+        }
+        EXPECT_EQ(dialog.Params[1].Value, 12);
+        EXPECT_EQ(dialog.Params[2].Value, 24);
+    }
 }
 
 // The one-day chart is that day's intraday chart; the page keys typed in it

@@ -2,7 +2,13 @@
 // multiple-choice selection with its check marks, and single-choice OK.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+
+#include <QTabBar>
+#include <QToolButton>
+
+#include "platform/ui/Screen.h"
 
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TabCtrl.h"
@@ -168,6 +174,90 @@ TEST_F(DlgSelContractTest, AtMostThirtyExchangeTabsAndBlockTabsAlone)
         },
         50);
     EXPECT_EQ(bare.DoModal(), IDCANCEL);
+}
+
+// However many exchanges the centre lists, the picker lies inside the work
+// area and every tab can be brought into view and picked: the tabs that the
+// work area's width leaves out are reached with the tab row's arrows.
+TEST_F(DlgSelContractTest, EveryTabIsReachableInsideTheWorkArea)
+{
+    struct Row {
+        int exchanges;
+        bool allAtOnce;  // every tab in view without scrolling
+    };
+    const auto known = market.exchanges;
+    for (const Row row : {Row{5, true}, Row{30, false}}) {
+        SCOPED_TRACE(row.exchanges);
+        market.exchanges = known;
+        for (int i = static_cast<int>(known.size()); i < row.exchanges; ++i) {
+            DC_Exchange extra;
+            std::snprintf(extra.Code, sizeof extra.Code, "X%d", i);
+            std::snprintf(extra.Name, sizeof extra.Name, "交易所%d", i);
+            market.exchanges.push_back(extra);
+        }
+        CDlgSelContract picker;
+        auto check = [&] {
+            CRect window, work;
+            picker.GetWindowRect(&window);
+            MONITORINFO monitor{};
+            ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(picker.GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+            work = monitor.rcWork;
+            EXPECT_GE(window.left, work.left);
+            EXPECT_GE(window.top, work.top);
+            EXPECT_LE(window.right, work.right) << "the picker is " << window.Width() << " wide";
+            EXPECT_LE(window.bottom, work.bottom);
+            CRect okButton;
+            picker.GetDlgItem(IDOK)->GetWindowRect(&okButton);
+            EXPECT_LE(okButton.right, window.right);
+
+            CTabCtrl* tabs = picker.Tabs();
+            auto* bar = qobject_cast<QTabBar*>(uitest::WidgetOf(tabs));
+            ASSERT_NE(bar, nullptr);
+            CRect barRect;
+            tabs->GetWindowRect(&barRect);
+            EXPECT_LE(barRect.right, window.right);
+            const int last = tabs->GetItemCount() - 1;
+            ASSERT_EQ(last + 1, static_cast<int>(picker.TabKeys.size()));
+            // The room the tabs show in: the bar less its visible arrows
+            // (at its ends, or both at its right end).
+            auto inView = [&](int index) {
+                int left = 0, right = bar->width();
+                for (const QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+                    if (!arrow->isVisible())
+                        continue;
+                    if (arrow->geometry().center().x() < bar->width() / 2)
+                        left = std::max(left, arrow->geometry().right() + 1);
+                    else
+                        right = std::min(right, arrow->geometry().left());
+                }
+                const QRect tab = bar->tabRect(index);
+                return tab.left() >= left && tab.right() < right;
+            };
+            EXPECT_TRUE(inView(0));
+            EXPECT_EQ(inView(last), row.allAtOnce);
+            // The user clicks the right arrow until the last tab shows, then picks it.
+            for (int clicks = 0; clicks <= last && !inView(last); ++clicks) {
+                QToolButton* right = nullptr;
+                for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+                    if (arrow->isVisible() && arrow->isEnabled() && arrow->arrowType() == Qt::RightArrow)
+                        right = arrow;
+                if (!right)
+                    break;
+                right->click();
+                uitest::Pump();
+            }
+            ASSERT_TRUE(inView(last)) << "the last tab cannot be brought into view";
+            uitest::Click(tabs, bar->tabRect(last).center());
+            EXPECT_EQ(tabs->GetCurSel(), last);
+        };
+        uitest::RunSoon(
+            [&] {
+                check();
+                picker.EndDialog(IDCANCEL);
+            },
+            50);
+        EXPECT_EQ(picker.DoModal(), IDCANCEL);
+    }
 }
 
 }  // namespace

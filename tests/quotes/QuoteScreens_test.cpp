@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/ui/Screen.h"
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/TabCtrl.h"
 #include "quotes/DlgSelContract.h"
@@ -110,8 +111,9 @@ TEST_F(QuoteScreensTest, QuoteGridWithMainContracts)
 }
 
 // The contract picker over the five exchanges of the market, its main,
-// continuous and favourites tabs beside them: every tab in view at once.
-TEST_F(QuoteScreensTest, ContractPickerShowsEveryTab)
+// continuous and favourites tabs beside them, on this 800-pixel screen: as
+// wide as the work area lets it be, its tab row scrolls to the tabs left over.
+TEST_F(QuoteScreensTest, ContractPickerWithTheFiveExchanges)
 {
     market.AddRemainingExchanges();
     CDlgSelContract dialog;
@@ -120,10 +122,11 @@ TEST_F(QuoteScreensTest, ContractPickerShowsEveryTab)
         [&] {
             CTabCtrl* tabs = dialog.Tabs();
             ASSERT_EQ(tabs->GetItemCount(), 8);
-            CRect bar, last;
-            tabs->GetClientRect(&bar);
-            ASSERT_TRUE(tabs->GetItemRect(7, &last));
-            EXPECT_LE(last.right, bar.right) << "自选合约 lies beyond the tab row";
+            CRect window, bar;
+            dialog.GetWindowRect(&window);
+            tabs->GetWindowRect(&bar);
+            EXPECT_LE(bar.right, window.right);
+            EXPECT_LE(window.right, GetSystemMetrics(SM_CXFULLSCREEN)) << "the picker reaches past the screen";
             dialog.Tabs()->SetCurSel(1);
             dialog.SelectTab(1);
             dialog.ChooseProduct(0);

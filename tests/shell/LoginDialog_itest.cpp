@@ -92,6 +92,30 @@ TEST_F(LoginDialog, WrongPasswordShowsTheCentresTextAndKeepsTheDialogOpen)
     EXPECT_EQ(result, IDCANCEL);
 }
 
+// The password page's failure is not the SMS page's: once a code was asked
+// for there, the dialog no longer shows "用户名或密码错误".
+TEST_F(LoginDialog, ACodeRequestOnTheSmsPageClearsThePasswordPagesFailure)
+{
+    CDlgLogin dlg;
+    bool failed = false;
+    std::string afterRequest;
+    Run(dlg, [&] {
+        dlg.m_editName.SetWindowText("demo");
+        dlg.m_editPassword.SetWindowText("wrong");
+        dlg.OnLogin();
+        failed = WaitStatus(dlg, "用户名或密码错误");
+        dlg.m_nSmsMode = 1;
+        dlg.ShowPage();
+        dlg.m_editName.SetWindowText("13700000000");
+        dlg.OnRequestSmsCode();
+        uitest::PumpUntil([] { return Control("/_wqsim/state").find("13700000000") != std::string::npos; }, 20000);
+        afterRequest = dlg.GetStatusText().ToStdString();
+        dlg.EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(failed) << dlg.GetStatusText().ToStdString();
+    EXPECT_EQ(afterRequest.find("用户名或密码错误"), std::string::npos) << afterRequest;
+}
+
 TEST_F(LoginDialog, PasswordLoginEndsWithOkAfterTheProgressTexts)
 {
     CDlgLogin dlg;

@@ -1,6 +1,7 @@
 // The main view's pages: switching order, side-bar clicks, commands and the
 // view's block of the frame layout.
 #include "shell/ChildView.h"
+#include "shell/DlgSetting.h"
 #include "shell/DefaultIndicatorList.h"
 #include "replay/DlgTimeCenter.h"
 #include "shell/ShellReplayServices.h"
@@ -12,6 +13,9 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/shell/FakeWorkspace.h"
 #include "tests/widgets/RecordingWnd.h"
+
+#include <QCursor>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +178,43 @@ TEST_F(MainViewTest, SideBarFitsEveryEntryAboveTheStatusBarAtEveryHeight)
             ASSERT_EQ(view.m_rcTabs[0].Height(), 100);
         }
     }
+}
+
+// The settings entry lights up under the pointer and goes dark once the
+// pointer has left it: here for the page, while the settings dialog the
+// click opened was up.
+TEST_F(MainViewTest, SideBarEntryLosesItsHoverColourOnceThePointerLeaves)
+{
+    CRect client;
+    view.GetClientRect(&client);
+    view.LayoutSideBar(client.Width(), client.Height());
+    const CRect cell = view.m_rcEntries[CChildView::kSettings];
+    auto lit = [&] {
+        const QImage shown = uitest::OnScreen(&view);
+        return !shown.isNull() && shown.pixelColor(cell.left + 1, cell.top + 1) == QColor(255, 255, 0);
+    };
+    auto pointerAt = [&](CPoint p) {
+        view.ClientToScreen(&p);
+        QCursor::setPos(p.x, p.y);
+    };
+    const CPoint onCell = cell.CenterPoint();
+    // Lit only while no button is held, as after a press of an earlier step.
+    uitest::MouseRelease(&view, QPoint(onCell.x, onCell.y));
+    pointerAt(onCell);
+    uitest::MouseMove(&view, QPoint(onCell.x, onCell.y));
+    ASSERT_TRUE(uitest::PumpUntil(lit, 10000)) << "the entry does not light up under the pointer";
+
+    bool opened = false;
+    uitest::RunSoon([&] {
+        opened = uitest::PumpUntil([] { return uitest::FindVisible<CDlgSetting>() != nullptr; }, 10000);
+        pointerAt(CPoint(client.Width() / 2, client.Height() / 2));
+        if (CDlgSetting* settings = uitest::FindVisible<CDlgSetting>())
+            settings->EndDialog(IDCANCEL);
+    });
+    uitest::MousePress(&view, QPoint(onCell.x, onCell.y));
+    uitest::MouseRelease(&view, QPoint(onCell.x, onCell.y));
+    EXPECT_TRUE(opened) << "the settings entry opened no dialog";
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !lit(); }, 10000)) << "the entry keeps its hover colour";
 }
 
 TEST_F(MainViewTest, ToolbarCommandsReachEveryPage)
