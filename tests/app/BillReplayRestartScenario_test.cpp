@@ -20,6 +20,12 @@
 
 namespace {
 
+// The replayed quote handed to the bill replay's info panel.
+struct QuoteSeen : IStaticQuoteListener {
+    void OnStaticQuote(const DC_Quote* q, const std::vector<DC_TraceData>&) override { quote = *q; }
+    DC_Quote quote{};
+};
+
 class BillReplayRestartScenario : public AppScenario {
 protected:
     CUserCenterView& UserCentre() { return *dynamic_cast<CUserCenterView*>(MainView().m_pages[1].second); }
@@ -93,6 +99,15 @@ TEST_F(BillReplayRestartScenario, ABillReplayedAfterLeavingTheLastOnePlaysFromIt
     EXPECT_TRUE(WaitUntilPlaying(*second)) << "the second bill waits for a press of play";
     EXPECT_EQ(second->WindowStart, trade - 15) << "the bill does not start at its lead-in";
     EXPECT_TRUE(WaitUntil([&] { return second->Time > trade - 15; }, 60000)) << "the replay time stays put";
+
+    // The info panel's 外盘 and 内盘: the day's replayed volume, split by
+    // where its trades printed, never more than the day's volume.
+    QuoteSeen seen;
+    second->ChartManager.Listeners.insert(&seen);
+    EXPECT_TRUE(WaitUntil([&] { return seen.quote.Volume > 0; }, 60000)) << "no replayed trade reached the panel";
+    second->ChartManager.Listeners.erase(&seen);
+    EXPECT_GT(seen.quote.InnerVolume + seen.quote.OuterVolume, 0) << "the panel's outer and inner volumes stay empty";
+    EXPECT_LE(seen.quote.InnerVolume + seen.quote.OuterVolume, seen.quote.Volume);
     Screenshot("BillReplayRestartScenario.SecondBill");
 }
 
