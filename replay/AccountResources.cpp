@@ -32,8 +32,8 @@ std::vector<BYTE> TableImages()
     Box(bmp, 20, frame, fill);
     Box(bmp, 40, frame, fill);
     Tick(bmp, 40, tick);
+    // The check-all box while not every row is ticked: empty.
     Box(bmp, 60, frame, fill);
-    bmp.Fill(60 + 6, 9, 60 + 14, 11, tick);
     // The annotation mark: a small note with lines.
     bmp.Fill(84, 3, 96, 17, RGB(230, 180, 60));
     for (int y = 6; y < 16; y += 3)

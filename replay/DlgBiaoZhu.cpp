@@ -148,16 +148,9 @@ bool CDlgBiaoZhu::AddNote(NoteInfo note)
 
 bool CDlgBiaoZhu::AddNote(NoteInfo note, const TradeDetail& trade, const CString& breedName)
 {
-    if (note.sound.IsEmpty())
-        note.soundsec = 0;
-    note.title = breedName + trade.Month;
-    CString encoded;
-    const std::int64_t noteId = SendAddNote(WebBaseUrl(), trade, note, &encoded);
-    if (noteId == 0)
-        return false;
-    note.noteId = noteId;
     // The notes are kept under the trade's id, wherever the record lives.
-    trade.SetNote(static_cast<int>(noteId), encoded);
+    if (!SaveTradeNote(WebBaseUrl(), trade, breedName, note))
+        return false;
     if (m_trade && m_trade->Id == trade.Id)
         AddListItem(true, note);
     RepaintOwner();

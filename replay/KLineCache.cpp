@@ -228,9 +228,29 @@ void KLineCache::AdvanceTo(std::int64_t time, int millis)
         const DC_Quote& tick = TickAt(i);
         TickIndex = static_cast<int>(i);
         CurrentQuote = tick;
+        ClassifyTrade(tick);
         if (TraceRows.empty() || TraceRows.back().Volume != tick.Volume)
             TraceRows.push_back(TraceRowOf(tick));
     }
+    CurrentQuote.InnerVolume = InnerVolume;
+    CurrentQuote.OuterVolume = OuterVolume;
+}
+
+// A recorded day has no book history to compare middles with: the volume
+// traded since the last quote with a book counts as buy-initiated (outer)
+// when it printed at the offer, as sell-initiated (inner) at the bid.
+void KLineCache::ClassifyTrade(const DC_Quote& tick)
+{
+    if (tick.BidPrice[0] < 1.0 && tick.AskPrice[0] < 1.0)
+        return;
+    if (tick.Volume <= ClassifiedVolume)
+        return;
+    const int traded = tick.Volume - ClassifiedVolume;
+    ClassifiedVolume = tick.Volume;
+    if (tick.LastPrice > tick.AskPrice[0] - 1e-4)
+        OuterVolume += traded;
+    else if (tick.LastPrice < tick.BidPrice[0] + 1e-4)
+        InnerVolume += traded;
 }
 
 void KLineCache::Reset()
@@ -240,6 +260,7 @@ void KLineCache::Reset()
     TickIndex = 0;
     TraceRows.clear();
     CurrentQuote = DC_Quote{};
+    InnerVolume = OuterVolume = ClassifiedVolume = 0;
 }
 
 KLinePeriodSeries& KLineCache::FindSeries(int kind, int count)

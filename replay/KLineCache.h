@@ -58,6 +58,11 @@ public:
     std::atomic<bool> Cancelled{false};
     DC_Quote CurrentQuote{};
     std::vector<DC_TraceData> TraceRows;
+    // The day's volume replayed so far, classified as sell- and
+    // buy-initiated, and the cumulative volume classified up to.
+    int InnerVolume = 0;
+    int OuterVolume = 0;
+    int ClassifiedVolume = 0;
     CBackPlayChartManager* Owner = nullptr;
     HWND NotifyWindow = nullptr;  // the owner's parent window
     std::vector<std::unique_ptr<KLinePeriodSeries>> Periods;
@@ -92,6 +97,7 @@ private:
     void TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>& minutes);
     void TakeTicks(DC_DayTicks& ticks);
     bool TickDue(const DC_Quote& tick, std::int64_t time, int millis) const;
+    void ClassifyTrade(const DC_Quote& tick);
     // The tick at index (< Ticks.Count()), under the lock.
     const DC_Quote& TickAt(std::size_t index);
     KLinePeriodSeries& FindSeries(int kind, int count);

@@ -20,15 +20,31 @@ CString DeleteNoteUrl(const CString& baseUrl, std::int64_t noteId)
     return url;
 }
 
-std::int64_t SendAddNote(const CString& baseUrl, const TradeDetail& trade, const NoteInfo& note, CString* encoded)
+std::int64_t SendAddNote(const CString& baseUrl, const TradeDetail& trade, const NoteInfo& note, CString* encoded,
+                         const std::atomic<bool>* cancel)
 {
-    const CString reply = ZolvaHttpClient::Instance()->OpenUrl(AddNoteUrl(baseUrl, trade, note));
+    const CString reply = ZolvaHttpClient::Instance()->OpenUrl(AddNoteUrl(baseUrl, trade, note), cancel);
     Json::Value root;
     if (!ParseJsonReply(reply, root) || !root.isObject() || !root["data"].isIntegral())
         return 0;
     if (encoded)
         *encoded = EncodeNote(note);
     return root["data"].asInt64();
+}
+
+bool SaveTradeNote(const CString& baseUrl, const TradeDetail& trade, const CString& breedName, NoteInfo& note,
+                   const std::atomic<bool>* cancel)
+{
+    if (note.sound.IsEmpty())
+        note.soundsec = 0;
+    note.title = breedName + trade.Month;
+    CString encoded;
+    const std::int64_t noteId = SendAddNote(baseUrl, trade, note, &encoded, cancel);
+    if (noteId == 0)
+        return false;
+    note.noteId = noteId;
+    trade.SetNote(static_cast<int>(noteId), encoded);
+    return true;
 }
 
 bool SendDeleteNote(const CString& baseUrl, std::int64_t noteId)

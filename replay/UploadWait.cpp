@@ -1,6 +1,7 @@
 #include "replay/UploadWait.h"
 
 #include <chrono>
+#include <mutex>
 
 #include "common/Log.h"
 #include "include/ITickvault.h"
@@ -13,10 +14,22 @@ constexpr DWORD kUploadSliceMs = 50;
 // A wait called off ends within one slice; this bounds the join all the same.
 constexpr DWORD kUploadJoinMs = 5000;
 
+}  // namespace
+
+// What the waiting thread shares with its owner: the call-off, and the
+// answer once it came with whoever takes it over from the window.
+struct CUploadWait::State {
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    std::mutex lock;
+    bool answered = false;
+    bool stored = false;
+    Answer handedTo;
+};
+
 // True once the store holds the object. The centre answers false before a
 // slice is over only when the upload has ended without the store holding the
 // object (or was never started); a slice that runs out means it still runs.
-bool WaitForStore(const std::string& name, DWORD timeoutMs, const std::atomic<bool>& cancelled)
+bool WaitForStoredUpload(const std::string& name, DWORD timeoutMs, const std::atomic<bool>& cancelled)
 {
     using Clock = std::chrono::steady_clock;
     const auto slice = std::chrono::milliseconds(kUploadSliceMs);
@@ -32,8 +45,6 @@ bool WaitForStore(const std::string& name, DWORD timeoutMs, const std::atomic<bo
     return false;
 }
 
-}  // namespace
-
 CUploadWait::~CUploadWait()
 {
     Cancel();
@@ -42,22 +53,31 @@ CUploadWait::~CUploadWait()
 bool CUploadWait::Start(const std::string& objectName, HWND window, UINT message, DWORD timeoutMs)
 {
     Cancel();
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    m_thread = StartThread([objectName, window, message, timeoutMs, cancelled] {
-        const bool stored = WaitForStore(objectName, timeoutMs, *cancelled);
-        if (!*cancelled)
+    auto state = std::make_shared<State>();
+    m_thread = StartThread([objectName, window, message, timeoutMs, state] {
+        const bool stored = WaitForStoredUpload(objectName, timeoutMs, *state->cancelled);
+        Answer handedTo;
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->answered = true;
+            state->stored = stored;
+            handedTo = std::move(state->handedTo);
+        }
+        if (handedTo)
+            handedTo(stored, *state->cancelled);
+        else if (!*state->cancelled)
             ::PostMessage(window, message, stored ? 1 : 0, 0);
     });
     if (!m_thread)
         return false;
-    m_cancelled = std::move(cancelled);
+    m_state = std::move(state);
     return true;
 }
 
 void CUploadWait::Cancel()
 {
-    if (m_cancelled)
-        *m_cancelled = true;
+    if (m_state)
+        *m_state->cancelled = true;
     Finished();
 }
 
@@ -68,5 +88,31 @@ void CUploadWait::Finished()
         m_thread->Detach();
     }
     m_thread.reset();
-    m_cancelled.reset();
+    m_state.reset();
+}
+
+std::shared_ptr<std::atomic<bool>> CUploadWait::HandOver(Answer answer)
+{
+    if (!m_thread || !m_state)
+        return nullptr;
+    std::shared_ptr<State> state = std::move(m_state);
+    bool answered = false;
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        answered = state->answered;
+        if (!answered)
+            state->handedTo = answer;
+    }
+    // The waiting thread ends by itself; whoever took the wait over
+    // bounds it.
+    m_thread->Detach();
+    m_thread.reset();
+    if (!answered)
+        return state->cancelled;
+    // The answer was posted to the window, which goes without reading it.
+    std::unique_ptr<CThread> late = StartThread([answer, state] { answer(state->stored, *state->cancelled); });
+    if (!late)
+        return nullptr;
+    late->Detach();
+    return state->cancelled;
 }

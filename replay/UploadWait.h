@@ -1,11 +1,13 @@
 // Waits off the interface thread for the store to confirm an attachment's
 // upload and posts the answer to a window. The centre is asked in short
-// slices, so that the wait can be called off at any time (the editor goes,
-// the program ends) and its thread joined at once: no thread of it asks the
-// centre later.
+// slices, so that the wait can be called off at any time (the program ends)
+// and its thread joined at once: no thread of it asks the centre later. A
+// window that goes before the answer came hands the wait over instead: the
+// answer then goes to a function of its choosing.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +15,16 @@
 #include "platform/base/WinTypes.h"
 #include "platform/ui/UiApi.h"
 
+// Asks the centre in slices, at most timeoutMs, whether the store holds
+// objectName; false once cancelled is set.
+bool WaitForStoredUpload(const std::string& objectName, DWORD timeoutMs, const std::atomic<bool>& cancelled);
+
 class CUploadWait {
 public:
+    // The store's answer (true when it holds the object) and the flag that
+    // calls off what follows it.
+    using Answer = std::function<void(bool stored, const std::atomic<bool>& cancelled)>;
+
     CUploadWait() = default;
     CUploadWait(const CUploadWait&) = delete;
     CUploadWait& operator=(const CUploadWait&) = delete;
@@ -28,8 +38,15 @@ public:
     void Cancel();
     // Joins the thread once its answer has come.
     void Finished();
+    // Hands the wait under way over: its answer goes to answer, on the
+    // waiting thread (on a thread of its own when it came already and the
+    // window has not read it), never to the window; the wait goes on
+    // without this object. Returns the flag that calls it off, or null when
+    // no wait is under way or no thread could start (answer never runs).
+    std::shared_ptr<std::atomic<bool>> HandOver(Answer answer);
 
 private:
-    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    struct State;
+    std::shared_ptr<State> m_state;
     std::unique_ptr<CThread> m_thread;
 };

@@ -6,7 +6,8 @@
 #include "platform/base/Sync.h"
 #include "replay/WavePlayer.h"
 
-int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace, bool held)
+int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace, bool held,
+                     const void* owner)
 {
     std::vector<TradeNote> list;
     notes.GetNote(tradeId, list);
@@ -16,10 +17,10 @@ int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player
     for (const TradeNote& note : list) {
         if (note.sound.IsEmpty())
             continue;
-        player.Play(note.sound, true, replace && queued == 0);
+        player.Play(note.sound, true, replace && queued == 0, owner);
         ++queued;
     }
     if (held)
-        player.Hold();
+        player.Hold(owner);
     return queued;
 }

@@ -2,7 +2,8 @@
 // the first one replaces whatever the player has queued (the user went to
 // the trade); without it they all follow what is queued (replay ran on into
 // the trade). With held the queue is handed over held (a paused replay):
-// nothing of it plays until the player goes on.
+// nothing of it plays until the player goes on. The voices are the owner's
+// (the replay that queues them): its replace and hold touch no one else's.
 #pragma once
 
 #include <cstdint>
@@ -13,4 +14,4 @@ class CWavePlayer;
 
 // The number of voice notes handed to the player.
 int QueueTradeVoices(IPiZhuMgr& notes, std::int64_t tradeId, CWavePlayer& player, bool replace = true,
-                     bool held = false);
+                     bool held = false, const void* owner = nullptr);

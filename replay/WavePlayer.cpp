@@ -1,5 +1,6 @@
 #include "replay/WavePlayer.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/base/FileSystem.h"
@@ -55,17 +56,25 @@ CWavePlayer::~CWavePlayer()
     Shutdown();
 }
 
-void CWavePlayer::Play(const CString& text, bool remote, bool replace)
+void CWavePlayer::Play(const CString& text, bool remote, bool replace, const void* owner)
 {
     CScopeLock lock(m_lock);
     if (m_shutDown)
         return;
     if (replace) {
-        StopLocked();
-        m_queue.clear();
-        m_held = false;
+        // A note row's voice comes before everything: the voice that plays
+        // stops, a replay's to play again from its start afterwards.
+        if (!owner) {
+            auto playing = PlayingItem();
+            if (playing != m_queue.end())
+                playing->playing = false;
+            StopLocked();
+        }
+        DropLocked(owner);
+        m_held.erase(owner);
     }
     VoiceQueueItem item;
+    item.owner = owner;
     if (remote) {
         item.key = text;
         std::string local;
@@ -80,7 +89,10 @@ void CWavePlayer::Play(const CString& text, bool remote, bool replace)
         item.localPath = text;
         item.state = VoiceQueueItem::kReady;
     }
-    m_queue.push_back(item);
+    if (replace && !owner)
+        m_queue.insert(m_queue.begin(), item);
+    else
+        m_queue.push_back(item);
     m_wake.SetEvent();
 }
 
@@ -111,38 +123,50 @@ void CWavePlayer::StopLocked()
     m_deviceOpen = false;
 }
 
-void CWavePlayer::StopAndClear()
+std::vector<VoiceQueueItem>::iterator CWavePlayer::PlayingItem()
 {
-    CScopeLock lock(m_lock);
-    StopLocked();
-    m_queue.clear();
+    return std::find_if(m_queue.begin(), m_queue.end(), [](const VoiceQueueItem& item) { return item.playing; });
 }
 
-void CWavePlayer::Hold()
+void CWavePlayer::DropLocked(const void* owner)
+{
+    auto playing = PlayingItem();
+    if (playing != m_queue.end() && playing->owner == owner)
+        StopLocked();
+    std::erase_if(m_queue, [owner](const VoiceQueueItem& item) { return item.owner == owner; });
+}
+
+void CWavePlayer::StopAndClear(const void* owner)
 {
     CScopeLock lock(m_lock);
-    m_held = true;
-    if (m_queue.empty() || !m_queue.front().playing)
+    DropLocked(owner);
+}
+
+void CWavePlayer::Hold(const void* owner)
+{
+    CScopeLock lock(m_lock);
+    m_held.insert(owner);
+    auto playing = PlayingItem();
+    if (playing == m_queue.end() || playing->owner != owner)
         return;
     StopLocked();
-    m_queue.front().playing = false;
+    playing->playing = false;
 }
 
-void CWavePlayer::Resume()
+void CWavePlayer::Resume(const void* owner)
 {
     {
         CScopeLock lock(m_lock);
-        if (!m_held)
+        if (!m_held.erase(owner))
             return;
-        m_held = false;
     }
     m_wake.SetEvent();
 }
 
-bool CWavePlayer::IsHeld() const
+bool CWavePlayer::IsHeld(const void* owner) const
 {
     CScopeLock lock(m_lock);
-    return m_held;
+    return m_held.count(owner) != 0;
 }
 
 void CWavePlayer::Shutdown()
@@ -189,29 +213,40 @@ void CWavePlayer::Run()
 
 void CWavePlayer::Poll()
 {
-    if (m_queue.empty() || m_held)
-        return;
-    VoiceQueueItem& front = m_queue.front();
-    if (front.playing) {
+    auto playing = PlayingItem();
+    if (playing != m_queue.end()) {
         // Anything but playing means done: finished, failed, or the device
         // was closed under it by a stop.
         if (!m_deviceOpen || m_output->GetMode() != MCI_MODE_PLAY) {
             StopLocked();
-            m_queue.erase(m_queue.begin());
+            m_queue.erase(playing);
             m_wake.SetEvent();
         }
-    } else if (front.state == VoiceQueueItem::kFailed) {
-        m_queue.erase(m_queue.begin());
-        m_wake.SetEvent();
-    } else if (front.state == VoiceQueueItem::kReady) {
-        front.playing = true;
-        StopLocked();
-        if (m_output->Open(front.localPath) && m_output->Play()) {
-            m_deviceOpen = true;
-        } else {
-            m_output->Close();
-            m_queue.erase(m_queue.begin());
+        return;
+    }
+    // The first voice due: an owner's voices play in their order, so one
+    // still downloading keeps the owner's later ones waiting, not others'.
+    std::set<const void*> waiting = m_held;
+    for (auto item = m_queue.begin(); item != m_queue.end(); ++item) {
+        if (waiting.count(item->owner))
+            continue;
+        if (item->state == VoiceQueueItem::kWaiting) {
+            waiting.insert(item->owner);
+        } else if (item->state == VoiceQueueItem::kFailed) {
+            m_queue.erase(item);
             m_wake.SetEvent();
+            return;
+        } else {
+            item->playing = true;
+            StopLocked();
+            if (m_output->Open(item->localPath) && m_output->Play()) {
+                m_deviceOpen = true;
+            } else {
+                m_output->Close();
+                m_queue.erase(item);
+                m_wake.SetEvent();
+            }
+            return;
         }
     }
 }

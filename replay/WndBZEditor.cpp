@@ -18,6 +18,8 @@
 #include "replay/BiaoZhuListItem.h"
 #include "replay/BiaoZhuResources.h"
 #include "replay/DlgBiaoZhu.h"
+#include "replay/PendingNotePosts.h"
+#include "replay/ReplayShell.h"
 #include "widgets/MyMessageBox.h"
 
 namespace {
@@ -51,6 +53,9 @@ CWndBZEditor::CWndBZEditor(CDlgBiaoZhu* dialog) : m_dialog(dialog), m_color(kDef
 
 CWndBZEditor::~CWndBZEditor()
 {
+    // A save under way is handed over on the way out.
+    if (GetSafeHwnd())
+        DestroyWindow();
     if (m_recording)
         m_recorder.Cancel();
 }
@@ -87,14 +92,43 @@ void CWndBZEditor::OnDestroy()
         m_recording = false;
         KillTimer(kBlinkTimer);
     }
-    // A save under way is called off: nothing of it reaches the centre or
-    // the dialog afterwards.
+    // A save under way is not lost with the editor: its note goes once the
+    // attachment's upload ends, or the user is told that it was not saved.
+    if (m_sending)
+        HandOverSave();
     m_uploadWait.Cancel();
     // A kept recording goes with the editor, unless its upload may still read it.
     if (!m_sending && !m_pendingVoice.IsEmpty())
         DeleteFile(m_pendingVoice);
     m_sending = false;
     CWnd::OnDestroy();
+}
+
+void CWndBZEditor::HandOverSave()
+{
+    PendingNote save;
+    save.Trade = *m_saveTrade;
+    save.BreedName = m_saveBreedName;
+    save.Folder = m_saveFolder;
+    save.BaseUrl = WebBaseUrl();
+    PendingNotePart uploading;
+    uploading.Note = m_outgoing;
+    uploading.Voice = m_outgoingVoice;
+    uploading.File = m_outgoingVoice ? m_pendingVoice : m_picture;
+    uploading.Object = m_uploadObject;
+    save.Parts.push_back(uploading);
+    // What was typed to follow the recording goes after it, as it would
+    // have from here.
+    CString typed;
+    if (m_textAfterVoice && ComposedNoteFits(&typed)) {
+        PendingNotePart text;
+        text.Note = ComposedNote(typed);
+        text.File = m_picture;
+        save.Parts.push_back(text);
+    }
+    // Taken over, the recording is the save's now.
+    if (PostNoteWhenUploaded(m_uploadWait, std::move(save)) && m_outgoingVoice)
+        m_pendingVoice.Empty();
 }
 
 void CWndBZEditor::ClearText()
@@ -433,11 +467,8 @@ void CWndBZEditor::SendVoice()
     }
 }
 
-void CWndBZEditor::SendText()
+NoteInfo CWndBZEditor::ComposedNote(const CString& text) const
 {
-    CString text;
-    if (!ComposedNoteFits(&text))
-        return;
     NoteInfo note;
     note.stars = m_stars;
     note.color = m_color;
@@ -445,6 +476,15 @@ void CWndBZEditor::SendText()
     note.bold = m_bold;
     note.italic = m_italic;
     note.txt = text;
+    return note;
+}
+
+void CWndBZEditor::SendText()
+{
+    CString text;
+    if (!ComposedNoteFits(&text))
+        return;
+    const NoteInfo note = ComposedNote(text);
     if (m_picture.IsEmpty()) {
         FinishText(note, false);
         return;

@@ -97,6 +97,10 @@ private:
     bool HasComposed();
     // Checks what is typed; false (the user told why) when it cannot go.
     bool ComposedNoteFits(CString* text);
+    // The typed note with the style and stars chosen.
+    NoteInfo ComposedNote(const CString& text) const;
+    // The editor goes while an attachment uploads: the save goes on without it.
+    void HandOverSave();
     void SendVoice();
     void SendText();
     // Starts the upload of the attachment; the store's answer is awaited on

@@ -145,11 +145,7 @@ void CWndOrderBackPlay::OnDestroy()
     if (NoteDialog && NoteDialog->GetSafeHwnd())
         NoteDialog->DestroyWindow();
     ChartManager.Reset();
-    // The voices this replay held while paused go with it.
-    if (Paused) {
-        CWavePlayer::GetInstance().StopAndClear();
-        CWavePlayer::GetInstance().Resume();
-    }
+    DropVoices();
     COrderBackPlayManager::GetInstance().Reset();
     // The charts' caches are freed by their loader threads soon after.
     UiReturnFreeMemorySoon(kGiveBackDelayMs);
@@ -182,7 +178,18 @@ void CWndOrderBackPlay::ClearCards()
     Slots.clear();
     ScrollOffset = 0;
     Current = -1;
+    // The next bill starts afresh: playing, from its first trade's lead-in.
+    Paused = false;
+    Ended = false;
+    DropVoices();
     Invalidate(FALSE);
+}
+
+void CWndOrderBackPlay::DropVoices()
+{
+    CWavePlayer& voices = CWavePlayer::GetInstance();
+    voices.StopAndClear(this);
+    voices.Resume(this);
 }
 
 void CWndOrderBackPlay::AddCard(TradeDetail* trade, bool last)
@@ -238,6 +245,7 @@ void CWndOrderBackPlay::StopStepping()
     EndTitleCard();
     Time = 0;
     SubStep = 0;
+    TimeShown = false;
     StepInterval = 0;
     KillPseudoTimer(kStepTimer);
 }
@@ -266,7 +274,7 @@ void CWndOrderBackPlay::GoToCard(int index)
     Current = index;
     const ReplayCard& card = *Cards[static_cast<std::size_t>(index)];
     const TradeDetail& trade = *card.Trades.front();
-    QueueTradeVoices(Notes(), trade.Id, CWavePlayer::GetInstance(), true, Paused);
+    QueueTradeVoices(Notes(), trade.Id, CWavePlayer::GetInstance(), true, Paused, this);
     if (InfoPanel)
         InfoPanel->SetContract(&card.Contract);
     WindowStart = Paused ? trade.Time + 1 : trade.Time - kTradeMargin;
@@ -332,7 +340,7 @@ bool CWndOrderBackPlay::MergeNextCard()
     WindowEnd = next.Trades.front()->Time + kTradeMargin;
     // The merged trade is reached without going to its card; its voices
     // follow those of the trade before it.
-    QueueTradeVoices(Notes(), next.Trades.front()->Id, CWavePlayer::GetInstance(), false);
+    QueueTradeVoices(Notes(), next.Trades.front()->Id, CWavePlayer::GetInstance(), false, false, this);
     if (!Dragging)
         SetPseudoTimer(kScrollTimer, kScrollStepMs);
     return true;
@@ -501,11 +509,21 @@ void CWndOrderBackPlay::SetPaused(bool paused)
     Paused = paused;
     CWavePlayer& voices = CWavePlayer::GetInstance();
     if (paused)
-        voices.Hold();
+        voices.Hold(this);
     else
-        voices.Resume();
+        voices.Resume(this);
     if (GetSafeHwnd())
         Invalidate(FALSE);
+}
+
+CString CWndOrderBackPlay::ReplayTimeText() const
+{
+    // A title card stands for its card's start: the time its replay begins at.
+    if (TitleState != 0)
+        return CTime(WindowStart).Format("%Y-%m-%d %H:%M:%S");
+    if (!TimeShown)
+        return CString();
+    return CTime(Time).Format("%Y-%m-%d %H:%M:%S");
 }
 
 void CWndOrderBackPlay::SetGrid(int rows, int cols)

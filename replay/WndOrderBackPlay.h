@@ -41,6 +41,12 @@ struct ReplayCard {
     std::vector<TradeDetail*> Trades;
 };
 
+// How a card's title shows: the text (shortened when too long) and its face.
+struct CardTitleLook {
+    CString Text;
+    CFont* Font = nullptr;
+};
+
 struct CardSlot {
     int Index = 0;
     CRect Card;
@@ -52,6 +58,9 @@ public:
     static constexpr int kCardWidth = 160;
     static constexpr int kStripHeight = 170;
     static constexpr int kToolbarHeight = 26;
+    // The width of a card's title: the card inset 10 pixels on each side,
+    // the title 14 pixels in and ending 4 pixels before the note icon.
+    static constexpr int kCardTitleWidth = kCardWidth - 20 - 14 - 46 - 4;
     static constexpr UINT kToolbarId = 201;
     static constexpr UINT kInfoPanelId = 301;
     static constexpr UINT_PTR kTitleTimer = 101;
@@ -75,6 +84,10 @@ public:
     // Pausing holds the trades' voices where they are; playing goes on with them.
     void SetPaused(bool paused);
     void SetGrid(int rows, int cols);
+    static CardTitleLook FitCardTitle(CDC* dc, const CString& title, int width);
+    // The replay time the control strip shows: empty before a card plays,
+    // the card's own start while its title card shows.
+    CString ReplayTimeText() const;
 
     CBackPlayChartManager ChartManager;
     std::unique_ptr<IReplayInfoPanel> InfoPanel;
@@ -131,6 +144,8 @@ private:
     void Step();
     void ScrollTick();
     void StopStepping();
+    // The voices this replay queued (and held) go.
+    void DropVoices();
     void EndTitleCard();
     void BeginPlay();
     void RestartStepTimer(DWORD interval);

@@ -11,6 +11,7 @@
 #include "include/OrderBackPlayNotify.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/Dc.h"
+#include "quotes/FittedText.h"
 
 namespace {
 
@@ -36,19 +37,23 @@ void Triangle(CDC* dc, int left, int top, int width, int height, bool right, COL
         FillTriangle(dc, CPoint(left + width, top), CPoint(left + width, top + height), CPoint(left, mid), colour);
 }
 
-// A card's title ends before the note icon: a long name takes a smaller
-// face, and one still too long ends in an ellipsis instead of a cut glyph.
-void DrawCardTitle(CDC* dc, const CString& title, const CRect& box)
-{
-    CFont* font = GetAppFont(105, 700);
-    CFont* old = dc->SelectObject(font);
-    if (dc->GetTextExtent(title).cx > box.Width())
-        font = GetAppFont(90, 700);
-    dc->SelectObject(old);
-    Text(dc, title, box, RGB(220, 224, 230), font, DT_LEFT | DT_VCENTER | DT_END_ELLIPSIS);
-}
-
 } // namespace
+
+// A card's title ends before the note icon: a long name takes a smaller
+// face, and one still too long loses the end of its product part, never its
+// month ("精对苯二…1705"), as the quote table shortens names.
+CardTitleLook CWndOrderBackPlay::FitCardTitle(CDC* dc, const CString& title, int width)
+{
+    CardTitleLook look{title, GetAppFont(105, 700)};
+    CFont* old = dc->SelectObject(look.Font);
+    if (dc->GetTextExtent(title).cx > width) {
+        look.Font = GetAppFont(90, 700);
+        dc->SelectObject(look.Font);
+        look.Text = ShortenedName(dc, title, width);
+    }
+    dc->SelectObject(old);
+    return look;
+}
 
 void CWndOrderBackPlay::LayoutControls(const CRect& client)
 {
@@ -164,11 +169,8 @@ void CWndOrderBackPlay::DrawControls(CDC* dc, const CRect& client)
     const CString text = Ended ? "播放已结束" : Paused ? "播放已暂停" : "正在播放账单";
     Text(dc, text, status, Ended ? kHotColour : RGB(200, 210, 220), GetAppFont(105, 700), DT_LEFT | DT_VCENTER);
     FillCircle(dc, 10, top + 20, RGB(255, 0, 0), 3, 255);
-    if (TimeShown) {
-        CRect when(140, top, 290, top + 40);
-        Text(dc, CTime(Time).Format("%Y-%m-%d %H:%M:%S"), when, RGB(200, 200, 0), GetAppFont(105, 400),
-             DT_LEFT | DT_VCENTER);
-    }
+    if (const CString when = ReplayTimeText(); !when.IsEmpty())
+        Text(dc, when, CRect(140, top, 290, top + 40), RGB(200, 200, 0), GetAppFont(105, 400), DT_LEFT | DT_VCENTER);
 }
 
 void CWndOrderBackPlay::DrawCards(CDC* dc, const CRect& client)
@@ -185,7 +187,12 @@ void CWndOrderBackPlay::DrawCard(CDC* dc, const ReplayCard& card, int index, con
     DrawRoundRectAA(dc, rect.left, rect.top, rect.Width(), rect.Height(), 8, border, 1, kStripFill, TRUE, 255);
     const int left = rect.left + 14;
     const CRect icon(rect.right - 46, rect.top + 16, rect.right - 20, rect.top + 42);
-    DrawCardTitle(dc, card.Title, CRect(left, rect.top + 8, icon.left - 4, rect.top + 30));
+    const CRect titleBox(left, rect.top + 8, left + kCardTitleWidth, rect.top + 30);
+    const CardTitleLook title = FitCardTitle(dc, card.Title, titleBox.Width());
+    CFont* old = dc->SelectObject(title.Font);
+    dc->SetTextColor(RGB(220, 224, 230));
+    DrawShortenedName(dc, card.Title, titleBox, DT_LEFT | DT_VCENTER | DT_NOPREFIX);
+    dc->SelectObject(old);
     CString side = trade.Direction == 'B' ? "买" : "卖";
     side += trade.Offset == 'C' ? "平" : "开";
     const COLORREF sideColour = trade.Offset == 'C'   ? RGB(93, 145, 215)

@@ -12,6 +12,7 @@
 #include "platform/ui/Wnd.h"
 #include "replay/DlgTimeCenter.h"
 #include "replay/KLineCache.h"
+#include "replay/PendingNotePosts.h"
 #include "shell/AppResources.h"
 #include "shell/DlgLogin.h"
 #include "shell/MainFrame.h"
@@ -93,6 +94,8 @@ void CWQClientApp::CloseAllWindows()
     // their poll interval, whatever the store still holds back.
     GetTickvault()->StopHistoryLoads();
     KLineCache::WaitForWorkers(10000);
+    // Notes saved while their attachment uploaded go once it is stored.
+    WaitForPendingNotes(10000);
 }
 
 BOOL CWQClientApp::PreTranslateMessage(MSG* msg)

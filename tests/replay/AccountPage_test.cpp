@@ -319,6 +319,35 @@ TEST_F(AccountPageTest, ChecksScrollingAndTheTwoBillReplayStarts)
     EXPECT_EQ(page->ScrollRange(), 7);
 }
 
+// The check-all box shows a tick only while every row is ticked: with none
+// or only some ticked it is an empty box, never a mark that reads as a choice.
+TEST_F(AccountPageTest, TheCheckAllBoxIsTickedOnlyWithEveryRowTicked)
+{
+    Load();
+    const COLORREF tick = RGB(240, 200, 40);
+    auto marked = [&] {
+        page->Invalidate(FALSE);
+        page->UpdateWindow();
+        const QImage shot = uitest::OnScreen(page.get());
+        const CRect& box = page->m_checkAll;
+        int count = 0;
+        for (int y = box.top; y < box.top + 20; ++y)
+            for (int x = box.left; x < box.left + 20; ++x)
+                count += shot.pixel(x, y) == qRgb(GetRValue(tick), GetGValue(tick), GetBValue(tick));
+        return count;
+    };
+    struct Row {
+        const char* ticked;
+        std::set<int> rows;
+        bool mark;
+    };
+    const Row rows[] = {{"none", {}, false}, {"some", {1, 2}, false}, {"every", {0, 1, 2, 3}, true}};
+    for (const Row& row : rows) {
+        page->m_list.Checked = row.rows;
+        EXPECT_EQ(marked() > 0, row.mark) << row.ticked << " ticked";
+    }
+}
+
 TEST_F(AccountPageTest, DateRangeAlbumsAndFilterRebuildTheRows)
 {
     Load();

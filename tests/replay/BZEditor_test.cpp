@@ -10,6 +10,7 @@
 #include "platform/media/SoundDevices.h"
 #include "platform/ui/Screenshot.h"
 #include "replay/BiaoZhuListItem.h"
+#include "replay/PendingNotePosts.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/AnnotationFixture.h"
 
@@ -374,9 +375,10 @@ TEST_F(BZEditorTradeChangeTest, AKeptRecordingShowsAndGoesWithTheTypedTextToTheT
     EXPECT_TRUE(Text().IsEmpty());
 }
 
-// The wait for the store ends with the window: nothing of it asks the centre
-// or reaches the dialog afterwards.
-TEST_F(BZEditorTradeChangeTest, TheWaitForTheStoreEndsWithTheWindow)
+// The editor goes (the replay's tab closed, the program's end) while the
+// picture of a saved note uploads: the note is posted for its trade once the
+// store holds the picture, and the program's end waits for it.
+TEST_F(BZEditorTradeChangeTest, ANoteSavedWhileItsPictureUploadsIsPostedAfterTheEditorWent)
 {
     Type("a");
     editor->AttachPicture((std::string(WQ_ASSETS_DIR) + "/icon/editor/star0.png").c_str());
@@ -385,8 +387,86 @@ TEST_F(BZEditorTradeChangeTest, TheWaitForTheStoreEndsWithTheWindow)
     ASSERT_TRUE(editor->IsSending());
     ASSERT_TRUE(uitest::PumpUntil([&] { return centre.Waiting() == 1; }));
     dialog.DestroyWindow();
-    EXPECT_EQ(centre.Waiting(), 0) << "the wait for the store outlived its window";
+    EXPECT_TRUE(Adds().empty()) << "posted before the store held the picture";
     centre.ReleaseUploads();
-    uitest::Pump();  // the wait was joined: whatever it posted is queued already
+    EXPECT_TRUE(WaitForPendingNotes(60000)) << "the note's save did not end";
+    ASSERT_EQ(Adds().size(), 1u) << "the note was lost with its editor";
+    EXPECT_EQ(Adds()[0].params.at("contractid"), "880001");
+    EXPECT_EQ(SentNote(Adds()[0]).txt, CString("a"));
+    EXPECT_EQ(SentNote(Adds()[0]).img.GetString(), centre.uploads.at(0).second + "star0.png");
+    EXPECT_EQ(trade.GetNoteCount(), 1);
+    uitest::Pump();
+    EXPECT_TRUE(fakes.boxes.messages.empty());
+}
+
+// The store refuses the picture after the editor went: the note goes without
+// it, as the editor would have sent it, and the user is told.
+TEST_F(BZEditorTradeChangeTest, APictureRefusedAfterTheEditorWentIsToldAndTheNoteGoesWithoutIt)
+{
+    Type("b");
+    editor->AttachPicture((std::string(WQ_ASSETS_DIR) + "/icon/editor/star0.png").c_str());
+    centre.uploadStored = false;
+    centre.HoldUploads();
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return centre.Waiting() == 1; }));
+    dialog.DestroyWindow();
+    centre.ReleaseUploads();
+    EXPECT_TRUE(WaitForPendingNotes(60000));
+    ASSERT_EQ(Adds().size(), 1u);
+    EXPECT_EQ(SentNote(Adds()[0]).img, CString("blank"));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !fakes.boxes.messages.empty(); })) << "the user was told nothing";
+    EXPECT_EQ(LastMessage(), "图片上传失败");
+}
+
+// At the program's end a note whose attachment the store still holds back
+// is waited for within the bound, then called off: nothing of it asks the
+// centre or the service afterwards.
+TEST_F(BZEditorTradeChangeTest, TheProgramsEndWaitsForATakenOverNoteWithinItsBound)
+{
+    Type("c");
+    editor->AttachPicture((std::string(WQ_ASSETS_DIR) + "/icon/editor/star0.png").c_str());
+    centre.HoldUploads();
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return centre.Waiting() == 1; }));
+    dialog.DestroyWindow();
+    EXPECT_FALSE(WaitForPendingNotes(200)) << "the held-back upload ended by itself";
+    EXPECT_EQ(centre.Waiting(), 0) << "the called-off wait goes on asking the centre";
+    centre.ReleaseUploads();
+    EXPECT_TRUE(WaitForPendingNotes(0));
     EXPECT_TRUE(Adds().empty());
+}
+
+// A recording whose upload runs when the editor goes, with text typed to
+// follow it: both notes go, in that order, once the store holds the
+// recording.
+TEST_F(BZEditorTradeChangeTest, ARecordingAndTheTextAfterItArePostedAfterTheEditorWent)
+{
+    if (!media::HasDefaultSoundDevice(true))
+        GTEST_SKIP() << "no sound input; the test command starts a silent one";
+    DWORD tick = 100000;
+    SetTickCountSource([&tick] { return tick; });
+    centre.uploadStored = false;
+    Record(tick, 2);
+    ResetTickCountSource();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSending(); }));
+    fakes.boxes.messages.clear();  // the first upload failed: the recording is kept
+    const std::string kept = editor->GetPendingVoice().GetString();
+    ASSERT_FALSE(kept.empty());
+    centre.uploadStored = true;
+    Type(QString::fromUtf16(u"止盈"));
+    centre.HoldUploads();
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return centre.Waiting() == 1; }));
+    dialog.DestroyWindow();
+    centre.ReleaseUploads();
+    EXPECT_TRUE(WaitForPendingNotes(60000));
+    const auto adds = Adds();
+    ASSERT_EQ(adds.size(), 2u);
+    EXPECT_EQ(SentNote(adds[0]).soundsec, 2);
+    EXPECT_EQ(SentNote(adds[0]).sound.GetString(),
+              centre.uploads.back().second + std::filesystem::path(kept).filename().string());
+    EXPECT_EQ(SentNote(adds[1]).txt, CString("止盈"));
+    EXPECT_FALSE(OnDisk(kept)) << "the stored recording was left behind";
+    uitest::Pump();
+    EXPECT_TRUE(fakes.boxes.messages.empty());
 }

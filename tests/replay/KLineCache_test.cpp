@@ -222,6 +222,42 @@ TEST_F(KLineCacheTest, AdvanceReplaysTicksIntoQuoteAndTradeRows)
     EXPECT_EQ(cache->GetTraceRows().size(), 1u);
 }
 
+// The panel's 外盘 and 内盘: the day's volume replayed so far, counted as
+// buy-initiated when it printed at the offer and sell-initiated at the bid;
+// quotes without a book are passed over and their volume counts with the
+// next quote that has one.
+TEST_F(KLineCacheTest, TheDaysVolumeIsSplitIntoTradesAtTheOfferAndAtTheBid)
+{
+    auto quote = [](int second, float last, int volume, float bid, float ask) {
+        DC_Quote q = Tick(At(2018, 9, 3, 21, 0, second), last, volume);
+        q.BidPrice[0] = bid;
+        q.AskPrice[0] = ask;
+        return q;
+    };
+    centre.ticks = {quote(1, 3500, 10, 3499, 3500),   // 10 at the offer
+                    quote(2, 3499, 10, 3499, 3500),   // no trade
+                    quote(3, 3499, 14, 3499, 3500),   // 4 at the bid
+                    quote(4, 3500, 20, 3499, 3501),   // 6 between: neither
+                    quote(5, 3501, 23, 3500, 3501),   // 3 at the offer
+                    quote(6, 3500, 30, 0, 0),         // no book
+                    quote(7, 3500, 32, 3500, 3501)};  // 9 at the bid
+    ASSERT_TRUE(Load());
+    struct Step {
+        int second;
+        int inner;
+        int outer;
+    };
+    for (const Step& step : {Step{0, 0, 0}, Step{1, 0, 10}, Step{3, 4, 10}, Step{6, 4, 13}, Step{7, 13, 13}}) {
+        cache->AdvanceTo(At(2018, 9, 3, 21, 0, step.second), 0);
+        EXPECT_EQ(cache->GetCurrentQuote().InnerVolume, step.inner) << "at second " << step.second;
+        EXPECT_EQ(cache->GetCurrentQuote().OuterVolume, step.outer) << "at second " << step.second;
+    }
+    cache->Reset();
+    cache->AdvanceTo(At(2018, 9, 3, 21, 0, 3), 0);
+    EXPECT_EQ(cache->GetCurrentQuote().InnerVolume, 4) << "counted again from the day's start";
+    EXPECT_EQ(cache->GetCurrentQuote().OuterVolume, 10);
+}
+
 // A day of thousands of ticks (held packed, read a piece at a time): at
 // every replay time, forwards and again after a reset, the current quote is
 // the last tick of the day's file that is due, and the trade rows are one per

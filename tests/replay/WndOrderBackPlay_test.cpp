@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -36,13 +37,16 @@ public:
         std::strcpy(breed.Code, "RB");
         std::strcpy(breed.Name, "螺纹钢");
         breed.Sessions = {{210000, 230000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+        longName = breed;
+        std::strcpy(longName.Code, "TA");
+        std::strcpy(longName.Name, "精对苯二甲酸");
     }
     bool MakeContract(const char* code, const char* month, DC_Contract* out) override
     {
-        if (std::strcmp(code, "RB") != 0)
+        if (std::strcmp(code, "RB") != 0 && std::strcmp(code, "TA") != 0)
             return false;
         *out = DC_Contract{};
-        out->Breed = &breed;
+        out->Breed = std::strcmp(code, "TA") == 0 ? &longName : &breed;
         std::strncpy(out->Month, month, sizeof out->Month - 1);
         return true;
     }
@@ -64,6 +68,7 @@ public:
         return !name.empty();
     }
     DC_Breed breed;
+    DC_Breed longName;
 };
 
 class FakeNotes : public IPiZhuMgr {
@@ -155,12 +160,13 @@ protected:
         ReplayInfoPanelMaker() = nullptr;
         CurrentTestCentre() = nullptr;
     }
-    TradeDetail* Trade(std::int64_t id, const char* breed, std::int64_t time, char direction = 'B', char offset = 'O')
+    TradeDetail* Trade(std::int64_t id, const char* breed, std::int64_t time, char direction = 'B', char offset = 'O',
+                       const char* month = "1901")
     {
         TradeDetail t;
         t.Id = id;
         t.BreedCode = breed;
-        t.Month = "1901";
+        t.Month = month;
         t.Time = time;
         t.TradingDay = NextTradingDay(time);
         t.Direction = direction;
@@ -328,7 +334,7 @@ TEST_F(BillReplayWindowTest, AMergedCardQueuesItsVoicesBehindThoseOfTheTradeBefo
     window->AddCard(Trade(52, "RB", first + 20), true);
     notes.notes[51] = {VoiceNote("order_remark/u/a1.wav"), TradeNote{}, VoiceNote("order_remark/u/a2.wav")};
     notes.notes[52] = {VoiceNote("order_remark/u/b1.wav")};
-    player.Play("order_remark/u/earlier.wav", true, false);
+    player.Play("order_remark/u/earlier.wav", true, false, window.get());
     window->GoToCard(0);
     WaitForLoad();
     FinishTitleCard();
@@ -339,7 +345,7 @@ TEST_F(BillReplayWindowTest, AMergedCardQueuesItsVoicesBehindThoseOfTheTradeBefo
         return out;
     };
     EXPECT_EQ(keys(), (std::vector<std::string>{"order_remark/u/a1.wav", "order_remark/u/a2.wav"}))
-        << "going to a card replaces the queue";
+        << "going to a card replaces the replay's queue";
     for (int i = 0; i < 1000 && window->Current == 0; ++i)
         window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
     ASSERT_EQ(window->Current, 1);
@@ -440,6 +446,184 @@ TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn
     window.reset();
     player.Shutdown();
     CWavePlayer::SetInstanceOverride(nullptr);
+}
+
+// Left (its tab or page changed) the replay pauses; the next bill started in
+// the same window plays from its own lead-in without a press of play.
+TEST_F(BillReplayWindowTest, ABillStartedAfterLeavingTheLastOnePlaysFromItsLeadIn)
+{
+    window->AddCard(Trade(101, "RB", At(2018, 9, 4, 9, 10, 0)), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    WaitForLoad();
+    FinishTitleCard();
+    window->PauseIfRunning();
+    ASSERT_TRUE(window->Paused);
+
+    window->ClearCards();
+    const std::int64_t time = At(2018, 9, 5, 10, 0, 0);
+    window->AddCard(Trade(102, "RB", time), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    WaitForLoad();
+    FinishTitleCard();
+    EXPECT_FALSE(window->Paused) << "the new bill starts paused";
+    EXPECT_EQ(window->WindowStart, time - 15);
+    for (int i = 0; i < 12; ++i)
+        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+    EXPECT_EQ(window->Time, time - 15 + 6) << CTime(window->Time).Format("%H:%M:%S").GetString();
+}
+
+// Two replays (the user centre's and the bill market's) with a voice note
+// each: the play, pause and steps of one never start, stop or hold the
+// other's voices.
+TEST_F(BillReplayWindowTest, OneReplaysPlayPauseAndStepsLeaveTheOthersVoicesAlone)
+{
+    // Whatever ends the test, no window reaches the player after it went.
+    struct OverrideEnds {
+        ~OverrideEnds() { CWavePlayer::SetInstanceOverride(nullptr); }
+    } overrideEnds;
+    auto output = std::make_unique<CountingOutput>();
+    CountingOutput& sound = *output;
+    CWavePlayer player(std::move(output));
+    CWavePlayer::SetInstanceOverride(&player);
+    notes.notes[81] = {VoiceNote("order_remark/u/a1.wav")};
+    notes.notes[82] = {VoiceNote("order_remark/u/a2.wav")};
+    notes.notes[91] = {VoiceNote("order_remark/u/b1.wav")};
+    const std::string a1 = "/nonexistent/order_remark/u/a1.wav", b1 = "/nonexistent/order_remark/u/b1.wav";
+    auto keys = [&player] {
+        std::vector<std::string> out;
+        for (const VoiceQueueItem& item : player.GetQueue())
+            out.push_back(item.key.GetString());
+        return out;
+    };
+    auto press = [](CWndOrderBackPlay& replay, CRect CWndOrderBackPlay::*button) {
+        replay.UpdateWindow();
+        const CRect& r = replay.*button;
+        uitest::Click(&replay, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+    };
+
+    window->AddCard(Trade(81, "RB", At(2018, 9, 4, 9, 10, 0)), false);
+    window->AddCard(Trade(82, "RB", At(2018, 9, 5, 9, 10, 0)), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    WaitForLoad();
+    FinishTitleCard();
+    player.OnFileDownloaded(1, "order_remark/u/a1.wav", "");
+    ASSERT_TRUE(WaitUntil([&] { return sound.Opened() == std::vector<std::string>{a1} && player.IsDeviceOpen(); }, 30000));
+    press(*window, &CWndOrderBackPlay::PlayRect);
+    ASSERT_TRUE(window->Paused);
+
+    CWndOrderBackPlay other(&owner, &notes);
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
+    other.AddCard(Trade(91, "RB", At(2018, 9, 6, 9, 10, 0)), true);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return other.Current == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return !other.ChartManager.IsCacheLoading(); }, 60000));
+    for (int i = 0; i <= 50 && other.TitleState != 0; ++i)
+        other.SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kTitleTimer);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"order_remark/u/a1.wav", "order_remark/u/b1.wav"}))
+        << "the other replay's card dropped the paused replay's voice";
+    player.OnFileDownloaded(1, "order_remark/u/b1.wav", "");
+    ASSERT_TRUE(WaitUntil([&] { return sound.Opened().size() == 2 && player.IsDeviceOpen(); }, 30000));
+    EXPECT_EQ(sound.Opened().back(), b1) << "the paused replay's voice played";
+
+    // Played and paused again, the first replay leaves the other's voice playing.
+    press(*window, &CWndOrderBackPlay::PlayRect);
+    press(*window, &CWndOrderBackPlay::PlayRect);
+    ASSERT_TRUE(window->Paused);
+    EXPECT_TRUE(player.IsDeviceOpen()) << "one replay's pause stopped the other's voice";
+
+    // The other paused, the first played: its own voice plays, not the other's.
+    press(other, &CWndOrderBackPlay::PlayRect);
+    ASSERT_TRUE(other.Paused);
+    press(*window, &CWndOrderBackPlay::PlayRect);
+    ASSERT_FALSE(window->Paused);
+    ASSERT_TRUE(WaitUntil([&] { return sound.Opened().size() == 3 && player.IsDeviceOpen(); }, 30000));
+    EXPECT_EQ(sound.Opened().back(), a1) << "play on one replay played the other's voice";
+
+    // A step to the first replay's next card replaces its own voices only.
+    press(*window, &CWndOrderBackPlay::ForwardRect);
+    ASSERT_EQ(window->Current, 1);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"order_remark/u/b1.wav", "order_remark/u/a2.wav"}));
+    EXPECT_TRUE(player.IsHeld(&other));
+    other.DestroyWindow();
+    EXPECT_EQ(keys(), (std::vector<std::string>{"order_remark/u/a2.wav"})) << "a closed replay's voices stay";
+    window.reset();
+    player.Shutdown();
+}
+
+// The replay time in the control strip: none before a card plays, the card's
+// own start while its title card shows, the replay's time while it plays.
+TEST_F(BillReplayWindowTest, TheStripShowsTheTimeOfTheCardOnShow)
+{
+    window->AddCard(Trade(111, "RB", At(2018, 9, 4, 9, 10, 0)), false);
+    window->AddCard(Trade(112, "RB", At(2018, 9, 5, 21, 30, 0)), true);
+    struct Row {
+        const char* state;
+        std::function<void()> go;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"before any card", [] {}, ""},
+        {"the first card's title card", [&] { ASSERT_TRUE(uitest::PumpUntil([&] { return window->TitleState == 1; })); },
+         "2018-09-04 09:09:45"},
+        {"playing",
+         [&] {
+             WaitForLoad();
+             FinishTitleCard();
+             for (int i = 0; i < 4; ++i)
+                 window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+         },
+         "2018-09-04 09:09:47"},
+        {"the next card's title card", [&] { window->GoToCard(1); }, "2018-09-05 21:29:45"},
+        {"a paused replay's title card",
+         [&] {
+             window->SetPaused(true);
+             window->GoToCard(0);
+         },
+         "2018-09-04 09:10:01"},
+        {"cleared", [&] { window->ClearCards(); }, ""},
+    };
+    for (const Row& row : rows) {
+        row.go();
+        EXPECT_EQ(window->ReplayTimeText().GetString(), std::string(row.shown)) << row.state;
+    }
+}
+
+// A card's title keeps the contract's month: a long name loses the end of
+// its product part instead, and what shows fits the card.
+TEST_F(BillReplayWindowTest, LongCardNamesKeepTheirMonth)
+{
+    struct Row {
+        const char* breed;
+        const char* month;
+        const char* title;
+        bool whole;
+    };
+    const Row rows[] = {
+        {"RB", "1901", "螺纹钢1901", true},
+        {"TA", "1705", "精对苯二甲酸1705", false},
+        {"TA", "705", "精对苯二甲酸705", false},
+    };
+    for (int i = 0; i < 3; ++i)
+        window->AddCard(Trade(120 + i, rows[i].breed, At(2018, 9, 4, 9, 10 + i, 0), 'B', 'O', rows[i].month), i == 2);
+    ASSERT_EQ(window->Cards.size(), 3u);
+    CClientDC dc(window.get());
+    for (int i = 0; i < 3; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.title);
+        ASSERT_EQ(window->Cards[static_cast<std::size_t>(i)]->Title, CString(row.title));
+        const CardTitleLook look =
+            CWndOrderBackPlay::FitCardTitle(&dc, window->Cards[static_cast<std::size_t>(i)]->Title,
+                                            CWndOrderBackPlay::kCardTitleWidth);
+        const std::string shown = look.Text.GetString();
+        EXPECT_TRUE(shown.ends_with(row.month)) << shown;
+        if (row.whole) {
+            EXPECT_EQ(shown, row.title);
+        } else {
+            EXPECT_TRUE(shown.starts_with("精对") && shown.find("…") != std::string::npos) << shown;
+        }
+        CFont* old = dc.SelectObject(look.Font);
+        EXPECT_LE(dc.GetTextExtent(look.Text).cx, CWndOrderBackPlay::kCardTitleWidth) << shown;
+        dc.SelectObject(old);
+    }
 }
 
 TEST_F(BillReplayWindowTest, TheBillRoadTellsListenersAndClosingResetsTheBill)
