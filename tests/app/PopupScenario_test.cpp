@@ -8,6 +8,7 @@
 // the server says who holds the pointer; the picker's checks need it.
 #include "tests/app/AppScenario.h"
 
+#include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiApp.h"
 #include "quotes/ChartContainer.h"
