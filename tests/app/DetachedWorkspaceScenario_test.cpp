@@ -78,14 +78,15 @@ TEST_F(DetachedWorkspaceScenario, DraggedOutNearEachScreenEdgeItLandsInsideTheWo
     const QRect work = screen->availableGeometry();
     const QPoint middle = work.center();
     // Where the tab comes off, and where the hand then goes along the edge
-    // before it lets go: the frame follows the hand from where it landed.
+    // before it lets go: the frame follows the hand from where it landed
+    // (up, since a tall frame lands on the bottom of the work area).
     struct Edge {
         const char* name;
         CPoint at, then;
     };
     const Edge edges[] = {
-        {"left", CPoint(work.left() + 2, middle.y()), CPoint(work.left() + 2, middle.y() + 6)},
-        {"right", CPoint(work.right() - 2, middle.y()), CPoint(work.right() - 2, middle.y() + 6)},
+        {"left", CPoint(work.left() + 2, middle.y()), CPoint(work.left() + 2, middle.y() - 6)},
+        {"right", CPoint(work.right() - 2, middle.y()), CPoint(work.right() - 2, middle.y() - 6)},
         {"top", CPoint(middle.x(), work.top() + 2), CPoint(middle.x() + 6, work.top() + 2)},
         {"bottom", CPoint(middle.x(), work.bottom() - 2), CPoint(middle.x() + 6, work.bottom() - 2)},
     };
