@@ -63,10 +63,19 @@ BOOL CDlgEmptyQuoteBtn::CreateFor(CWnd* owner)
     return Create(IDD_EMPTY_QUOTE_BTN, owner);
 }
 
+void CDlgEmptyQuoteBtn::FollowOwnerFrame()
+{
+    if (!OwnerWnd || !OwnerWnd->GetSafeHwnd())
+        return;
+    if (CWnd* frame = OwnerWnd->GetTopLevelParent(); frame && frame != GetOwner())
+        SetParent(OwnerWnd);
+}
+
 void CDlgEmptyQuoteBtn::Reposition()
 {
     if (!GetSafeHwnd() || !Owner)
         return;
+    FollowOwnerFrame();
     RECT r{};
     Owner->GetOwnerRect(&r);
     const int cy = (r.top + r.bottom) / 2;
@@ -126,6 +135,7 @@ void CDlgEmptyQuoteBtn::OnTimer(UINT_PTR id)
 {
     if (id != FOLLOW_TIMER || !GetSafeHwnd())
         return;
+    FollowOwnerFrame();
     const bool wasVisible = IsWindowVisible() != FALSE;
     if (Owner && !Owner->IsOwnerShown())
         ShowWindow(SW_HIDE);

@@ -61,6 +61,10 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
 
 private:
+    // The tab belongs to the frame its workspace lies in, the main frame or
+    // a floating one, so that it shows above that frame: a workspace dragged
+    // into another frame takes its tab along.
+    void FollowOwnerFrame();
     void Paint(CDC* dc);
     void Repaint();
     // Whether the cursor is over the tab (it then shows less translucent).

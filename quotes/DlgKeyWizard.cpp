@@ -8,6 +8,8 @@
 #include "platform/ui/Resources.h"
 #include "widgets/PageInterface.h"
 
+#include <algorithm>
+
 CDlgKeyWizard* KeyWizardInstance = nullptr;
 
 namespace {
@@ -146,6 +148,15 @@ void CDlgKeyWizard::Pick()
         page->OnKeyWizardItem(item);
 }
 
+void CDlgKeyWizard::MoveSelection(int step)
+{
+    const int count = List.GetCount();
+    if (count <= 0)
+        return;
+    const int current = List.GetCurSel();
+    List.SetCurSel(current < 0 ? 0 : std::clamp(current + step, 0, count - 1));
+}
+
 void CDlgKeyWizard::HideWizard()
 {
     ShowWindow(SW_HIDE);
@@ -207,14 +218,21 @@ bool CDlgKeyWizard::FilterMessage(MSG* msg)
         }
         if (msg->wParam == VK_UP || msg->wParam == VK_DOWN) {
             List.SetFocus();
-            if (msg->hwnd != List.GetSafeHwnd())
-                ::SendMessage(List.GetSafeHwnd(), msg->message, msg->wParam, msg->lParam);
-            return msg->hwnd != List.GetSafeHwnd();
+            if (msg->hwnd == List.GetSafeHwnd())
+                return false;
+            // From the edit box the key moves the list's selection on from
+            // the highlighted row, as it would in the list itself.
+            MoveSelection(msg->wParam == VK_DOWN ? 1 : -1);
+            return true;
         }
         return false;
     }
-    if (msg->message == WM_CHAR && msg->wParam != VK_BACK && msg->wParam != VK_ESCAPE) {
-        if ((own || msg->wParam == 3) && ::GetFocus() == Edit.GetSafeHwnd())
+    // Control characters (Delete among them) are keys, not text: they go on
+    // to their window and never open the wizard.
+    if (msg->message == WM_CHAR && (msg->wParam < 0x20 || msg->wParam == 0x7F))
+        return false;
+    if (msg->message == WM_CHAR) {
+        if (own && ::GetFocus() == Edit.GetSafeHwnd())
             return false;
         if (!IsWindowVisible() || ::GetFocus() != Edit.GetSafeHwnd())
             PlaceAndShow();

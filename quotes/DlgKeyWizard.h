@@ -57,6 +57,8 @@ private:
     void PlaceAndShow();
     bool IsOwnControl(HWND wnd) const;
     void InsertChar(BYTE ch);
+    // Moves the list's selection by step rows, staying inside the list.
+    void MoveSelection(int step);
     bool m_listening = false;
     BYTE m_leadByte = 0;
     // Sees every mouse press of the program, so a click anywhere else hides

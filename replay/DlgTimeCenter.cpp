@@ -427,7 +427,9 @@ void CDlgTimeCenter::OnTimeBoxClick()
     picker.SingleDate = 1;
     picker.OpenUpward = 1;
     picker.Anchor = anchor.TopLeft();
-    if (picker.DoModal() != IDOK)
+    // The start is the stopped bar's to change: a replay that began while
+    // the picker was open keeps the start it plays from.
+    if (picker.DoModal() != IDOK || m_state != Stopped)
         return;
     m_start = picker.StartTime;
     m_end = Now();

@@ -4,6 +4,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RichEditCtrl.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/UiApp.h"
 #include "quotes/DlgKeyWizard.h"
 #include "quotes/WndChartContainer.h"
@@ -28,6 +29,23 @@ void DeleteWindowObject(CWnd* window)
         return;
     window->DestroyWindow();
     delete window;
+}
+
+// The rectangle moved (and, when larger, cut) into the work area of the
+// screen under the point, so that a window placed there shows whole, its tab
+// strip included.
+CRect InsideWorkArea(CRect rc, CPoint point)
+{
+    MONITORINFO info;
+    if (!GetMonitorInfo(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info))
+        return rc;
+    const CRect work(info.rcWork);
+    rc.right = rc.left + std::min(rc.Width(), work.Width());
+    rc.bottom = rc.top + std::min(rc.Height(), work.Height());
+    const LONG left = std::clamp(rc.left, work.left, work.right - rc.Width());
+    const LONG top = std::clamp(rc.top, work.top, work.bottom - rc.Height());
+    rc.OffsetRect(left - rc.left, top - rc.top);
+    return rc;
 }
 
 bool IsEditWindow(HWND hwnd)
@@ -325,6 +343,7 @@ void CPageQuote::OnTabDetach(int index)
     CPoint cursor;
     GetCursorPos(&cursor);
     rc.OffsetRect(cursor.x - rc.CenterPoint().x, cursor.y - 16 - rc.top);
+    rc = InsideWorkArea(rc, cursor);
     CPageQuote& page = frame->m_page;
     page.OnTabAttach(name, window);
     page.OnTabSelect(static_cast<int>(page.m_workspaces.size()) - 1);

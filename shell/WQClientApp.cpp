@@ -2,6 +2,7 @@
 
 #include "include/ITickvault.h"
 #include "platform/base/Process.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/RichEditCtrl.h"
@@ -102,9 +103,10 @@ BOOL CWQClientApp::PreTranslateMessage(MSG* msg)
 {
     if ((msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_SPACE) {
         // While the market-replay bar exists Space plays or pauses the
-        // replay and reaches no window, unless a text field has the focus:
-        // there it types a space.
-        if (TakesText(msg->hwnd) || TakesText(::GetFocus()))
+        // replay and reaches no window, unless a text field has the focus
+        // (there it types a space) or a modal dialog runs: its keys are its
+        // own, and the replay behind it stays as it is.
+        if (TakesText(msg->hwnd) || TakesText(::GetFocus()) || CDialog::InnermostModal())
             return FALSE;
         CDlgTimeCenter* bar = TimeCenterInstance;
         if (!bar)

@@ -83,4 +83,31 @@ TEST_F(EmptyQuoteBtnTest, PressExpandsTheList)
     EXPECT_TRUE(uitest::PumpUntil([&] { return tab.IsWindowVisible() == FALSE; }));
 }
 
+// A workspace moved into another frame (a tab dragged out into a floating
+// frame, and back) takes its tab along: the tab belongs to the frame the
+// workspace lies in, so that it shows above that frame.
+TEST(EmptyQuoteBtnFrames, TheTabFollowsItsWorkspaceIntoAnotherFrame)
+{
+    ChartHost mainFrame, floating;
+    ASSERT_TRUE(mainFrame.CreateTop(600, 300));
+    ASSERT_TRUE(floating.CreateTop(600, 300));
+    mainFrame.ShowWindow(SW_SHOW);
+    floating.ShowWindow(SW_SHOW);
+    FakeWorkspace workspace;
+    ASSERT_TRUE(workspace.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), &mainFrame, 101));
+    workspace.collapsed = true;
+    CDlgEmptyQuoteBtn tab;
+    tab.Owner = &workspace;
+    ASSERT_TRUE(tab.CreateFor(&workspace));
+    EXPECT_EQ(tab.GetOwner(), &mainFrame);
+
+    for (ChartHost* frame : {&floating, &mainFrame}) {
+        workspace.SetParent(frame);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return tab.GetOwner() == frame && tab.IsWindowVisible(); }))
+            << "the tab stays with " << (tab.GetOwner() == &mainFrame ? "the main frame" : "the floating frame");
+    }
+    tab.DestroyWindow();
+    workspace.DestroyWindow();
+}
+
 }  // namespace

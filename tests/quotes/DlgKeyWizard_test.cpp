@@ -150,4 +150,47 @@ TEST_F(DlgKeyWizardTest, ClickElsewhereHidesIt)
     EXPECT_TRUE(uitest::PumpUntil([&] { return !wizard->IsWindowVisible(); }));
 }
 
+// Up and Down typed in the edit box move the list's selection on from the
+// highlighted first row, and the list takes the focus: Down, Enter picks the
+// second row.
+TEST_F(DlgKeyWizardTest, DownInTheEditMovesToTheSecondRowWhichEnterPicks)
+{
+    TypeOnPage('m');
+    uitest::Pump();
+    const std::vector<std::string> rows = Rows();
+    ASSERT_GE(rows.size(), 3u);
+    ASSERT_EQ(wizard->List.GetCurSel(), 0);
+    auto key = [&](CWnd& wnd, WPARAM vk) {
+        MSG msg{wnd.GetSafeHwnd(), WM_KEYDOWN, vk, 0, 0, {}};
+        return wizard->FilterMessage(&msg);
+    };
+    EXPECT_TRUE(key(wizard->Edit, VK_UP)) << "the key from the edit box is the list's";
+    EXPECT_EQ(wizard->List.GetCurSel(), 0) << "Up on the first row stays there";
+    EXPECT_EQ(::GetFocus(), wizard->List.GetSafeHwnd());
+    wizard->Edit.SetFocus();
+    EXPECT_TRUE(key(wizard->Edit, VK_DOWN));
+    EXPECT_EQ(wizard->List.GetCurSel(), 1);
+    EXPECT_FALSE(key(wizard->List, VK_DOWN)) << "in the list the key is the list's own";
+    EXPECT_TRUE(key(wizard->List, VK_RETURN));
+    ASSERT_EQ(page.picked.size(), 1u);
+    EXPECT_EQ(std::string(page.picked[0].Display.GetString()), rows[1]);
+}
+
+// Control characters are keys, not text: Delete (0x7F) and the codes below a
+// blank go on to their window and never open the wizard; a letter does.
+TEST_F(DlgKeyWizardTest, ControlCharactersNeverOpenIt)
+{
+    for (const unsigned char ch : {0x7F, 0x01, 0x03, 0x09, 0x0D, 0x1F}) {
+        SCOPED_TRACE(static_cast<int>(ch));
+        MSG msg{page.GetSafeHwnd(), WM_CHAR, ch, 0, 0, {}};
+        EXPECT_FALSE(wizard->FilterMessage(&msg));
+        EXPECT_FALSE(wizard->IsWindowVisible());
+    }
+    TypeOnPage('m');
+    EXPECT_TRUE(wizard->IsWindowVisible());
+    CString text;
+    wizard->Edit.GetWindowText(text);
+    EXPECT_EQ(text, CString("m"));
+}
+
 }  // namespace

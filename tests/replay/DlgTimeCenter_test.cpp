@@ -216,6 +216,24 @@ TEST_F(TimeCenterTest, TimeBoxPicksTheStartOnlyWhileStopped)
     EXPECT_EQ(fakes.centre.replayCalls.back(), (ReplayCall{picked, 1, kNow}));
 }
 
+// A replay that starts while the picker is open (a chart's replay command
+// posted before it opened, say) keeps the start it plays from: the day
+// picked afterwards is dropped.
+TEST_F(TimeCenterTest, ADayPickedAfterTheReplayStartedIsDropped)
+{
+    DatePickerAnswers picker([&](CDlgStartEndTimeCtrl* d) {
+        if (bar->m_state == CDlgTimeCenter::Stopped)
+            bar->DoCommand(CDlgTimeCenter::CmdPlay);
+        DatePickerAnswers::Press(d, d->m_startCalendar.dayCells.at(CTime(2026, 12, 3, 0, 0, 0).GetTime()));
+        DatePickerAnswers::Press(d, d->m_rcOk);
+    });
+    uitest::Click(bar, QPoint(200, 30));
+    EXPECT_EQ(picker.shown, 1);
+    EXPECT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    EXPECT_EQ(bar->m_start, kNine);
+    EXPECT_EQ(fakes.centre.replayCalls.back(), (ReplayCall{kNine, 1, kNow}));
+}
+
 TEST_F(TimeCenterTest, ForwardStepsFifteenTimesTheSpeedUpToNow)
 {
     struct Case {

@@ -181,6 +181,47 @@ TEST_F(QuotePageTest, DetachedWorkspaceFloatsAndAnEmptiedFrameCloses)
     delete moved;
 }
 
+// The frame of a detached workspace is the page less 100 px a side and 50 px
+// top and bottom, centred on the cursor with its top 16 px above it; near an
+// edge of the screen it moves inside the work area, its tab strip with it.
+TEST_F(QuotePageTest, DetachedWorkspaceLandsInsideTheWorkArea)
+{
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(CPoint(0, 0), MONITOR_DEFAULTTOPRIMARY), &info));
+    const CRect work(info.rcWork);
+    ASSERT_GE(work.Width(), 500);
+    ASSERT_GE(work.Height(), 400);
+    page.MoveWindow(0, 0, 500, 400);
+    const CSize size(300, 300);
+    const CPoint middle = work.CenterPoint();
+    struct Case {
+        const char* where;
+        CPoint cursor;
+        CPoint topLeft;
+    } cases[] = {
+        {"middle", middle, CPoint(middle.x - 150, middle.y - 16)},
+        {"left edge", CPoint(work.left + 2, middle.y), CPoint(work.left, middle.y - 16)},
+        {"right edge", CPoint(work.right - 2, middle.y), CPoint(work.right - 300, middle.y - 16)},
+        {"top edge", CPoint(middle.x, work.top + 2), CPoint(middle.x - 150, work.top)},
+        {"bottom edge", CPoint(middle.x, work.bottom - 2), CPoint(middle.x - 150, work.bottom - 300)},
+    };
+    page.CreateDefault();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        page.OnTabAdd();
+        SetCursorPos(c.cursor.x, c.cursor.y);
+        page.OnTabDetach(1);
+        ReleaseCapture();
+        ASSERT_EQ(FloatFrameSet().size(), 1u);
+        CDlgFloatFrame* floating = *FloatFrameSet().begin();
+        CRect rc;
+        floating->GetWindowRect(&rc);
+        EXPECT_EQ(CPoint(rc.TopLeft()), c.topLeft) << "the frame lies at " << rc.left << "," << rc.top;
+        EXPECT_EQ(rc.Size(), size);
+        delete floating;
+    }
+}
+
 TEST_F(QuotePageTest, FramesOfAnotherDesktopCascadeAtTheirDefaultSize)
 {
     for (int i = 0; i < 2; ++i) {

@@ -1,0 +1,125 @@
+// Space while a modal dialog runs is that dialog's key: with the replay bar's
+// date picker or the settings dialog open, Space leaves the replay behind it
+// stopped. A day picked then is the start of the stopped bar, and while the
+// replay plays the date box opens no picker. Keys go through the X server,
+// as the user's keyboard (scripts/xvfb-wm).
+#include "tests/app/KeyReleaseProbe.h"
+#include "tests/app/MarketClock.h"
+#include "tests/app/ReplaySteps.h"
+
+#include "platform/base/CTime.h"
+#include "shell/DlgSetting.h"
+#include "tests/platform/ui/X11Desktop.h"
+
+#include <string>
+
+namespace {
+
+class ModalKeysScenario : public ReplaySteps {
+protected:
+    // Today 09:00, the bar's first start, lies before the program's clock.
+    ScopedMarketClock m_clock{"2026-12-14 10:00:00"};
+
+    CDlgTimeCenter* OpenBar()
+    {
+        ClickSideEntry(CChildView::kReplay);
+        EXPECT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }))
+            << "the replay bar did not show";
+        return TimeCenterInstance;
+    }
+    // Space on the X server's keyboard; true once the program has taken it.
+    bool PressSpace(KeyReleaseProbe& space)
+    {
+        space.Reset();
+        return xdesk::PressKeys("space") && WaitUntil([&] { return space.Seen(); }, 10000);
+    }
+    static const char* StateName(int state)
+    {
+        return state == CDlgTimeCenter::Stopped ? "stopped" : state == CDlgTimeCenter::Paused ? "paused" : "playing";
+    }
+};
+
+TEST_F(ModalKeysScenario, SpaceInTheReplayDatePickerLeavesTheReplayStoppedAndThePickedDayStartsIt)
+{
+    if (!xdesk::Running()) {
+        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
+        GTEST_SKIP() << "the keys go through an X display with a window manager";
+    }
+    LoginAsDemo();
+    CDlgTimeCenter* bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+    KeyReleaseProbe space(Qt::Key_Space);
+
+    // The picker open, Space, then a day and OK, as the user picks it.
+    bool shown = false, taken = false;
+    int stateAtSpace = -1;
+    RunWhenShown([] { return uitest::FindVisible<CDlgStartEndTimeCtrl>() != nullptr; },
+                 [&] {
+                     shown = true;
+                     taken = PressSpace(space);
+                     stateAtSpace = bar->m_state;
+                     PickDay(2026, 12, 10);
+                 },
+                 "day picker");
+    Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(taken) << "the program never got the Space";
+    EXPECT_EQ(stateAtSpace, CDlgTimeCenter::Stopped)
+        << "Space behind the picker left the replay " << StateName(stateAtSpace);
+    EXPECT_EQ(bar->m_state, CDlgTimeCenter::Stopped) << "the replay is " << StateName(bar->m_state);
+    // The day picked is the start of a stopped bar, never of a running replay.
+    if (bar->m_state == CDlgTimeCenter::Stopped)
+        EXPECT_EQ(bar->m_start, CTime(2026, 12, 10, 9, 0, 0).GetTime()) << "the picked day is not the start";
+    else
+        EXPECT_NE(bar->m_start, CTime(2026, 12, 10, 9, 0, 0).GetTime()) << "the picked day went into the replay";
+
+    // Playing, the date box opens no picker: the start stays what it plays from.
+    if (bar->m_state == CDlgTimeCenter::Stopped)
+        Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
+    const std::int64_t playedFrom = bar->m_start;
+    bool pickerWhilePlaying = false;
+    {
+        uitest::AnswerEach<CDlgStartEndTimeCtrl> cancel([&](CDlgStartEndTimeCtrl* picker) {
+            pickerWhilePlaying = true;
+            picker->EndDialog(IDCANCEL);
+        });
+        Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
+        Settle();
+    }
+    EXPECT_FALSE(pickerWhilePlaying) << "the date box opened its picker while the replay plays";
+    EXPECT_EQ(bar->m_start, playedFrom);
+}
+
+TEST_F(ModalKeysScenario, SpaceInTheSettingsDialogLeavesTheReplayStopped)
+{
+    if (!xdesk::Running()) {
+        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
+        GTEST_SKIP() << "the keys go through an X display with a window manager";
+    }
+    LoginAsDemo();
+    CDlgTimeCenter* bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+    KeyReleaseProbe space(Qt::Key_Space);
+
+    bool taken = false;
+    int stateAtSpace = -1;
+    RunWhenShown([] { return uitest::FindVisible<CDlgSetting>() != nullptr; },
+                 [&] {
+                     taken = PressSpace(space);
+                     stateAtSpace = bar->m_state;
+                     // Space may have pressed the dialog's focused button; else
+                     // the user closes it.
+                     if (CDlgSetting* dialog = uitest::FindVisible<CDlgSetting>())
+                         dialog->EndDialog(IDCANCEL);
+                 },
+                 "settings dialog");
+    ClickSideEntry(CChildView::kSettings);
+    ASSERT_TRUE(WaitUntil([] { return uitest::FindVisible<CDlgSetting>() == nullptr; }));
+    ASSERT_TRUE(taken) << "the program never got the Space";
+    EXPECT_EQ(stateAtSpace, CDlgTimeCenter::Stopped)
+        << "Space behind the settings dialog left the replay " << StateName(stateAtSpace);
+    EXPECT_EQ(bar->m_state, CDlgTimeCenter::Stopped) << "the replay is " << StateName(bar->m_state);
+}
+
+} // namespace
