@@ -64,22 +64,22 @@ TEST_F(ChartPictureRecoveryScenario, IntradayVolumePaneEqualsAFreshOpenAfterALos
     // the minutes as the pushes left them (as a window on the screen
     // would), and then they are handed over again, corrected.
     Control("/_wqsim/clock?hold=0");
-    Control("/_wqsim/fault?quote.unreachable=1");
+    Control("/_wqsim/fault?quote.delay=6000&quote.unreachable=1");
     ASSERT_TRUE(WaitUntil([] { return !GetTickvault()->IsConnected(); }, 30000)) << "the link never dropped";
     Control("/_wqsim/clock?set=2026-12-14+10:07:30&hold=1");
-    Control("/_wqsim/fault?clear=1");
-    Control("/_wqsim/fault?quote.delay=6000");
+    Control("/_wqsim/fault?quote.unreachable=0");
     ASSERT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "the program never reconnected";
     const std::int64_t resumed = CTime(2026, 12, 14, 10, 7, 0).GetTime();
     ASSERT_TRUE(WaitUntil([&] { return !lived.Slots().empty() && lived.Slots().back().Time >= resumed; }, 90000))
         << "the intraday chart never reached 10:07";
-    GrabWindow(lived.chart.Chart()->GetHwnd());
 
+    // The lived chart paints what it holds all along, as on a screen.
     StandaloneChart fresh(contract, 0, 1);
-    ASSERT_TRUE(WaitUntil([&] { return fresh.Shown(); }, 60000));
     auto sameSlots = [&] {
+        GrabWindow(lived.chart.Chart()->GetHwnd());
         const std::vector<DC_KData> a = lived.Slots(), b = fresh.Slots();
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(DC_KData)) == 0;
+        return fresh.Shown() && a.size() == b.size() &&
+               std::memcmp(a.data(), b.data(), a.size() * sizeof(DC_KData)) == 0;
     };
     ASSERT_TRUE(WaitUntil(sameSlots, 60000)) << "the slots of both charts agree (as the recovery scenario shows)";
 
