@@ -99,7 +99,9 @@ double ChooseAxisStep(double range, int height, bool mainPane, double minStep)
         step *= round % 2 == 0 ? 2 : 5;
         k = intervals();
     }
-    if (k < 4 && height > 500) {
+    // Prices move in whole ticks: a step never falls below one tick, or the
+    // labels would name prices that cannot be (and repeat once printed).
+    if (k < 4 && height > 500 && step / unit > 1.999) {
         step /= 2;
         k *= 2;
     }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -69,9 +70,33 @@ void CCandleSeries::Init(const DC_Contract& contract, int periodKind, int period
 
 void CCandleSeries::SetBars(const DC_KData* bars, int count)
 {
-    bool reset = Bars.Count() > count || Bars.Count() == 0 ||
-                 (count > 0 && bars && bars[0].Time != Bars.GetItem(0).Time);
+    const int held = Bars.Count();
+    bool reset = held > count || held == 0 || (count > 0 && bars && bars[0].Time != Bars.GetItem(0).Time);
+    // The merge refreshes the previously last bar and appends: a series
+    // delivered again with a bar before that corrected (or completed late)
+    // is taken whole.
+    if (!reset && bars && held > 1 &&
+        std::memcmp(Bars.Items(), bars, sizeof(DC_KData) * static_cast<size_t>(held - 1)) != 0)
+        reset = true;
+    bool lastNarrowed = false, lastExtremesMoved = false;
+    if (!reset && bars && count >= held) {
+        const DC_KData& was = Bars.GetItem(held - 1);
+        const DC_KData& now = bars[held - 1];
+        lastExtremesMoved = was.High != now.High || was.Low != now.Low || IsEmptyBar(was) != IsEmptyBar(now);
+        lastNarrowed = !IsEmptyBar(was) && (IsEmptyBar(now) || now.High < was.High || now.Low > was.Low);
+    }
     Bars.SetData(bars, count, ValueAxis->Decimals, reset);
+    // The cached range holds the old last bar's extremes; it can only grow.
+    if (lastNarrowed)
+        CacheFirst = CacheLast = -1;
+    // Swing points follow any change of the bars' extremes.
+    if (reset || lastExtremesMoved) {
+        SwingFirst = SwingLast = -1;
+        SwingCacheCount = SwingCacheFirst = -1;
+    }
+    // A whole new series sums its closes again, even at the same count.
+    if (reset)
+        SumCount = -1;
     UpdateCloseSum();
 }
 

@@ -33,6 +33,9 @@ bool CIndicatorSeries::Counts(double value)
 
 void CIndicatorSeries::SetLine(const SeriesLine& line, int reset)
 {
+    // Values handed over again may differ anywhere (a corrected value, slots
+    // refilled after a lost link): the range is found afresh.
+    CacheFirst = CacheLast = -1;
     // Shared values are read in place; others are copied.
     if (line.SharedValues)
         Items.Share(line.SharedValues, line.Decimals);

@@ -88,6 +88,17 @@ int FindBarOfTime(const CTimeAxis& axis, int time)
     return count > 0 ? count - 1 : 0;
 }
 
+void CShape::AnchorPastLast(ChartDot& dot, const CTimeAxis& axis)
+{
+    const int last = axis.BarCount() - 1;
+    if (last >= 0 && dot.BarIndex > last) {
+        dot.AnchorTime = static_cast<int>(axis.Bar(last).Time);
+        dot.PastAnchor = dot.BarIndex - last;
+    } else {
+        dot.AnchorTime = dot.PastAnchor = 0;
+    }
+}
+
 void CShape::BindPoints(CTimeAxis* timeAxis, CAxis* valueAxis)
 {
     TimeAxis = timeAxis;
@@ -99,6 +110,8 @@ void CShape::BindPoints(CTimeAxis* timeAxis, CAxis* valueAxis)
             dot.Time = static_cast<int>(timeAxis->Bar(dot.BarIndex).Time);
         else if (dot.Time >= 1)
             dot.BarIndex = FindBarOfTime(*timeAxis, dot.Time);
+        else
+            AnchorPastLast(dot, *timeAxis);
     }
 }
 
@@ -112,6 +125,17 @@ void CShape::SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis)
     const bool fromFile = Points[0].BarIndex == 0;
     const int count = TimeAxis->BarCount();
     for (ChartDot& dot : Points) {
+        if (dot.PastAnchor > 0) {
+            // Right of the last bar: as far right of its anchor bar as it
+            // was placed, wherever older history put that bar. Once bars
+            // arrived under it, it takes its bar's time.
+            dot.BarIndex = FindBarOfTime(*TimeAxis, dot.AnchorTime) + dot.PastAnchor;
+            if (dot.BarIndex < count) {
+                dot.Time = static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time);
+                dot.AnchorTime = dot.PastAnchor = 0;
+            }
+            continue;
+        }
         if (dot.Time <= 0)
             continue;
         if (!fromFile) {
@@ -214,6 +238,7 @@ void CShape::DragTo(CPoint point, const ChartSnap* snap)
             dot.Time = static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time);
         else
             dot.Time = static_cast<int>(TimeAxis->Bar(0).Time);
+        AnchorPastLast(dot, *TimeAxis);
     };
     size_t n = std::min(Points.size(), DragPixels.size());
     if (DragIndex < 0) {
@@ -233,6 +258,7 @@ void CShape::DragTo(CPoint point, const ChartSnap* snap)
         Points[i].Price = snap->Value;
         if (snap->Bar >= 0 && snap->Bar < count)
             Points[i].Time = static_cast<int>(TimeAxis->Bar(snap->Bar).Time);
+        AnchorPastLast(Points[i], *TimeAxis);
     }
 }
 

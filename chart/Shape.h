@@ -19,6 +19,11 @@ struct ChartDot {
     int Time = 0;      // low 32 bits of the bar's time, 0 = not yet known
     int BarIndex = 0;
     double Price = 0;
+    // A point in the room right of the last bar has no bar of its own: it
+    // lies PastAnchor slots right of the bar whose time is AnchorTime (the
+    // last bar when it was placed). 0 for a point on or left of the bars.
+    int AnchorTime = 0;
+    int PastAnchor = 0;
 };
 
 // One hit segment of a drawn shape, in client pixels.
@@ -65,6 +70,9 @@ public:
                      bool fromP1 = false);
     // The line from p1 through p2 to the edge of the pixel space.
     CLine Ray(CDC* dc, POINT p1, POINT p2, COLORREF colour, int width);
+    // Anchors a point right of the last bar to that bar; clears the anchor
+    // of any other point.
+    static void AnchorPastLast(ChartDot& dot, const CTimeAxis& axis);
     // Price of the line through two points at the last bar; 0 when it has none.
     double PriceAtLastBar(const ChartDot& a, const ChartDot& b) const;
 

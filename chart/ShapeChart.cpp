@@ -181,6 +181,8 @@ bool CShapeChart::OnLButtonDown(CPoint point)
         dot.Price = Snap.Value;
         if (TimeAxis && Snap.Bar >= 0 && Snap.Bar < TimeAxis->BarCount())
             dot.Time = static_cast<int>(TimeAxis->Bar(Snap.Bar).Time);
+        if (TimeAxis)
+            CShape::AnchorPastLast(dot, *TimeAxis);
     }
     shape->StartOrStopDrag(point);
     SelectedShape = nullptr;

@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,44 @@ TEST(ChartAxisStep, ChoiceByPaneAndHeight)
     for (const Case& c : cases)
         EXPECT_NEAR(ChooseAxisStep(c.range, c.height, c.main, c.minStep), c.expected, 1e-9)
             << c.range << " over " << c.height << (c.main ? " main" : " other");
+}
+
+// Prices move in whole ticks: a price axis whose step fell below one tick
+// would label ticks that do not exist (printed with the contract's decimals
+// they repeat, as 2926, 2926, 2925). Ranges of a few ticks on tall axes.
+TEST(ChartAxisStep, APriceStepIsNeverBelowOneTick)
+{
+    struct Row {
+        double tick;
+        int decimals;
+        double min;
+        double ticks;  // range in ticks
+    } rows[] = {
+        {1, 0, 2924, 3},
+        {1, 0, 2924, 7},
+        {0.2, 1, 512.4, 3},
+        {0.2, 1, 512.4, 2},
+        {0.02, 2, 3.58, 3},
+        {0.02, 2, 3.58, 1},
+    };
+    for (const Row& r : rows)
+        for (int height : {120, 350, 501, 800, 1300}) {
+            const double max = r.min + r.ticks * r.tick;
+            const double step = ChooseAxisStep(max - r.min, height, true, r.tick);
+            SCOPED_TRACE(std::to_string(r.tick) + " tick, " + std::to_string(r.ticks) + " ticks over " +
+                         std::to_string(height) + " px");
+            EXPECT_GE(step, r.tick * (1 - 1e-9));
+            std::vector<std::string> labels;
+            for (double v = std::ceil(r.min / step - 1e-9) * step; v <= max + 1e-9; v += step) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.*f", r.decimals, v);
+                labels.push_back(text);
+            }
+            std::vector<std::string> distinct = labels;
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            EXPECT_EQ(distinct.size(), labels.size()) << "labels repeat: " << ::testing::PrintToString(labels);
+        }
 }
 
 TEST(ChartAxisMapping, ValueToPixelAndBack)

@@ -213,6 +213,30 @@ TEST_F(ShapeOnPane, DraggingMovesTheWholeShapeOrOnePoint)
     EXPECT_EQ(segment->Points[0].BarIndex, 45) << "the other point stays";
 }
 
+// A point dragged into the room right of the last bar has no bar of its
+// own; when 50 older bars load, it stays as far right of that bar, as its
+// other point stays on its own bar.
+TEST_F(ShapeOnPane, APointDraggedRightOfTheLastBarKeepsItsDistanceWhenOlderBarsLoad)
+{
+    const std::vector<DC_KData> all = charttest::DailyBars(150);
+    ASSERT_TRUE(chart.Create(&market.contract, 5, 1, &area, host.m_hWnd));
+    chart.SetSeriesBars(all.data() + 50, 100, 0, 0, 0, true);
+    chart.SetVisibleRange(0, 104);
+    CShape* segment = Make(5, {{40, all[90].Close}, {60, all[110].Close}});
+    DrawOnce(segment);
+    segment->StartOrStopDrag(segment->Pixel(1));
+    ASSERT_EQ(segment->DragIndex, 1);
+    segment->DragTo(segment->Pixel(1) + CPoint(42 * chart.TimeAxis->BarSpacing(), 0), nullptr);
+    segment->StartOrStopDrag(CPoint());
+    const int past = segment->Points[1].BarIndex - 99;
+    ASSERT_GT(past, 0) << "dragged right of the last bar";
+
+    chart.SetSeriesBars(all.data(), 150, 0, 0, 0, true);
+    segment->SetAxes(chart.TimeAxis, Pane(0)->MainAxis);
+    EXPECT_EQ(segment->Points[0].BarIndex, 90) << "on its bar";
+    EXPECT_EQ(segment->Points[1].BarIndex, 149 + past) << "as far right of the last bar";
+}
+
 TEST_F(ShapeOnPane, WholeShapeDragWithoutBarsKeepsThePreviousTime)
 {
     CreateKLine(100);
