@@ -83,6 +83,27 @@ public:
         });
         return flag;
     }
+    // Waits for a notice of the series named with the flag after the first `from`.
+    bool WaitFlagOf(const std::string& name, int flag, std::size_t from, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] {
+            for (std::size_t i = from; i < notices.size(); ++i)
+                if (notices[i].second == name && notices[i].first == flag)
+                    return true;
+            return false;
+        });
+    }
+    // The flags of the series' notices so far, for a failure's message.
+    std::string FlagsOf(const std::string& name)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::string flags;
+        for (const auto& [flag, series] : notices)
+            if (series == name)
+                flags += std::to_string(flag) + " ";
+        return flags;
+    }
     // Waits until every series named has had a notice after the first `from`.
     bool WaitAllNoticed(std::size_t from, const std::set<std::string>& names, std::chrono::milliseconds bound)
     {
@@ -348,6 +369,42 @@ TEST_F(Recovery, AfterAnOutageEveryHeldSeriesIsWhatAFreshCentreLoads)
     LoseLink(names, false);
     const HeldSeries recovered = Held();
     ExpectSameSeries(recovered, FreshLoad());
+}
+
+// The quote server never answers the day's quotes of a chart opened while
+// the market trades: the chart gets the history without the day and is told
+// so, the reload that waits for the day gives up and says so again, and once
+// the server answers again a later housekeeping pass loads the day: the
+// series ends as a fresh centre loads it.
+TEST_F(Recovery, ADayAnswerThatNeverComesIsToldAndLoadedOnALaterHousekeepingPass)
+{
+    SetClock("2026-12-14 10:40:00", true);
+    StartCentre();
+    Control("/_wqsim/fault?quote.drop=DRMX");
+    chartsOnly = MainContract("DCE", "M");
+    const Period minutes{PERIOD_MINUTE, 1, 300};
+    const std::string name = GetContractKey(chartsOnly) + " " + CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1);
+    const std::size_t from = listener->NoticeCount();
+    Load(chartsOnly, minutes);
+    ASSERT_TRUE(listener->WaitFlagOf(name, DC_BARS_DAY_MISSING, from, 2min))
+        << "the chart was not told that the day is missing; notices " << listener->FlagsOf(name);
+    const std::size_t told = listener->NoticeCount();
+    ASSERT_TRUE(listener->WaitFlagOf(name, DC_BARS_DAY_MISSING, told, 2min))
+        << "the reload that waits for the day never gave up; notices " << listener->FlagsOf(name);
+
+    const std::size_t cleared = listener->NoticeCount();
+    Control("/_wqsim/fault?clear=1");
+    ASSERT_TRUE(listener->WaitFlagOf(name, DC_BARS_READY, cleared, kUnanswered))
+        << "the day was not asked for again; notices " << listener->FlagsOf(name);
+    const HeldSeries recovered = Held();
+
+    StartCentre();
+    chartsOnly = MainContract("DCE", "M");
+    Load(chartsOnly, minutes);
+    const HeldSeries fresh = Held();
+    ASSERT_EQ(recovered.count(name), 1u);
+    ASSERT_EQ(fresh.count(name), 1u);
+    ExpectSameSeries(recovered, fresh);
 }
 
 TEST_F(Recovery, AcrossADayWithoutQuotesEveryHeldSeriesIsWhatAFreshCentreLoads)
