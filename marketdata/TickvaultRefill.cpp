@@ -198,8 +198,14 @@ void CTickvault::RefillHistory(const DC_HistoryResult& result)
                                     true, &result.Covered))
             continue;
         {
+            // The day came: the pauses start afresh. A retry still waiting
+            // (the tick list's reload failed meanwhile) still comes.
             std::lock_guard<std::mutex> guard(m_heldDaysLock);
-            m_dayRetries.erase(result.Key);
+            auto retry = m_dayRetries.find(result.Key);
+            if (retry != m_dayRetries.end() && !retry->second.Waiting)
+                m_dayRetries.erase(retry);
+            else if (retry != m_dayRetries.end())
+                retry->second.Failures = 0;
         }
         // Open charts of the series read it whole again.
         store->AddQuoteListenersTo(*series);
