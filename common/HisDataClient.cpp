@@ -5,6 +5,11 @@
 
 void IHisDataNotify::OnHistoryBars(const DC_Contract*, int, const DC_KData*, int, bool) {}
 
+void IHisDataNotify::OnDayMissing(const DC_Contract* contract, const DC_KData* bars, int count)
+{
+    OnHistory(contract, true, bars, count);
+}
+
 CHisDataClient::CHisDataClient()
 {
     InitializeCriticalSection(&m_requestLock);
@@ -142,8 +147,13 @@ int CHisDataClient::OnBars(int flag, const DC_BarsNotice* notice)
         return 0;
     // A failed history request (flag DC_BARS_FAILED) answers the clients that
     // wait; one whose bars are already complete stays ready and re-reads.
-    m_ready = m_ready || flag == DC_BARS_READY;
-    if (m_sink)
+    // Bars without today's are a history all the same: live quotes go on.
+    m_ready = m_ready || flag == DC_BARS_READY || flag == DC_BARS_DAY_MISSING;
+    if (!m_sink)
+        return 1;
+    if (flag == DC_BARS_DAY_MISSING)
+        m_sink->OnDayMissing(&m_contract, notice->Bars, notice->Count);
+    else
         m_sink->OnHistory(&m_contract, m_ready, notice->Bars, notice->Count);
     return 1;
 }

@@ -15,6 +15,10 @@ public:
     virtual void OnHistory(const DC_Contract* contract, bool complete, const DC_KData* bars, int count) = 0;
     virtual void OnReset(int kind, std::int64_t time) = 0;
     virtual void OnHistoryBars(const DC_Contract* contract, int date, const DC_KData* bars, int count, bool more);
+    // The series' bars, complete but for today's, which the centre asks for
+    // again (a ready OnHistory with bars follows them). By default the bars
+    // are taken as complete.
+    virtual void OnDayMissing(const DC_Contract* contract, const DC_KData* bars, int count);
 
 protected:
     ~IHisDataNotify() = default;

@@ -29,10 +29,21 @@ enum DC_StatusCode {
 };
 
 // Flags of IDataCenterNotify::OnBars: the series took its history, or the
-// history request failed and the notice carries only the bars it had.
+// history request failed and the notice carries only the bars it had, or the
+// series holds its history without today's (the day's quotes did not come;
+// the centre asks for them again, and a ready notice follows them).
 enum DC_BarsFlag {
     DC_BARS_READY = 0,
     DC_BARS_FAILED = -1,
+    DC_BARS_DAY_MISSING = -2,
+};
+
+// Answers of ITickvault::CheckWebSession.
+enum DC_WebSession {
+    DC_SESSION_OK = 0,
+    DC_SESSION_ELSEWHERE = 1,  // the account was logged in elsewhere
+    DC_SESSION_NO_ANSWER = 2,  // no valid answer, or the keep-alive was refused
+    DC_SESSION_EXPIRED = 3,    // the login by token was refused: the user must log in again
 };
 
 // Every listener carries this marker in its first data member while alive.

@@ -135,10 +135,9 @@ void CHisDataTask::Queue(Request request)
 
 // A request asked for once more: a new id, so that answers to the old one are
 // stale, and a fresh life from when the worker takes it up.
-void CHisDataTask::QueueAgain(Request request, int tries)
+void CHisDataTask::QueueAgain(Request request)
 {
     request.Id = request.Kind == kTicks ? m_nextTickId++ : m_nextBarId++;
-    request.Tries = tries;
     request.Started = false;
     Queue(request);
 }
@@ -299,21 +298,17 @@ void CHisDataTask::RemoveRequest(int id)
 // (and may ask again), a by-date listener gets an empty answer and leaves.
 void CHisDataTask::Fail(const Request& r)
 {
-    // Today's tick list is asked for again like a reload: its day's quotes
-    // may come after the request's life on a busy machine or a slow link.
+    // A reload, and today's tick list, mostly fail because the day's quotes
+    // came late (a busy machine, a slow link, an answer lost): the series and
+    // the tick list keep what they hold, their charts learn that the day is
+    // missing, and the centre asks for the day anew on its next pass.
     if (r.Refill || (r.Kind == kTicks && !r.ByDate)) {
-        // Nobody waits for a reload and the series and the tick list keep
-        // what they hold meanwhile; it is asked for again, fresh, a few times.
-        if (r.Tries + 1 < kRefillTries && !m_stop && !m_host->IsStopping()) {
-            QueueAgain(r, r.Tries + 1);
-            return;
-        }
-        // The last try: the series stop keeping live quotes for it, the tick
-        // list is marked loaded with what it holds.
         if (r.Kind == kTicks)
             m_host->DeliverTickHistory(true, {}, KeyOf(r.Contract));
         else
             m_host->RefillHistory(FailedResult(r));
+        if (!m_stop && !m_host->IsStopping())
+            m_host->RetryOnHousekeeping(r.Contract);
         return;
     }
     if (r.ByDate) {
@@ -489,11 +484,12 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     }
     Deliver(r, bars, replayFrom, covered, dayToFollow);
     if (dayToFollow) {
-        // The reload waits for the late answer as long as a reload does, and
-        // asks for it anew when it never comes.
+        // The charts show the history without the day and say so; the reload
+        // waits for the late answer as long as a reload does.
+        m_host->ReportDayMissing(KeyOf(r.Contract), r.BaseType, r.BaseCount, 1);
         Request reload = r;
         reload.Refill = true;
-        QueueAgain(reload, 0);
+        QueueAgain(reload);
     }
     return 0;
 }

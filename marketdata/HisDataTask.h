@@ -31,6 +31,12 @@ public:
     virtual void RefillHistory(const DC_HistoryResult& result) = 0;
     // To the contract store's tick list; with error the store is only marked ready.
     virtual void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key) = 0;
+    // The series of a contract's base period were given their history
+    // without today's quotes, which came too late: their charts are told.
+    virtual void ReportDayMissing(const std::string& key, int baseType, int baseCount, int keyTag) = 0;
+    // A reload or a tick list that failed (today's quotes did not come): the
+    // centre asks for the contract's day again on its next housekeeping pass.
+    virtual void RetryOnHousekeeping(const DC_Contract& contract) = 0;
     // To a listener still registered, under the listener lock.
     virtual void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract* contract, int date,
                                     const DC_KData* bars, int count, bool more) = 0;
@@ -52,9 +58,6 @@ public:
     static constexpr DWORD kIdleWaitMs = 5000;
     static constexpr DWORD kPollMs = 5;
     static constexpr DWORD kStopWaitMs = 5000;
-    // A reload that failed or ran out of time (files slow to come) is queued
-    // again this many times.
-    static constexpr int kRefillTries = 3;
 
     struct Request {
         bool ByDate = false;
@@ -74,7 +77,6 @@ public:
         int Date = 0;
         bool NoBars = false;
         bool Refill = false;
-        int Tries = 0;  // of a reload: earlier tries that failed
         IDataCenterNotify* Listener = nullptr;
     };
 
@@ -97,14 +99,16 @@ public:
     void Stop();
 
     // Loads a contract's tick list of the day. With refill, for a store that
-    // missed quotes: the list it holds stays until the answer replaces it, and
-    // a try that fails or runs out of time (the day's quotes late) is queued
-    // again, as a reload of bars is.
+    // missed quotes: the list it holds stays until the answer replaces it.
+    // A try that fails or runs out of time (the day's quotes late) leaves the
+    // list as it is and is asked for again on the centre's next housekeeping
+    // pass, as a reload of bars is.
     void QueueTicks(const DC_Contract& contract, bool refill = false);
     void QueueBars(const DC_Contract& contract, int baseType, int baseCount, int count, int beforeDate, bool noBars);
     // Loads the newest count bars of a base period again, as a series without
     // bars would, for series that missed quotes; the answer replaces what they
-    // hold (IHisTaskHost::RefillHistory). A failed reload leaves them as they are.
+    // hold (IHisTaskHost::RefillHistory). A failed reload leaves them as they
+    // are and is asked for again on the centre's next housekeeping pass.
     void QueueRefill(const DC_Contract& contract, int baseType, int baseCount, int count);
     // Always 1; the answer comes through IDataCenterNotify::OnHistoryBars.
     int RequestBarsByDate(IDataCenterNotify* listener, const DC_Contract* contract, int date, int count, int type,
@@ -122,7 +126,7 @@ public:
 
 private:
     void Queue(Request request);
-    void QueueAgain(Request request, int tries);
+    void QueueAgain(Request request);
     void WorkerLoop();
     void RunQueue();
     void RemoveRequest(int id);

@@ -110,6 +110,17 @@ public:
     // On every housekeeping pass: the held series of a contract whose trading
     // day changed since the last pass are loaded again.
     void CheckTradingDays();
+    // The series of a base period hold their history without today's: their
+    // open charts are told.
+    void ReportDayMissing(const std::string& key, int baseType, int baseCount, int keyTag);
+    // A reload or tick list of the contract failed: its day is asked for
+    // again, with every held series and tick list, on the next pass; after
+    // failures in a row the pause doubles, up to a minute.
+    void RetryOnHousekeeping(const DC_Contract& contract);
+    static constexpr DWORD kFirstRetryPauseMs = 2000;
+    static constexpr DWORD kMaxRetryPauseMs = 60000;
+    // On every housekeeping pass, while live and connected: those retries.
+    void RetryMissingDays();
     CContractStore* FindStore(const DC_Contract& contract);
     void CollectListenedContracts(std::vector<DC_Contract>* out);
 
@@ -170,6 +181,12 @@ private:
     CWebSession m_web;
     std::mutex m_heldDaysLock;
     std::map<std::string, int> m_heldDays;  // contract key -> trading day of the last pass
+    struct DayRetry {
+        int Failures = 0;  // in a row
+        DWORD Due = 0;     // tick count from which the next pass asks again
+        bool Waiting = false;
+    };
+    std::map<std::string, DayRetry> m_dayRetries;  // by contract key, under m_heldDaysLock
     std::mutex m_threadsLock;
     std::vector<std::unique_ptr<CThread>> m_loginThreads;
 };

@@ -99,6 +99,17 @@ bool CTickvaultLinks::ReadSnapshot(const DC_Contract& contract, DC_Quote* out)
 void CTickvaultLinks::OnHousekeepingPass()
 {
     m_centre.CheckTradingDays();
+    m_centre.RetryMissingDays();
+}
+
+void CTickvaultLinks::ReportDayMissing(const std::string& key, int baseType, int baseCount, int keyTag)
+{
+    m_centre.ReportDayMissing(key, baseType, baseCount, keyTag);
+}
+
+void CTickvaultLinks::RetryOnHousekeeping(const DC_Contract& contract)
+{
+    m_centre.RetryOnHousekeeping(contract);
 }
 
 void CTickvaultLinks::RefillHistory(const DC_HistoryResult& result)

@@ -49,6 +49,8 @@ public:
     void DeliverHistory(const DC_HistoryResult& result) override;
     void RefillHistory(const DC_HistoryResult& result) override;
     void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes, const std::string& key) override;
+    void ReportDayMissing(const std::string& key, int baseType, int baseCount, int keyTag) override;
+    void RetryOnHousekeeping(const DC_Contract& contract) override;
     void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract* contract, int date, const DC_KData* bars,
                             int count, bool more) override;
     void AddListener(IDataCenterNotify* listener) override;

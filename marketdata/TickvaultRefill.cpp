@@ -6,12 +6,16 @@
 // what comes back takes the place of what they held.
 #include "marketdata/Tickvault.h"
 
+#include <algorithm>
+
+#include "common/ContractKey.h"
 #include "include/DC_Period.h"
 #include "marketdata/BarSeries.h"
 #include "marketdata/ContractStoreMap.h"
 #include "marketdata/HisDataCenter.h"
 #include "marketdata/HisDataTask.h"
 #include "marketdata/TradingSessions.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -107,6 +111,65 @@ void CTickvault::CheckTradingDays()
     }
 }
 
+void CTickvault::ReportDayMissing(const std::string& key, int baseType, int baseCount, int keyTag)
+{
+    if (m_stopping || !m_storeMap)
+        return;
+    CContractStore* store = m_storeMap->Find(key);
+    if (!store)
+        return;
+    CScopeLock lock(store->DataLock());
+    for (IStoreSeries* entry : store->SeriesInKeyOrder()) {
+        auto* series = static_cast<CBarSeries*>(entry);
+        if (series->KeyTag() != keyTag || series->BaseType() != baseType || series->BaseCount() != baseCount)
+            continue;
+        store->AddQuoteListenersTo(*series);
+        series->NotifyListeners(DC_BARS_DAY_MISSING);
+    }
+}
+
+void CTickvault::RetryOnHousekeeping(const DC_Contract& contract)
+{
+    DC_Contract copy = contract;
+    const std::string key = GetContractKey(copy);
+    if (key.empty())
+        return;
+    std::lock_guard<std::mutex> guard(m_heldDaysLock);
+    DayRetry& retry = m_dayRetries[key];
+    if (retry.Waiting)
+        return;  // another reload of the store failed too: one retry asks for all
+    // The first retry comes on the next pass; failures in a row double the pause.
+    DWORD pause = 0;
+    if (retry.Failures > 0)
+        pause = std::min(kMaxRetryPauseMs, kFirstRetryPauseMs << std::min(retry.Failures - 1, 5));
+    ++retry.Failures;
+    retry.Due = GetTickCount() + pause;
+    retry.Waiting = true;
+}
+
+// The retries wait for live quotes and a link: a replay, or the outage's own
+// reload after the reconnection, asks for everything anyway.
+void CTickvault::RetryMissingDays()
+{
+    if (m_stopping || !m_storeMap || !CHisDataTask::Instance()->IsLive() || !IsConnected())
+        return;
+    std::vector<std::string> due;
+    {
+        std::lock_guard<std::mutex> guard(m_heldDaysLock);
+        const DWORD now = GetTickCount();
+        for (auto& [key, retry] : m_dayRetries) {
+            if (retry.Waiting && static_cast<int>(now - retry.Due) >= 0) {
+                retry.Waiting = false;
+                due.push_back(key);
+            }
+        }
+    }
+    for (const std::string& key : due) {
+        if (CContractStore* store = m_storeMap->Find(key))
+            RefillStore(*store);
+    }
+}
+
 void CTickvault::RefillHistory(const DC_HistoryResult& result)
 {
     if (m_stopping || !m_storeMap)
@@ -123,16 +186,27 @@ void CTickvault::RefillHistory(const DC_HistoryResult& result)
         if (result.Error) {
             if (series->KeyTag() == result.KeyTag && series->BaseType() == result.BaseType &&
                 series->BaseCount() == result.BaseCount) {
-                // It keeps what it held; its charts learn that the reload failed.
+                // It keeps what it held; its charts learn that the day is
+                // missing from it until a reload on a later pass brings it.
                 series->CancelRefill();
                 store->AddQuoteListenersTo(*series);
-                series->NotifyListeners(DC_BARS_FAILED);
+                series->NotifyListeners(DC_BARS_DAY_MISSING);
             }
             continue;
         }
         if (!series->ReplaceHistory(result.BaseType, result.BaseCount, result.KeyTag, result.Bars.data(), count,
                                     true, &result.Covered))
             continue;
+        {
+            // The day came: the pauses start afresh. A retry still waiting
+            // (the tick list's reload failed meanwhile) still comes.
+            std::lock_guard<std::mutex> guard(m_heldDaysLock);
+            auto retry = m_dayRetries.find(result.Key);
+            if (retry != m_dayRetries.end() && !retry->second.Waiting)
+                m_dayRetries.erase(retry);
+            else if (retry != m_dayRetries.end())
+                retry->second.Failures = 0;
+        }
         // Open charts of the series read it whole again.
         store->AddQuoteListenersTo(*series);
         series->NotifyListeners(0);

@@ -8,6 +8,7 @@
 
 #include "common/Log.h"
 #include "common/ZolvaHttpClient.h"
+#include "include/ITickvault.h"
 #include "marketdata/HttpTransfer.h"
 #include "marketdata/ServiceSettings.h"
 #include "marketdata/SessionReplies.h"
@@ -108,10 +109,14 @@ int CWebSession::CheckWebSession(bool keepAlive, const std::string& token)
     WriteLog(ZolvaHttpClient::MaskSecrets(reply));
     Json::Value root;
     if (!ParseJsonReply(reply, root))
-        return 2;
+        return DC_SESSION_NO_ANSWER;
     if (CheckReplyStatus(reply, root))
-        return 0;
-    return reply.Find("9999") >= 0 ? 1 : 2;
+        return DC_SESSION_OK;
+    if (reply.Find("9999") >= 0)
+        return DC_SESSION_ELSEWHERE;
+    // The service answered the token in order and refused it: the session it
+    // stood for is gone, and only a new login makes another.
+    return keepAlive ? DC_SESSION_NO_ANSWER : DC_SESSION_EXPIRED;
 }
 
 void CWebSession::GetWebLoginRequest(std::string* out, bool byToken, const std::string& token)

@@ -31,7 +31,8 @@ public:
     // user, then fetches the avatar. False leaves the reason in lastError.
     bool ReadLoginReply(const CString& reply, DC_LoginInfo& user, CString& lastError);
 
-    // 0 session alive (or no token), 1 logged in elsewhere, 2 failed.
+    // DC_WebSession: 0 session alive (or no token), 1 logged in elsewhere, 2
+    // failed, 3 (login by token only) the token was refused.
     int CheckWebSession(bool keepAlive, const std::string& token);
     // The keep-alive address, or with byToken the login-by-token address;
     // out untouched when token is empty.

@@ -132,6 +132,7 @@ namespace {
 // What a UM_CHART_DATA_READY carries in its word parameter.
 constexpr WPARAM kHistoryFailedNote = 1;
 constexpr WPARAM kHistoryLoadedNote = 2;
+constexpr WPARAM kDayNote = 3;
 
 }  // namespace
 
@@ -231,8 +232,8 @@ void CCChartCtrl::Layout()
         m_chart->MoveTo(&client);
     // The strip keeps its place under the chart but takes no room.
     m_targetBar.MoveWindow(client.left, client.bottom, client.Width(), 0);
-    if (m_historyFailed.load())
-        m_loadNote.ShowIn(NoteHost());
+    if (m_historyFailed.load() || m_dayMissing.load())
+        ShowNote();
 }
 
 void CCChartCtrl::OnSetFocus(CWnd* old)
@@ -293,6 +294,7 @@ void CCChartCtrl::RecreateChart()
 {
     if (m_periodKind == -1)
         return;
+    m_dayMissing = false;
     ClearHistoryFailure();
     if (Mode != 2 && m_contract.Breed) {
         ITickvault* centre = GetTickvault();
@@ -508,6 +510,10 @@ void CCChartCtrl::OnHistory(const DC_Contract*, bool complete, const DC_KData* b
     if (complete) {
         if (m_historyFailed.load())
             ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kHistoryLoadedNote, 0);
+        // Bars handed over (not the nudge of a live quote) are the series
+        // whole again: the day that was missing has come.
+        if (bars && m_dayMissing.exchange(false))
+            ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kDayNote, 0);
         SetBars(bars, count);
         return;
     }
@@ -520,6 +526,15 @@ void CCChartCtrl::OnHistory(const DC_Contract*, bool complete, const DC_KData* b
     ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kHistoryFailedNote, 0);
 }
 
+void CCChartCtrl::OnDayMissing(const DC_Contract*, const DC_KData* bars, int count)
+{
+    if (Mode != 0)
+        return;
+    m_dayMissing = true;
+    SetBars(bars, count);
+    ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kDayNote, 0);
+}
+
 // On the user-interface thread.
 void CCChartCtrl::OnHistoryFailed()
 {
@@ -527,8 +542,18 @@ void CCChartCtrl::OnHistoryFailed()
         return;
     m_historyFailed = true;
     m_retryDelayMs = m_retryDelayMs > 0 ? std::min(m_retryDelayMs * 2, MAX_RETRY_MS) : FIRST_RETRY_MS;
-    m_loadNote.ShowIn(NoteHost());
+    ShowNote();
     SetTimer(HISTORY_RETRY_TIMER, static_cast<UINT>(m_retryDelayMs));
+}
+
+void CCChartCtrl::ShowNote()
+{
+    if (m_historyFailed.load())
+        m_loadNote.ShowIn(NoteHost(), CChartLoadNote::kText);
+    else if (m_dayMissing.load() && Mode == 0 && ValidContract())
+        m_loadNote.ShowIn(NoteHost(), CChartLoadNote::kDayMissingText);
+    else
+        m_loadNote.Hide();
 }
 
 // The chart's window, where the user looks for the bars; the control itself
@@ -544,7 +569,7 @@ void CCChartCtrl::ClearHistoryFailure()
     if (m_historyFailed.exchange(false) && GetSafeHwnd())
         KillTimer(HISTORY_RETRY_TIMER);
     m_retryDelayMs = 0;
-    m_loadNote.Hide();
+    ShowNote();
 }
 
 void CCChartCtrl::OnTimer(UINT_PTR id)
@@ -780,6 +805,8 @@ LRESULT CCChartCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             OnHistoryFailed();
         else if (wParam == kHistoryLoadedNote)
             ClearHistoryFailure();
+        else if (wParam == kDayNote)
+            ShowNote();
         OnDataReady();
         return 0;
     case UM_HISDATA_RESET: OnHisDataReset(wParam); return 0;

@@ -106,6 +106,7 @@ public:
     void OnHistory(const DC_Contract* contract, bool complete, const DC_KData* bars, int count) override;
     void OnReset(int kind, std::int64_t time) override;
     void OnHistoryBars(const DC_Contract* contract, int date, const DC_KData* bars, int count, bool more) override;
+    void OnDayMissing(const DC_Contract* contract, const DC_KData* bars, int count) override;
     // ISettingCfgNotify
     void OnQuoteSettingChanged() override {}
     void OnChartSettingChanged() override;
@@ -141,6 +142,9 @@ public:
     // RetryDelayMs, a pause that doubles with every failure in a row; the
     // note over the chart says so until bars come.
     bool HistoryFailed() const { return m_historyFailed.load(); }
+    // The chart shows its history without today's data, which the centre
+    // asks for again; the note says so until the day has come.
+    bool DayMissing() const { return m_dayMissing.load(); }
     int RetryDelayMs() const { return m_retryDelayMs; }
     const CChartLoadNote& LoadNote() const { return m_loadNote; }
     static constexpr UINT_PTR HISTORY_RETRY_TIMER = 0x5254;
@@ -169,6 +173,8 @@ private:
     void OnDataReady();
     void OnHistoryFailed();
     void ClearHistoryFailure();
+    // The note for the failed history, else for the missing day, else none.
+    void ShowNote();
     CWnd* NoteHost();
     void ShowData(bool growing);
     bool ShowIntradayData(bool redraw, const DC_Quote* snapshot);
@@ -245,6 +251,7 @@ private:
     std::map<UINT, CString> m_menuMap;
     CTargetBar m_targetBar;
     std::atomic<bool> m_historyFailed{false};
+    std::atomic<bool> m_dayMissing{false};
     int m_retryDelayMs = 0;
     CChartLoadNote m_loadNote;
     // Last, so that the control leaves the bill replay before any other member goes.

@@ -18,15 +18,15 @@ int CChartLoadNote::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void CChartLoadNote::ShowIn(CWnd* chartWindow)
+void CChartLoadNote::ShowIn(CWnd* chartWindow, const char* text)
 {
     if (!chartWindow || !chartWindow->GetSafeHwnd())
         return;
     if (GetSafeHwnd() && (!GetParent() || GetParent()->GetSafeHwnd() != chartWindow->GetSafeHwnd()))
         DestroyWindow();
-    if (!GetSafeHwnd() && !Create(nullptr, kText, WS_CHILD, CRect(0, 0, kWidth, kHeight), chartWindow, 0))
+    if (!GetSafeHwnd() && !Create(nullptr, text, WS_CHILD, CRect(0, 0, kWidth, kHeight), chartWindow, 0))
         return;
-    SetWindowText(kText);
+    SetWindowText(text);
     CRect client;
     chartWindow->GetClientRect(&client);
     const int x = client.left + (client.Width() - kWidth) / 2;

@@ -1,6 +1,7 @@
 // The note a chart control shows over its chart while the chart's history
-// could not be loaded: the control asks again on its own, and the note goes
-// once bars have come.
+// could not be loaded (the control asks again on its own) or while it shows
+// its history without today's data (the centre asks again on its own); the
+// note goes once the bars have come.
 #pragma once
 
 #include "platform/ui/GdiObjects.h"
@@ -9,6 +10,7 @@
 class CChartLoadNote : public CWnd {
 public:
     static constexpr const char* kText = "历史数据加载失败，稍后自动重试";
+    static constexpr const char* kDayMissingText = "当日数据加载失败，稍后自动重试";
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 32;
 
@@ -16,7 +18,7 @@ public:
     // that it lies above what the chart draws. The chart window is made anew
     // with every change of contract or period: the note moves into the
     // current one.
-    void ShowIn(CWnd* chartWindow);
+    void ShowIn(CWnd* chartWindow, const char* text = kText);
     void Hide();
 
 protected:

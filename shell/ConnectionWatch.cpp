@@ -40,11 +40,33 @@ void CConnectionWatch::OnSessionChecked(int result)
         m_hooks.forcedLogout();
         return;
     }
-    if (result == 2) {
+    if (result == DC_SESSION_OK)
+        m_expiryTold = false;
+    if (result == DC_SESSION_NO_ANSWER) {
         auto check = m_hooks.checkWebSession;
-        Run([check] { return check(false); }, [](int) {});
+        Run([check] { return check(false); }, [this](int answer) { OnTokenLogin(answer); });
         m_sessionProblem = true;
     }
+}
+
+// A refused token means the service forgot the session: relogins by token
+// would be refused for ever, and every request that needs the session with
+// them. Only the user can log in again.
+void CConnectionWatch::OnTokenLogin(int result)
+{
+    if (result == DC_SESSION_OK)
+        m_expiryTold = false;
+    if (result != DC_SESSION_EXPIRED || m_loggedOut || m_expiryTold || !m_hooks.sessionExpired)
+        return;
+    m_expiryTold = true;
+    WriteLog("登录已失效");
+    if (!m_hooks.sessionExpired())
+        return;
+    // Logged in again: a new session and token. The web pages take the new
+    // session at once, and the next check comes a full interval later.
+    m_expiryTold = false;
+    m_lastRelogin = 0;
+    m_lastSessionCheck = GetTickCount();
 }
 
 bool CConnectionWatch::SessionWatchdog()

@@ -30,6 +30,9 @@ public:
         std::function<void()> showDisconnected;
         std::function<void()> hideDisconnected;
         std::function<void()> forcedLogout;
+        // The service refused the login by token: the user is told that the
+        // login expired and may log in again; true when logged in again.
+        std::function<bool()> sessionExpired;
         // Runs work (the session check, the reconnection: both wait on the
         // network) off the user-interface thread and hands its result to
         // done back on it. Empty: both run at once on the caller's thread.
@@ -62,10 +65,14 @@ public:
     DWORD m_lastReconnect = 0;
     bool m_reconnectClockStarted = false;
     bool m_loggedOut = false;
+    // The user was told that the login expired and did not log in again:
+    // not told again until a session check succeeds.
+    bool m_expiryTold = false;
 
 private:
     void Run(std::function<int()> work, std::function<void(int)> done);
     void OnSessionChecked(int result);
+    void OnTokenLogin(int result);
 
     Hooks m_hooks;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UiApp.h"
 #include "shell/AppResources.h"
+#include "shell/DlgLogin.h"
 #include "replay/DlgTimeCenter.h"
 #include "widgets/MyMessageBox.h"
 #include "shell/ProgramExit.h"
@@ -25,6 +26,7 @@ const DWORD g_programLoadTick = GetTickCount();
 
 constexpr UINT kWebViewId = 201;
 constexpr const char* kDisconnectedText = "与服务器断开连接，正在自动重连...";
+constexpr const char* kLoginExpiredText = "登录已失效，请重新登录";
 // Posted by a worker of the watch: word parameter the job, long its result.
 constexpr UINT UM_WATCH_DONE = 3214;
 
@@ -37,6 +39,16 @@ void ForcedLogout()
     // The program ends whether or not the updater started.
     StartUpdater(true);
     ExitProgram(0);
+}
+
+// The service forgot the session: the user is told so and logs in again in
+// the login dialog, which brings the centre a new session (history, the
+// cloud store and the web pages need it). True when logged in again.
+bool LoginAgain()
+{
+    MyMessageBox(kLoginExpiredText, nullptr, 0);
+    CDlgLogin login;
+    return login.DoModal() == IDOK;
 }
 
 }  // namespace
@@ -65,6 +77,7 @@ CConnectionWatch::Hooks CWqStateBar::DefaultHooks()
     hooks.showDisconnected = [this] { ShowDisconnectedTip(); };
     hooks.hideDisconnected = [] { CZolvaTipWnd::HideStateTip(kDisconnectedText); };
     hooks.forcedLogout = ForcedLogout;
+    hooks.sessionExpired = LoginAgain;
     hooks.runOffUiThread = [this](std::function<int()> work, std::function<void(int)> done) {
         RunOffUiThread(std::move(work), std::move(done));
     };

@@ -49,6 +49,10 @@ void ControlRoutes::Register(httplib::Server& server, SimWorld& world, std::func
         world.credentials.ExpireAll();
         HttpRoutes::Json(res, JsonText::Ok(Json::Value()));
     });
+    server.Get("/_wqsim/forget-sessions", [&world](const httplib::Request&, httplib::Response& res) {
+        world.users.ForgetSessions();
+        HttpRoutes::Json(res, JsonText::Ok(Json::Value()));
+    });
 }
 
 }  // namespace wqsim

@@ -93,6 +93,12 @@ std::optional<UserRecord> UserDirectory::BySession(const std::string& sessionId)
     return ById(userId);
 }
 
+void UserDirectory::ForgetSessions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sessions_.clear();
+    for (UserRecord& u : users_) u.token = TextCodec::RandomHex(16);
+}
+
 std::string UserDirectory::Register(const std::string& account, const std::string& password,
                                     const std::string& mobile, const std::string& code) {
     if (!ValidAccount(account)) return "用户名须为3到20位字母、数字或下划线";

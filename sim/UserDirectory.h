@@ -37,6 +37,9 @@ public:
 
     std::string OpenSession(int userId);
     std::optional<UserRecord> BySession(const std::string& sessionId) const;
+    // What a restarted web service knows of its users' logins: no session,
+    // and a new token for every user, so the tokens handed out before are refused.
+    void ForgetSessions();
 
     // Empty text on success, else the service's message.
     std::string Register(const std::string& account, const std::string& password, const std::string& mobile,

@@ -19,6 +19,7 @@
 #include "glancer/TickClassify.h"
 #include "include/ITickvault.h"
 #include "quotes/CXGlancerCtrl.h"
+#include "quotes/DlgKeyWizard.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/GridStyle.h"
 #include "quotes/QuoteGridCtrl.h"
@@ -220,7 +221,102 @@ protected:
         }, 60000);
         EXPECT_EQ(differences, "") << when << " (" << line << ")";
     }
+    // The day's outer and inner volume as a centre started now gives them:
+    // each trade of wqsim's day at or above the offer is outer, at or below
+    // the bid inner.
+    static std::pair<int, int> OuterInner(const std::vector<Fields>& day)
+    {
+        int outer = 0, inner = 0;
+        long long volume = 0;
+        for (const Fields& f : day) {
+            const long long v = std::atoll(f[15].c_str());
+            const double bid = Num(f, 20), ask = Num(f, 30), last = Num(f, 10);
+            if ((bid < 1.0 && ask < 1.0) || v <= volume)
+                continue;
+            const int delta = static_cast<int>(v - volume);
+            volume = v;
+            if (last > ask - 1e-4)
+                outer += delta;
+            else if (last < bid + 1e-4)
+                inner += delta;
+        }
+        return {outer, inner};
+    }
+    void ExpectSidesOfWqsim(CChartContainer& pane, const char* when)
+    {
+        const WqsimDayTicks day = ReadWqsimDayTicks(Sim().Ports().quote, LineOf(pane.Contract));
+        ASSERT_TRUE(day.answered) << when;
+        const std::pair<int, int> expected = OuterInner(day.ticks);
+        std::pair<int, int> shown;
+        WaitUntil([&] {
+            const DC_Quote& q = Painter(pane).Snapshot().Quote;
+            shown = {q.OuterVolume, q.InnerVolume};
+            return shown == expected;
+        }, 60000);
+        EXPECT_EQ(shown.first, expected.first) << when << ": outer volume";
+        EXPECT_EQ(shown.second, expected.second) << when << ": inner volume";
+    }
 };
+
+class KeyWizardTickListScenario : public QuoteDetailRecoveryScenario {
+protected:
+    std::vector<std::string> WqsimOptions() const override
+    {
+        return {"--seed", "17", "--clock", "2026-12-14 10:40:35"};
+    }
+};
+
+// A contract chosen with the key wizard in a second workspace (the first
+// holds a panel opened with a double click): its panel holds its tick list
+// through two outages of three minutes each, and after each shows the
+// outage's trades and the day's sides as wqsim has them.
+TEST_F(KeyWizardTickListScenario, ContractInASecondWorkspaceKeepsItsTickListThroughTwoOutages)
+{
+    // The first workspace holds a panel opened with a double click.
+    OpenPanel();
+    CPageQuote* page = MainView().GetQuotePage();
+    ASSERT_NE(page, nullptr);
+    CRect bar;
+    page->m_tabBar.GetClientRect(&bar);
+    page->m_tabBar.LayoutRects(bar);
+    Click(&page->m_tabBar, page->m_tabBar.m_rcAdd.CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return page->m_workspaces.size() == 2 && page->GetCurrentIndex() == 1; }));
+    CChartContainer* pane = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (pane = Workspace().ActivePane()) != nullptr; }));
+
+    // Copper's nearest month (not its index), typed as the user types it.
+    DC_Contract copper[64];
+    const int count = GetTickvault()->GetContracts(copper, 64, "SHFE", "CU");
+    int nearest = 0;
+    while (nearest < count && LineOf(copper[nearest]).empty())
+        ++nearest;
+    ASSERT_LT(nearest, count);
+    const DC_Contract wanted = copper[nearest];
+    CString code(wanted.Code);
+    code.MakeLower();
+    Key(page->m_workspaces[1].second, Qt::Key_C, "c");
+    ASSERT_TRUE(WaitUntil([] { return KeyWizardInstance && KeyWizardInstance->IsWindowVisible(); }));
+    TypeText(&KeyWizardInstance->Edit, QString::fromLatin1(code.GetString() + 1));
+    Key(&KeyWizardInstance->Edit, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] {
+        return pane->ViewKind == 1 && pane->ChartView && std::strcmp(pane->Contract.Key, wanted.Key) == 0;
+    })) << wanted.Key;
+    ASSERT_TRUE(WaitUntil([&] { return pane->Glancer && pane->Glancer->Panel; })) << "no panel";
+    auto newest = [&] {
+        const std::vector<DC_TraceData>& ticks = Painter(*pane).Ticks();
+        return ticks.empty() ? 0 : ticks.back().Time;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return newest() > 0; })) << "the panel shows no ticks";
+    Control("/_wqsim/clock?hold=1");
+    ExpectPanelShowsWqsim(*pane, "connected");
+
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+10:43:40"));
+    ExpectPanelShowsWqsim(*pane, "after the first outage");
+    ExpectSidesOfWqsim(*pane, "after the first outage");
+    ASSERT_NO_FATAL_FAILURE(LoseTheLinkUntil("2026-12-14+10:47:00"));
+    ExpectPanelShowsWqsim(*pane, "after the second outage");
+    ExpectSidesOfWqsim(*pane, "after the second outage");
+}
 
 TEST_F(QuoteDetailRecoveryScenario, AfterALostLinkAndAfterAReplayThePanelShowsWqsimsQuoteAndTicks)
 {

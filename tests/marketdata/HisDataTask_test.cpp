@@ -29,6 +29,14 @@ public:
     {
         Record([&] { ticks.push_back({error, quotes.size(), key}); });
     }
+    void ReportDayMissing(const std::string& key, int baseType, int baseCount, int) override
+    {
+        Record([&] { daysMissing.push_back(key + " " + std::to_string(baseType) + "_" + std::to_string(baseCount)); });
+    }
+    void RetryOnHousekeeping(const DC_Contract& contract) override
+    {
+        Record([&] { retries.push_back(contract.Key); });
+    }
     void DeliverHistoryBars(IDataCenterNotify* listener, const DC_Contract*, int date, const DC_KData* bars, int count,
                             bool more) override
     {
@@ -67,6 +75,7 @@ public:
     std::vector<TickDelivery> ticks;
     std::vector<ByDate> byDate;
     std::vector<std::pair<std::string, IDataCenterNotify*>> events;
+    std::vector<std::string> daysMissing, retries;
     std::atomic<std::int64_t> now{0};
     DC_Quote snapshot;
 
@@ -252,7 +261,10 @@ TEST_F(HisDataTaskTest, FailedRequestsStillAnswerSoNothingWaitsForEver)
     EXPECT_EQ(host.events[1], std::make_pair(std::string("remove"), listener));
 }
 
-TEST_P(HisDataTaskTickListTest, TickListGetsTheDayQuotesThatCameAfterItsFirstTryRanOut)
+// The day's quotes come after the tick list's try ran out: the list is marked
+// loaded with the rows it holds, the task does not ask again by itself, and
+// the centre's next pass asks anew (a reload of the tick list), which gets them.
+TEST_P(HisDataTaskTickListTest, TickListWhoseDayQuotesAreLateIsKeptAndAskedForOnTheNextPass)
 {
     TickShift ticks;
     data->RequestDayQuotes(contract);  // as the reload after the outage asks for them anew
@@ -260,40 +272,28 @@ TEST_P(HisDataTaskTickListTest, TickListGetsTheDayQuotesThatCameAfterItsFirstTry
     LetTheWorkerPass();  // the worker took the request up: its life runs from here
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);  // "DRMX time-out", a new ask
     ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.retries.empty(); }));
+    {
+        std::lock_guard<std::mutex> guard(host.lock);
+        ASSERT_EQ(host.ticks.size(), 1u);
+        EXPECT_TRUE(host.ticks[0].error);  // the store keeps the rows it holds
+        EXPECT_EQ(host.retries, std::vector<std::string>{contract.Key});
+    }
+    ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
     LetTheWorkerPass();
     {
         std::lock_guard<std::mutex> guard(host.lock);
-        EXPECT_TRUE(host.ticks.empty()) << "the tick list was marked loaded without the outage's trades";
+        EXPECT_EQ(host.ticks.size(), 1u) << "the task asked again by itself";
     }
-    AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}, {At(2018, 9, 3, 9, 0, 40), 15}, {At(2018, 9, 3, 9, 1, 5), 18}});
-    ASSERT_TRUE(host.WaitFor([&] { return !host.ticks.empty(); }));
-    EXPECT_FALSE(host.ticks[0].error);
-    EXPECT_EQ(host.ticks[0].count, 3u);
-    EXPECT_EQ(host.ticks[0].key, "SHFE cu 1809");
-}
 
-TEST_P(HisDataTaskTickListTest, TickListWhoseDayQuotesNeverComeEndsAfterItsTriesWithTheListKept)
-{
-    // Each try lives from when the worker takes it up: the clock moves on
-    // until the reload gives up, which takes one lifetime per try at least.
-    TickShift ticks;
+    // The centre's next pass.
     data->RequestDayQuotes(contract);
-    task->QueueTicks(contract, GetParam());
-    int lifetimes = 0;
-    for (; lifetimes < 4 * CHisDataTask::kRefillTries; ++lifetimes) {
-        ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
-        LetTheWorkerPass();
-        std::lock_guard<std::mutex> guard(host.lock);
-        if (!host.ticks.empty())
-            break;
-    }
-    ASSERT_EQ(host.ticks.size(), 1u);
-    EXPECT_TRUE(host.ticks[0].error);  // the store keeps the rows it holds
-    EXPECT_EQ(host.ticks[0].key, "SHFE cu 1809");
-    EXPECT_GE(lifetimes + 1, CHisDataTask::kRefillTries);
-    LetTheWorkerPass();
-    std::lock_guard<std::mutex> guard(host.lock);
-    EXPECT_EQ(host.ticks.size(), 1u) << "a reload that gave up was asked for again";
+    task->QueueTicks(contract, true);
+    AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}, {At(2018, 9, 3, 9, 0, 40), 15}, {At(2018, 9, 3, 9, 1, 5), 18}});
+    ASSERT_TRUE(host.WaitFor([&] { return host.ticks.size() == 2; }));
+    EXPECT_FALSE(host.ticks[1].error);
+    EXPECT_EQ(host.ticks[1].count, 3u);
+    EXPECT_EQ(host.ticks[1].key, "SHFE cu 1809");
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLoadAndReload, HisDataTaskTickListTest, ::testing::Bool());
@@ -381,6 +381,8 @@ TEST_F(HisDataTaskTest, FirstLoadShowsTheHistoryWhileTheDayIsLateAndIsReloadedWi
         ASSERT_FALSE(first.Error);
         ASSERT_EQ(first.Bars.size(), 10u);  // August's, nothing of today yet
     }
+    ASSERT_TRUE(host.WaitFor([&] { return !host.daysMissing.empty(); })) << "the charts are not told of the day";
+    EXPECT_EQ(host.daysMissing, std::vector<std::string>{"SHFE cu 1809 3_1"});
     AnswerDayQuotes({{At(2018, 9, 3, 9, 0, 10), 10}, {At(2018, 9, 3, 9, 0, 40), 15}, {At(2018, 9, 3, 9, 1, 5), 18}});
     ASSERT_TRUE(host.WaitFor([&] { return !host.refills.empty(); })) << "the day never joined the history";
     const DC_HistoryResult& r = host.refills[0];
@@ -390,6 +392,25 @@ TEST_F(HisDataTaskTest, FirstLoadShowsTheHistoryWhileTheDayIsLateAndIsReloadedWi
     EXPECT_EQ(r.Bars[10].Volume, 15);
     EXPECT_EQ(r.Bars[11].Volume, 3);
     EXPECT_EQ(r.Covered.Volume, 18);
+}
+
+TEST_F(HisDataTaskTest, ReloadWhoseDayNeverComesFailsOnceAndIsAskedForOnTheNextPass)
+{
+    TickShift ticks;
+    task->QueueBars(contract, 3, 1, 30, 0, false);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    data->RequestDayQuotes(contract);
+    task->QueueRefill(contract, 3, 1, 30);
+    LetTheWorkerPass();
+    ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.retries.empty(); }));
+    ticks.Advance(CHisDataTask::kRequestLifetimeMs + 1);
+    LetTheWorkerPass();
+    std::lock_guard<std::mutex> guard(host.lock);
+    ASSERT_EQ(host.refills.size(), 1u) << "the task asked again by itself";
+    EXPECT_TRUE(host.refills[0].Error);
+    EXPECT_EQ(host.refills[0].BaseType, 3);
+    EXPECT_EQ(host.retries, std::vector<std::string>{contract.Key});
 }
 
 TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)

@@ -7,6 +7,7 @@
 // series the first centre held must equal the fresh one bar for bar.
 #include "marketdata/Tickvault.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -82,6 +83,27 @@ public:
             return false;
         });
         return flag;
+    }
+    // Waits for a notice of the series named with the flag after the first `from`.
+    bool WaitFlagOf(const std::string& name, int flag, std::size_t from, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] {
+            for (std::size_t i = from; i < notices.size(); ++i)
+                if (notices[i].second == name && notices[i].first == flag)
+                    return true;
+            return false;
+        });
+    }
+    // The flags of the series' notices so far, for a failure's message.
+    std::string FlagsOf(const std::string& name)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::string flags;
+        for (const auto& [flag, series] : notices)
+            if (series == name)
+                flags += std::to_string(flag) + " ";
+        return flags;
     }
     // Waits until every series named has had a notice after the first `from`.
     bool WaitAllNoticed(std::size_t from, const std::set<std::string>& names, std::chrono::milliseconds bound)
@@ -348,6 +370,123 @@ TEST_F(Recovery, AfterAnOutageEveryHeldSeriesIsWhatAFreshCentreLoads)
     LoseLink(names, false);
     const HeldSeries recovered = Held();
     ExpectSameSeries(recovered, FreshLoad());
+}
+
+// The quote server never answers the day's quotes of a chart opened while
+// the market trades: the chart gets the history without the day and is told
+// so, the reload that waits for the day gives up and says so again, and once
+// the server answers again a later housekeeping pass loads the day: the
+// series ends as a fresh centre loads it.
+TEST_F(Recovery, ADayAnswerThatNeverComesIsToldAndLoadedOnALaterHousekeepingPass)
+{
+    SetClock("2026-12-14 10:40:00", true);
+    StartCentre();
+    Control("/_wqsim/fault?quote.drop=DRMX");
+    chartsOnly = MainContract("DCE", "M");
+    const Period minutes{PERIOD_MINUTE, 1, 300};
+    const std::string name = GetContractKey(chartsOnly) + " " + CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1);
+    const std::size_t from = listener->NoticeCount();
+    Load(chartsOnly, minutes);
+    ASSERT_TRUE(listener->WaitFlagOf(name, DC_BARS_DAY_MISSING, from, 2min))
+        << "the chart was not told that the day is missing; notices " << listener->FlagsOf(name);
+    const std::size_t told = listener->NoticeCount();
+    ASSERT_TRUE(listener->WaitFlagOf(name, DC_BARS_DAY_MISSING, told, 2min))
+        << "the reload that waits for the day never gave up; notices " << listener->FlagsOf(name);
+
+    const std::size_t cleared = listener->NoticeCount();
+    Control("/_wqsim/fault?clear=1");
+    ASSERT_TRUE(listener->WaitFlagOf(name, DC_BARS_READY, cleared, kUnanswered))
+        << "the day was not asked for again; notices " << listener->FlagsOf(name);
+    const HeldSeries recovered = Held();
+
+    StartCentre();
+    chartsOnly = MainContract("DCE", "M");
+    Load(chartsOnly, minutes);
+    const HeldSeries fresh = Held();
+    ASSERT_EQ(recovered.count(name), 1u);
+    ASSERT_EQ(fresh.count(name), 1u);
+    ExpectSameSeries(recovered, fresh);
+}
+
+// A tick list held through two outages of three minutes each. After the
+// second the quote server does not answer the day's quotes for a while (a
+// busy server after a reconnection): the list's reload fails, and a later
+// housekeeping pass brings the outage's trades. The list and the day's
+// sides end as a fresh centre's.
+TEST_F(Recovery, ATickListGetsTheOutagesTradesAlsoWhenTheDayAnswerAfterTheReconnectionIsLate)
+{
+    SetClock("2026-12-14 10:40:35", true);
+    StartCentre();
+    tickList = MainContract("SHFE", "CU");
+    DC_ContractQuote quote{};
+    centre->SubscribeQuote(listener.get(), &tickList, &quote, 1);
+    std::vector<DC_TraceData> rows;
+    const auto loaded = std::chrono::steady_clock::now() + kUnanswered;
+    while (centre->GetTraces(listener.get(), &rows, &tickList) != 0 && std::chrono::steady_clock::now() < loaded)
+        listener->WaitTraces(1, 500ms);
+    ASSERT_FALSE(rows.empty());
+    auto counts = [&] {
+        std::lock_guard<std::mutex> guard(listener->lock);
+        return std::pair<std::size_t, int>{listener->lost.size(), listener->traces};
+    };
+    // The link drops, three minutes go by, the centre reconnects; with
+    // dropDay the server answers no day's quotes meanwhile.
+    auto outage = [&](const std::string& resumeAt, bool dropDay) {
+        const auto [lost, traces] = counts();
+        Control("/_wqsim/fault?quote.unreachable=1");
+        // (The predicate runs under the listener's lock.)
+        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return listener->lost.size() > lost; }, kUnanswered));
+        SetClock(resumeAt, true);
+        Control("/_wqsim/fault?clear=1");
+        if (dropDay)
+            Control("/_wqsim/fault?quote.drop=DRMX");
+        const std::size_t statuses = listener->Statuses().size();
+        centre->Reconnect();
+        ASSERT_TRUE(listener->WaitStatuses(
+            [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, kUnanswered));
+        // The list's reload answers its listeners, with the day or without.
+        ASSERT_TRUE(listener->WaitTraces(traces + 1, kUnanswered)) << "the tick list was not loaded again";
+    };
+    ASSERT_NO_FATAL_FAILURE(outage("2026-12-14 10:43:40", false));
+    ASSERT_NO_FATAL_FAILURE(outage("2026-12-14 10:47:00", true));
+    Control("/_wqsim/fault?clear=1");
+
+    // Trades of the second outage among the newest rows: a later pass loaded the day.
+    auto outageRows = [&] {
+        centre->GetTraces(nullptr, &rows, &tickList);
+        return std::count_if(rows.begin(), rows.end(), [](const DC_TraceData& r) {
+            return r.Time > At(2026, 12, 14, 10, 43, 40) && r.Time < At(2026, 12, 14, 10, 47, 0);
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 3min;
+    while (outageRows() == 0 && std::chrono::steady_clock::now() < deadline) {
+        const int traces = counts().second;
+        listener->WaitTraces(traces + 1, 5s);
+    }
+    ASSERT_GT(outageRows(), 0) << "the tick list never got the second outage's trades; its newest row at "
+                               << (rows.empty() ? 0 : rows.back().Time) << ", " << rows.size() << " rows";
+    const std::vector<DC_TraceData> recovered = rows;
+    centre->SubscribeQuote(nullptr, &tickList, &quote, 1);
+    const DC_Quote recoveredQuote = quote.Quote;
+
+    StartCentre();
+    tickList = MainContract("SHFE", "CU");
+    centre->SubscribeQuote(listener.get(), &tickList, &quote, 1);
+    const auto fresh = std::chrono::steady_clock::now() + kUnanswered;
+    while (centre->GetTraces(listener.get(), &rows, &tickList) != 0 && std::chrono::steady_clock::now() < fresh)
+        listener->WaitTraces(1, 500ms);
+    ASSERT_EQ(recovered.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const DC_TraceData& a = recovered[i];
+        const DC_TraceData& b = rows[i];
+        ASSERT_TRUE(a.Time == b.Time && a.TickVolume == b.TickVolume && a.LastPrice == b.LastPrice &&
+                    a.Volume == b.Volume && a.OpenInterest == b.OpenInterest)
+            << "row " << i << ": held " << a.Time << " " << a.TickVolume << " @" << a.LastPrice << ", fresh " << b.Time
+            << " " << b.TickVolume << " @" << b.LastPrice;
+    }
+    centre->SubscribeQuote(nullptr, &tickList, &quote, 1);
+    EXPECT_EQ(recoveredQuote.OuterVolume, quote.Quote.OuterVolume);
+    EXPECT_EQ(recoveredQuote.InnerVolume, quote.Quote.InnerVolume);
 }
 
 TEST_F(Recovery, AcrossADayWithoutQuotesEveryHeldSeriesIsWhatAFreshCentreLoads)

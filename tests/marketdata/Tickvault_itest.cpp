@@ -145,6 +145,15 @@ TEST_F(TickvaultWqsim, SessionCheckGivesZeroOneAndTwo)
     EXPECT_EQ(centre->CheckWebSession(true), 2);
     EXPECT_EQ(centre->CheckWebSession(false), 0);  // login by token opens a new session
     EXPECT_EQ(centre->CheckWebSession(true), 0);
+
+    // The service forgot every login (its restart): the keep-alive fails as
+    // before, and the token relogin says that only a new login helps.
+    Control("/_wqsim/forget-sessions");
+    EXPECT_EQ(centre->CheckWebSession(true), DC_SESSION_NO_ANSWER);
+    EXPECT_EQ(centre->CheckWebSession(false), DC_SESSION_EXPIRED);
+    ASSERT_EQ(Login("1", "demo", "demo"), kWebLoginDone);
+    EXPECT_EQ(centre->CheckWebSession(false), DC_SESSION_OK);
+    EXPECT_EQ(centre->CheckWebSession(true), DC_SESSION_OK);
 }
 
 TEST_F(TickvaultWqsim, StorageCredentialsAreIssuedToTheLoggedInUser)

@@ -250,6 +250,11 @@ TEST_F(TickvaultTest, WebSessionCheckGivesZeroOneOrTwo)
     }
     EXPECT_EQ(Log().find("leak"), std::string::npos);
 
+    // The token login refused in order says the login expired; no answer does not.
+    web.Set("/kvo/data/sysLogin!login.action", "{\"status\":0,\"msg\":\"expired\"}");
+    EXPECT_EQ(centre->CheckWebSession(false), DC_SESSION_EXPIRED);
+    web.Set("/kvo/data/sysLogin!login.action", "");
+    EXPECT_EQ(centre->CheckWebSession(false), DC_SESSION_NO_ANSWER);
     web.Set("/kvo/data/sysLogin!login.action", "{\"status\":1}");
     EXPECT_EQ(centre->CheckWebSession(false), 0);
     EXPECT_EQ(web.Requests("/kvo/data/sysLogin!login.action").back().target,

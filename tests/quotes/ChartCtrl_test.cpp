@@ -137,6 +137,36 @@ TEST_F(ChartCtrlFixture, FailedHistoryIsShownOverTheChartAndAskedAgainAfterAPaus
     EXPECT_FALSE(ctrl.LoadNote().GetStyle() & WS_VISIBLE);
 }
 
+TEST_F(ChartCtrlFixture, HistoryWithoutTheDayIsShownWithItsNoteUntilTheDayComes)
+{
+    market.MakeDailyBars(150);
+    market.async = true;
+    market.deliverFlag = DC_BARS_DAY_MISSING;  // the day's quotes did not come
+    ASSERT_TRUE(CreateCtrl());
+    ctrl.SetContract(&Cu());
+    ctrl.RecreateChart();
+    market.Join();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Bars.size() == 150 && ctrl.DayMissing(); }));
+    EXPECT_FALSE(chart()->Loading);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ctrl.LoadNote().GetSafeHwnd() && (ctrl.LoadNote().GetStyle() & WS_VISIBLE); }));
+    CString note;
+    ctrl.LoadNote().GetWindowText(note);
+    EXPECT_EQ(note, CString(CChartLoadNote::kDayMissingText));
+    EXPECT_FALSE(ctrl.HistoryFailed()) << "the centre asks again, not the chart";
+
+    // A live quote is no answer for the day; the centre's reload with the day is.
+    ctrl.OnHistory(&Cu(), true, nullptr, 0);
+    uitest::Pump(50);
+    EXPECT_TRUE(ctrl.DayMissing());
+    EXPECT_TRUE(ctrl.LoadNote().GetStyle() & WS_VISIBLE);
+    market.MakeDailyBars(151);
+    ctrl.OnHistory(&Cu(), true, market.bars.data(), 151);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return chart()->Bars.size() == 151; }));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !(ctrl.LoadNote().GetStyle() & WS_VISIBLE); }));
+    EXPECT_FALSE(ctrl.DayMissing());
+    EXPECT_EQ(market.requests.load(), 1);
+}
+
 TEST_F(ChartCtrlFixture, AWholeSeriesDeliveredAgainTakesThePlaceOfTheBarsHeld)
 {
     market.MakeDailyBars(200);

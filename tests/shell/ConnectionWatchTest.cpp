@@ -23,7 +23,7 @@ protected:
         hooks.reconnect = [this] { reconnects.push_back(now); };
         hooks.checkWebSession = [this](bool keepAlive) {
             checks.push_back(keepAlive);
-            return keepAlive ? sessionAnswer : 0;
+            return keepAlive ? sessionAnswer : tokenAnswer;
         };
         hooks.webLoginRequest = [this](bool byToken) {
             relogins.push_back(byToken);
@@ -32,6 +32,10 @@ protected:
         hooks.loadRelogin = [this](const CString& address) { loaded.push_back(address.ToStdString()); };
         hooks.showDisconnected = [this] { ++tips; };
         hooks.forcedLogout = [this] { ++logouts; };
+        hooks.sessionExpired = [this] {
+            expiries.push_back(now);
+            return loginAgain;
+        };
         watch = std::make_unique<CConnectionWatch>(hooks);
     }
     void TearDown() override { ResetTickCountSource(); }
@@ -48,6 +52,9 @@ protected:
     DWORD now = 1000000;
     bool connected = true;
     int sessionAnswer = 0;
+    int tokenAnswer = 0;
+    bool loginAgain = false;
+    std::vector<DWORD> expiries;
     std::vector<DWORD> reconnects;
     std::vector<bool> checks, relogins;
     std::vector<std::string> loaded;
@@ -110,6 +117,36 @@ TEST_F(ConnectionWatchTest, ProblemWithinThirtySecondsOfTheLastReloginWaitsForTh
     EXPECT_EQ(relogins.size(), 1u);
 }
 
+// The service forgot the session: the keep-alive fails and the token is
+// refused. The user is told once, not on every later check; only a refusal
+// in order counts, not a token relogin that got no answer.
+TEST_F(ConnectionWatchTest, RefusedTokenReloginTellsTheUserOnceUntilTheyLogInAgain)
+{
+    sessionAnswer = 2;
+    const DWORD start = now;
+    RunUntil(start + 60500);
+    EXPECT_TRUE(expiries.empty()) << "a token relogin without answer is no expired login";
+
+    tokenAnswer = 3;
+    RunUntil(start + 121000);
+    ASSERT_EQ(expiries.size(), 1u);
+    EXPECT_EQ(expiries[0], start + 121000);
+    RunUntil(start + 400000);
+    EXPECT_EQ(expiries.size(), 1u) << "told again after the user declined to log in";
+
+    // A check that succeeds (the user logged in elsewhere in the program)
+    // ends the silence; a login again from the message ends it too.
+    sessionAnswer = 0;
+    RunUntil(start + 461000);
+    sessionAnswer = 2;
+    loginAgain = true;
+    RunUntil(start + 484000);
+    ASSERT_EQ(expiries.size(), 2u);
+    EXPECT_EQ(expiries[1], start + 484000);
+    RunUntil(start + 545000);
+    EXPECT_EQ(expiries.size(), 3u) << "a refusal after logging in again is not told";
+}
+
 TEST_F(ConnectionWatchTest, LoggedInElsewhereLogsOutOnceAndStopsWatching)
 {
     sessionAnswer = 1;
@@ -148,7 +185,7 @@ protected:
         hooks.reconnect = [this] { reconnects.push_back(now); };
         hooks.checkWebSession = [this](bool keepAlive) {
             checks.push_back(keepAlive);
-            return keepAlive ? sessionAnswer : 0;
+            return keepAlive ? sessionAnswer : tokenAnswer;
         };
         hooks.webLoginRequest = [](bool) { return std::string("http://web/hello"); };
         hooks.loadRelogin = [](const CString&) {};

@@ -126,6 +126,30 @@ TEST_F(WqsimWeb, KeepAliveAndLoggedInElsewhere) {
     EXPECT_NE(kicked.body.find("9999"), std::string::npos);
 }
 
+TEST_F(WqsimWeb, ForgottenSessionsRefuseTheirCookiesAndTokensUntilTheNextLogin) {
+    const std::string cookie = Login();
+    const std::string token =
+        GetJson("/kvo/data/xuser!queryLogin.action", cookie)["data"]["userinfo"]["data"]["nuvoratoken"].asString();
+    ASSERT_FALSE(token.empty());
+    Get("/_wqsim/forget-sessions");
+    const Json::Value hello = GetJson("/kvo/data/xuser!hello.action?device=pc", cookie);
+    EXPECT_EQ(hello["status"].asInt(), 0);
+    EXPECT_EQ(hello["msg"].asString(), "用户未登录");
+    EXPECT_EQ(GetJson("/kvo/data/market!readAuthorize.action", cookie)["status"].asInt(), 0);
+    const Json::Value byToken = GetJson("/kvo/data/sysLogin!login.action?type=7&token=" + token);
+    EXPECT_EQ(byToken["status"].asInt(), 0);
+    EXPECT_EQ(byToken["msg"].asString(), "登录已失效，请重新登录");
+
+    // A new login by password is a session again, with a token of its own.
+    const std::string again = Login();
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(GetJson("/kvo/data/market!readAuthorize.action", again)["status"].asInt(), 1);
+    const std::string renewed =
+        GetJson("/kvo/data/xuser!queryLogin.action", again)["data"]["userinfo"]["data"]["nuvoratoken"].asString();
+    EXPECT_NE(renewed, token);
+    EXPECT_EQ(GetJson("/kvo/data/sysLogin!login.action?type=7&token=" + renewed)["status"].asInt(), 1);
+}
+
 TEST_F(WqsimWeb, SmsRequestChecksItsSignature) {
     const std::string t = std::to_string(static_cast<long long>(std::time(nullptr)) * 1000);
     const std::string good = Md5Hex(t + "nuvora-sms-sign-2018ab");

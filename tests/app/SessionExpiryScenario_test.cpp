@@ -1,0 +1,80 @@
+// The web service forgets the program's login while it runs (wqsim forgets
+// every session and token, as a restarted service does, and the storage
+// credentials issued before expire with it): a chart opened then cannot load
+// its history. The connection watch finds the session gone and the token
+// refused, tells the user that the login expired and offers the login
+// dialog; once the user has logged in there, the chart's history loads.
+#include "tests/app/AppScenario.h"
+
+#include <QTest>
+
+#include <cstring>
+
+#include "include/ITickvault.h"
+#include "platform/base/Clock.h"
+#include "quotes/ChartContainer.h"
+#include "quotes/ChartCtrl.h"
+#include "quotes/GridStyle.h"
+#include "quotes/QuoteGridCtrl.h"
+#include "quotes/QuoteRowItem.h"
+#include "quotes/WndKChart.h"
+#include "quotes/WndQuoteGird.h"
+#include "shell/ChildView.h"
+#include "shell/ConnectionWatch.h"
+#include "shell/DlgLogin.h"
+
+namespace {
+
+using SessionExpiryScenario = AppScenario;
+
+TEST_F(SessionExpiryScenario, ExpiredLoginIsToldAndTheLoginDialogBringsTheHistoryBack)
+{
+    CChartContainer* pane = LoginToTheQuoteList(3);
+    ASSERT_NE(pane, nullptr);
+    Control("/_wqsim/forget-sessions");
+    Control("/_wqsim/expire-credentials");
+
+    // A chart opened now gets no history: the store refuses the old
+    // credentials and the service gives no new ones without a session.
+    CQuoteGridCtrl& table = pane->GridView->Table;
+    const int row = 1;
+    const DC_Contract contract = table.Rows.at(static_cast<size_t>(row))->Contract;
+    const int height = GetGridStyle().RowHeight;
+    QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},
+                       QPoint(60, (row - table.TopRow + 1) * height + height / 2));
+    ASSERT_TRUE(WaitUntil([&] {
+        return pane->ViewKind == 1 && pane->ChartView && std::strcmp(pane->Contract.Key, contract.Key) == 0;
+    }));
+    CCChartCtrl& chart = pane->ChartView->KLineChart;
+    ASSERT_TRUE(WaitUntil([&] { return chart.HistoryFailed(); }, 60000)) << "the history loaded without a session";
+    EXPECT_EQ(chart.HeldBarCount(), 0);
+
+    // The watch's next session check comes now instead of a minute later.
+    CString told;
+    bool dialogShown = false;
+    AnswerNextMessageBox(IDOK, &told, 60000);
+    RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
+                 [&] {
+                     CDlgLogin* dlg = FindVisible<CDlgLogin>();
+                     dialogShown = true;
+                     Screenshot("SessionExpiryScenario.LoginDialog");
+                     // The account stays filled in from the first login.
+                     EXPECT_EQ(TextOf(&dlg->m_editName), "demo");
+                     ClickCenter(&dlg->m_editPassword);
+                     TypeText(&dlg->m_editPassword, "demo");
+                     ClickCenter(&dlg->m_btnLogin);
+                 },
+                 "login dialog", 90000);
+    MainView().m_stateBar.m_watch->m_lastSessionCheck = GetTickCount() - CConnectionWatch::kSessionCheckInterval;
+    ASSERT_TRUE(WaitUntil([&] { return dialogShown && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the login dialog was not offered, or did not close after the login";
+    EXPECT_EQ(told, "登录已失效，请重新登录");
+    EXPECT_EQ(GetTickvault()->CheckWebSession(true), DC_SESSION_OK) << "no new session after the login";
+
+    // The chart asks again on its own and gets its history now.
+    EXPECT_TRUE(WaitUntil([&] { return chart.HeldBarCount() > 0 && !chart.HistoryFailed(); }, 120000))
+        << "the history did not load after logging in again";
+    EXPECT_FALSE(chart.LoadNote().IsWindowVisible());
+}
+
+}  // namespace
