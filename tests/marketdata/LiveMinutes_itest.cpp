@@ -92,6 +92,24 @@ public:
         });
     }
 
+    // The series named that had no ready notice after the first `from`,
+    // with the flags of the notices they had.
+    std::string NotReady(std::size_t from, const std::set<std::string>& names)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::map<std::string, std::string> flags;
+        for (const std::string& name : names)
+            flags[name];
+        for (std::size_t i = from; i < notices.size(); ++i)
+            if (flags.count(notices[i].second))
+                flags[notices[i].second] += " " + std::to_string(notices[i].first);
+        std::string out;
+        for (const auto& [name, seen] : flags)
+            if (seen.find(" " + std::to_string(DC_BARS_READY)) == std::string::npos)
+                out += name + ":" + seen + ";";
+        return out;
+    }
+
     std::vector<std::pair<int, std::string>> notices;
 };
 
@@ -177,12 +195,20 @@ protected:
         Control("/_wqsim/fault?clear=1");
         const std::size_t before = listener.NoticeCount();
         const std::size_t statuses = listener.Statuses().size();
-        centre->Reconnect();
-        ASSERT_TRUE(listener.WaitStatuses(
-            [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, kUnanswered));
+        // As the program's status bar does: a try that found wqsim not yet
+        // listening again is followed by another every ten seconds.
+        const auto ready = [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; };
+        const auto giveUp = std::chrono::steady_clock::now() + kUnanswered;
+        bool back = false;
+        while (!back && std::chrono::steady_clock::now() < giveUp) {
+            if (!centre->IsConnected())
+                centre->Reconnect();
+            back = listener.WaitStatuses(ready, 10s);
+        }
+        ASSERT_TRUE(back) << "the link never came back: " << Control("/_wqsim/state");
         if (waitForTheCharts) {
             ASSERT_TRUE(listener.WaitAllReady(before, names, kUnanswered))
-                << "not every chart was given its series again";
+                << "not every chart was given its series again: " << listener.NotReady(before, names);
         }
         lastEvent = centre->GetServerTime(false);
     }
