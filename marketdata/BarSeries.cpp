@@ -350,10 +350,7 @@ bool CBarSeries::ReplaceHistory(int baseType, int baseCount, int keyTag, const D
         // The held bars after the reload's were built by the late quotes alone:
         // those quotes build them again, after the reload's last quote.
         m_bars.swap(merged);
-        m_lastQuoteDay = covered->TradingDay;
-        m_prevVolume = covered->Volume;
-        m_prevTurnover = covered->Turnover;
-        m_lastQuoteTime = covered->UpdateTime;
+        ContinueFromLocked(*covered);
         for (const auto& [q, t] : late)
             ApplyQuoteLocked(q, t);
         return true;
@@ -366,6 +363,21 @@ bool CBarSeries::ReplaceHistory(int baseType, int baseCount, int keyTag, const D
     return true;
 }
 
+void CBarSeries::ContinueFrom(const DC_Quote& covered)
+{
+    CScopeLock guard(m_lock);
+    if (!m_bars.empty() && covered.UpdateTime >= DC_MIN_QUOTE_TIME)
+        ContinueFromLocked(covered);
+}
+
+void CBarSeries::ContinueFromLocked(const DC_Quote& covered)
+{
+    m_lastQuoteDay = covered.TradingDay;
+    m_prevVolume = covered.Volume;
+    m_prevTurnover = covered.Turnover;
+    m_lastQuoteTime = covered.UpdateTime;
+}
+
 int CBarSeries::RefillCount()
 {
     CScopeLock guard(m_lock);
@@ -376,9 +388,30 @@ void CBarSeries::MergeFrom(CBarSeries& base)
 {
     if (&base == this)
         return;
-    std::vector<DC_KData> bars = base.Bars();
-    if (!bars.empty())
-        MergeHistory(base.PeriodType(), base.PeriodCount(), base.KeyTag(), bars.data(), static_cast<int>(bars.size()));
+    std::vector<DC_KData> bars;
+    int day;
+    std::int64_t time;
+    double volume, turnover;
+    {
+        CScopeLock guard(base.m_lock);
+        bars = base.m_bars;
+        day = base.m_lastQuoteDay;
+        time = base.m_lastQuoteTime;
+        volume = base.m_prevVolume;
+        turnover = base.m_prevTurnover;
+    }
+    if (bars.empty())
+        return;
+    MergeHistory(base.PeriodType(), base.PeriodCount(), base.KeyTag(), bars.data(), static_cast<int>(bars.size()));
+    // The base's bars hold every trade up to the last quote it took: this
+    // series counts on from there, as the base does.
+    CScopeLock guard(m_lock);
+    if (day > 0 && !m_bars.empty()) {
+        m_lastQuoteDay = day;
+        m_lastQuoteTime = time;
+        m_prevVolume = volume;
+        m_prevTurnover = turnover;
+    }
 }
 
 bool CBarSeries::OnHistoryFailed(int baseType, int baseCount, int keyTag)
@@ -499,6 +532,12 @@ void CBarSeries::ApplyQuoteLocked(const DC_Quote& q, std::int64_t t)
         return;
     int volumeDelta, turnoverDelta;
     if (day == m_lastQuoteDay) {
+        // The bars may count from a quote this one lags behind (the day's
+        // quotes a load was built from, made by the server after it pushed
+        // this one): its trades are in them already, and taken as the
+        // running volume it would have the next quote count them again.
+        if (q.Volume < m_prevVolume)
+            return;
         volumeDelta = static_cast<int>(q.Volume - m_prevVolume);
         turnoverDelta = static_cast<int>(q.Turnover - m_prevTurnover);
     } else {

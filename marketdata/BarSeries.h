@@ -95,6 +95,7 @@ public:
     // A live quote inside a session; t is its (possibly snapped) time.
     void OnQuote(const DC_Quote& quote, std::int64_t t) override;
     void TrimFromDay(int tradingDay) override;
+    void ContinueFrom(const DC_Quote& covered) override;
 
     bool IsTickBased() const override { return m_baseType == PERIOD_TICK; }
     void MergeTickHistory(const std::vector<DC_KData>& bars) override;
@@ -143,6 +144,7 @@ private:
     bool m_lateOverflow = false;
     std::vector<std::pair<DC_Quote, std::int64_t>> m_lateQuotes;
     void ApplyQuoteLocked(const DC_Quote& quote, std::int64_t t);
+    void ContinueFromLocked(const DC_Quote& covered);
     void EndRefillLocked();
 };
 

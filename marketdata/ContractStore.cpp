@@ -356,6 +356,26 @@ void CContractStore::FeedSeries(const DC_Quote& q)
         series->OnQuote(q, t);
 }
 
+DC_Quote CContractStore::QuoteOfRow(const DC_TraceData& row) const
+{
+    DC_Quote q{};
+    q.TradingDay = row.TradingDay;
+    q.UpdateTime = row.Time;
+    q.LastPrice = static_cast<float>(row.LastPrice);
+    q.Open = m_record.Quote.TradingDay == row.TradingDay ? m_record.Quote.Open : q.LastPrice;
+    q.Volume = static_cast<int>(row.Volume);
+    q.TickVolume = row.TickVolume;
+    q.OpenInterest = static_cast<int>(row.OpenInterest);
+    return q;
+}
+
+void CContractStore::FeedCurrentQuote(IStoreSeries& series)
+{
+    std::int64_t t = m_record.Quote.UpdateTime;
+    if (IsInSession(*m_record.Contract.Breed, &t, true))
+        series.OnQuote(m_record.Quote, t);
+}
+
 void CContractStore::FeedRowsLocked(IStoreSeries& series, std::int64_t from)
 {
     const DC_Breed* breed = m_record.Contract.Breed;
@@ -366,22 +386,32 @@ void CContractStore::FeedRowsLocked(IStoreSeries& series, std::int64_t from)
         std::int64_t t = row.Time;
         if (!IsInSession(*breed, &t, true) || t - ((t % 60) + 60) % 60 < from)
             continue;
-        DC_Quote q{};
-        q.TradingDay = row.TradingDay;
-        q.UpdateTime = row.Time;
-        q.LastPrice = static_cast<float>(row.LastPrice);
-        q.Open = m_record.Quote.TradingDay == row.TradingDay ? m_record.Quote.Open : q.LastPrice;
-        q.Volume = static_cast<int>(row.Volume);
-        q.TickVolume = row.TickVolume;
-        q.OpenInterest = static_cast<int>(row.OpenInterest);
-        series.OnQuote(q, t);
+        series.OnQuote(QuoteOfRow(row), t);
         fed = true;
     }
-    // The current quote carries no new trade; it sets where the next one
-    // counts its volume and turnover from.
-    std::int64_t t = m_record.Quote.UpdateTime;
-    if (fed && IsInSession(*breed, &t, true))
-        series.OnQuote(m_record.Quote, t);
+    if (fed)
+        FeedCurrentQuote(series);
+}
+
+void CContractStore::FeedRowsAfterLocked(IStoreSeries& series, const DC_Quote& covered)
+{
+    const DC_Breed* breed = m_record.Contract.Breed;
+    if (!breed || covered.UpdateTime < kMinUpdateTime)
+        return;
+    series.ContinueFrom(covered);
+    for (const DC_TraceData& row : m_rows) {
+        if (row.TradingDay < covered.TradingDay || (row.TradingDay == covered.TradingDay && row.Volume <= covered.Volume))
+            continue;
+        std::int64_t t = row.Time;
+        if (!IsInSession(*breed, &t, true))
+            continue;
+        // Rows keep no turnover: the trades fed again add none, and the
+        // current quote below sets the turnover the next quote counts from.
+        DC_Quote q = QuoteOfRow(row);
+        q.Turnover = covered.Turnover;
+        series.OnQuote(q, t);
+    }
+    FeedCurrentQuote(series);
 }
 
 void CContractStore::DeliverQuote()

@@ -29,6 +29,9 @@ public:
     virtual ~IStoreSeries() = default;
     virtual void OnQuote(const DC_Quote& quote, std::int64_t time) = 0;
     virtual void TrimFromDay(int tradingDay) = 0;
+    // The series' bars were built from the day's quotes up to covered: the
+    // next quote counts its trades from covered's cumulative volume.
+    virtual void ContinueFrom(const DC_Quote& covered) = 0;
     virtual void RemoveListener(IDataCenterNotify* listener) = 0;
     // Adds a listener to those told when the series' bars arrive next.
     virtual void AddListener(IDataCenterNotify* listener) = 0;
@@ -130,6 +133,11 @@ public:
     // minute; the rows hold the quotes released before the series had bars).
     // The caller holds the data lock.
     void FeedRowsLocked(IStoreSeries& series, std::int64_t from);
+    // A live first load's bars were built from the day's quotes up to
+    // covered: the series counts on from there, and the day's rows of later
+    // trades (their quotes reached it before it had bars) are fed into it as
+    // their quotes would have been. The caller holds the data lock.
+    void FeedRowsAfterLocked(IStoreSeries& series, const DC_Quote& covered);
 
     void AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series);
     IStoreSeries* FindSeries(const std::string& key);
@@ -165,6 +173,10 @@ private:
     void AppendRow(const DC_Quote& q);
     void NoteNextRow();
     void FeedSeries(const DC_Quote& q);
+    DC_Quote QuoteOfRow(const DC_TraceData& row) const;
+    // The current quote carries no new trade: fed after rows, it sets where
+    // the next quote counts its volume and turnover from.
+    void FeedCurrentQuote(IStoreSeries& series);
     void DeliverQuote();
     void DeliverQuoteLocked();
     void ApplyTickHistory(const std::vector<DC_Quote>& quotes);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "common/ContractKey.h"
 #include "common/Log.h"
@@ -139,6 +141,7 @@ void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
         keep = keep || entry.Kept;
         entry = DayEntry();
         entry.Kept = keep;
+        entry.Contract = copy;
         entry.RequestTick = GetTickCount();
         m_keepsDays.store(true);
     }
@@ -184,8 +187,11 @@ std::size_t CHisDataCenter::DayQuotesBytes()
 {
     CScopeLock lock(m_lock);
     std::size_t bytes = 0;
-    for (const auto& [key, entry] : m_days)
+    for (const auto& [key, entry] : m_days) {
         bytes += entry.Quotes.capacity() * sizeof(DC_Quote);
+        for (const std::string& line : entry.Early)
+            bytes += sizeof(std::string) + line.capacity();
+    }
     return bytes;
 }
 
@@ -217,29 +223,48 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
 {
     if (!lines || count <= 0)
         return;
-    CScopeLock lock(m_lock);
-    auto it = m_days.find(contractKey);
-    if (it == m_days.end())
-        return;
-    int first = 0;
-    // A leading line without the previous settlement is the server's header.
-    if (count >= 2 && lines[0].Count == kQuoteFieldCount && (!lines[0].Fields[7] || !*lines[0].Fields[7]))
-        first = 1;
-    for (int i = first; i < count; ++i) {
-        if (lines[i].Count == kQuoteFieldCount)
-            ApplyLine(it->second, lines[i].Fields);
+    DC_Contract askAgain{};
+    bool keep = false;
+    {
+        CScopeLock lock(m_lock);
+        auto it = m_days.find(contractKey);
+        if (it == m_days.end())
+            return;
+        DayEntry& entry = it->second;
+        if (entry.EarlyOverflow) {
+            // Patched with the lines kept, the day would miss those that were
+            // not: it is asked for anew instead (below, outside the lock).
+            WriteLog(CString("DRMX answer of ") + contractKey.c_str() +
+                     " came after more live lines than are kept: the day is asked for again");
+            askAgain = entry.Contract;
+            keep = entry.Kept;
+        } else {
+            int first = 0;
+            // A leading line without the previous settlement is the server's header.
+            if (count >= 2 && lines[0].Count == kQuoteFieldCount && (!lines[0].Fields[7] || !*lines[0].Fields[7]))
+                first = 1;
+            for (int i = first; i < count; ++i) {
+                if (lines[i].Count == kQuoteFieldCount)
+                    ApplyLine(entry, lines[i].Fields);
+            }
+            ApplyEarlyLines(entry);
+            entry.Loaded = true;
+            return;
+        }
     }
-    ApplyEarlyLines(it->second);
-    it->second.Loaded = true;
+    AskDayQuotes(askAgain, keep);
 }
 
 void CHisDataCenter::ApplyEarlyLines(DayEntry& entry)
 {
     const DC_Quote last = entry.Quotes.empty() ? DC_Quote{} : entry.Quotes.back();
-    for (std::vector<std::string>& line : entry.Early) {
+    for (std::string& line : entry.Early) {
         char* fields[kQuoteFieldCount];
-        for (int i = 0; i < kQuoteFieldCount; ++i)
-            fields[i] = line[i].data();
+        char* field = line.data();
+        for (int i = 0; i < kQuoteFieldCount; ++i) {
+            fields[i] = field;
+            field += std::strlen(field) + 1;
+        }
         DC_Quote quote = entry.Quotes.empty() ? DC_Quote{} : entry.Quotes.back();
         ReadQuoteFields(fields, quote);
         const int day = *fields[0] ? std::atoi(fields[0]) : entry.TradingDay;
@@ -253,6 +278,29 @@ void CHisDataCenter::ApplyEarlyLines(DayEntry& entry)
     decltype(entry.Early)().swap(entry.Early);
 }
 
+void CHisDataCenter::KeepEarlyLine(DayEntry& entry, const std::string& key, char* const* fields)
+{
+    if (entry.EarlyOverflow)
+        return;
+    if (entry.Early.size() >= kMaxEarlyLines) {
+        entry.EarlyOverflow = true;
+        decltype(entry.Early)().swap(entry.Early);
+        WriteLog(CString("DRMX answer of ") + key.c_str() + " is late: more than " +
+                 std::to_string(kMaxEarlyLines).c_str() + " live lines came before it; it will be asked for again");
+        return;
+    }
+    std::size_t length = 0;
+    for (int i = 0; i < kQuoteFieldCount; ++i)
+        length += (fields[i] ? std::strlen(fields[i]) : 0) + 1;
+    std::string& line = entry.Early.emplace_back();
+    line.reserve(length);
+    for (int i = 0; i < kQuoteFieldCount; ++i) {
+        if (fields[i])
+            line += fields[i];
+        line += '\0';
+    }
+}
+
 void CHisDataCenter::ApplyLiveLine(const char* lineKey, char** fields)
 {
     if (!lineKey || !fields || !m_host || !m_keepsDays.load(std::memory_order_relaxed))
@@ -263,14 +311,10 @@ void CHisDataCenter::ApplyLiveLine(const char* lineKey, char** fields)
     if (it == m_days.end())
         return;
     DayEntry& entry = it->second;
-    if (entry.Loaded) {
+    if (entry.Loaded)
         ApplyLine(entry, fields);
-    } else if (entry.Early.size() < kMaxEarlyLines) {
-        std::vector<std::string>& line = entry.Early.emplace_back(kQuoteFieldCount);
-        for (int i = 0; i < kQuoteFieldCount; ++i)
-            if (fields[i])
-                line[i] = fields[i];
-    }
+    else
+        KeepEarlyLine(entry, key, fields);
 }
 
 int CHisDataCenter::LoadBarsWaiting(int barKind, const DC_Contract& contract, int date, std::vector<DC_KData>* out)

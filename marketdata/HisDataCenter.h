@@ -120,13 +120,24 @@ private:
         // and dropped (a replay's start) on others.
         DC_DayTicks Quotes;
         // Live lines that came while the answer was on the way: the server
-        // made its answer when asked, so those newer than it follow it.
-        std::vector<std::vector<std::string>> Early;
+        // made its answer when asked, so those newer than it follow it. Each
+        // is kept as its fields, every one ended by a zero byte.
+        std::vector<std::string> Early;
+        // More lines came than are kept: the answer cannot be brought up to
+        // date, and the day is asked for again once it has come.
+        bool EarlyOverflow = false;
+        DC_Contract Contract{};
     };
+
+public:
+    // Live lines kept per contract while its day's answer is on the way (at
+    // the quote server's pace, more than two hours of them).
     static constexpr std::size_t kMaxEarlyLines = 20000;
 
+private:
     static void ApplyLine(DayEntry& entry, char* const* fields);
     static void ApplyEarlyLines(DayEntry& entry);
+    static void KeepEarlyLine(DayEntry& entry, const std::string& key, char* const* fields);
     void AskDayQuotes(const DC_Contract& contract, bool keep);
     // Local time minus the server-clock offset.
     std::int64_t Now() const;

@@ -131,8 +131,15 @@ void CTickvault::DeliverHistory(const DC_HistoryResult& result)
             continue;
         if (result.DayToFollow)
             series->BeginRefill();
-        if (fresh && result.ReplayFrom > 0 && series->BarCount() > 0)
-            store->FeedRowsLocked(*series, result.ReplayFrom);
+        // The quotes that reached the series before it had bars are fed to it
+        // now: in a replay from the minute its history ends before, live
+        // after the last of the day's quotes its bars were built from.
+        if (fresh && series->BarCount() > 0) {
+            if (result.ReplayFrom > 0)
+                store->FeedRowsLocked(*series, result.ReplayFrom);
+            else
+                store->FeedRowsAfterLocked(*series, result.Covered);
+        }
         if (result.NoMore || result.BaseType == PERIOD_DAY)
             series->SetComplete();
         series->NotifyListeners(0);

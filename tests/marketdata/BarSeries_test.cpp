@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "include/DC_Period.h"
+#include "marketdata/ContractStore.h"
 #include "marketdata/TradingSessions.h"
 #include "platform/base/Clock.h"
 #include "tests/marketdata/SessionFixtures.h"
@@ -446,6 +448,91 @@ TEST(BarSeries, QuotesSeenBeforeTheHistoryCountWhenFedAgainAfterIt)
         EXPECT_EQ(last.Low, 69980);
         EXPECT_EQ(last.High, 70030);
         EXPECT_EQ(last.Close, 70030);
+    }
+}
+
+// The 10:41 minute of a contract's day: 990 lots had traded before it. A
+// minute bar holds the cumulative volume at its last trade less 990.
+constexpr int kDayOf1041 = 20261214;
+constexpr int kBefore1041 = 990;
+
+DC_Quote QuoteAt1041(int second, int volume)
+{
+    DC_Quote q;
+    q.UpdateTime = At(2026, 12, 14, 10, 41, second);
+    q.LastPrice = 70000;
+    q.Open = 70000;
+    q.Volume = volume;
+    q.OpenInterest = 5000;
+    q.TradingDay = kDayOf1041;
+    return q;
+}
+
+// The bars a load builds from the day's quotes up to one of the minute.
+std::vector<DC_KData> LoadedUpTo1041(int volume)
+{
+    return {Bar(At(2026, 12, 14, 10, 40), 70000, 70000, kBefore1041, kDayOf1041),
+            Bar(At(2026, 12, 14, 10, 41), 70000, 70000, volume - kBefore1041, kDayOf1041)};
+}
+
+TEST(BarSeries, AReloadCountsOnFromTheQuoteItCoversWhateverPushLagsBehindIt)
+{
+    FakeStore store(NightAcrossMidnight());
+    CBarSeries series(&store, PERIOD_MINUTE, 1, 1);
+    const std::vector<DC_KData> held = LoadedUpTo1041(1000);
+    ASSERT_TRUE(series.MergeHistory(PERIOD_MINUTE, 1, 1, held.data(), 1));
+    series.BeginRefill();
+    // The server made the reload's day quotes after it pushed 10:41:05 at 1004 lots.
+    const DC_Quote covered = QuoteAt1041(5, 1010);
+    const std::vector<DC_KData> reloaded = LoadedUpTo1041(covered.Volume);
+    ASSERT_TRUE(series.ReplaceHistory(PERIOD_MINUTE, 1, 1, reloaded.data(), 2, true, &covered));
+    const std::pair<int, int> pushes[] = {{5, 1004}, {5, 1010}, {6, 1016}, {9, 1027}};
+    for (auto [second, volume] : pushes)
+        series.OnQuote(QuoteAt1041(second, volume), QuoteAt1041(second, volume).UpdateTime);
+    ASSERT_EQ(series.Bars().size(), 2u);
+    EXPECT_EQ(series.Bars().back().Volume, 1027 - kBefore1041);
+}
+
+// A chart opened while the market trades: its series holds no bars until the
+// history built from the day's quotes has come, and the store takes the
+// pushes meanwhile; afterwards the minute holds the day's trades once each.
+TEST(BarSeries, AFirstLoadTakesTheTradesPushedWhileItsHistoryWasOnItsWay)
+{
+    FakeStore owner(NightAcrossMidnight());
+    using Pushes = std::vector<std::pair<int, int>>;  // second, cumulative volume
+    const struct {
+        const char* what;
+        Pushes beforeTheMerge;
+        Pushes afterIt;
+    } cases[] = {
+        {"pushes after the day's quotes reach the store before the merge", {{5, 1010}, {8, 1020}, {12, 1031}},
+         {{15, 1040}}},
+        {"the day's quotes are ahead of the pushes", {}, {{3, 1002}, {5, 1010}, {15, 1040}}},
+    };
+    const DC_Quote covered = QuoteAt1041(5, 1010);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CContractStore store(owner.SeriesContract(), "SHFE cu 2701", nullptr, nullptr);
+        auto made = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 1, 1);
+        CBarSeries& series = *made;
+        store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1), std::move(made));
+        auto push = [&store](const Pushes& pushes) {
+            for (auto [second, volume] : pushes) {
+                DC_Quote q = QuoteAt1041(second, volume);
+                store.ApplyQuote(&q, false, false);
+            }
+        };
+        push({{-30, kBefore1041}, {1, 995}});
+        push(c.beforeTheMerge);
+        const std::vector<DC_KData> loaded = LoadedUpTo1041(covered.Volume);
+        ASSERT_TRUE(series.MergeHistory(PERIOD_MINUTE, 1, 1, loaded.data(), 2));
+        {
+            CScopeLock lock(store.DataLock());
+            store.FeedRowsAfterLocked(series, covered);
+        }
+        push(c.afterIt);
+        ASSERT_EQ(series.Bars().size(), 2u);
+        EXPECT_EQ(series.Bars().back().Volume, 1040 - kBefore1041);
     }
 }
 

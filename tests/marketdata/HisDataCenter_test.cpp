@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -256,6 +257,38 @@ TEST_F(HisDataCenterTest, LiveLinesKeepTheDayCurrentFromTheAnswerOn)
     ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180904), 0);
     ASSERT_EQ(quotes.size(), 1u);
     EXPECT_FLOAT_EQ(quotes[0].LastPrice, 49050);
+}
+
+// An answer later than the live lines the centre keeps meanwhile: patched
+// with those it kept, the day would miss the rest, so it is asked for again,
+// and the log says so.
+TEST_F(HisDataCenterTest, AnAnswerLaterThanTheLinesKeptMeanwhileIsAskedForAgain)
+{
+    DC_DayTicks quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    center->RequestDayQuotes(contract);
+    const int pushed = static_cast<int>(CHisDataCenter::kMaxEarlyLines) + 5000;
+    for (int i = 1; i <= pushed; ++i) {
+        Lines line(QuoteText(Tick("20180903", t + i, "49010", std::to_string(10 + i).c_str())));
+        center->ApplyLiveLine("SHFE|cu|09", line.recs[0].Fields);
+    }
+    ApplyDay(QuoteText(Tick("20180903", t, "49000", "10")));
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1) << "the day was patched with a gap";
+    EXPECT_EQ(host.DayRequestCount(), 2u);
+    std::string log;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(dir.path()) / "log"))
+        log += TestProgramDir::ReadFile(file.path());
+    EXPECT_NE(log.find("live lines came before it"), std::string::npos) << log;
+    EXPECT_NE(log.find("the day is asked for again"), std::string::npos) << log;
+
+    // The answer to the new ask, made once the lines above had been pushed.
+    ApplyDay(QuoteText(Tick("20180903", t, "49000", "10")) + "\n" +
+             QuoteText(Tick("20180903", t + pushed, "49010", std::to_string(10 + pushed).c_str())));
+    Lines later(QuoteText(Tick("20180903", t + pushed + 1, "49020", std::to_string(11 + pushed).c_str())));
+    center->ApplyLiveLine("SHFE|cu|09", later.recs[0].Fields);
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    ASSERT_EQ(quotes.size(), 3u);
+    EXPECT_EQ(quotes.back().Volume, 11 + pushed);
 }
 
 TEST_F(HisDataCenterTest, ForgottenDayQuotesAreNoLongerKeptCurrentAndAreAskedForAgain)

@@ -86,6 +86,7 @@ public:
     explicit RecordingSeries(bool tickBased = false) : tickBased(tickBased) {}
     void OnQuote(const DC_Quote&, std::int64_t time) override { quoteTimes.push_back(time); }
     void TrimFromDay(int day) override { trimmedFrom = day; }
+    void ContinueFrom(const DC_Quote&) override {}
     void RemoveListener(IDataCenterNotify*) override { ++removed; }
     void AddListener(IDataCenterNotify*) override {}
     bool IsTickBased() const override { return tickBased; }
