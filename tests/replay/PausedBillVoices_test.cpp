@@ -1,0 +1,306 @@
+// What a paused bill replay lets the user hear: nothing of its trades' voice
+// notes, whether they were still downloading when it paused or belong to a
+// card the user moves to meanwhile, until play goes on; a note's own voice
+// button still plays at once.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/base/CTime.h"
+#include "platform/ui/Screenshot.h"
+#include "replay/BiaoZhuListItem.h"
+#include "replay/OrderBackPlayManager.h"
+#include "replay/WavePlayer.h"
+#include "replay/WndOrderBackPlay.h"
+#include "tests/common/StubTickvault.h"
+#include "tests/common/WaitUntil.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/replay/AnnotationFixture.h"
+#include "tests/replay/ReplayChartFakes.h"
+
+namespace paused_voices {
+
+// The sound the user hears: each voice file the output was asked to play,
+// in order.
+struct HeardOutput : IVoiceOutput {
+    bool Open(const char* path) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        opened.push_back(path);
+        return true;
+    }
+    bool Play() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        playing = true;
+        return true;
+    }
+    DWORD GetMode() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return playing ? 526 : 525;  // playing for ever once started, else stopped
+    }
+    void Stop() override { Close(); }
+    void Close() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        playing = false;
+    }
+    std::vector<std::string> Heard()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return opened;
+    }
+    std::mutex lock;
+    std::vector<std::string> opened;
+    bool playing = false;
+};
+
+// A player of its own in the program's place, with what it plays heard.
+class HeardPlayer {
+public:
+    HeardPlayer()
+    {
+        auto output = std::make_unique<HeardOutput>();
+        sound = output.get();
+        player = std::make_unique<CWavePlayer>(std::move(output));
+        CWavePlayer::SetInstanceOverride(player.get());
+    }
+    ~HeardPlayer()
+    {
+        player->Shutdown();
+        CWavePlayer::SetInstanceOverride(nullptr);
+    }
+    std::vector<std::string> Heard() { return sound->Heard(); }
+    // True when nothing more than `count` voices was played within the
+    // window: the player's worker looks at its queue every half second, so
+    // four of its rounds fall in it. (A starved worker can only let a fault
+    // pass here, never fail a sound player.)
+    bool HearsNothingMore(std::size_t count, int windowMs = 2000)
+    {
+        return !uitest::PumpUntil([&] { return Heard().size() > count; }, windowMs);
+    }
+    HeardOutput* sound = nullptr;
+    std::unique_ptr<CWavePlayer> player;
+};
+
+std::int64_t At(int h, int mi)
+{
+    return CTime(2018, 9, 4, h, mi, 0).GetTime();
+}
+
+class CardsCentre : public StubTickvault {
+public:
+    CardsCentre()
+    {
+        std::strcpy(breed.Code, "RB");
+        std::strcpy(breed.Name, "螺纹钢");
+        breed.Sessions = {{210000, 230000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    }
+    bool MakeContract(const char* code, const char* month, DC_Contract* out) override
+    {
+        if (std::strcmp(code, "RB") != 0)
+            return false;
+        *out = DC_Contract{};
+        out->Breed = &breed;
+        std::strncpy(out->Month, month, sizeof out->Month - 1);
+        return true;
+    }
+    bool LoadHistoryBars(DC_Contract, int, int, int, std::vector<DC_KData>* out) override
+    {
+        out->clear();
+        return true;
+    }
+    bool LoadDayTicks(DC_Contract, int, DC_DayTicks* out) override
+    {
+        out->clear();
+        return true;
+    }
+    // A voice file is there once the test says its download ended.
+    bool DownloadUserFile(std::string name, IFileDownloadNotify*, std::string* local) override
+    {
+        if (local)
+            *local = "/voices/" + name;
+        return !name.empty();
+    }
+    DC_Breed breed;
+};
+
+class VoiceNotes : public IPiZhuMgr {
+public:
+    void GetNote(std::int64_t id, std::vector<TradeNote>& out) override { out = notes[id]; }
+    int GetNoteCount(std::int64_t id) override { return static_cast<int>(notes[id].size()); }
+    std::map<std::int64_t, std::vector<TradeNote>> notes;
+};
+
+class PanelStub : public CWnd, public IReplayInfoPanel {
+public:
+    bool Create(CWnd* parent, UINT id) override
+    {
+        return CWnd::Create(nullptr, "panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id) != FALSE;
+    }
+    void SetReplaySource(StaticQuoteSource*) override {}
+    void SetContract(const DC_Contract*) override {}
+    bool IsFolded() override { return false; }
+    CWnd* Window() override { return this; }
+};
+
+class NoOwner : public IBillReplayOwner {
+public:
+    void CloseReplayTab(CWnd*) override {}
+};
+
+TradeNote Voice(const char* object)
+{
+    TradeNote note;
+    note.sound = object;
+    note.soundsec = 3;
+    return note;
+}
+
+class PausedBillReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentTestCentre() = &centre;
+        ReplayInfoPanelMaker() = [] { return std::unique_ptr<IReplayInfoPanel>(std::make_unique<PanelStub>()); };
+        window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
+        ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
+        uitest::Pump(20);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ReplayInfoPanelMaker() = nullptr;
+        CurrentTestCentre() = nullptr;
+    }
+    void AddCard(std::int64_t id, std::int64_t time, bool last)
+    {
+        TradeDetail t;
+        t.Id = id;
+        t.BreedCode = "RB";
+        t.Month = "1901";
+        t.Time = time;
+        t.TradingDay = 20180904;
+        t.Direction = 'B';
+        t.Offset = 'O';
+        t.Volume = 1;
+        t.Price = 3500;
+        trades.push_back(t);
+        window->AddCard(&trades.back(), last);
+    }
+    void WaitForLoad()
+    {
+        ASSERT_TRUE(WaitUntil([this] { return !window->ChartManager.IsCacheLoading(); }, 60000))
+            << "the card's bars never loaded";
+    }
+    void ClickAt(const CRect& r)
+    {
+        window->UpdateWindow();
+        uitest::Click(window.get(), QPoint(r.CenterPoint().x, r.CenterPoint().y));
+    }
+    CRect CardOf(int index)
+    {
+        window->UpdateWindow();
+        for (const CardSlot& slot : window->Slots)
+            if (slot.Index == index)
+                return slot.Card;
+        return CRect();
+    }
+
+    HeardPlayer voices;  // made first, gone last: the window hands the player its voices to its end
+    CardsCentre centre;
+    FakeChartFactoryScope charts;
+    VoiceNotes notes;
+    NoOwner owner;
+    std::deque<TradeDetail> trades;
+    std::unique_ptr<CWndOrderBackPlay> window;
+};
+
+TEST_F(PausedBillReplay, PlaysNoVoiceOfItsTradesUntilPlayGoesOn)
+{
+    notes.notes[71] = {Voice("order_remark/u/a1.wav"), Voice("order_remark/u/a2.wav")};
+    notes.notes[72] = {Voice("order_remark/u/b1.wav")};
+    AddCard(71, At(9, 10), false);
+    AddCard(72, At(14, 10), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    WaitForLoad();
+
+    // Paused while the first trade's voices still download: they come, and
+    // nothing is heard.
+    ClickAt(window->PlayRect);
+    ASSERT_TRUE(window->Paused);
+    voices.player->OnFileDownloaded(1, "order_remark/u/a1.wav", "");
+    voices.player->OnFileDownloaded(1, "order_remark/u/a2.wav", "");
+    EXPECT_TRUE(voices.HearsNothingMore(0)) << "a paused replay played " << voices.Heard().front();
+
+    // The user goes to the next card while paused: its voice waits too.
+    const CRect next = CardOf(1);
+    ASSERT_FALSE(next.IsRectEmpty());
+    ClickAt(next);
+    ASSERT_EQ(window->Current, 1);
+    ASSERT_TRUE(window->Paused);
+    voices.player->OnFileDownloaded(1, "order_remark/u/b1.wav", "");
+    EXPECT_TRUE(voices.HearsNothingMore(0)) << "a paused replay played " << voices.Heard().front();
+
+    // Play goes on with the card shown: its voice is heard, the first card's are gone.
+    WaitForLoad();
+    ClickAt(window->PlayRect);
+    ASSERT_FALSE(window->Paused);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !voices.Heard().empty(); }, 30000)) << "play went on silent";
+    EXPECT_EQ(voices.Heard(), (std::vector<std::string>{"/voices/order_remark/u/b1.wav"}));
+}
+
+// Paused while a voice plays: it stops and stays silent, then plays again
+// from its start once play goes on.
+TEST_F(PausedBillReplay, TheVoiceThatPlayedStaysSilentUntilPlayGoesOn)
+{
+    notes.notes[81] = {Voice("order_remark/u/c1.wav")};
+    AddCard(81, At(9, 10), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    WaitForLoad();
+    voices.player->OnFileDownloaded(1, "order_remark/u/c1.wav", "");
+    ASSERT_TRUE(uitest::PumpUntil([&] { return voices.Heard().size() == 1; }, 30000)) << "the voice never played";
+
+    ClickAt(window->PlayRect);
+    ASSERT_TRUE(window->Paused);
+    EXPECT_TRUE(voices.HearsNothingMore(1)) << "the paused replay's voice started again";
+    ClickAt(window->PlayRect);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return voices.Heard().size() == 2; }, 30000)) << "play went on silent";
+    EXPECT_EQ(voices.Heard().back(), "/voices/order_remark/u/c1.wav");
+}
+
+// A note's voice button is the user's own choice: it plays at once, also
+// while the bill replay that the notes were opened from is paused.
+class NoteVoiceWhilePaused : public AnnotationFixture {};
+
+TEST_F(NoteVoiceWhilePaused, TheVoiceButtonPlaysAtOnce)
+{
+    HeardPlayer voices;
+    NoteInfo voice;
+    voice.sound = "order_remark/u42/87232/v.wav";
+    voice.soundsec = 30;
+    AddStoredNote(2, voice);
+    OpenDialog();
+    std::ofstream(centre.downloadDir + "/v.wav") << "RIFF";
+    uitest::Pump(50);
+    GrabWindow(dialog.GetSafeHwnd());
+    auto* row = dynamic_cast<CBiaoZhuListItem*>(dialog.Rows()[0].get());
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->GetVoiceRect().IsRectEmpty());
+
+    // What a paused bill replay leaves the player with: its trade's voice held.
+    voices.player->Play("order_remark/u42/held.wav", true, true);
+    voices.player->Hold();
+    const CRect button = row->GetVoiceRect();
+    uitest::Click(&dialog, QPoint(button.CenterPoint().x, button.CenterPoint().y));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !voices.Heard().empty(); }, 30000))
+        << "the voice button stayed silent";
+    EXPECT_EQ(voices.Heard(), (std::vector<std::string>{row->GetLocalPath().GetString()}));
+}
+
+} // namespace paused_voices
