@@ -11,6 +11,7 @@
 #include "replay/BiaoZhuListItem.h"
 #include "replay/DlgBiaoZhu.h"
 #include "replay/NoteJson.h"
+#include "tests/app/HeldNotes.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/OrderMarketView.h"
 #include "replay/UserCenterView.h"
@@ -131,21 +132,6 @@ protected:
             if (slot.Index == card)
                 return Click(&replay, slot.NoteIcon.CenterPoint());
         ADD_FAILURE() << "card " << card << " is not in the strip";
-    }
-
-    // The ids of a trade's notes that the program holds with the given text.
-    static std::vector<int> NotesWithText(std::int64_t trade, const CString& text)
-    {
-        std::map<int, CString> held;
-        COrderBackPlayManager::GetInstance().CopyNotes(trade, held);
-        std::vector<int> ids;
-        for (const auto& [id, encoded] : held) {
-            NoteInfo note;
-            ReadNoteJson(encoded, note);
-            if (note.txt == text)
-                ids.push_back(id);
-        }
-        return ids;
     }
 };
 

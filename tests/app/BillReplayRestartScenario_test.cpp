@@ -9,6 +9,7 @@
 
 #include "replay/DlgBiaoZhu.h"
 #include "replay/NoteJson.h"
+#include "tests/app/HeldNotes.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/PendingNotePosts.h"
 #include "replay/UserCenterView.h"
@@ -59,20 +60,6 @@ protected:
     bool WaitUntilPlaying(CWndOrderBackPlay& replay)
     {
         return WaitUntil([&] { return replay.TimeShown && !replay.Paused; }, 120000);
-    }
-
-    static std::vector<int> NotesWithText(std::int64_t trade, const CString& text)
-    {
-        std::map<int, CString> held;
-        COrderBackPlayManager::GetInstance().CopyNotes(trade, held);
-        std::vector<int> ids;
-        for (const auto& [id, encoded] : held) {
-            NoteInfo note;
-            ReadNoteJson(encoded, note);
-            if (note.txt == text)
-                ids.push_back(id);
-        }
-        return ids;
     }
 };
 

@@ -300,18 +300,9 @@ TEST_F(ChartRecoveryScenario, AfterAReplayPlayedAndStoppedTheChartsHoldWqsimsDay
 TEST_F(ChartRecoveryScenario, DrawingsStayOnTheirBarsAfterALostLinkAndOlderHistory)
 {
     CChartContainer& pane = LoginToTheList();
-    CQuoteGridCtrl& table = pane.GridView->Table;
-    const int height = GetGridStyle().RowHeight;
-    QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {}, QPoint(60, (0 - table.TopRow + 1) * height + height / 2));
-    ASSERT_TRUE(WaitUntil([&] { return pane.ViewKind == 1 && pane.ChartView; }));
+    ASSERT_TRUE(OpenFirstRowAsOneMinuteChart(pane, 0));
     CWndKChart& view = *pane.ChartView;
-    const int oneMinute[2] = {3, 1};
-    view.SetPeriod(oneMinute, false);  // as the period bar sets it
     CCChartCtrl& chart = view.KLineChart;
-    ASSERT_TRUE(WaitUntil([&] {
-        return chart.PeriodKind() == 3 && chart.HeldBarCount() > 0 && !chart.Loading() &&
-               chart.Chart()->GetBarCount() == chart.HeldBarCount();
-    }, 60000));
     Settle();
 
     // A trend line drawn with the mouse, from one press to its release...

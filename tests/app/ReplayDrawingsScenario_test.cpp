@@ -141,19 +141,9 @@ protected:
 TEST_F(ReplayDrawingsScenario, TheLiveChartDrawsItsLineAndNoteAfterAReplayStops)
 {
     CChartContainer& pane = *LoginToTheQuoteList(3);
-    CQuoteGridCtrl& table = pane.GridView->Table;
-    const int height = GetGridStyle().RowHeight;
-    QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},
-                       QPoint(60, (0 - table.TopRow + 1) * height + height / 2));
-    ASSERT_TRUE(WaitUntil([&] { return pane.ViewKind == 1 && pane.ChartView; }));
+    ASSERT_TRUE(OpenFirstRowAsOneMinuteChart(pane, 40));
     CWndKChart& view = *pane.ChartView;
-    const int oneMinute[2] = {3, 1};
-    view.SetPeriod(oneMinute, false);  // as the period bar sets it
     CCChartCtrl& chart = view.KLineChart;
-    ASSERT_TRUE(WaitUntil([&] {
-        return chart.PeriodKind() == 3 && chart.HeldBarCount() > 40 && !chart.Loading() &&
-               chart.Chart()->GetBarCount() == chart.HeldBarCount();
-    }, 60000));
     Settle();
 
     // A segment drawn with the mouse in a colour of its own...

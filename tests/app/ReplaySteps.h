@@ -10,6 +10,7 @@
 #include <string>
 #include <typeinfo>
 
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,16 +21,39 @@
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/WndChartContainer.h"
 #include "quotes/WndQuoteGird.h"
+#include "quotes/GridStyle.h"
 #include "quotes/QuoteRowItem.h"
 #include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
 #include "shell/PageQuote.h"
 #include "tests/app/AppScenario.h"
+#include "tests/platform/ui/UiTestSupport.h"
 #include "widgets/DlgStartEndTimeCtrl.h"
 #include "widgets/PopupList.h"
 
 class ReplaySteps : public AppScenario {
 protected:
+    // The quote list's first row opened by a double click and set to one
+    // minute as the period bar sets it; true once the chart draws every bar
+    // it holds, more than `moreThan` of them. (A template, so that only the
+    // scenarios that open a chart see the chart's headers.)
+    template <class Pane>
+    bool OpenFirstRowAsOneMinuteChart(Pane& pane, int moreThan)
+    {
+        CQuoteGridCtrl& table = pane.GridView->Table;
+        const int height = GetGridStyle().RowHeight;
+        QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},
+                           QPoint(60, (0 - table.TopRow + 1) * height + height / 2));
+        if (!WaitUntil([&] { return pane.ViewKind == 1 && pane.ChartView; }))
+            return false;
+        const int oneMinute[2] = {3, 1};
+        pane.ChartView->SetPeriod(oneMinute, false);
+        auto& chart = pane.ChartView->KLineChart;
+        return WaitUntil([&] {
+            return chart.PeriodKind() == 3 && chart.HeldBarCount() > moreThan && !chart.Loading() &&
+                   chart.Chart()->GetBarCount() == chart.HeldBarCount();
+        }, 60000);
+    }
     // Picks a day in the picker's calendar: year list, month list, day cell,
     // OK. A step that does not come fails the scenario and cancels the
     // picker, so that the click that opened it returns.

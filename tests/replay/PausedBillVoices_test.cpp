@@ -20,6 +20,7 @@
 #include "tests/common/WaitUntil.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/AnnotationFixture.h"
+#include "tests/replay/BillCardFakes.h"
 #include "tests/replay/ReplayChartFakes.h"
 
 namespace paused_voices {
@@ -93,74 +94,15 @@ std::int64_t At(int h, int mi)
     return CTime(2018, 9, 4, h, mi, 0).GetTime();
 }
 
-class CardsCentre : public StubTickvault {
+// Voice files are there as soon as they are asked for.
+class CardsCentre : public bill_fakes::CardCentre {
 public:
-    CardsCentre()
-    {
-        std::strcpy(breed.Code, "RB");
-        std::strcpy(breed.Name, "螺纹钢");
-        breed.Sessions = {{210000, 230000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
-    }
-    bool MakeContract(const char* code, const char* month, DC_Contract* out) override
-    {
-        if (std::strcmp(code, "RB") != 0)
-            return false;
-        *out = DC_Contract{};
-        out->Breed = &breed;
-        std::strncpy(out->Month, month, sizeof out->Month - 1);
-        return true;
-    }
-    bool LoadHistoryBars(DC_Contract, int, int, int, std::vector<DC_KData>* out) override
-    {
-        out->clear();
-        return true;
-    }
-    bool LoadDayTicks(DC_Contract, int, DC_DayTicks* out) override
-    {
-        out->clear();
-        return true;
-    }
-    // A voice file is there once the test says its download ended.
-    bool DownloadUserFile(std::string name, IFileDownloadNotify*, std::string* local) override
-    {
-        if (local)
-            *local = "/voices/" + name;
-        return !name.empty();
-    }
-    DC_Breed breed;
+    CardsCentre() : bill_fakes::CardCentre("/voices/") {}
 };
-
-class VoiceNotes : public IPiZhuMgr {
-public:
-    void GetNote(std::int64_t id, std::vector<TradeNote>& out) override { out = notes[id]; }
-    int GetNoteCount(std::int64_t id) override { return static_cast<int>(notes[id].size()); }
-    std::map<std::int64_t, std::vector<TradeNote>> notes;
-};
-
-class PanelStub : public CWnd, public IReplayInfoPanel {
-public:
-    bool Create(CWnd* parent, UINT id) override
-    {
-        return CWnd::Create(nullptr, "panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id) != FALSE;
-    }
-    void SetReplaySource(StaticQuoteSource*) override {}
-    void SetContract(const DC_Contract*) override {}
-    bool IsFolded() override { return false; }
-    CWnd* Window() override { return this; }
-};
-
-class NoOwner : public IBillReplayOwner {
-public:
-    void CloseReplayTab(CWnd*) override {}
-};
-
-TradeNote Voice(const char* object)
-{
-    TradeNote note;
-    note.sound = object;
-    note.soundsec = 3;
-    return note;
-}
+using VoiceNotes = bill_fakes::Notes;
+using PanelStub = bill_fakes::InfoPanel;
+using NoOwner = bill_fakes::Owner;
+using bill_fakes::VoiceNote;
 
 class PausedBillReplay : public ::testing::Test {
 protected:
@@ -223,8 +165,8 @@ protected:
 
 TEST_F(PausedBillReplay, PlaysNoVoiceOfItsTradesUntilPlayGoesOn)
 {
-    notes.notes[71] = {Voice("order_remark/u/a1.wav"), Voice("order_remark/u/a2.wav")};
-    notes.notes[72] = {Voice("order_remark/u/b1.wav")};
+    notes.notes[71] = {VoiceNote("order_remark/u/a1.wav"), VoiceNote("order_remark/u/a2.wav")};
+    notes.notes[72] = {VoiceNote("order_remark/u/b1.wav")};
     AddCard(71, At(9, 10), false);
     AddCard(72, At(14, 10), true);
     ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
@@ -259,7 +201,7 @@ TEST_F(PausedBillReplay, PlaysNoVoiceOfItsTradesUntilPlayGoesOn)
 // from its start once play goes on.
 TEST_F(PausedBillReplay, TheVoiceThatPlayedStaysSilentUntilPlayGoesOn)
 {
-    notes.notes[81] = {Voice("order_remark/u/c1.wav")};
+    notes.notes[81] = {VoiceNote("order_remark/u/c1.wav")};
     AddCard(81, At(9, 10), true);
     ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
     WaitForLoad();

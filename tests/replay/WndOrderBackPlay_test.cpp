@@ -18,6 +18,7 @@
 #include "replay/OrderBackPlayManager.h"
 #include "replay/WavePlayer.h"
 #include "tests/common/StubTickvault.h"
+#include "tests/replay/BillCardFakes.h"
 #include "tests/common/WaitUntil.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/ReplayChartFakes.h"
@@ -30,85 +31,6 @@ std::int64_t At(int y, int mo, int d, int h, int mi, int s)
     return CTime(y, mo, d, h, mi, s).GetTime();
 }
 
-class CardCentre : public StubTickvault {
-public:
-    CardCentre()
-    {
-        std::strcpy(breed.Code, "RB");
-        std::strcpy(breed.Name, "螺纹钢");
-        breed.Sessions = {{210000, 230000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
-        longName = breed;
-        std::strcpy(longName.Code, "TA");
-        std::strcpy(longName.Name, "精对苯二甲酸");
-    }
-    bool MakeContract(const char* code, const char* month, DC_Contract* out) override
-    {
-        if (std::strcmp(code, "RB") != 0 && std::strcmp(code, "TA") != 0)
-            return false;
-        *out = DC_Contract{};
-        out->Breed = std::strcmp(code, "TA") == 0 ? &longName : &breed;
-        std::strncpy(out->Month, month, sizeof out->Month - 1);
-        return true;
-    }
-    bool LoadHistoryBars(DC_Contract, int, int, int, std::vector<DC_KData>* out) override
-    {
-        out->clear();
-        return true;
-    }
-    bool LoadDayTicks(DC_Contract, int, DC_DayTicks* out) override
-    {
-        out->clear();
-        return true;
-    }
-    // Voice files stay waiting for their download, so the queue keeps them.
-    bool DownloadUserFile(std::string name, IFileDownloadNotify*, std::string* local) override
-    {
-        if (local)
-            *local = "/nonexistent/" + name;
-        return !name.empty();
-    }
-    DC_Breed breed;
-    DC_Breed longName;
-};
-
-class FakeNotes : public IPiZhuMgr {
-public:
-    void GetNote(std::int64_t id, std::vector<TradeNote>& out) override
-    {
-        asked.push_back(id);
-        out = notes[id];
-    }
-    int GetNoteCount(std::int64_t id) override { return static_cast<int>(notes[id].size()); }
-    std::map<std::int64_t, std::vector<TradeNote>> notes;
-    std::vector<std::int64_t> asked;
-};
-
-class FakeInfoPanel : public CWnd, public IReplayInfoPanel {
-public:
-    bool Create(CWnd* parent, UINT id) override
-    {
-        return CWnd::Create(nullptr, "panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id) != FALSE;
-    }
-    void SetReplaySource(StaticQuoteSource* s) override { source = s; }
-    void SetContract(const DC_Contract* c) override { names.push_back(c->Name); }
-    bool IsFolded() override { return false; }
-    CWnd* Window() override { return this; }
-    StaticQuoteSource* source = nullptr;
-    std::vector<std::string> names;
-
-protected:
-    void OnPaint() override
-    {
-        CPaintDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, RGB(12, 16, 26));
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(RGB(120, 130, 150));
-        dc.DrawText("info panel", &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-};
-
 // Opens nothing and plays for ever; the queue is what the tests look at.
 struct MuteOutput : IVoiceOutput {
     bool Open(const char*) override { return true; }
@@ -118,19 +40,11 @@ struct MuteOutput : IVoiceOutput {
     void Close() override {}
 };
 
-TradeNote VoiceNote(const char* object)
-{
-    TradeNote note;
-    note.sound = object;
-    note.soundsec = 3;
-    return note;
-}
-
-class FakeOwner : public IBillReplayOwner {
-public:
-    void CloseReplayTab(CWnd* w) override { closed.push_back(w); }
-    std::vector<CWnd*> closed;
-};
+using bill_fakes::VoiceNote;
+using CardCentre = bill_fakes::CardCentre;
+using FakeNotes = bill_fakes::Notes;
+using FakeInfoPanel = bill_fakes::InfoPanel;
+using FakeOwner = bill_fakes::Owner;
 
 class RecordingBillListener : public IOrderBackPlayNotify {
 public:
