@@ -69,6 +69,9 @@ constexpr int kSettleMs = 3000;
 constexpr int kSampleMs = 10000;
 constexpr int kBillId = 1;
 constexpr double kReplayPeakTargetMb = 250.0;
+constexpr int kReplayFirstDay = 20261207;
+// What the replay's charts take a day's ticks in.
+using DayTicksOut = DC_DayTicks;
 
 double Mb(std::size_t bytes)
 {
@@ -205,6 +208,24 @@ void PrintGrowth(const std::vector<Sample>& samples, const std::vector<Sample>& 
         std::printf("  growth between the replay's stops: fewer than two stops after the first minute\n");
 }
 
+// The recorded quotes of the replay's first day, as the replay's charts load
+// them, for each contract of the quote list: what one replayed day holds.
+void PrintReplayDayTicks(const std::vector<DC_Contract>& contracts)
+{
+    std::size_t total = 0, largest = 0;
+    for (const DC_Contract& contract : contracts) {
+        DayTicksOut ticks;
+        if (!GetTickvault()->LoadDayTicks(contract, kReplayFirstDay, &ticks))
+            continue;
+        total += ticks.size();
+        largest = std::max(largest, ticks.size());
+    }
+    std::printf("  ticks of %d for the quote list's %zu contracts: %zu (%.1f MB at %zu bytes a quote), "
+                "largest %zu (%.1f MB)\n",
+                kReplayFirstDay, contracts.size(), total, Mb(total * sizeof(DC_Quote)), sizeof(DC_Quote),
+                largest, Mb(largest * sizeof(DC_Quote)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -309,6 +330,7 @@ int main(int argc, char** argv)
     const std::size_t afterMarketReplay = ResidentBytes();
     PrintFigure("after the market replay was closed:", afterMarketReplay);
     std::printf("  %-38s %+7.1f MB\n", "  against four charts:", Mb(afterMarketReplay) - Mb(withCharts));
+    PrintReplayDayTicks(session.ListedContracts());
 
     // The bill replay twice (or more): what the first close leaves that the
     // later ones do not add to is kept by the caches the replay filled

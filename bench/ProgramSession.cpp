@@ -165,6 +165,24 @@ bool ProgramSession::OpenFourCharts()
     }, 60000);
 }
 
+std::vector<DC_Contract> ProgramSession::ListedContracts() const
+{
+    std::vector<DC_Contract> contracts;
+    CPageQuote* page = m_frame ? m_frame->m_wndView.GetQuotePage() : nullptr;
+    if (!page)
+        return contracts;
+    for (const auto& [name, view] : page->m_workspaces) {
+        auto* workspace = dynamic_cast<CWndChartContainer*>(view);
+        for (CChartContainer* pane : workspace ? workspace->Panes() : std::vector<CChartContainer*>())
+            if (pane->GridView)
+                for (const auto& row : pane->GridView->Table.Rows)
+                    contracts.push_back(row->Contract);
+        if (!contracts.empty())
+            break;
+    }
+    return contracts;
+}
+
 void ProgramSession::ClickPageTab(int index)
 {
     if (!m_frame)

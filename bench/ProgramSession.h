@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "include/DC_Records.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/sim/WqsimFixture.h"
 
@@ -39,6 +40,8 @@ public:
     // four of the others, as the user does from the layout button and the key
     // wizard; true once all four show bars.
     bool OpenFourCharts();
+    // The contracts of the quote list shown in the quote page's workspace.
+    std::vector<DC_Contract> ListedContracts() const;
     // Opens the bill of the id in the bill market's replay tab, as the page's
     // replay command does; true once its trades are loaded.
     bool OpenBillReplay(int billId);
