@@ -317,11 +317,11 @@ bool CBarSeries::ReplaceHistory(int baseType, int baseCount, int keyTag, const D
         return false;
     m_historyPending = false;
     // The live quotes of the reload's time that came after what it covers.
-    std::vector<std::pair<DC_Quote, std::int64_t>> late;
+    std::vector<LateQuote> late;
     const bool replayLate = covered && m_refillsPending > 0 && !m_lateOverflow;
     if (replayLate) {
-        for (const auto& entry : m_lateQuotes) {
-            const DC_Quote& q = entry.first;
+        for (const LateQuote& entry : m_lateQuotes) {
+            const DC_Quote& q = entry.Quote;
             if (q.TradingDay > covered->TradingDay ||
                 (q.TradingDay == covered->TradingDay && q.Volume > covered->Volume))
                 late.push_back(entry);
@@ -351,8 +351,12 @@ bool CBarSeries::ReplaceHistory(int baseType, int baseCount, int keyTag, const D
         // those quotes build them again, after the reload's last quote.
         m_bars.swap(merged);
         ContinueFromLocked(*covered);
-        for (const auto& [q, t] : late)
-            ApplyQuoteLocked(q, t);
+        for (LateQuote& entry : late) {
+            // A kept row adds no turnover: the next quote with its own brings it.
+            if (!entry.TurnoverKnown)
+                entry.Quote.Turnover = m_prevTurnover;
+            ApplyQuoteLocked(entry.Quote, entry.Time);
+        }
         return true;
     }
     for (const DC_KData& bar : m_bars) {
@@ -507,13 +511,24 @@ void CBarSeries::UpdateLast(DC_KData& bar, const DC_Quote& q, int volumeDelta, i
 void CBarSeries::OnQuote(const DC_Quote& q, std::int64_t t)
 {
     CScopeLock guard(m_lock);
-    if (m_refillsPending > 0 && !m_lateOverflow) {
-        if (m_lateQuotes.size() < kMaxLateQuotes)
-            m_lateQuotes.emplace_back(q, t);
-        else
-            m_lateOverflow = true;
-    }
+    KeepLateLocked(q, t, true);
     ApplyQuoteLocked(q, t);
+}
+
+void CBarSeries::KeepForReload(const DC_Quote& quote, std::int64_t time)
+{
+    CScopeLock guard(m_lock);
+    KeepLateLocked(quote, time, false);
+}
+
+void CBarSeries::KeepLateLocked(const DC_Quote& quote, std::int64_t time, bool turnoverKnown)
+{
+    if (m_refillsPending <= 0 || m_lateOverflow)
+        return;
+    if (m_lateQuotes.size() < kMaxLateQuotes)
+        m_lateQuotes.push_back({quote, time, turnoverKnown});
+    else
+        m_lateOverflow = true;
 }
 
 void CBarSeries::ApplyQuoteLocked(const DC_Quote& q, std::int64_t t)

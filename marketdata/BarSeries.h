@@ -96,6 +96,7 @@ public:
     void OnQuote(const DC_Quote& quote, std::int64_t t) override;
     void TrimFromDay(int tradingDay) override;
     void ContinueFrom(const DC_Quote& covered) override;
+    void KeepForReload(const DC_Quote& quote, std::int64_t time) override;
 
     bool IsTickBased() const override { return m_baseType == PERIOD_TICK; }
     void MergeTickHistory(const std::vector<DC_KData>& bars) override;
@@ -142,7 +143,13 @@ private:
     static constexpr std::size_t kMaxLateQuotes = 50000;
     int m_refillsPending = 0;
     bool m_lateOverflow = false;
-    std::vector<std::pair<DC_Quote, std::int64_t>> m_lateQuotes;
+    struct LateQuote {
+        DC_Quote Quote;
+        std::int64_t Time;
+        bool TurnoverKnown;
+    };
+    std::vector<LateQuote> m_lateQuotes;
+    void KeepLateLocked(const DC_Quote& quote, std::int64_t time, bool turnoverKnown);
     void ApplyQuoteLocked(const DC_Quote& quote, std::int64_t t);
     void ContinueFromLocked(const DC_Quote& covered);
     void EndRefillLocked();

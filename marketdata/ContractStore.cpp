@@ -414,6 +414,18 @@ void CContractStore::FeedRowsAfterLocked(IStoreSeries& series, const DC_Quote& c
     FeedCurrentQuote(series);
 }
 
+void CContractStore::KeepRowsForReloadLocked(IStoreSeries& series)
+{
+    const DC_Breed* breed = m_record.Contract.Breed;
+    if (!breed)
+        return;
+    for (const DC_TraceData& row : m_rows) {
+        std::int64_t t = row.Time;
+        if (IsInSession(*breed, &t, true))
+            series.KeepForReload(QuoteOfRow(row), t);
+    }
+}
+
 void CContractStore::DeliverQuote()
 {
     // A listener may read the store's data from its callback (a chart

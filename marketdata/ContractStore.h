@@ -32,6 +32,9 @@ public:
     // The series' bars were built from the day's quotes up to covered: the
     // next quote counts its trades from covered's cumulative volume.
     virtual void ContinueFrom(const DC_Quote& covered) = 0;
+    // A trade that reached the store before the series had bars, kept for the
+    // reload that brings the day's quotes (rows keep no turnover).
+    virtual void KeepForReload(const DC_Quote& quote, std::int64_t time) = 0;
     virtual void RemoveListener(IDataCenterNotify* listener) = 0;
     // Adds a listener to those told when the series' bars arrive next.
     virtual void AddListener(IDataCenterNotify* listener) = 0;
@@ -138,6 +141,11 @@ public:
     // trades (their quotes reached it before it had bars) are fed into it as
     // their quotes would have been. The caller holds the data lock.
     void FeedRowsAfterLocked(IStoreSeries& series, const DC_Quote& covered);
+    // A live first load came without the day's quotes and a reload brings
+    // them later: the day's rows so far (their quotes reached the store before
+    // the series had bars) are kept for that reload, which applies those after
+    // what its day's quotes cover. The caller holds the data lock.
+    void KeepRowsForReloadLocked(IStoreSeries& series);
 
     void AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series);
     IStoreSeries* FindSeries(const std::string& key);

@@ -139,7 +139,14 @@ void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
         DayEntry& entry = m_days[key];
         // A chart's ask keeps what the replay's loader asked for before.
         keep = keep || entry.Kept;
+        // The answer to an earlier ask may still come, and either answer is
+        // patched with the live lines since the first ask: those kept so far
+        // stay (unless they overflowed, when only a new answer is whole).
+        std::vector<std::string> early;
+        if (!entry.Loaded && !entry.EarlyOverflow)
+            early.swap(entry.Early);
         entry = DayEntry();
+        entry.Early.swap(early);
         entry.Kept = keep;
         entry.Contract = copy;
         entry.RequestTick = GetTickCount();
@@ -243,8 +250,12 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
             // A leading line without the previous settlement is the server's header.
             if (count >= 2 && lines[0].Count == kQuoteFieldCount && (!lines[0].Fields[7] || !*lines[0].Fields[7]))
                 first = 1;
+            // The answer to a repeated ask after the first answer was taken
+            // adds only what the day does not hold yet.
+            const bool loaded = entry.Loaded;
+            const DC_Quote last = entry.Quotes.empty() ? DC_Quote{} : entry.Quotes.back();
             for (int i = first; i < count; ++i) {
-                if (lines[i].Count == kQuoteFieldCount)
+                if (lines[i].Count == kQuoteFieldCount && (!loaded || IsNewer(entry, last, lines[i].Fields)))
                     ApplyLine(entry, lines[i].Fields);
             }
             ApplyEarlyLines(entry);
@@ -253,6 +264,16 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
         }
     }
     AskDayQuotes(askAgain, keep);
+}
+
+bool CHisDataCenter::IsNewer(const DayEntry& entry, const DC_Quote& last, char* const* fields)
+{
+    DC_Quote quote = entry.Quotes.empty() ? DC_Quote{} : entry.Quotes.back();
+    ReadQuoteFields(fields, quote);
+    const int day = fields[0] && *fields[0] ? std::atoi(fields[0]) : entry.TradingDay;
+    return day > last.TradingDay ||
+           (day == last.TradingDay &&
+            (quote.Volume > last.Volume || (quote.Volume == last.Volume && quote.UpdateTime > last.UpdateTime)));
 }
 
 void CHisDataCenter::ApplyEarlyLines(DayEntry& entry)
@@ -265,14 +286,8 @@ void CHisDataCenter::ApplyEarlyLines(DayEntry& entry)
             fields[i] = field;
             field += std::strlen(field) + 1;
         }
-        DC_Quote quote = entry.Quotes.empty() ? DC_Quote{} : entry.Quotes.back();
-        ReadQuoteFields(fields, quote);
-        const int day = *fields[0] ? std::atoi(fields[0]) : entry.TradingDay;
         // What the answer holds already is not taken twice.
-        const bool newer = day > last.TradingDay ||
-                           (day == last.TradingDay && (quote.Volume > last.Volume ||
-                                                       (quote.Volume == last.Volume && quote.UpdateTime > last.UpdateTime)));
-        if (newer)
+        if (IsNewer(entry, last, fields))
             ApplyLine(entry, fields);
     }
     decltype(entry.Early)().swap(entry.Early);

@@ -137,6 +137,8 @@ public:
 private:
     static void ApplyLine(DayEntry& entry, char* const* fields);
     static void ApplyEarlyLines(DayEntry& entry);
+    // Whether a line is later than last, the newest quote the day held before.
+    static bool IsNewer(const DayEntry& entry, const DC_Quote& last, char* const* fields);
     static void KeepEarlyLine(DayEntry& entry, const std::string& key, char* const* fields);
     void AskDayQuotes(const DC_Contract& contract, bool keep);
     // Local time minus the server-clock offset.

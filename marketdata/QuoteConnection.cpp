@@ -61,6 +61,8 @@ int CQuoteConnection::Connect(const CString& address, int port)
     std::lock_guard<std::mutex> guard(m_closeLock);
     CloseLocked();
     m_failures = 0;
+    m_heard = false;
+    m_asked = false;
     unsigned generation = m_generation.load();
     if (m_socket.Connect(address.GetString(), port, kConnectTimeoutMs) != 0)
         return -1;
@@ -158,6 +160,10 @@ void CQuoteConnection::SendReceiveLoop(unsigned generation, DWORD started)
             }
             lastBeat = now;
         }
+        if (UnansweredAt(now)) {
+            Fail(kBrokenReason);
+            return;
+        }
         if (!SendQueued(generation))
             return;
         // Asleep until something happens; the heartbeat's time ends the wait
@@ -192,10 +198,15 @@ bool CQuoteConnection::SendQueued(unsigned generation)
             continue;
         }
         int wire = kPackageHeaderSize + (packet->Length > 0 ? packet->Length : 0) + kPackageTerminatorSize;
+        const bool subscription = packet->IsCommand("HQDY");
         int sent = packet->Send(m_socket, kSendTimeoutMs);
         delete packet;
         if (sent == wire) {
             m_failures = 0;
+            if (subscription && !m_asked) {
+                m_asked = true;
+                m_askedAt = GetTickCount();
+            }
             continue;
         }
         // Half a packet in the stream would make every later packet unreadable
@@ -234,6 +245,7 @@ bool CQuoteConnection::ReadAvailable()
     }
     if (got) {
         m_failures = 0;
+        m_heard = true;
     } else if (++m_failures > kMaxFailures) {
         Fail(kBrokenReason);
         return false;
@@ -241,6 +253,11 @@ bool CQuoteConnection::ReadAvailable()
     m_cutter.Cut(packets);
     PushReceived(packets);
     return true;
+}
+
+bool CQuoteConnection::UnansweredAt(DWORD now) const
+{
+    return m_asked && !m_heard && now - m_askedAt > kFirstAnswerMs;
 }
 
 void CQuoteConnection::Fail(const char* reason)

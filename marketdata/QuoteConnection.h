@@ -45,6 +45,12 @@ public:
     // How long one packet may wait for room in the socket before the stream
     // is given up.
     static constexpr unsigned kSendTimeoutMs = 1000;
+    // The server answers every subscription with the contract's last quote.
+    // A connection that has brought nothing back this long after its first
+    // subscription left was completed by the server's system but never taken
+    // up by the server (it hangs in its queue of connections): it is given up
+    // as broken, so that the owner reconnects.
+    static constexpr unsigned kFirstAnswerMs = 30000;
 
     CQuoteConnection();
     CQuoteConnection(const CQuoteConnection&) = delete;
@@ -73,6 +79,8 @@ private:
     void SendReceiveLoop(unsigned generation, DWORD started);
     bool SendQueued(unsigned generation);
     bool ReadAvailable();
+    // Whether the server left the connection's first subscription unanswered too long.
+    bool UnansweredAt(DWORD now) const;
     void DispatchLoop(unsigned generation);
     void Fail(const char* reason);
     void PushReceived(std::vector<WQ_Pacakge*>& packets);
@@ -88,6 +96,11 @@ private:
     int m_wakeFd = -1;  // an eventfd the send/receive thread also waits on
     CPacketCutter m_cutter;
     int m_failures = 0;
+    // Of the current connection, on the send/receive thread: whether the
+    // server sent anything yet, and when the first subscription left.
+    bool m_heard = false;
+    bool m_asked = false;
+    DWORD m_askedAt = 0;
     CString m_reason;
     CEvent m_dataEvent;
     CEvent m_breakEvent;

@@ -134,9 +134,13 @@ void CTickvault::DeliverHistory(const DC_HistoryResult& result)
         // The quotes that reached the series before it had bars are fed to it
         // now: in a replay from the minute its history ends before, live
         // after the last of the day's quotes its bars were built from.
+        // With the day's quotes to follow, the rows so far wait for the reload
+        // that brings them.
         if (fresh && series->BarCount() > 0) {
             if (result.ReplayFrom > 0)
                 store->FeedRowsLocked(*series, result.ReplayFrom);
+            else if (result.DayToFollow)
+                store->KeepRowsForReloadLocked(*series);
             else
                 store->FeedRowsAfterLocked(*series, result.Covered);
         }

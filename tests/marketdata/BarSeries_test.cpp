@@ -536,6 +536,59 @@ TEST(BarSeries, AFirstLoadTakesTheTradesPushedWhileItsHistoryWasOnItsWay)
     }
 }
 
+// A chart opened while the market trades whose day's quotes came too late
+// for its history: the series gets the history without the day, and a reload
+// brings the day later. The day's quotes cover 10:40:50; the pushes of
+// 10:40:55 and 10:40:58 reached the store after them but before the series
+// had bars. Their trades belong to 10:40, not to the minute of the next push.
+TEST(BarSeries, AReloadAfterAFirstLoadWithoutTheDayTakesThePushesSeenBeforeTheHistory)
+{
+    FakeStore owner(NightAcrossMidnight());
+    CContractStore store(owner.SeriesContract(), "SHFE cu 2701", nullptr, nullptr);
+    auto made = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 1, 1);
+    CBarSeries& series = *made;
+    store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1), std::move(made));
+    auto push = [&store](int minute, int second, int volume) {
+        DC_Quote q = QuoteAt1041(second, volume);
+        q.UpdateTime = At(2026, 12, 14, 10, minute, second);
+        q.Turnover = volume * 10.0f;
+        store.ApplyQuote(&q, false, false);
+    };
+    push(39, 30, 900);
+    push(40, 50, 960);
+    push(40, 55, 975);
+    push(40, 58, 990);
+
+    const int yesterday = 20261211;
+    const std::vector<DC_KData> history = {Bar(At(2026, 12, 11, 14, 59), 70000, 70000, 100, yesterday)};
+    ASSERT_TRUE(series.MergeHistory(PERIOD_MINUTE, 1, 1, history.data(), 1));
+    {
+        // As the centre delivers a first load whose day is still to come.
+        CScopeLock lock(store.DataLock());
+        series.BeginRefill();
+        store.KeepRowsForReloadLocked(series);
+    }
+    push(41, 3, 1000);
+
+    DC_Quote covered = QuoteAt1041(0, 960);
+    covered.UpdateTime = At(2026, 12, 14, 10, 40, 50);
+    covered.Turnover = 9600;
+    const std::vector<DC_KData> reloaded = {history[0], Bar(At(2026, 12, 14, 10, 39), 70000, 70000, 900, kDayOf1041),
+                                            Bar(At(2026, 12, 14, 10, 40), 70000, 70000, 60, kDayOf1041)};
+    {
+        CScopeLock lock(store.DataLock());
+        ASSERT_TRUE(series.ReplaceHistory(PERIOD_MINUTE, 1, 1, reloaded.data(), 3, true, &covered));
+    }
+    push(41, 9, 1004);
+
+    const std::vector<DC_KData> bars = series.Bars();
+    ASSERT_EQ(bars.size(), 4u);
+    EXPECT_EQ(bars[2].Volume, 990 - 900) << "10:40";
+    EXPECT_EQ(bars[3].Volume, 1004 - 990) << "10:41";
+    // Rows keep no turnover: the next pushed quote brings theirs with its own.
+    EXPECT_EQ(bars[3].Turnover, (1004 - 960) * 10) << "10:41";
+}
+
 TEST(BarSeries, CopyNewestAsksForHistoryAndListenersHearOnce)
 {
     DWORD now = 1000;

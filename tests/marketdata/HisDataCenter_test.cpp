@@ -325,6 +325,44 @@ TEST_F(HisDataCenterTest, DayQuotesThatNeverComeTimeOutAndAreAskedForAgain)
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
 }
 
+// The first answer comes after the ask was repeated: it is still patched
+// with every line pushed since it was made, those before the new ask
+// included; the second answer adds only what the day does not hold.
+TEST_F(HisDataCenterTest, AnAnswerAfterTheAskWasRepeatedKeepsEveryLinePushedSinceTheFirstAsk)
+{
+    TickShift ticks;
+    DC_DayTicks quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    auto live = [&](std::int64_t time, const char* volume) {
+        Lines lines(QuoteText(Tick("20180903", time, "49010", volume)));
+        center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
+    };
+    center->RequestDayQuotes(contract);  // as a chart asks: the day is kept current
+    live(t - 30, "15");
+    live(t, "20");
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    ASSERT_EQ(host.DayRequestCount(), 2u);
+    live(t + 30, "25");
+    ApplyDay(QuoteText(Tick("20180903", t - 60, "49010", "10")));  // made at the first ask
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    auto volumes = [&] {
+        std::vector<int> out;
+        for (const DC_Quote& q : quotes)
+            out.push_back(q.Volume);
+        return out;
+    };
+    EXPECT_EQ(volumes(), (std::vector<int>{10, 15, 20, 25}));
+
+    ApplyDay(QuoteText(Tick("20180903", t - 60, "49010", "10")) + "\n" + QuoteText(Tick("20180903", t, "49010", "20")) +
+             "\n" + QuoteText(Tick("20180903", t + 30, "49010", "25")) + "\n" +
+             QuoteText(Tick("20180903", t + 40, "49010", "27")));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    EXPECT_EQ(volumes(), (std::vector<int>{10, 15, 20, 25, 27}));
+}
+
 TEST_F(HisDataCenterTest, ReplayLoadsWaitForQueuedFiles)
 {
     store->objects["dig/SHFE/cu/SHFE_cu_09.day"] = GzipText("20180831,49300,49800,49100,49700,110000,310000\n");

@@ -199,3 +199,46 @@ TEST_F(QuoteConnectionTest, FailedConnectStartsNothing)
 }
 
 }  // namespace
+
+// A server whose system completed the connection but which never took it up
+// (it hangs in the server's queue of connections) answers nothing: once a
+// subscription has waited long enough, the connection counts as broken, so
+// that its owner reconnects instead of waiting for ever.
+TEST_F(QuoteConnectionTest, ConnectionTheServerNeverTookUpIsGivenUpAfterItsFirstSubscription)
+{
+    std::atomic<DWORD>& now = m_now;
+    SetTickCountSource([this] { return m_now.load(); });
+    ASSERT_EQ(m_connection.Connect("127.0.0.1", m_peer.Port()), 0);  // never accepted
+    now = 1000 + 10 * CQuoteConnection::kFirstAnswerMs;
+    Sleep(300);
+    EXPECT_TRUE(m_receiver.Broken().empty()) << "with nothing asked, silence is no fault";
+
+    m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+    // The clock runs on until the unanswered subscription gives the connection up.
+    EXPECT_TRUE(WaitUntil([&] { return (now += 1000), !m_receiver.Broken().empty(); }, 30000));
+    EXPECT_EQ(m_receiver.Broken(), std::vector<std::string>{"服务器主动断开"});
+}
+
+TEST_F(QuoteConnectionTest, AnsweredConnectionOutlivesLongSilences)
+{
+    std::atomic<DWORD>& now = m_now;
+    SetTickCountSource([this] { return m_now.load(); });
+    ConnectToPeer();
+    const std::string subscribe = Frame("HQDY", "TXT", "SHFE|CU|MI");
+    m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+    ASSERT_EQ(m_peer.Read(3000, subscribe.size()), subscribe);
+    m_peer.Write(Frame("HQDY", "TXT", "quote"));
+    ASSERT_TRUE(WaitUntil([&] { return m_receiver.Packets().size() == 1; }));
+
+    now = 1000 + 10 * CQuoteConnection::kFirstAnswerMs;
+    // Two rounds of the send/receive thread after the clock moved: the second
+    // one certainly looked at the moved clock before it sent.
+    const std::string list = Frame("HYLB", "TXT", "");
+    for (int round = 0; round < 2; ++round) {
+        m_connection.Send(new WQ_Pacakge(nullptr, 0, "HYLB", "TXT"));
+        std::string got;
+        ASSERT_TRUE(WaitUntil([&] { return (got += m_peer.Read(50)).find(list) != std::string::npos; }));
+    }
+    EXPECT_TRUE(m_receiver.Broken().empty());
+    EXPECT_TRUE(m_connection.IsOpen());
+}
