@@ -268,10 +268,13 @@ TEST_F(HisDataCenterTest, AnAnswerLaterThanTheLinesKeptMeanwhileIsAskedForAgain)
     const std::int64_t t = At(2018, 9, 3, 9, 5);
     center->RequestDayQuotes(contract);
     const int pushed = static_cast<int>(CHisDataCenter::kMaxEarlyLines) + 5000;
-    for (int i = 1; i <= pushed; ++i) {
-        Lines line(QuoteText(Tick("20180903", t + i, "49010", std::to_string(10 + i).c_str())));
-        center->ApplyLiveLine("SHFE|cu|09", line.recs[0].Fields);
-    }
+    std::string text;
+    for (int i = 1; i <= pushed; ++i)
+        text += QuoteText(Tick("20180903", t + i, "49010", std::to_string(10 + i).c_str())) + "\n";
+    Lines lines(std::move(text));  // cut once: a cut per line would clear a whole page of records each time
+    ASSERT_EQ(lines.count, pushed);
+    for (int i = 0; i < pushed; ++i)
+        center->ApplyLiveLine("SHFE|cu|09", lines.recs[i].Fields);
     ApplyDay(QuoteText(Tick("20180903", t, "49000", "10")));
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1) << "the day was patched with a gap";
     EXPECT_EQ(host.DayRequestCount(), 2u);
