@@ -182,8 +182,8 @@ TEST_F(PopupCapture, AfterTheBossKeyHidAndShowedItAClickOutsideStillClosesThePop
         ExpectAClickOutsideCloses(picker);
     });
     EXPECT_EQ(answer, IDCANCEL);
-    uitest::Pump(50);
-    EXPECT_FALSE(xdesk::PointerGrabbed()) << "the pointer is still held after the pop-up closed";
+    EXPECT_TRUE(uitest::PumpUntil([] { return !xdesk::PointerGrabbed(); }, 10000))
+        << "the pointer is still held after the pop-up closed";
 }
 
 // The window manager puts the pop-up on the screen only after several
@@ -266,11 +266,11 @@ TEST(PopupEnd, TheReleaseOfThePressThatClosedAPopupReachesNothingBelow)
     Below below;
     ASSERT_TRUE(below.CreateEx(0, nullptr, "below", WS_POPUP, CRect(100, 100, 700, 500), nullptr, 0));
     below.ShowWindow(SW_SHOW);
-    uitest::Pump(20);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return below.IsWindowVisible() != FALSE; }));
     const QPoint outside(500, 300);
     Picker picker(CPoint(150, 150));
     QTimer::singleShot(0, qApp, [&] {
-        uitest::Pump(20);
+        uitest::PumpUntil([&] { return picker.GetSafeHwnd() && picker.IsWindowVisible(); });
         uitest::MousePress(&below, outside);
     });
     EXPECT_EQ(picker.DoModal(), IDCANCEL);
