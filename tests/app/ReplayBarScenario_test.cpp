@@ -58,10 +58,12 @@ protected:
         const int bottom = ScreenRect(&MainView().m_stateBar).top;
         return CRect(left, bottom - 60, left + 750, bottom);
     }
-    // The newest weekday before today that the picker's calendar shows.
+    // The newest weekday two days before the program's today that the
+    // picker's calendar shows: the bar refuses a start after its own clock,
+    // which is the market's, not the machine's.
     static std::int64_t PastWeekday(const CDlgStartEndTimeCtrl& picker)
     {
-        const std::time_t now = std::time(nullptr);
+        const std::time_t now = static_cast<std::time_t>(GetLocalTime64());
         std::int64_t best = 0;
         for (const auto& [day, cell] : picker.m_startCalendar.dayCells) {
             std::time_t t = static_cast<std::time_t>(day);
