@@ -60,7 +60,6 @@ void Repaint(ClockBar& bar)
     const int before = bar.paints;
     bar.Invalidate(FALSE);
     ASSERT_TRUE(uitest::PumpUntil([&] { return bar.paints > before; }));
-    uitest::Pump(20);
 }
 
 // The first pixel where the two pictures differ, or "" when they are equal.
@@ -93,8 +92,19 @@ void ExpectShowsAsFresh(ClockBar& bar, ClockBar& fresh, const char* what)
 {
     SCOPED_TRACE(what);
     EXPECT_EQ(FirstDifference(Pixels(GrabWindow(bar.GetSafeHwnd())), Pixels(GrabWindow(fresh.GetSafeHwnd()))), "");
-    const QImage shown = uitest::OnScreen(&bar);
-    const QImage freshShown = uitest::OnScreen(&fresh);
+    // The window system gets the pictures when the toolkit flushes them:
+    // wait until both show alike, or the time is up and the difference shows.
+    QImage shown;
+    QImage freshShown;
+    uitest::PumpUntil(
+        [&] {
+            shown = uitest::OnScreen(&bar);
+            freshShown = uitest::OnScreen(&fresh);
+            return !shown.hasAlphaChannel() || !freshShown.hasAlphaChannel() ||
+                   FirstDifference(shown.convertToFormat(QImage::Format_ARGB32),
+                                   freshShown.convertToFormat(QImage::Format_ARGB32)).empty();
+        },
+        10000);
     if (xdesk::Expected()) {
         ASSERT_TRUE(shown.hasAlphaChannel()) << "the window system got no pixels with alpha";
     }

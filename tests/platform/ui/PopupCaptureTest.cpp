@@ -275,7 +275,7 @@ TEST(PopupEnd, TheReleaseOfThePressThatClosedAPopupReachesNothingBelow)
     });
     EXPECT_EQ(picker.DoModal(), IDCANCEL);
     uitest::MouseRelease(&below, outside);
-    uitest::Pump(20);
+    uitest::Pump();
     EXPECT_TRUE(below.hits.empty()) << "the window below saw the click that closed the pop-up";
     uitest::Click(&below, outside);
     ASSERT_EQ(below.hits.size(), 2u);
