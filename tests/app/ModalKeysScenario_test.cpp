@@ -20,15 +20,24 @@ protected:
     // Today 09:00, the bar's first start, lies before the program's clock.
     ScopedMarketClock m_clock{"2026-12-14 10:00:00"};
 
-    CDlgTimeCenter* OpenBar()
+    // The keys go through an X display with a window manager; the bar is
+    // open, stopped, after the demo login.
+    void SetUp() override
     {
-        ClickSideEntry(CChildView::kReplay);
-        EXPECT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }))
-            << "the replay bar did not show";
-        return TimeCenterInstance;
+        ReplaySteps::SetUp();
+        if (!xdesk::Running()) {
+            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
+            GTEST_SKIP() << "the keys go through an X display with a window manager";
+        }
+        LoginAsDemo();
+        bar = OpenReplayBar();
+        ASSERT_NE(bar, nullptr);
     }
+    CDlgTimeCenter* bar = nullptr;
+    KeyReleaseProbe space{Qt::Key_Space};
+
     // Space on the X server's keyboard; true once the program has taken it.
-    bool PressSpace(KeyReleaseProbe& space)
+    bool PressSpace()
     {
         space.Reset();
         return xdesk::PressKeys("space") && WaitUntil([&] { return space.Seen(); }, 10000);
@@ -41,22 +50,13 @@ protected:
 
 TEST_F(ModalKeysScenario, SpaceInTheReplayDatePickerLeavesTheReplayStoppedAndThePickedDayStartsIt)
 {
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "the keys go through an X display with a window manager";
-    }
-    LoginAsDemo();
-    CDlgTimeCenter* bar = OpenBar();
-    ASSERT_NE(bar, nullptr);
-    KeyReleaseProbe space(Qt::Key_Space);
-
     // The picker open, Space, then a day and OK, as the user picks it.
     bool shown = false, taken = false;
     int stateAtSpace = -1;
     RunWhenShown([] { return uitest::FindVisible<CDlgStartEndTimeCtrl>() != nullptr; },
                  [&] {
                      shown = true;
-                     taken = PressSpace(space);
+                     taken = PressSpace();
                      stateAtSpace = bar->m_state;
                      PickDay(2026, 12, 10);
                  },
@@ -93,20 +93,11 @@ TEST_F(ModalKeysScenario, SpaceInTheReplayDatePickerLeavesTheReplayStoppedAndThe
 
 TEST_F(ModalKeysScenario, SpaceInTheSettingsDialogLeavesTheReplayStopped)
 {
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "the keys go through an X display with a window manager";
-    }
-    LoginAsDemo();
-    CDlgTimeCenter* bar = OpenBar();
-    ASSERT_NE(bar, nullptr);
-    KeyReleaseProbe space(Qt::Key_Space);
-
     bool taken = false;
     int stateAtSpace = -1;
     RunWhenShown([] { return uitest::FindVisible<CDlgSetting>() != nullptr; },
                  [&] {
-                     taken = PressSpace(space);
+                     taken = PressSpace();
                      stateAtSpace = bar->m_state;
                      // Space may have pressed the dialog's focused button; else
                      // the user closes it.

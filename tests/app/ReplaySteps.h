@@ -138,12 +138,19 @@ protected:
                   year * 10000 + month * 100 + day)
             << "the replay bar does not start on the day picked";
     }
+    // Opens the replay bar from the side bar; null when it did not show.
+    CDlgTimeCenter* OpenReplayBar()
+    {
+        ClickSideEntry(CChildView::kReplay);
+        EXPECT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }))
+            << "the replay bar did not show";
+        return TimeCenterInstance && TimeCenterInstance->IsWindowVisible() ? TimeCenterInstance : nullptr;
+    }
     // Opens the replay bar, picks the day as the start and plays it.
     void PlayReplayOf(int year, int month, int day, CDlgTimeCenter** played)
     {
-        ClickSideEntry(CChildView::kReplay);
-        ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
-        CDlgTimeCenter* bar = TimeCenterInstance;
+        CDlgTimeCenter* bar = OpenReplayBar();
+        ASSERT_NE(bar, nullptr);
         ASSERT_NO_FATAL_FAILURE(ChooseStartDay(bar, year, month, day));
         Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
         ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
