@@ -63,6 +63,8 @@ WorkerCount& Workers()
 
 }  // namespace
 
+ITickvault* (*KLineCache::Centre)() = &GetTickvault;
+
 KLineCache::KLineCache() : ReplayTime(ReplayEpoch()), StartTime(ReplayEpoch()) {}
 
 void KLineCache::StartLoading()
@@ -133,7 +135,7 @@ bool KLineCache::LoadHistoryAndTicks()
 {
     if (TradingDay <= kFirstValidDay || !Contract.Breed)
         return false;
-    ITickvault* centre = GetTickvault();
+    ITickvault* centre = Centre();
     std::vector<DC_KData> days, minutes;
     DC_DayTicks ticks;
     if (!centre->LoadHistoryBars(Contract, TradingDay, 5, 1, &days))

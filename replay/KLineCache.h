@@ -20,6 +20,7 @@
 #include "replay/KLinePeriodSeries.h"
 
 class CBackPlayChartManager;
+class ITickvault;
 
 // Posted to the owner's parent window when the cache has loaded.
 constexpr UINT UM_KLINE_CACHE_READY = 992;
@@ -39,6 +40,9 @@ public:
     // timeoutMs; true when none runs any more. The program's end calls it
     // once its windows are gone, so that no worker outlives main().
     static bool WaitForWorkers(DWORD timeoutMs);
+    // The centre the workers load from: the program's own; a test may put a
+    // stand-in in its place while no worker runs.
+    static ITickvault* (*Centre)();
 
     void AdvanceTo(std::int64_t time, int millis);
     void Reset();

@@ -7,6 +7,7 @@
 // no worker of the program outlives it. The process's own exit code, which
 // ctest checks, is the last word: the static objects' destructors run there.
 #include "tests/app/AppScenario.h"
+#include "tests/common/StubTickvault.h"
 #include "tests/common/WaitUntil.h"
 
 #include "quotes/ChartContainer.h"
@@ -30,18 +31,129 @@
 #include <QTest>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 namespace {
 
-using ProgramEndScenario = AppScenario;
+class ProgramEndScenario : public AppScenario {
+protected:
+    // The account page's first two trades in a bill replay: its bars start
+    // to load on a worker of their own. Null when the replay did not open.
+    CWndOrderBackPlay* OpenBillReplayOfTheFirstTrades(CWndUserPageMain* page)
+    {
+        if (!page || page->m_list.CheckRects.size() < 2) {
+            ADD_FAILURE() << "the account page listed no trades";
+            return nullptr;
+        }
+        Click(page, page->m_list.CheckRects[0].CenterPoint());
+        Click(page, page->m_list.CheckRects[1].CenterPoint());
+        Click(page, page->m_replayButton.CenterPoint());
+        auto* centre = dynamic_cast<CUserCenterView*>(MainView().m_pages[1].second);
+        if (!centre) {
+            ADD_FAILURE() << "no user centre";
+            return nullptr;
+        }
+        CWndOrderBackPlay* replay = nullptr;
+        if (!WaitUntil([&] {
+                IBillReplayTab* tab = centre->BillReplay();
+                replay = tab ? dynamic_cast<CWndOrderBackPlay*>(tab->Window()) : nullptr;
+                return replay && replay->IsWindowVisible() && replay->Current == 0;
+            }, 60000)) {
+            ADD_FAILURE() << "the bill replay did not open";
+            return nullptr;
+        }
+        return replay;
+    }
+
+    // The close box of the quote page's tab bar, and "确定": the program
+    // asks to end.
+    void CloseThroughTheCloseBox()
+    {
+        ClickPageTab(0);
+        AnswerNextMessageBox(IDOK);
+        CMultiSelWndTabBar& tabs = MainView().GetQuotePage()->m_tabBar;
+        Click(&tabs, tabs.m_rcClose.CenterPoint());
+        ASSERT_TRUE(WaitUntil([&] { return ExitCount() == 1; })) << "the program did not end";
+    }
+};
+
+// A centre whose history loads do not answer until they are let go, or until
+// a time set later: a bill replay's loader stays inside it for as long as
+// the scenario wants. Every load it lets go fails, as a stopped load does.
+class HeldHistoryCentre : public StubTickvault {
+public:
+    bool LoadHistoryBars(DC_Contract, int, int, int, std::vector<DC_KData>*) override
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        ++m_inside;
+        m_changed.notify_all();
+        while (!m_letGo && !(m_letGoAt && std::chrono::steady_clock::now() >= *m_letGoAt)) {
+            if (m_letGoAt)
+                m_changed.wait_until(guard, *m_letGoAt);
+            else
+                m_changed.wait(guard);
+        }
+        --m_inside;
+        m_changed.notify_all();
+        return false;
+    }
+
+    int Inside()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_inside;
+    }
+    void LetGoIn(std::chrono::milliseconds after)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_letGoAt = std::chrono::steady_clock::now() + after;
+        m_changed.notify_all();
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_inside = 0;
+    bool m_letGo = false;
+    std::optional<std::chrono::steady_clock::time_point> m_letGoAt;
+};
+
+// The bill replay's loaders ask the held centre while this lives; at its end
+// every held load is let go and they ask the program's own centre again.
+class HeldBillReplayLoads {
+public:
+    HeldBillReplayLoads() { KLineCache::Centre = [] { return static_cast<ITickvault*>(&Centre()); }; }
+    ~HeldBillReplayLoads()
+    {
+        Centre().LetGo();
+        KLineCache::Centre = &GetTickvault;
+    }
+    HeldBillReplayLoads(const HeldBillReplayLoads&) = delete;
+    HeldBillReplayLoads& operator=(const HeldBillReplayLoads&) = delete;
+
+    // Never destroyed: a loader let go late may still be on its way out of it.
+    static HeldHistoryCentre& Centre()
+    {
+        static auto* centre = new HeldHistoryCentre;
+        return *centre;
+    }
+};
 
 // The threads of this process: kernel id -> name.
 std::map<long, std::string> Threads()
@@ -149,28 +261,13 @@ TEST_F(ProgramEndScenario, ClosedWhileABillsBarsLoadTheProgramEndsWithoutWaiting
     const std::map<long, std::string> before = Threads();
     LoginAsDemo();
     CWndUserPageMain* page = OpenAccountPage();
-    ASSERT_TRUE(page && page->m_list.CheckRects.size() >= 2) << "the account page listed no trades";
     Control("/_wqsim/fault?store.delay=600000");
-    Click(page, page->m_list.CheckRects[0].CenterPoint());
-    Click(page, page->m_list.CheckRects[1].CenterPoint());
-    Click(page, page->m_replayButton.CenterPoint());
-    auto* centre = dynamic_cast<CUserCenterView*>(MainView().m_pages[1].second);
-    ASSERT_NE(centre, nullptr);
-    CWndOrderBackPlay* replay = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        IBillReplayTab* tab = centre->BillReplay();
-        replay = tab ? dynamic_cast<CWndOrderBackPlay*>(tab->Window()) : nullptr;
-        return replay && replay->IsWindowVisible() && replay->Current == 0;
-    }, 60000)) << "the bill replay did not open";
+    CWndOrderBackPlay* replay = OpenBillReplayOfTheFirstTrades(page);
+    ASSERT_NE(replay, nullptr);
     ASSERT_TRUE(replay->ChartManager.IsCacheLoading()) << "the bars were not loading";
     Screenshot("ProgramEndScenario.BarsLoading");
 
-    ClickPageTab(0);
-    CString question;
-    AnswerNextMessageBox(IDOK, &question);
-    CMultiSelWndTabBar& tabs = MainView().GetQuotePage()->m_tabBar;
-    Click(&tabs, tabs.m_rcClose.CenterPoint());
-    ASSERT_TRUE(WaitUntil([&] { return ExitCount() == 1; })) << "the program did not end";
+    ASSERT_NO_FATAL_FAILURE(CloseThroughTheCloseBox());
 
     const std::string processName = Threads().begin()->second;
     // Once the end has waited for the bill replay's loaders, and before the
@@ -189,6 +286,32 @@ TEST_F(ProgramEndScenario, ClosedWhileABillsBarsLoadTheProgramEndsWithoutWaiting
     std::string strays;
     ::WaitUntil([&] { return (strays = NewProgramThreads(before, processName)).empty(); }, 30000);
     EXPECT_EQ(strays, "") << "workers of the program outlived it";
+}
+
+// Closed while a bill replay's loader is inside the centre and stays there
+// for seconds after the end begins, well within the time the end gives the
+// replay's loaders and well past an end that does not wait for them: the
+// program ends only once the loader has come back, so none is left inside
+// the centre or running when the program is over (after it the process's
+// static objects, the centre's among them, go).
+TEST_F(ProgramEndScenario, ClosedWhileABillReplaysLoaderIsInsideTheCentreTheEndWaitsForIt)
+{
+    HeldBillReplayLoads held;
+    HeldHistoryCentre& centre = HeldBillReplayLoads::Centre();
+    LoginAsDemo();
+    CWndOrderBackPlay* replay = OpenBillReplayOfTheFirstTrades(OpenAccountPage());
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return centre.Inside() > 0; })) << "the bars' loader did not reach the centre";
+    ASSERT_NO_FATAL_FAILURE(CloseThroughTheCloseBox());
+
+    centre.LetGoIn(std::chrono::seconds(5));
+    EndAsMainDoes();
+    const int stillInside = centre.Inside();
+    const bool loadersLeft = !KLineCache::WaitForWorkers(0);
+    centre.LetGo();
+    EXPECT_EQ(stillInside, 0) << "the program ended while a bill replay's loader was inside the centre";
+    EXPECT_FALSE(loadersLeft) << "a loader of the bill replay outlived the program";
+    EXPECT_TRUE(KLineCache::WaitForWorkers(kWaitMs)) << "the bill replay's loader did not end once let go";
 }
 
 } // namespace
