@@ -38,9 +38,9 @@ inline std::string MinuteFileObject(const std::string& exchange, const std::stri
     return name;
 }
 
-// An object of wqsim's history bucket as stored (packed); empty when wqsim did not give
-// it (why, in error). The demo user's storage credentials come from wqsim's
-// web service.
+// An object of wqsim's history bucket as stored (packed); empty when wqsim
+// did not give it (why, in error). The demo user's storage credentials come
+// from wqsim's web service.
 inline std::string FetchWqsimHistoryObject(const WqsimProcess& sim, const std::string& object, std::string* error)
 {
     HttpRequest login;
