@@ -382,6 +382,12 @@ void CBarSeries::ContinueFromLocked(const DC_Quote& covered)
     m_lastQuoteTime = covered.UpdateTime;
 }
 
+void CBarSeries::CountFrom(std::int64_t minute)
+{
+    CScopeLock guard(m_lock);
+    m_countFrom = minute;
+}
+
 int CBarSeries::RefillCount()
 {
     CScopeLock guard(m_lock);
@@ -394,11 +400,12 @@ void CBarSeries::MergeFrom(CBarSeries& base)
         return;
     std::vector<DC_KData> bars;
     int day;
-    std::int64_t time;
+    std::int64_t time, countFrom;
     double volume, turnover;
     {
         CScopeLock guard(base.m_lock);
         bars = base.m_bars;
+        countFrom = base.m_countFrom;
         day = base.m_lastQuoteDay;
         time = base.m_lastQuoteTime;
         volume = base.m_prevVolume;
@@ -410,6 +417,7 @@ void CBarSeries::MergeFrom(CBarSeries& base)
     // The base's bars hold every trade up to the last quote it took: this
     // series counts on from there, as the base does.
     CScopeLock guard(m_lock);
+    m_countFrom = std::max(m_countFrom, countFrom);
     if (day > 0 && !m_bars.empty()) {
         m_lastQuoteDay = day;
         m_lastQuoteTime = time;
@@ -564,6 +572,10 @@ void CBarSeries::ApplyQuoteLocked(const DC_Quote& q, std::int64_t t)
     m_prevTurnover = q.Turnover;
     if (volumeDelta < 1)
         return;
+    // The history holds this minute's trades already: the replay released
+    // the quote after the history task had read a later clock.
+    if (t - ((t % 60) + 60) % 60 < m_countFrom)
+        return;
 
     const std::int64_t start = BarStartTime(t, day);
     DC_KData& last = m_bars.back();
@@ -610,6 +622,8 @@ void CBarSeries::TrimFromDay(int tradingDay)
         m_bars.pop_back();
     m_lastQuoteDay = m_bars.empty() ? 0 : m_bars.back().TradingDay;
     m_lastQuoteTime = 0;
+    // The day's quotes come again from its first one and rebuild it.
+    m_countFrom = 0;
 }
 
 void GroupMinuteBars(std::vector<DC_KData>& out, const DC_KData* bars, int count, int n, const DC_Breed* breed)

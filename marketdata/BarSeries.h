@@ -96,6 +96,7 @@ public:
     void OnQuote(const DC_Quote& quote, std::int64_t t) override;
     void TrimFromDay(int tradingDay) override;
     void ContinueFrom(const DC_Quote& covered) override;
+    void CountFrom(std::int64_t minute) override;
     void KeepForReload(const DC_Quote& quote, std::int64_t time) override;
 
     bool IsTickBased() const override { return m_baseType == PERIOD_TICK; }
@@ -139,6 +140,8 @@ private:
     double m_prevVolume = 0;
     double m_prevTurnover = 0;
     int m_lastQuoteDay = 0;
+    // The minute before which the history holds every trade (CountFrom); 0 when none.
+    std::int64_t m_countFrom = 0;
     // The live quotes taken while reloads are on the way, with their bar times.
     static constexpr std::size_t kMaxLateQuotes = 50000;
     int m_refillsPending = 0;

@@ -381,6 +381,7 @@ void CContractStore::FeedRowsLocked(IStoreSeries& series, std::int64_t from)
     const DC_Breed* breed = m_record.Contract.Breed;
     if (!breed || from <= 0)
         return;
+    series.CountFrom(from);
     bool fed = false;
     for (const DC_TraceData& row : m_rows) {
         std::int64_t t = row.Time;

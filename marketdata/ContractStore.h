@@ -32,6 +32,11 @@ public:
     // The series' bars were built from the day's quotes up to covered: the
     // next quote counts its trades from covered's cumulative volume.
     virtual void ContinueFrom(const DC_Quote& covered) = 0;
+    // The series' bars hold every trade before minute (a replay's history,
+    // cut at the clock's minute): quotes of earlier minutes that reach it
+    // later (released after the history task read the clock) only set where
+    // the next quote counts from.
+    virtual void CountFrom(std::int64_t minute) = 0;
     // A trade that reached the store before the series had bars, kept for the
     // reload that brings the day's quotes (rows keep no turnover).
     virtual void KeepForReload(const DC_Quote& quote, std::int64_t time) = 0;
@@ -133,7 +138,8 @@ public:
     void PrimeLastQuote(const DC_Quote& previous);
     // Feeds the day's rows from the minute of from on into the series, as
     // their quotes would have been (a replay's history ends before that
-    // minute; the rows hold the quotes released before the series had bars).
+    // minute; the rows hold the quotes released before the series had bars),
+    // and the series counts no trade of an earlier minute that comes later.
     // The caller holds the data lock.
     void FeedRowsLocked(IStoreSeries& series, std::int64_t from);
     // A live first load's bars were built from the day's quotes up to

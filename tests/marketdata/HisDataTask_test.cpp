@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "include/DC_Period.h"
+#include "marketdata/ContractStore.h"
+#include "marketdata/StoreSeriesLink.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/HistoryFixtures.h"
 #include "tests/marketdata/SessionFixtures.h"
@@ -127,7 +130,7 @@ protected:
     {
         std::string text;
         for (auto [t, volume] : ticks) {
-            std::string line = "20180903|SHFE|cu|09|" + std::to_string(t) + "||11|11||11|11|||||" +
+            std::string line = "20180903|SHFE|cu|09|" + std::to_string(t) + "||11|11||11|11|11|11|||" +
                                std::to_string(volume);
             for (int i = 16; i < 40; ++i)
                 line += "|";
@@ -455,5 +458,72 @@ TEST_F(HisDataTaskTest, ReplayChartGetsTheReplayDayUpToTheClock)
     EXPECT_FLOAT_EQ(last.Close, 28);
     EXPECT_EQ(last.Volume, 7);
     EXPECT_EQ(last.OpenInterest, 101);
+    task->ClearReplayClock();
+}
+
+// A replay of today held at 09:01:20, and a chart opened then: its history is
+// built from the day's quotes, which the server answers up to the real now,
+// and the replay has released the quotes up to the clock into the store. The
+// chart's bars hold each trade up to the clock once, and none after it.
+TEST_F(HisDataTaskTest, AChartOpenedInAReplayOfTodayCountsTheClocksMinuteOnce)
+{
+    store->objects.erase("dig/SHFE/cu/201809/SHFE_cu_09.1m");
+    const std::int64_t clock = At(2018, 9, 3, 9, 1, 20);
+    const std::vector<std::pair<std::int64_t, int>> ticks = {{At(2018, 9, 3, 9, 0, 10), 10},
+                                                             {At(2018, 9, 3, 9, 0, 40), 15},
+                                                             {At(2018, 9, 3, 9, 1, 5), 18},
+                                                             {At(2018, 9, 3, 9, 1, 30), 25},
+                                                             {At(2018, 9, 3, 9, 2, 10), 31}};
+    // What the ticks up to the clock give: the clock's minute, and the day.
+    int before = 0, upToClock = 0;
+    for (auto [t, volume] : ticks) {
+        if (t < At(2018, 9, 3, 9, 1))
+            before = volume;
+        if (t <= clock)
+            upToClock = volume;
+    }
+    const struct {
+        int type;
+        int volume;  // of the last bar: the clock's minute, or the day
+    } periods[] = {{PERIOD_MINUTE, upToClock - before}, {PERIOD_DAY, upToClock}};
+    task->SetReplayClock(clock);
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.type);
+        CContractStore quotes(contract, "SHFE cu 1809", nullptr, nullptr);
+        quotes.AddSeries(CBarSeries::MakeKey(p.type, 1, 1), MakeStoreSeries(quotes, p.type, 1, 1));
+        auto& series = static_cast<CBarSeries&>(*quotes.FindSeries(CBarSeries::MakeKey(p.type, 1, 1)));
+        for (auto [t, volume] : ticks) {
+            if (t > clock)
+                break;
+            DC_Quote q;
+            q.TradingDay = 20180903;
+            q.UpdateTime = t;
+            q.LastPrice = q.Open = q.High = q.Low = 11;
+            q.Volume = volume;
+            quotes.ApplyQuote(&q, false, false);
+        }
+        const std::size_t asked = host.histories.size();
+        data->RequestDayQuotes(contract);
+        AnswerDayQuotes(ticks);
+        int baseType = 0, baseCount = 0;
+        CBarSeries::BasePeriodOf(p.type, baseType, baseCount);
+        task->QueueBars(contract, baseType, baseCount, 30, 0, true);
+        ASSERT_TRUE(host.WaitFor([&] { return host.histories.size() > asked; }));
+        const DC_HistoryResult r = host.histories.back();
+        ASSERT_FALSE(r.Error);
+        // As the centre hands the answer to a series that had no bars.
+        ASSERT_TRUE(series.MergeHistory(r.BaseType, r.BaseCount, r.KeyTag, r.Bars.data(),
+                                        static_cast<int>(r.Bars.size())));
+        {
+            CScopeLock lock(quotes.DataLock());
+            quotes.FeedRowsLocked(series, r.ReplayFrom);
+        }
+        const std::vector<DC_KData> bars = series.Bars();
+        ASSERT_FALSE(bars.empty());
+        EXPECT_EQ(bars.back().TradingDay, 20180903);
+        if (p.type == PERIOD_MINUTE)
+            EXPECT_EQ(bars.back().Time, At(2018, 9, 3, 9, 1));
+        EXPECT_EQ(bars.back().Volume, p.volume);
+    }
     task->ClearReplayClock();
 }

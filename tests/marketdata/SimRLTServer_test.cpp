@@ -3,6 +3,7 @@
 #include "marketdata/SimRLTServer.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "common/ContractKey.h"
+#include "include/DC_Period.h"
+#include "marketdata/BarSeries.h"
 #include "marketdata/ContractStore.h"
 #include "marketdata/ReplayBuffer.h"
+#include "marketdata/StoreSeriesLink.h"
 #include "platform/base/Clock.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/StoreFakes.h"
@@ -76,6 +80,8 @@ public:
     {
         replayClock = clock;
         live = false;
+        if (onClock)
+            onClock(clock);
     }
     void ClearReplayClock() override
     {
@@ -113,6 +119,8 @@ public:
     std::atomic<std::int64_t> replayClock{0};
     std::atomic<bool> live{true};
     bool simulated = true;
+    // Runs as the clock is published, as a reader of "now" on another thread may.
+    std::function<void(std::int64_t)> onClock;
 
 private:
     template <class Quotes>
@@ -508,3 +516,105 @@ TEST_F(SimRLTServerTest, ThreadsRunAndStopWithinTheirBound)
 }
 
 }  // namespace
+
+// A chart opened in a replay gets history that ends before the minute of the
+// clock as the history task read it, and the replayed quotes from there on.
+// Each trade counts once whichever of the replay's steps the clock was read
+// between: the bars equal the fold of the day's quotes up to the last one
+// released, minute by minute.
+TEST_F(SimRLTServerTest, AChartOpenedInAReplayCountsEachTradeOnceWhenTheHistoryReadsTheClock)
+{
+    const std::vector<DC_Quote> day = Quotes(kFriday, At(2026, 12, 11, 13, 30), At(2026, 12, 11, 14, 30));
+    const std::int64_t start = At(2026, 12, 11, 13, 35, 50);
+    constexpr int kFastest = CSimRLTServer::kSpeedCount - 1;  // over a minute a pass
+    auto minuteOf = [](std::int64_t t) { return t / 60 * 60; };
+    // The day's minutes, from quotes up to last (and before the cut, when given).
+    auto fold = [&](std::int64_t last, std::int64_t cut) {
+        std::map<std::int64_t, int> minutes;
+        for (const DC_Quote& q : day)
+            if (q.UpdateTime <= last && (cut == 0 || q.UpdateTime < cut))
+                ++minutes[minuteOf(q.UpdateTime)];
+        return minutes;
+    };
+    const DC_Contract a = Contract(cu, "2701");
+    const DC_Contract b = Contract(cu, "2702");
+    host.days[{"2701", kFriday}] = day;
+    host.days[{"2702", kFriday}] = day;
+    // The chart asks for its bars: the series holds none until its history comes.
+    auto chart = [&](const DC_Contract& c) -> CBarSeries& {
+        CContractStore* store = host.Store(c);
+        const std::string key = CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1);
+        store->AddSeries(key, MakeStoreSeries(*store, PERIOD_MINUTE, 1, 1));
+        return static_cast<CBarSeries&>(*store->FindSeries(key));
+    };
+    // The history task's answer, cut at the clock's minute, as the centre hands it over.
+    auto deliver = [&](const DC_Contract& c, CBarSeries& series, std::int64_t clock) {
+        const std::int64_t cut = minuteOf(clock);
+        std::vector<DC_KData> bars;
+        for (auto [minute, volume] : fold(cut, cut)) {
+            DC_KData bar;
+            bar.Time = minute;
+            bar.Open = bar.High = bar.Low = bar.Close = 100;
+            bar.Volume = volume;
+            bar.TradingDay = kFriday;
+            bars.push_back(bar);
+        }
+        CContractStore* store = host.Store(c);
+        CScopeLock lock(store->DataLock());
+        ASSERT_TRUE(series.MergeHistory(PERIOD_MINUTE, 1, 1, bars.data(), static_cast<int>(bars.size())));
+        store->FeedRowsLocked(series, cut);
+    };
+    auto expectFold = [&](const DC_Contract& c, CBarSeries& series) {
+        const std::int64_t last = host.Store(c)->QuoteCopy().Quote.UpdateTime;
+        ASSERT_GT(last, minuteOf(start) + 120) << "the replay released too little";
+        std::map<std::int64_t, int> held;
+        for (const DC_KData& bar : series.Bars())
+            held[bar.Time] = bar.Volume;
+        EXPECT_EQ(held, fold(last, 0));
+    };
+
+    {
+        SCOPED_TRACE("the history reads the clock a pass moved into a new minute before the pass released up to it");
+        RecordingListener listener;
+        Listen(a, listener);
+        CBarSeries& series = chart(a);
+        bool delivered = false;
+        host.onClock = [&](std::int64_t clock) {
+            if (!delivered && minuteOf(clock) > minuteOf(start)) {
+                delivered = true;
+                deliver(a, series, clock);
+            }
+        };
+        StartAt(start, kFastest);
+        Passes(3);
+        host.onClock = nullptr;
+        ASSERT_TRUE(delivered);
+        expectFold(a, series);
+    }
+    server.reset();
+    host.Clear();
+    host.days[{"2701", kFriday}] = day;
+    host.days[{"2702", kFriday}] = day;
+    {
+        SCOPED_TRACE("a pass that found nothing loading moves the clock on after a contract joined, then the "
+                     "history reads it before the contract's day is loaded");
+        RecordingListener listener;
+        Listen(a, listener);
+        StartAt(start, kFastest);
+        Passes(1);
+        CBarSeries& series = chart(b);
+        bool join = true;
+        SetLocalTimeSource([&] {
+            if (join) {
+                join = false;  // the time of the pass that is moving the clock
+                server->Subscribe(&b);
+            }
+            return now;
+        });
+        server->ClockPass();
+        ASSERT_FALSE(join);
+        deliver(b, series, host.replayClock.load());
+        Passes(3);
+        expectFold(b, series);
+    }
+}

@@ -38,12 +38,11 @@ inline std::string MinuteFileObject(const std::string& exchange, const std::stri
     return name;
 }
 
-// The file's minutes; empty when wqsim did not give it (why, in error). The
-// demo user's storage credentials come from wqsim's web service.
-inline std::vector<FileMinute> ReadWqsimMinuteFile(const WqsimProcess& sim, const std::string& object,
-                                                   std::string* error)
+// An object of wqsim's history bucket as stored (packed); empty when wqsim
+// did not give it (why, in error). The demo user's storage credentials come
+// from wqsim's web service.
+inline std::string FetchWqsimHistoryObject(const WqsimProcess& sim, const std::string& object, std::string* error)
 {
-    std::vector<FileMinute> minutes;
     HttpRequest login;
     login.Url = "http://" + sim.WebAddress() + "/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo";
     HttpGet(login);
@@ -55,7 +54,7 @@ inline std::vector<FileMinute> ReadWqsimMinuteFile(const WqsimProcess& sim, cons
     std::string errors;
     if (!Json::parseFromStream(reader, replyText, &reply, &errors)) {
         *error = "no storage credentials: " + replyText.str();
-        return minutes;
+        return {};
     }
     const Json::Value& data = reply["data"];
     const std::string keyId = data["accesskeyid"].asString();
@@ -82,9 +81,17 @@ inline std::vector<FileMinute> ReadWqsimMinuteFile(const WqsimProcess& sim, cons
     const HttpResponse file = HttpGet(get);
     if (file.Status != 200) {
         *error = object + ": status " + std::to_string(file.Status) + " " + file.Body;
-        return minutes;
+        return {};
     }
-    std::istringstream lines(tickfold::Gunzipped(file.Body));
+    return file.Body;
+}
+
+// The file's minutes; empty when wqsim did not give it (why, in error).
+inline std::vector<FileMinute> ReadWqsimMinuteFile(const WqsimProcess& sim, const std::string& object,
+                                                   std::string* error)
+{
+    std::vector<FileMinute> minutes;
+    std::istringstream lines(tickfold::Gunzipped(FetchWqsimHistoryObject(sim, object, error)));
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> f;
         std::stringstream fields(line);
