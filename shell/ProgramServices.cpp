@@ -2,11 +2,9 @@
 
 #include "include/InstalledService.h"
 #include "quotes/ChartCtrl.h"
-#include "quotes/CustomQuoteBar.h"
 #include "quotes/CXGlancerCtrl.h"
-#include "quotes/DlgCustomPeriod.h"
 #include "quotes/DlgDrawToolbar.h"
-#include "quotes/GridSettingsRelay.h"
+#include "quotes/QuoteServices.h"
 #include "replay/ReplayAdapters.h"
 #include "replay/ReplayServices.h"
 #include "replay/WndBZEditor.h"
@@ -26,10 +24,8 @@ void InstallProgramServices()
     InstallShellReplayServices();
     // The replay's market and bill replay, as the quote windows reach them.
     InstallReplayServices();
-    // The quote windows' parts of the chart and quote-list windows.
-    InstallGridSettings();
-    CDlgCustomPeriod::Install();
-    SetQuoteBarMaker(&CustomQuoteBar::Make);
+    // What the quote windows put in place for the floors below them.
+    InstallQuoteServices();
     // The annotation rows and editor of the replay's charts; the bill replay
     // window's charts, info panel and palette are the quote windows' own.
     InstallBiaoZhuParts();

@@ -18,7 +18,6 @@ protected:
     {
         market.serverTime = 1736476200;
         UserBlockStore::Instance().SetContracts({}, USER_BLOCK_NAME);
-        SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
         ASSERT_TRUE(pane.CreateTop(800, 500));
         pane.ShowWindow(SW_SHOW);
         ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &pane, 1));
@@ -28,7 +27,6 @@ protected:
     {
         view.DestroyWindow();
         pane.DestroyWindow();
-        SetQuoteBarMaker(nullptr);
     }
     FakeBar& Blocks() { return *static_cast<FakeBar*>(view.BlockBar.get()); }
     FakeBar& Commodities() { return *static_cast<FakeBar*>(view.CommodityBar.get()); }
@@ -44,6 +42,7 @@ protected:
     TestProgramDir dir;
     QuoteMarket market;
     FakeTradeHost trade;
+    QuoteBarStandIn bars{[] { return std::make_unique<FakeBar>(); }};
     FakePane pane;
     CWndQuoteGird view;
 };
