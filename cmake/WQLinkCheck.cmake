@@ -9,8 +9,9 @@
 # there, naming the symbol and the function that calls it. Every program and
 # shared library that links a static product library waits for its check
 # (wq_link_check_all), so building WQClient or a floor's test program fails
-# on such a call. A check relinks only when its library changed, and takes
-# about as long as linking a small test program.
+# on such a call. A check relinks only when its library changed; with lld the
+# checks (twelve libraries) take about 9 s of processor time in a build from
+# scratch, well under one percent of it.
 #
 # The sanitized builds, which make test programs only, leave the checks out.
 #
