@@ -1,7 +1,7 @@
-// The pieces that the annotation dialog hosts but does not build itself: the
-// rows of its note list (CBiaoZhuListItem) and the note editor window
-// (CWndBZEditor). WQClient installs the factory that makes the real ones; the
-// dialog falls back to plain text rows and no editor without it.
+// What the annotation dialog asks of the pieces it makes and hosts: the rows
+// of its note list (CBiaoZhuListItem) and the note editor window
+// (CWndBZEditor). Their own headers include the dialog's; the dialog's
+// header names only these.
 #pragma once
 
 #include <memory>
@@ -37,16 +37,3 @@ public:
     virtual void ClearText() = 0;
     virtual void FocusText() = 0;
 };
-
-class IBiaoZhuPartsFactory {
-public:
-    virtual std::unique_ptr<IBiaoZhuListItem> CreateListItem(CDlgBiaoZhu* owner, const NoteInfo& note) = 0;
-    // Creates the editor window as child id of the dialog; null when it fails.
-    virtual std::unique_ptr<IBZEditor> CreateEditor(CDlgBiaoZhu* owner, UINT id) = 0;
-
-protected:
-    ~IBiaoZhuPartsFactory() = default;
-};
-
-void SetBiaoZhuPartsFactory(IBiaoZhuPartsFactory* factory);
-IBiaoZhuPartsFactory* GetBiaoZhuPartsFactory();  // null until installed

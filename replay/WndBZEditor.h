@@ -154,8 +154,3 @@ private:
     CString m_folderSegment;
     CPoint m_hover{-1, -1};
 };
-
-// The factory that gives the annotation dialog these rows and this editor.
-IBiaoZhuPartsFactory& BiaoZhuPartsFactory();
-// Installs it (WQClient does so at start).
-void InstallBiaoZhuParts();

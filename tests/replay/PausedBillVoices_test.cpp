@@ -100,7 +100,6 @@ public:
     CardsCentre() : bill_fakes::CardCentre("/voices/") {}
 };
 using VoiceNotes = bill_fakes::Notes;
-using PanelStub = bill_fakes::InfoPanel;
 using NoOwner = bill_fakes::Owner;
 using bill_fakes::VoiceNote;
 
@@ -109,7 +108,6 @@ protected:
     void SetUp() override
     {
         CurrentTestCentre() = &centre;
-        ReplayInfoPanelMaker() = [] { return std::unique_ptr<IReplayInfoPanel>(std::make_unique<PanelStub>()); };
         window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
         ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
         uitest::Pump(20);
@@ -117,7 +115,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        ReplayInfoPanelMaker() = nullptr;
         CurrentTestCentre() = nullptr;
     }
     void AddCard(std::int64_t id, std::int64_t time, bool last)
@@ -156,7 +153,8 @@ protected:
 
     HeardPlayer voices;  // made first, gone last: the window hands the player its voices to its end
     CardsCentre centre;
-    FakeChartFactoryScope charts;
+    CellChartScope charts;
+    bill_fakes::RecordingPanels panels;
     VoiceNotes notes;
     NoOwner owner;
     std::deque<TradeDetail> trades;
