@@ -12,7 +12,6 @@
 #include "platform/base/CTime.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiApp.h"
-#include "replay/BiaoZhuListItem.h"
 #include "replay/NoteRequests.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/ReplayResources.h"
@@ -65,8 +64,8 @@ void CDlgBiaoZhu::OnCancel()
 void CDlgBiaoZhu::ShowEditor(bool show)
 {
     m_editorShown = show;
-    if (m_editor && m_editor->Window())
-        m_editor->Window()->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (m_editor)
+        m_editor->ShowWindow(show ? SW_SHOW : SW_HIDE);
     LayoutDialog();
     Invalidate(FALSE);
 }
@@ -185,8 +184,8 @@ void CDlgBiaoZhu::LayoutDialog()
         m_list.bottom = std::max(m_list.top, inner.bottom - kEditorHeight);
         m_editorRect = CRect(inner.left, m_list.bottom, inner.right, inner.bottom);
         m_editorRect.DeflateRect(3, 3);
-        if (m_editor && m_editor->Window() && m_editor->Window()->GetSafeHwnd())
-            m_editor->Window()->MoveWindow(&m_editorRect, TRUE);
+        if (m_editor && m_editor->GetSafeHwnd())
+            m_editor->MoveWindow(&m_editorRect, TRUE);
     }
     const int listHeight = m_list.Height();
     const int content = ContentHeight();
@@ -271,10 +270,10 @@ void CDlgBiaoZhu::OnLButtonDown(UINT, CPoint point)
     }
     if (point.y < m_caption.bottom)
         return;
-    std::vector<IBiaoZhuListItem*> rows;
+    std::vector<CBiaoZhuListItem*> rows;
     for (auto& row : m_rows)
         rows.push_back(row.get());
-    for (IBiaoZhuListItem* row : rows)
+    for (CBiaoZhuListItem* row : rows)
         if (row->OnClick(point.x, point.y))
             break;
     m_retired.clear();
