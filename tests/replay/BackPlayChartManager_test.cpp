@@ -136,6 +136,8 @@ protected:
     {
         manager.reset();
         parent.DestroyWindow();
+        // The caches' loaders read the centre until they end.
+        EXPECT_TRUE(KLineCache::WaitForWorkers(60000)) << "a cache's loader never ended";
         CurrentTestCentre() = nullptr;
         ReplayChartLayout::Get() = ReplayChartLayout{};
     }

@@ -13,6 +13,7 @@
 #include "platform/base/CTime.h"
 #include "platform/ui/Screenshot.h"
 #include "replay/BiaoZhuListItem.h"
+#include "replay/KLineCache.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/WavePlayer.h"
 #include "replay/WndOrderBackPlay.h"
@@ -115,6 +116,8 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // The caches' loaders read the centre until they end.
+        EXPECT_TRUE(KLineCache::WaitForWorkers(60000)) << "a cache's loader never ended";
         CurrentTestCentre() = nullptr;
     }
     void AddCard(std::int64_t id, std::int64_t time, bool last)

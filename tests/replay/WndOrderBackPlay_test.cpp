@@ -15,6 +15,7 @@
 #include "platform/base/Thread.h"
 #include "platform/ui/Screenshot.h"
 #include "replay/BiaoZhuTipWnd.h"
+#include "replay/KLineCache.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/WavePlayer.h"
 #include "tests/common/StubTickvault.h"
@@ -65,6 +66,8 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // The caches' loaders read the centre until they end.
+        EXPECT_TRUE(KLineCache::WaitForWorkers(60000)) << "a cache's loader never ended";
         CurrentTestCentre() = nullptr;
     }
     TradeDetail* Trade(std::int64_t id, const char* breed, std::int64_t time, char direction = 'B', char offset = 'O',
