@@ -1,13 +1,8 @@
 #include "shell/ProgramServices.h"
 
 #include "include/InstalledService.h"
-#include "quotes/ChartCtrl.h"
-#include "quotes/CXGlancerCtrl.h"
-#include "quotes/DlgDrawToolbar.h"
 #include "quotes/QuoteServices.h"
-#include "replay/ReplayAdapters.h"
 #include "replay/ReplayServices.h"
-#include "replay/WndBZEditor.h"
 #include "shell/AppSettings.h"
 #include "shell/DefaultIndicatorList.h"
 #include "shell/DlgTradePanelContainer.h"
@@ -26,8 +21,4 @@ void InstallProgramServices()
     InstallReplayServices();
     // What the quote windows put in place for the floors below them.
     InstallQuoteServices();
-    // The annotation rows and editor of the replay's charts; the bill replay
-    // window's charts, info panel and palette are the quote windows' own.
-    InstallBiaoZhuParts();
-    InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);
 }
