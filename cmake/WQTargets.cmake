@@ -19,12 +19,20 @@ endfunction()
 
 # A product library: GBK literals, include root at the top of the tree. With
 # the whole tree on its include path the compiler takes any include, so the
-# library waits for the layer check (cmake/WQLayerCheck.cmake).
+# library waits for the layer check (cmake/WQLayerCheck.cmake). What it calls
+# must come from the libraries it links: a shared one is linked with no
+# symbol left undefined, a static one gets a link check that does the same
+# for all of it (cmake/WQLinkCheck.cmake).
 function(wq_product_library target kind)
     add_library(${target} ${kind} ${ARGN})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     wq_gbk(${target})
     add_dependencies(${target} wq_layer_check)
+    if(kind STREQUAL "STATIC")
+        wq_link_check(${target})
+    elseif(kind STREQUAL "SHARED" AND NOT WQ_SANITIZED)
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
 endfunction()
 
 # A GoogleTest program registered with CTest; runs in China Standard Time.

@@ -1,8 +1,9 @@
 // The bill replay manager (COrderBackPlayManager of replay/) as the quote
 // windows reach it: its listener set, the current bill's trades of a contract
-// and the trades' notes. Replay installs it at start
-// (InstalledService<IBillReplay>); with none installed there is no bill: no
-// listener is kept and no trade is found.
+// and the trades' notes. Optional: replay installs it at start
+// (InstalledService<IBillReplay>) and the quote windows read it with Get();
+// with none installed there is no bill: no listener is kept and no trade is
+// found.
 #pragma once
 
 #include <vector>

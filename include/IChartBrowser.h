@@ -1,6 +1,8 @@
 // The chart engine's boundary: the chart object the host drives through
 // IChartBrowser, the clock it reads, the records that cross into it and the
 // window messages its chart window sends to the host's chart control.
+// Required: the quote windows link libBarloom.so and make every chart with
+// DLL_CreateChart.
 #pragma once
 
 #include "include/DC_Records.h"

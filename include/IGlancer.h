@@ -2,6 +2,8 @@
 // IGlancer, the style record every panel of the process shares, the window
 // messages the panel sends to its host and the two exported entry points.
 // Only plain records cross it; the panel copies what it is given.
+// Required: the quote windows link libGlancer.so and make every info panel
+// with DLL_CreateGlancer.
 #pragma once
 
 #include "include/DC_Records.h"

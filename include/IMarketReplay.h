@@ -1,7 +1,8 @@
 // The market-replay controller (the replay bar, CDlgTimeCenter of replay/) as
-// the quote windows reach it. Replay installs it at start
-// (InstalledService<IMarketReplay>); with none installed there is no market
-// replay: nothing plays and nothing is started.
+// the quote windows reach it. Optional: replay installs it at start
+// (InstalledService<IMarketReplay>) and the quote windows read it with Get();
+// with none installed there is no market replay: nothing plays and nothing
+// is started.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // The embedded browser view: the view object the web windows drive through
 // IPagelensView, the sink that hears back through IBrowserNotify, and the
 // library's entry points. No browser-engine type crosses this boundary.
+// Optional: the web windows load libPagelens.so on first use
+// (platform/web/PagelensLibrary.h); when it cannot be loaded they log why
+// and show no page.
 #pragma once
 
 #include "include/Export.h"

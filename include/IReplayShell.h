@@ -1,14 +1,16 @@
 // What the replay windows need of the program's main view: its current page
-// and the room for the market-replay bar. The program installs its
-// implementation (InstalledService<IReplayShell>) at start; the replay
-// windows read it through GetReplayShell (replay/ReplayShell.h), which falls
-// back on a default while none is installed.
+// and the room for the market-replay bar. Required: the program installs its
+// implementation (InstalledService<IReplayShell>) at start, and the replay
+// bar and the annotation dialog read it with Required() (GetReplayShell of
+// replay/ReplayShell.h): without it they could not tell on which page they
+// may show.
 #pragma once
 
 #include "platform/base/Geometry.h"
 
 class IReplayShell {
 public:
+    static constexpr const char* kServiceName = "IReplayShell";
     // The main view's current top-level page (CChildView), -1 without a main view.
     virtual int GetCurrentPageIndex() = 0;
     // Where the market-replay bar docks: the strip (screen coordinates) that

@@ -1,5 +1,8 @@
 // The boundary of the market-data centre: the one exported entry point, the
 // centre interface in its fixed slot order and the two callback interfaces.
+// Required: every floor from common/ up calls GetTickvault, which the program
+// supplies by linking libTickvault.so (a test program links a fake centre
+// instead); it never answers null.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The boundary of the trade panel library: the interface its host drives and
-// the two exported entry points.
+// the two exported entry points. Required: the shell links libTrade.so and
+// its trade-panel host makes the panel with CreateTradePanel.
 #pragma once
 
 #include "include/Export.h"

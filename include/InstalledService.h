@@ -1,8 +1,10 @@
 // A service that a lower floor of the program uses and a higher floor
 // provides. Every interface names itself (kServiceName). The program installs
 // all of them in one place at start, InstallProgramServices
-// (shell/ProgramServices.h), which the test programs call as well; a test
-// may put its own stand-in in a slot for its time.
+// (shell/ProgramServices.h), which calls each floor's own installation; the
+// shell's test programs call it as well, and a lower floor's test programs
+// call that floor's installation with stand-ins for the floors above
+// (tests/common). A test may put its own stand-in in a slot for its time.
 //
 // A window that cannot work without a service reads it with Required(): a
 // missing one ends the process with "service <name> is not installed"

@@ -1,5 +1,6 @@
 // The listeners of bill replay and the annotation lookup that the bill replay
-// manager (replay/) offers.
+// manager (replay/) offers; reached through IBillReplay, and required or
+// optional as it is.
 #pragma once
 
 #include <cstdint>

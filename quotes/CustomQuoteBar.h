@@ -1,5 +1,5 @@
-// The quote views' block and commodity bars on the shell's owner-drawn text
-// toolbar.
+// The quote views' own block and commodity bars, on the window kit's owner-drawn
+// text toolbar.
 #pragma once
 
 #include <memory>

@@ -1,21 +1,27 @@
 #include "quotes/QuoteBar.h"
 
+#include <utility>
+
+#include "quotes/CustomQuoteBar.h"
+
 namespace {
 
-QuoteBarMaker& Maker()
+QuoteBarStandIn::Maker& StandIn()
 {
-    static QuoteBarMaker maker;
+    static QuoteBarStandIn::Maker maker;
     return maker;
 }
 
 }  // namespace
 
-void SetQuoteBarMaker(QuoteBarMaker maker)
-{
-    Maker() = std::move(maker);
-}
-
 std::unique_ptr<IQuoteBar> MakeQuoteBar()
 {
-    return Maker() ? Maker()() : nullptr;
+    return StandIn() ? StandIn()() : CustomQuoteBar::Make();
+}
+
+QuoteBarStandIn::QuoteBarStandIn(Maker maker) : m_replaced(std::exchange(StandIn(), std::move(maker))) {}
+
+QuoteBarStandIn::~QuoteBarStandIn()
+{
+    StandIn() = std::move(m_replaced);
 }

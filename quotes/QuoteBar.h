@@ -1,8 +1,8 @@
 // The owner-drawn text toolbar the quote views list their blocks and
-// commodities in. The toolbar itself belongs to the shell; the shell installs
-// a maker that wraps its toolbar in this interface. A click on an item posts
-// UM_TOOLBAR_CLICK to the bar's parent: word parameter the bar's window,
-// long parameter the item id.
+// commodities in. The views make their own bars, CustomQuoteBar on the window
+// kit's toolbar; a test may put a stand-in in its place for its time
+// (QuoteBarStandIn). A click on an item posts UM_TOOLBAR_CLICK to the bar's
+// parent: word parameter the bar's window, long parameter the item id.
 #pragma once
 
 #include <functional>
@@ -30,8 +30,20 @@ public:
     virtual void SetLook(COLORREF background, int padding, bool separators, COLORREF separatorColour) = 0;
 };
 
-using QuoteBarMaker = std::function<std::unique_ptr<IQuoteBar>()>;
-void SetQuoteBarMaker(QuoteBarMaker maker);
-// A new bar from the installed maker; null while none is installed (the
-// views then show no bars).
+// A new bar for a quote view: the views' own CustomQuoteBar, or what the
+// stand-in in place makes. Never null.
 std::unique_ptr<IQuoteBar> MakeQuoteBar();
+
+// While it lives, the quote views made get their bars from the maker instead
+// of their own; when it goes, the maker it replaced is back in place.
+class QuoteBarStandIn {
+public:
+    using Maker = std::function<std::unique_ptr<IQuoteBar>()>;
+    explicit QuoteBarStandIn(Maker maker);
+    ~QuoteBarStandIn();
+    QuoteBarStandIn(const QuoteBarStandIn&) = delete;
+    QuoteBarStandIn& operator=(const QuoteBarStandIn&) = delete;
+
+private:
+    Maker m_replaced;
+};

@@ -88,15 +88,17 @@ int CWndQuoteGird::OnCreate(LPCREATESTRUCT cs)
                  IDC_QUOTE_TABLE);
     Table.Columns = DefaultGridColumns();
     Table.LoadColumns();
+    // The view lists its rows by the block bar: without its bars it does
+    // not come up.
     BlockBar = MakeQuoteBar();
     CommodityBar = MakeQuoteBar();
-    if (BlockBar && BlockBar->CreateBar("BLOCKBAR", this, IDC_QUOTE_BLOCKBAR)) {
-        BlockBar->SetLook(RGB(45, 57, 83), 60, true, RGB(36, 48, 70));
-        for (const BlockItem& item : BLOCK_ITEMS)
-            BlockBar->AddItem(item.Id, item.Caption, 0, item.Name);
-    }
-    if (CommodityBar && CommodityBar->CreateBar("CMDT", this, IDC_QUOTE_COMMODITYBAR))
-        CommodityBar->SetLook(GetGridStyle().BackColour, 40, true, RGB(36, 48, 70));
+    if (!BlockBar->CreateBar("BLOCKBAR", this, IDC_QUOTE_BLOCKBAR) ||
+        !CommodityBar->CreateBar("CMDT", this, IDC_QUOTE_COMMODITYBAR))
+        return -1;
+    BlockBar->SetLook(RGB(45, 57, 83), 60, true, RGB(36, 48, 70));
+    for (const BlockItem& item : BLOCK_ITEMS)
+        BlockBar->AddItem(item.Id, item.Caption, 0, item.Name);
+    CommodityBar->SetLook(GetGridStyle().BackColour, 40, true, RGB(36, 48, 70));
     RecalcLayout();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/base/CTime.h"
 #include "platform/ui/Dc.h"
 #include "replay/KLineCache.h"
+#include "replay/ReplayDrawPalette.h"
 #include "replay/ReplayChartLayout.h"
 #include "replay/ReplayTradingDay.h"
 #include "widgets/PngBtnToolbar.h"
@@ -132,12 +133,12 @@ void CBackPlayChartManager::AddCell()
 {
     const auto [kind, count] = NextFreePeriod();
     auto cell = std::make_unique<ReplayChartHolder>(Parent, kind, count);
-    if (CWnd* wnd = cell->ChartWindow(); wnd && wnd->GetSafeHwnd() && Shown)
+    if (CWnd* wnd = cell->Chart(); wnd->GetSafeHwnd() && Shown)
         wnd->ShowWindow(SW_SHOWNOACTIVATE);
     cell->PushBars(ReplayTime, {});
     cell->SetContract(Contract);
-    if (IReplayChart* chart = cell->Chart())
-        chart->SetMode(2, TradingDay);
+    cell->Chart()->Mode = 2;
+    cell->Chart()->ByDate = TradingDay;
     Holders.push_back(std::move(cell));
 }
 
@@ -183,8 +184,8 @@ void CBackPlayChartManager::SaveLayout()
 void CBackPlayChartManager::PlaceCell(ReplayChartHolder& cell, const CRect& rect)
 {
     cell.Rect = rect;
-    CWnd* wnd = cell.ChartWindow();
-    if (!wnd || !wnd->GetSafeHwnd())
+    CWnd* wnd = cell.Chart();
+    if (!wnd->GetSafeHwnd())
         return;
     if (rect.IsRectEmpty()) {
         wnd->MoveWindow(kOutOfSight, kOutOfSight, Area.Width(), Area.Height(), FALSE);
@@ -220,8 +221,8 @@ void CBackPlayChartManager::ShowCharts(bool show)
 {
     Shown = show;
     for (auto& cell : Holders) {
-        CWnd* wnd = cell->ChartWindow();
-        if (!wnd || !wnd->GetSafeHwnd())
+        CWnd* wnd = cell->Chart();
+        if (!wnd->GetSafeHwnd())
             continue;
         wnd->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
         wnd->UpdateWindow();
@@ -275,7 +276,7 @@ void CBackPlayChartManager::ApplyPeriod(int kind, int count)
 
 void CBackPlayChartManager::Zoom(bool in)
 {
-    IReplayChart* chart = Holders[static_cast<std::size_t>(Active)]->Chart();
+    IChartBrowser* chart = Holders[static_cast<std::size_t>(Active)]->ChartObject();
     if (!chart)
         return;
     int first = 0, last = 0;
@@ -310,10 +311,7 @@ void CBackPlayChartManager::OnToolbarCommand(CPngBtnToolbar* toolbar, int id)
             ApplyPeriod(toolbar->m_nPeriodType, toolbar->m_nPeriodCount);
         break;
     case REPLAY_CMD_DRAW_TOOLS:
-        if (ToggleDrawPalette)
-            ToggleDrawPalette(Parent);
-        else if (ReplayPalette().Toggle)
-            ReplayPalette().Toggle(Parent);
+        ToggleReplayPalette(Parent);
         break;
     case REPLAY_CMD_RED_GREEN:
         Holders[static_cast<std::size_t>(Active)]->ToggleRedGreen();
@@ -333,6 +331,6 @@ void CBackPlayChartManager::DrawCommand(int id)
 {
     if (Active < 0 || Active >= static_cast<int>(Holders.size()))
         return;
-    if (IReplayChart* chart = Holders[static_cast<std::size_t>(Active)]->Chart())
+    if (IChartBrowser* chart = Holders[static_cast<std::size_t>(Active)]->ChartObject())
         chart->DoCommand(id);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -75,9 +74,6 @@ public:
     DC_Contract Contract;
     int TradingDay = 0;
     std::set<int> UsedPeriods;  // kind x 1000 + count of the cells
-    // Opens or closes the drawing-tool palette for the replay window; the
-    // program's palette (ReplayPalette) unless set.
-    std::function<void(CWnd* target)> ToggleDrawPalette;
 
 private:
     void ReleaseCache();

@@ -7,21 +7,27 @@
 #include <string>
 
 #include "include/ITickvault.h"
-#include "replay/BiaoZhuParts.h"
+#include "platform/base/Geometry.h"
+#include "replay/NoteJson.h"
 
-class CBiaoZhuListItem : public IBiaoZhuListItem, public IFileDownloadNotify {
+class CDC;
+class CDlgBiaoZhu;
+
+class CBiaoZhuListItem : public IFileDownloadNotify {
 public:
     CBiaoZhuListItem(CDlgBiaoZhu* owner, const NoteInfo& note);
-    ~CBiaoZhuListItem() override;
+    virtual ~CBiaoZhuListItem();
     CBiaoZhuListItem(const CBiaoZhuListItem&) = delete;
     CBiaoZhuListItem& operator=(const CBiaoZhuListItem&) = delete;
 
-    const NoteInfo& GetNote() const override { return m_note; }
-    void SetRect(const CRect& rect) override { m_rect = rect; }
-    CRect GetRect() const override { return m_rect; }
-    void Prepare() override;
-    bool OnClick(int x, int y) override;
-    void Draw(CDC* dc) override;
+    const NoteInfo& GetNote() const { return m_note; }
+    void SetRect(const CRect& rect) { m_rect = rect; }
+    CRect GetRect() const { return m_rect; }
+    // Called when the row overlaps the visible list (starts its downloads).
+    void Prepare();
+    // True when the click in dialog coordinates was consumed.
+    bool OnClick(int x, int y);
+    void Draw(CDC* dc);
     void OnFileDownloaded(int result, std::string objectName, std::string localPath) override;
 
     bool HasPicture() const;

@@ -7,6 +7,7 @@
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/FontCache.h"
 #include "common/draw/MemDC.h"
+#include "common/Log.h"
 #include "include/ITickvault.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/Input.h"
@@ -15,6 +16,7 @@
 #include "replay/OrderBackPlayManager.h"
 #include "replay/ReplayResources.h"
 #include "replay/ReplayShell.h"
+#include "replay/WndBZEditor.h"
 #include "widgets/MyMessageBox.h"
 
 namespace {
@@ -25,40 +27,7 @@ constexpr int kEditorHeight = 167;
 constexpr int kThumbWidth = 10;
 constexpr int kMinThumb = 20;
 
-std::atomic<IBiaoZhuPartsFactory*> g_factory{nullptr};
-
-// The row used until the real rows are installed: the note's text only.
-class PlainNoteRow : public IBiaoZhuListItem {
-public:
-    explicit PlainNoteRow(const NoteInfo& note) : m_note(note) {}
-    const NoteInfo& GetNote() const override { return m_note; }
-    void SetRect(const CRect& rect) override { m_rect = rect; }
-    CRect GetRect() const override { return m_rect; }
-    void Prepare() override {}
-    bool OnClick(int, int) override { return false; }
-    void Draw(CDC* dc) override
-    {
-        LOGFONT font{};
-        GetAppFont(105, 400)->GetLogFont(&font);
-        DrawTextAA(dc, m_note.txt, RGB(210, 215, 220), m_rect, 0, &font);
-    }
-
-private:
-    NoteInfo m_note;
-    CRect m_rect;
-};
-
 }  // namespace
-
-void SetBiaoZhuPartsFactory(IBiaoZhuPartsFactory* factory)
-{
-    g_factory.store(factory);
-}
-
-IBiaoZhuPartsFactory* GetBiaoZhuPartsFactory()
-{
-    return g_factory.load();
-}
 
 CDlgBiaoZhu::CDlgBiaoZhu(CWnd* owner) : CDialog(IDD_BIAOZHU, owner), m_owner(owner)
 {
@@ -75,8 +44,11 @@ BOOL CDlgBiaoZhu::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyle(0, WS_CLIPCHILDREN);
-    if (IBiaoZhuPartsFactory* factory = GetBiaoZhuPartsFactory())
-        m_editor = factory->CreateEditor(this, kEditorId);
+    auto editor = std::make_unique<CWndBZEditor>(this);
+    if (editor->CreateEditor(this, kEditorId))
+        m_editor = std::move(editor);
+    else
+        WriteLog("the annotation dialog could not make its note editor");
     LayoutDialog();
     if (m_editor)
         m_editor->FocusText();
@@ -92,8 +64,8 @@ void CDlgBiaoZhu::OnCancel()
 void CDlgBiaoZhu::ShowEditor(bool show)
 {
     m_editorShown = show;
-    if (m_editor && m_editor->Window())
-        m_editor->Window()->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (m_editor)
+        m_editor->ShowWindow(show ? SW_SHOW : SW_HIDE);
     LayoutDialog();
     Invalidate(FALSE);
 }
@@ -181,9 +153,7 @@ void CDlgBiaoZhu::DeleteNote(std::int64_t noteId)
 
 void CDlgBiaoZhu::AddListItem(bool scrollToEnd, const NoteInfo& note)
 {
-    IBiaoZhuPartsFactory* factory = GetBiaoZhuPartsFactory();
-    std::unique_ptr<IBiaoZhuListItem> row = factory ? factory->CreateListItem(this, note) : nullptr;
-    m_rows.push_back(row ? std::move(row) : std::make_unique<PlainNoteRow>(note));
+    m_rows.push_back(std::make_unique<CBiaoZhuListItem>(this, note));
     if (!scrollToEnd)
         return;
     LayoutDialog();
@@ -214,8 +184,8 @@ void CDlgBiaoZhu::LayoutDialog()
         m_list.bottom = std::max(m_list.top, inner.bottom - kEditorHeight);
         m_editorRect = CRect(inner.left, m_list.bottom, inner.right, inner.bottom);
         m_editorRect.DeflateRect(3, 3);
-        if (m_editor && m_editor->Window() && m_editor->Window()->GetSafeHwnd())
-            m_editor->Window()->MoveWindow(&m_editorRect, TRUE);
+        if (m_editor && m_editor->GetSafeHwnd())
+            m_editor->MoveWindow(&m_editorRect, TRUE);
     }
     const int listHeight = m_list.Height();
     const int content = ContentHeight();
@@ -300,10 +270,10 @@ void CDlgBiaoZhu::OnLButtonDown(UINT, CPoint point)
     }
     if (point.y < m_caption.bottom)
         return;
-    std::vector<IBiaoZhuListItem*> rows;
+    std::vector<CBiaoZhuListItem*> rows;
     for (auto& row : m_rows)
         rows.push_back(row.get());
-    for (IBiaoZhuListItem* row : rows)
+    for (CBiaoZhuListItem* row : rows)
         if (row->OnClick(point.x, point.y))
             break;
     m_retired.clear();

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/ui/Dialog.h"
-#include "replay/BiaoZhuParts.h"
+#include "replay/BiaoZhuListItem.h"
 #include "replay/NoteJson.h"
 #include "replay/TradeDetail.h"
+
+class CWndBZEditor;
 
 class CDlgBiaoZhu : public CDialog {
 public:
@@ -32,7 +34,7 @@ public:
     void LayoutDialog();
 
     TradeDetail* GetTrade() const { return m_trade; }
-    const std::vector<std::unique_ptr<IBiaoZhuListItem>>& Rows() const { return m_rows; }
+    const std::vector<std::unique_ptr<CBiaoZhuListItem>>& Rows() const { return m_rows; }
     void ShowEditor(bool show);
 
     // Geometry of the last layout, in client coordinates.
@@ -76,11 +78,11 @@ private:
     void Draw(CDC* dc);
 
     TradeDetail* m_trade = nullptr;
-    std::unique_ptr<IBZEditor> m_editor;
+    std::unique_ptr<CWndBZEditor> m_editor;
     bool m_editorShown = true;
-    std::vector<std::unique_ptr<IBiaoZhuListItem>> m_rows;
+    std::vector<std::unique_ptr<CBiaoZhuListItem>> m_rows;
     // Rows deleted while they handle a click live on until the click is done.
-    std::vector<std::unique_ptr<IBiaoZhuListItem>> m_retired;
+    std::vector<std::unique_ptr<CBiaoZhuListItem>> m_retired;
     bool m_moving = false;
     CPoint m_moveOffset;
     bool m_thumbDragging = false;

@@ -9,12 +9,10 @@ std::string KeyOf(DC_Contract contract)
     return GetContractKey(contract);
 }
 
-void DestroyChart(std::unique_ptr<IReplayChart>& chart)
+void DestroyChart(std::unique_ptr<CCChartCtrl>& chart)
 {
-    if (!chart)
-        return;
-    if (CWnd* wnd = chart->Window(); wnd && wnd->GetSafeHwnd())
-        wnd->DestroyWindow();
+    if (chart && chart->GetSafeHwnd())
+        chart->DestroyWindow();
     chart.reset();
 }
 
@@ -30,21 +28,19 @@ ReplayChartHolder::~ReplayChartHolder()
     DestroyChart(m_chart);
 }
 
-std::unique_ptr<IReplayChart> ReplayChartHolder::NewChart(bool visible)
+std::unique_ptr<CCChartCtrl> ReplayChartHolder::NewChart(bool visible)
 {
-    const ReplayChartFactory& maker = ReplayChartMaker();
-    if (!maker)
-        return nullptr;
-    std::unique_ptr<IReplayChart> chart = maker();
-    if (!chart)
-        return nullptr;
-    chart->SetMode(2, 0);
+    auto chart = std::make_unique<CCChartCtrl>();
+    chart->Mode = 2;
+    chart->ByDate = 0;
     // A replacing control knows its period before its window exists; a new
     // cell's control gets it once created.
     if (visible)
         chart->SetPeriod(Kind, Count);
-    if (m_parent && m_parent->GetSafeHwnd())
-        chart->Create(m_parent, REPLAY_CHART_ID, visible);
+    if (m_parent && m_parent->GetSafeHwnd()) {
+        const DWORD style = WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
+        chart->Create(nullptr, "", style, CRect(0, 0, 0, 0), m_parent, REPLAY_CHART_ID);
+    }
     if (!visible)
         chart->SetPeriod(Kind, Count);
     return chart;
@@ -52,15 +48,14 @@ std::unique_ptr<IReplayChart> ReplayChartHolder::NewChart(bool visible)
 
 void ReplayChartHolder::PushBars(std::int64_t time, std::span<const DC_KData> bars)
 {
-    if (m_chart) {
-        // The clock went back: the chart must drop the bars it built forward.
-        if (time < LastTime)
-            m_chart->RecreateChart();
-        m_chart->SetReplayClock(time);
-        m_chart->Redraw();
-        if (!bars.empty())
-            m_chart->SetBars(bars.data(), static_cast<int>(bars.size()));
-    }
+    // The clock went back: the chart must drop the bars it built forward.
+    if (time < LastTime)
+        m_chart->RecreateChart();
+    m_chart->ReplayClock = time;
+    if (IChartBrowser* chart = ChartObject())
+        chart->Redraw();
+    if (!bars.empty())
+        m_chart->SetBars(bars.data(), static_cast<int>(bars.size()));
     LastTime = time;
 }
 
@@ -71,8 +66,6 @@ void ReplayChartHolder::SetPeriod(int kind, int count)
     const bool sameFamily = (Kind == 0) == (kind == 0);
     Kind = kind;
     Count = count;
-    if (!m_chart)
-        return;
     if (sameFamily) {
         m_chart->SetPeriod(kind, count);
         return;
@@ -84,19 +77,17 @@ void ReplayChartHolder::SetPeriod(int kind, int count)
 // anew in the same place with the same contract.
 void ReplayChartHolder::ReplaceChart()
 {
-    const DC_Contract contract = m_chart->GetContract();
+    const DC_Contract contract = m_chart->Contract();
     CRect place;
-    if (CWnd* wnd = m_chart->Window(); wnd && wnd->GetSafeHwnd()) {
-        wnd->GetWindowRect(&place);
+    if (m_chart->GetSafeHwnd()) {
+        m_chart->GetWindowRect(&place);
         m_parent->ScreenToClient(&place);
     }
     DestroyChart(m_chart);
     m_chart = NewChart(true);
-    if (!m_chart)
-        return;
     m_chart->SetContract(&contract);
-    if (CWnd* wnd = m_chart->Window(); wnd && wnd->GetSafeHwnd())
-        wnd->MoveWindow(&place);
+    if (m_chart->GetSafeHwnd())
+        m_chart->MoveWindow(&place);
     if (Contract.Breed)
         m_chart->RecreateChart();
 }
@@ -104,15 +95,16 @@ void ReplayChartHolder::ReplaceChart()
 void ReplayChartHolder::SetContract(const DC_Contract& contract)
 {
     Contract = contract;
-    if (m_chart && KeyOf(m_chart->GetContract()) != KeyOf(contract)) {
+    if (KeyOf(m_chart->Contract()) != KeyOf(contract)) {
         m_chart->SetContract(&contract);
         m_chart->RecreateChart();
     }
 }
 
+// The chart's own colour option only: the control keeps its setting.
 void ReplayChartHolder::ToggleRedGreen()
 {
     RedGreen = !RedGreen;
-    if (m_chart)
-        m_chart->SetRedGreenBars(RedGreen);
+    if (IChartBrowser* chart = ChartObject())
+        chart->SetInverted(RedGreen);
 }

@@ -1,5 +1,6 @@
-// One cell of the bill replay's chart grid: its own chart control in replay
-// mode with its own period, following the replay clock.
+// One cell of the bill replay's chart grid: its own chart control of the
+// quote windows, in replay mode with its own period, following the replay
+// clock.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "platform/base/Geometry.h"
-#include "replay/ReplayChart.h"
+#include "quotes/ChartCtrl.h"
 
 // The control id of every replay chart window.
 constexpr UINT REPLAY_CHART_ID = 101;
@@ -25,8 +26,9 @@ public:
     void SetContract(const DC_Contract& contract);
     void ToggleRedGreen();
 
-    IReplayChart* Chart() const { return m_chart.get(); }
-    CWnd* ChartWindow() const { return m_chart ? m_chart->Window() : nullptr; }
+    CCChartCtrl* Chart() const { return m_chart.get(); }
+    // The control's chart object, null until the control has made one.
+    IChartBrowser* ChartObject() const { return m_chart ? m_chart->Chart() : nullptr; }
 
     CRect Rect;
     DC_Contract Contract;
@@ -36,9 +38,9 @@ public:
     int Count = 0;
 
 private:
-    std::unique_ptr<IReplayChart> NewChart(bool visible);
+    std::unique_ptr<CCChartCtrl> NewChart(bool visible);
     void ReplaceChart();
 
-    std::unique_ptr<IReplayChart> m_chart;
+    std::unique_ptr<CCChartCtrl> m_chart;
     CWnd* m_parent = nullptr;
 };

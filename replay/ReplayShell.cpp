@@ -3,24 +3,12 @@
 #include "include/IWebBaseUrl.h"
 #include "include/InstalledService.h"
 
-namespace {
-
-class DefaultReplayShell : public IReplayShell {
-public:
-    int GetCurrentPageIndex() override { return -1; }
-};
-
-}  // namespace
-
 IReplayShell* GetReplayShell()
 {
-    static DefaultReplayShell fallback;
-    IReplayShell* shell = InstalledService<IReplayShell>::Get();
-    return shell ? shell : &fallback;
+    return &InstalledService<IReplayShell>::Required();
 }
 
 CString WebBaseUrl()
 {
-    IWebBaseUrl* web = InstalledService<IWebBaseUrl>::Get();
-    return web ? web->GetWebBaseUrl() : CString();
+    return InstalledService<IWebBaseUrl>::Required().GetWebBaseUrl();
 }

@@ -1,12 +1,12 @@
 // The replay and account windows reach the program through the installed
-// IReplayShell and IWebBaseUrl. Until they are installed (and in tests that
-// install none) a default answers with neutral values.
+// IReplayShell and IWebBaseUrl; both are required: a window that asks for
+// one while none is installed ends the process, naming it.
 #pragma once
 
 #include "include/IReplayShell.h"
 #include "platform/base/CString.h"
 
-// The installed implementation, else the default; never null.
+// The installed implementation; never null.
 IReplayShell* GetReplayShell();
-// The web service's base address (IWebBaseUrl); empty while none is installed.
+// The web service's base address (IWebBaseUrl).
 CString WebBaseUrl();

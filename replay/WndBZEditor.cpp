@@ -687,33 +687,3 @@ CString CWndBZEditor::VoiceHint(COLORREF* color) const
         *color = shade;
     return hint;
 }
-
-namespace {
-
-class BiaoZhuParts : public IBiaoZhuPartsFactory {
-public:
-    std::unique_ptr<IBiaoZhuListItem> CreateListItem(CDlgBiaoZhu* owner, const NoteInfo& note) override
-    {
-        return std::make_unique<CBiaoZhuListItem>(owner, note);
-    }
-    std::unique_ptr<IBZEditor> CreateEditor(CDlgBiaoZhu* owner, UINT id) override
-    {
-        auto editor = std::make_unique<CWndBZEditor>(owner);
-        if (!editor->CreateEditor(owner, id))
-            return nullptr;
-        return editor;
-    }
-};
-
-} // namespace
-
-IBiaoZhuPartsFactory& BiaoZhuPartsFactory()
-{
-    static BiaoZhuParts parts;
-    return parts;
-}
-
-void InstallBiaoZhuParts()
-{
-    SetBiaoZhuPartsFactory(&BiaoZhuPartsFactory());
-}

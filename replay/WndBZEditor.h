@@ -8,13 +8,14 @@
 
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/Wnd.h"
-#include "replay/BiaoZhuParts.h"
 #include "replay/NoteJson.h"
 #include "replay/TradeDetail.h"
 #include "replay/UploadWait.h"
 #include "replay/WaveRecorder.h"
 
-class CWndBZEditor : public CWnd, public IBZEditor {
+class CDlgBiaoZhu;
+
+class CWndBZEditor : public CWnd {
 public:
     static constexpr UINT kTextId = 102;
     static constexpr int kMaxTextBytes = 500;
@@ -27,10 +28,9 @@ public:
 
     BOOL CreateEditor(CWnd* parent, UINT id);
 
-    // IBZEditor
-    CWnd* Window() override { return this; }
-    void ClearText() override;
-    void FocusText() override;
+    // The text box's clear command (deletes its current selection).
+    void ClearText();
+    void FocusText();
 
     // The save button (and Ctrl+Enter): a kept recording goes as a voice
     // note, then what is typed (with its picture) as a note of its own.
@@ -154,8 +154,3 @@ private:
     CString m_folderSegment;
     CPoint m_hover{-1, -1};
 };
-
-// The factory that gives the annotation dialog these rows and this editor.
-IBiaoZhuPartsFactory& BiaoZhuPartsFactory();
-// Installs it (WQClient does so at start).
-void InstallBiaoZhuParts();

@@ -15,6 +15,7 @@
 #include "replay/DlgBiaoZhu.h"
 #include "replay/KLineCache.h"
 #include "replay/OrderBackPlayManager.h"
+#include "replay/ReplayDrawPalette.h"
 #include "replay/VoiceQueue.h"
 #include "replay/WavePlayer.h"
 #include "widgets/PngBtnToolbar.h"
@@ -103,13 +104,10 @@ int CWndOrderBackPlay::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     BuildToolbar();
-    if (const ReplayInfoPanelFactory& maker = ReplayInfoPanelMaker()) {
-        InfoPanel = maker();
-        if (InfoPanel && InfoPanel->Create(this, kInfoPanelId))
-            InfoPanel->SetReplaySource(&ChartManager);
-        else
-            InfoPanel.reset();
-    }
+    InfoPanel = std::make_unique<CCXGlancerCtrl>();
+    if (!InfoPanel->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kInfoPanelId))
+        return -1;
+    InfoPanel->SetReplaySource(&ChartManager);
     ChartManager.Attach(this);
     m_timers.SetTarget(GetSafeHwnd());
     SetTimer(kRepaintTimer, kRepaintMs);
@@ -140,8 +138,7 @@ void CWndOrderBackPlay::OnDestroy()
     m_timers.SetTarget(nullptr);
     KillTimer(kRepaintTimer);
     HideNoteTip();
-    if (ReplayPalette().Release)
-        ReplayPalette().Release(this);
+    ReleaseReplayPalette(this);
     if (NoteDialog && NoteDialog->GetSafeHwnd())
         NoteDialog->DestroyWindow();
     ChartManager.Reset();
@@ -223,10 +220,8 @@ TradeDetail* CWndOrderBackPlay::CurrentTrade() const
 
 void CWndOrderBackPlay::ShowInfoPanel(bool show)
 {
-    if (!InfoPanel)
-        return;
-    if (CWnd* wnd = InfoPanel->Window(); wnd && wnd->GetSafeHwnd())
-        wnd->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (InfoPanel && InfoPanel->GetSafeHwnd())
+        InfoPanel->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 void CWndOrderBackPlay::EndTitleCard()
@@ -275,8 +270,9 @@ void CWndOrderBackPlay::GoToCard(int index)
     const ReplayCard& card = *Cards[static_cast<std::size_t>(index)];
     const TradeDetail& trade = *card.Trades.front();
     QueueTradeVoices(Notes(), trade.Id, CWavePlayer::GetInstance(), true, Paused, this);
+    // The panel joins the chart manager's listeners instead of subscribing.
     if (InfoPanel)
-        InfoPanel->SetContract(&card.Contract);
+        InfoPanel->SetContract(&card.Contract, false);
     WindowStart = Paused ? trade.Time + 1 : trade.Time - kTradeMargin;
     WindowEnd = trade.Time + kTradeMargin;
     if (ChartManager.Load(trade.TradingDay, WindowStart, WindowEnd, card.Contract)) {
@@ -450,13 +446,11 @@ void CWndOrderBackPlay::RecalcLayout(int cx, int cy)
     if (Toolbar && Toolbar->GetSafeHwnd())
         Toolbar->MoveWindow(0, 0, cx - panel, kToolbarHeight);
     const int height = cy - 204;
-    const bool folded = InfoPanel && InfoPanel->IsFolded();
+    const bool folded = InfoPanel && InfoPanel->Collapsed != 0;
     const int chartsWidth = folded ? cx - kFoldedColumn : cx - panel;
     ChartManager.Layout(0, kToolbarHeight, chartsWidth, height);
-    if (InfoPanel) {
-        if (CWnd* wnd = InfoPanel->Window(); wnd && wnd->GetSafeHwnd())
-            wnd->MoveWindow(chartsWidth, kToolbarHeight, cx - chartsWidth, height);
-    }
+    if (InfoPanel && InfoPanel->GetSafeHwnd())
+        InfoPanel->MoveWindow(chartsWidth, kToolbarHeight, cx - chartsWidth, height);
     Invalidate(FALSE);
 }
 

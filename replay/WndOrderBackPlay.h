@@ -11,8 +11,8 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/ui/Wnd.h"
+#include "quotes/CXGlancerCtrl.h"
 #include "replay/BackPlayChartManager.h"
-#include "replay/ReplayInfoPanel.h"
 #include "replay/ReplayPseudoTimers.h"
 #include "replay/TradeDetail.h"
 
@@ -90,7 +90,8 @@ public:
     CString ReplayTimeText() const;
 
     CBackPlayChartManager ChartManager;
-    std::unique_ptr<IReplayInfoPanel> InfoPanel;
+    // The quote windows' info panel, fed by the chart manager.
+    std::unique_ptr<CCXGlancerCtrl> InfoPanel;
     std::unique_ptr<CPngBtnToolbar> Toolbar;
     std::unique_ptr<CDlgBiaoZhu> NoteDialog;
     std::unique_ptr<CBiaoZhuTipWnd> NoteTip;

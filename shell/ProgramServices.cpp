@@ -1,15 +1,8 @@
 #include "shell/ProgramServices.h"
 
 #include "include/InstalledService.h"
-#include "quotes/ChartCtrl.h"
-#include "quotes/CustomQuoteBar.h"
-#include "quotes/CXGlancerCtrl.h"
-#include "quotes/DlgCustomPeriod.h"
-#include "quotes/DlgDrawToolbar.h"
-#include "quotes/GridSettingsRelay.h"
-#include "replay/ReplayAdapters.h"
+#include "quotes/QuoteServices.h"
 #include "replay/ReplayServices.h"
-#include "replay/WndBZEditor.h"
 #include "shell/AppSettings.h"
 #include "shell/DefaultIndicatorList.h"
 #include "shell/DlgTradePanelContainer.h"
@@ -26,12 +19,6 @@ void InstallProgramServices()
     InstallShellReplayServices();
     // The replay's market and bill replay, as the quote windows reach them.
     InstallReplayServices();
-    // The quote windows' parts of the chart and quote-list windows.
-    InstallGridSettings();
-    CDlgCustomPeriod::Install();
-    SetQuoteBarMaker(&CustomQuoteBar::Make);
-    // The annotation rows and editor of the replay's charts; the bill replay
-    // window's charts, info panel and palette are the quote windows' own.
-    InstallBiaoZhuParts();
-    InstallReplayAdapters<CCChartCtrl, CCXGlancerCtrl, CDlgDrawToolbar>(IDD_DRAW_TOOLBAR);
+    // What the quote windows put in place for the floors below them.
+    InstallQuoteServices();
 }

@@ -6,11 +6,14 @@
 #include <QTest>
 
 #include "include/IDefaultIndicatorList.h"
+#include "include/IReplayShell.h"
+#include "include/IWebBaseUrl.h"
 #include "include/InstalledService.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/GridStyle.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
+#include "shell/ChildView.h"
 
 namespace {
 
@@ -41,6 +44,40 @@ TEST_F(MissingServiceScenario, AChartWithoutTheDefaultIndicatorListStopsTheProgr
             OpenFirstKLineChart();
         },
         "service IDefaultIndicatorList is not installed");
+}
+
+// The replay and account windows require the program's web address and its
+// main view's answers: opened without them, they stop the program naming the
+// one that is missing instead of sending requests to a bare path or showing
+// on every page.
+TEST_F(MissingServiceScenario, ReplayWindowsWithoutTheirServicesStopTheProgramNamingThem)
+{
+    // The program logged in here goes on in a copy of this process for
+    // each case, one service left out.
+    LoginAsDemo();
+    GTEST_FLAG_SET(death_test_style, "fast");
+    enum Opened { kAccountPage, kReplayBar };
+    const struct Case {
+        const char* message;
+        void (*leaveOut)();
+        Opened opened;
+    } cases[] = {
+        {"service IWebBaseUrl is not installed", [] { InstalledService<IWebBaseUrl>::Install(nullptr); },
+         kAccountPage},
+        {"service IReplayShell is not installed", [] { InstalledService<IReplayShell>::Install(nullptr); },
+         kReplayBar},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DEATH(
+            {
+                c.leaveOut();
+                if (c.opened == kAccountPage)
+                    OpenAccountPage();
+                else
+                    ClickSideEntry(CChildView::kReplay);
+            },
+            c.message);
+    }
 }
 
 }  // namespace

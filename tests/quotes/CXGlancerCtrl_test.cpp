@@ -4,9 +4,7 @@
 
 #include "quotes/CXGlancerCtrl.h"
 #include "quotes/QuoteMessages.h"
-#include "replay/DlgTimeCenter.h"
-#include "replay/ReplayServices.h"
-#include "shell/AppSettings.h"
+#include "tests/common/ServiceStandIns.h"
 #include "tests/quotes/FakeGlancer.h"
 #include "tests/quotes/QuoteWindowFixture.h"
 
@@ -56,8 +54,8 @@ class CXGlancerCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The replay bar, as the program installs it.
-        InstallReplayServices();
+        // The stand-in of the replay bar, as the program's tests install it.
+        InstallServiceStandIns();
         CCXGlancerCtrl::CreatePanel = &FakeGlancer::Make;
         CCXGlancerCtrl::DeletePanel = &FakeGlancer::Delete;
         UserBlockStore::Instance().SetContracts({}, USER_BLOCK_NAME);
@@ -87,7 +85,8 @@ TEST_F(CXGlancerCtrlTest, CreationSetsUpThePanel)
 {
     EXPECT_EQ(panel->parent, host->GetSafeHwnd());
     EXPECT_TRUE(panel->hostFlag);
-    EXPECT_EQ(panel->tickOrder, GetAppSettings()->PanKouDir);
+    // Without the program's settings: the newest tick at the top.
+    EXPECT_EQ(panel->tickOrder, 1);
 }
 
 TEST_F(CXGlancerCtrlTest, LiveContractGetsSnapshotTicksAndFollowsQuotes)
@@ -175,17 +174,16 @@ TEST_F(CXGlancerCtrlTest, BillReplayFeedsAtMostThe30NewestRows)
 TEST_F(CXGlancerCtrlTest, FeedsPaintAtOnceOnlyWhileMarketReplayPlays)
 {
     market.Hold("CU2501", MakeQuote(70000, 69000));
-    CDlgTimeCenter bar;
-    TimeCenterInstance = &bar;
-    for (int state : {CDlgTimeCenter::Playing, CDlgTimeCenter::Paused, CDlgTimeCenter::Stopped}) {
-        bar.m_state = state;
+    StandInMarketReplay& replay = MarketReplayStandIn();
+    for (int state : {IMarketReplay::Playing, IMarketReplay::Paused, IMarketReplay::Stopped}) {
+        replay.State = state;
         const int paints = panel->paints;
         host->SetContract(&market.Contract("CU2501"), true);
-        const bool playing = state == CDlgTimeCenter::Playing;
+        const bool playing = state == IMarketReplay::Playing;
         EXPECT_EQ(panel->feeds.back().redraw, !playing) << state;
         EXPECT_EQ(panel->paints - paints, playing ? 1 : 0) << state;
     }
-    TimeCenterInstance = nullptr;
+    replay.State = IMarketReplay::Stopped;
 }
 
 TEST_F(CXGlancerCtrlTest, FavouriteClickTogglesTheUserBlock)

@@ -2,7 +2,6 @@
 // wizard's choices, the linked-pane broadcast, its keys and the info panel.
 #include <gtest/gtest.h>
 
-#include "quotes/CustomQuoteBar.h"
 #include "widgets/DockBaseWnd.h"
 #include "tests/quotes/WorkspaceFixture.h"
 
@@ -154,7 +153,6 @@ TEST_F(ChartContainerTest, EnterAndEscapeSwitchViews)
 // list selects by itself reach no trade panel.
 TEST_F(ChartContainerTest, EscapeBackToTheListKeepsTheRowAndTheTradeContract)
 {
-    SetQuoteBarMaker(&CustomQuoteBar::Make);  // the list's block bar loads its rows
     CWndChartContainer& ws = NewWorkspace();
     CChartContainer* pane = Pane(ws, 0);
     for (const char* code : {"M2505", "AG2502"}) {
@@ -172,7 +170,6 @@ TEST_F(ChartContainerTest, EscapeBackToTheListKeepsTheRowAndTheTradeContract)
         EXPECT_TRUE(trade.keys.empty()) << code << " handed " << (trade.keys.empty() ? "" : trade.keys.back());
         EXPECT_STREQ(pane->Contract.Code, code);
     }
-    SetQuoteBarMaker(nullptr);
 }
 
 TEST_F(ChartContainerTest, InfoPanelSitsAtTheRightEdgeAndCollapsesAway)

@@ -14,8 +14,7 @@
 
 #include "platform/ui/Wnd.h"
 #include "quotes/ChartCtrl.h"
-#include "replay/ReplayServices.h"
-#include "shell/DefaultIndicatorList.h"
+#include "tests/common/ServiceStandIns.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/quotes/FakeChart.h"
@@ -220,8 +219,9 @@ class ChartCtrlFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The bill replay manager and the replay bar, as the program installs them.
-        InstallReplayServices();
+        // The stand-ins of bill replay and the replay bar, as the program's
+        // tests install them.
+        InstallServiceStandIns();
         CCChartCtrl::SetChartFactory(CreateFakeChart, DeleteFakeChart);
         CCChartCtrl::RememberedIndicators().clear();
         ASSERT_TRUE(host.CreateTop(800, 600));
@@ -233,7 +233,8 @@ protected:
         host.DestroyWindow();
         market.Join();
         CCChartCtrl::SetChartFactory(nullptr, nullptr);
-        ResetDefaultIndicatorList();
+        IndicatorListStandIn().Reset();
+        BillReplayStandIn().Reset();
     }
     bool CreateCtrl()
     {

@@ -19,8 +19,6 @@
 #include "quotes/ChartMessages.h"
 #include "quotes/ChartSeriesConvert.h"
 #include "quotes/FormulaCatalogue.h"
-#include "replay/OrderBackPlayManager.h"
-#include "shell/DefaultIndicatorList.h"
 #include "widgets/ShellMessages.h"
 #include "tests/quotes/ChartCtrlFixture.h"
 
@@ -416,11 +414,11 @@ TEST_F(ChartIndicatorsTest, SwitchBoxGoesToTheParentAndClosesNothing)
     pane.DestroyWindow();
 }
 
-// New charts start with the shell's default list; an intraday chart with its
-// minute volume, and its changes leave that list alone.
+// New charts start with the program's default list; an intraday chart with
+// its minute volume, and its changes leave that list alone.
 TEST_F(ChartIndicatorsTest, NewChartsStartWithTheirDefaults)
 {
-    ResetDefaultIndicatorList();
+    IndicatorListStandIn().Reset();
     market.MakeDailyBars(60);
     ASSERT_TRUE(CreateCtrl());
     ctrl.SetContract(&Cu());
@@ -540,8 +538,7 @@ TEST_F(ChartIndicatorsTest, DrawingsOfCodesThatAreNoPlainNameAreNotRead)
 TEST_F(ChartIndicatorsTest, BillTradesOfTheContractBecomeMarks)
 {
     ShowBars();
-    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
-    manager.Reset();
+    StandInBillReplay& bill = BillReplayStandIn();
     TradeDetail trade;
     trade.Id = 0x100000007LL;
     trade.BreedCode = "CU";
@@ -552,28 +549,30 @@ TEST_F(ChartIndicatorsTest, BillTradesOfTheContractBecomeMarks)
     trade.Offset = 'O';
     trade.Volume = 2;
     trade.Price = 68100;
-    manager.RegisterTrade(trade);
-    manager.AddTrade(trade.Id);
-    manager.NotifyBillChanged();
+    bill.Trades.push_back(trade);
+    // A trade of another month of the breed is no mark of this chart.
+    trade.Id = 0x100000009LL;
+    trade.Month = "2502";
+    bill.Trades.push_back(trade);
+    bill.NotifyBillChanged();
     ASSERT_EQ(chart()->Marks.size(), 1u);
     EXPECT_EQ(chart()->Marks[0].TradeId, 7);
     EXPECT_EQ(chart()->Marks[0].Side, 'B');
     EXPECT_EQ(chart()->Marks[0].Volume, 2);
-    EXPECT_EQ(chart()->Marks[0].NoteSource, static_cast<IPiZhuMgr*>(&manager));
-    manager.Reset();
-    manager.NotifyBillChanged();
+    EXPECT_EQ(chart()->Marks[0].NoteSource, static_cast<IPiZhuMgr*>(&bill));
+    bill.Reset();
+    bill.NotifyBillChanged();
     EXPECT_TRUE(chart()->Marks.empty());
 }
 
 // Without bill replay installed the control joins no bill and draws no marks,
-// while the manager itself holds a bill of the contract.
+// while the stand-in of bill replay holds a trade of the contract.
 TEST_F(ChartIndicatorsTest, WithoutBillReplayTheChartShowsNoMarks)
 {
     InstalledService<IBillReplay>::Install(nullptr);
-    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
-    const std::size_t listeners = manager.ListenerCount();
+    StandInBillReplay& bill = BillReplayStandIn();
+    const std::size_t listeners = bill.ListenerCount();
     ShowBars();
-    manager.Reset();
     TradeDetail trade;
     trade.Id = 0x100000008LL;
     trade.BreedCode = "CU";
@@ -581,15 +580,13 @@ TEST_F(ChartIndicatorsTest, WithoutBillReplayTheChartShowsNoMarks)
     trade.Time = 1704250000;
     trade.Direction = 'S';
     trade.Offset = 'C';
-    manager.RegisterTrade(trade);
-    manager.AddTrade(trade.Id);
-    manager.NotifyBillChanged();
+    bill.Trades.push_back(trade);
+    bill.NotifyBillChanged();
     ctrl.OnBillChanged();
     EXPECT_TRUE(chart()->Marks.empty());
-    EXPECT_EQ(manager.ListenerCount(), listeners);
+    EXPECT_EQ(bill.ListenerCount(), listeners);
     ctrl.DestroyWindow();
-    InstallReplayServices();
-    manager.Reset();
+    InstallServiceStandIns();
 }
 
 // A chart leaves the bill replay it joined however it goes: its window closed
@@ -598,34 +595,34 @@ TEST_F(ChartIndicatorsTest, WithoutBillReplayTheChartShowsNoMarks)
 // next bill after it is gone.
 TEST_F(ChartIndicatorsTest, AChartGoneLeavesTheBillReplayItJoined)
 {
-    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    StandInBillReplay& bill = BillReplayStandIn();
     for (bool removedFirst : {false, true}) {
         for (bool deletedWithWindowUp : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "removed first " << removedFirst << ", deleted with window up "
                                               << deletedWithWindowUp);
-            InstallReplayServices();
-            const std::size_t before = manager.ListenerCount();
+            InstallServiceStandIns();
+            const std::size_t before = bill.ListenerCount();
             auto* chart = new CCChartCtrl;
             ASSERT_TRUE(chart->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &host, 102));
-            EXPECT_EQ(manager.ListenerCount(), before + 1);
+            EXPECT_EQ(bill.ListenerCount(), before + 1);
             if (removedFirst)
                 InstalledService<IBillReplay>::Install(nullptr);
             if (!deletedWithWindowUp)
                 chart->DestroyWindow();
             delete chart;
-            InstallReplayServices();
-            EXPECT_EQ(manager.ListenerCount(), before);
+            InstallServiceStandIns();
+            EXPECT_EQ(bill.ListenerCount(), before);
         }
     }
     // Brought up without bill replay, it joins none and leaves none.
     InstalledService<IBillReplay>::Install(nullptr);
-    const std::size_t before = manager.ListenerCount();
+    const std::size_t before = bill.ListenerCount();
     auto* chart = new CCChartCtrl;
     ASSERT_TRUE(chart->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &host, 102));
-    InstallReplayServices();
-    EXPECT_EQ(manager.ListenerCount(), before);
+    InstallServiceStandIns();
+    EXPECT_EQ(bill.ListenerCount(), before);
     delete chart;
-    EXPECT_EQ(manager.ListenerCount(), before);
+    EXPECT_EQ(bill.ListenerCount(), before);
 }
 
 class KHostChartTest : public ::testing::Test {

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(QuoteScreensTest, QuoteGridWithMainContracts)
 {
-    SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
+    QuoteBarStandIn bars([] { return std::make_unique<FakeBar>(); });
     UserBlockStore::Instance().SetContracts({market.Contract("M2505")}, USER_BLOCK_NAME);
     FakePane pane;
     ASSERT_TRUE(pane.CreateTop(1280, 520));
@@ -107,7 +107,6 @@ TEST_F(QuoteScreensTest, QuoteGridWithMainContracts)
     EXPECT_TRUE(SaveWindowPng(view.Table.m_hWnd, ScreenPath("quote_grid.png").c_str()));
     uitest::ExpectReferencePicture(ScreenPath("quote_grid.png").c_str());
     view.DestroyWindow();
-    SetQuoteBarMaker(nullptr);
 }
 
 // The contract picker over the five exchanges of the market, its main,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -154,7 +155,7 @@ protected:
     // (every contract added), in a pane of its own.
     void ShowMainContracts(FakePane& pane, CWndQuoteGird& view, int width)
     {
-        SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
+        bars.emplace([] { return std::make_unique<FakeBar>(); });
         ASSERT_TRUE(pane.CreateTop(width, 400));
         pane.ShowWindow(SW_SHOW);
         ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, 400), &pane, 1));
@@ -165,6 +166,7 @@ protected:
     TestProgramDir dir;
     QuoteMarket market;
     std::vector<DC_Contract> added;
+    std::optional<QuoteBarStandIn> bars;
 };
 
 TEST_F(TextFitsCellsTest, QuoteTableDrawsEveryNumberWhole)
@@ -185,7 +187,6 @@ TEST_F(TextFitsCellsTest, QuoteTableDrawsEveryNumberWhole)
         EXPECT_TRUE(check.faults.empty()) << "columns from " << first << ":\n" << check.Report();
     }
     view.DestroyWindow();
-    SetQuoteBarMaker(nullptr);
 }
 
 TEST_F(TextFitsCellsTest, CompactListCardsFitTheirThirds)
@@ -301,7 +302,6 @@ TEST_F(TextFitsCellsTest, QuoteTableNamesKeepTheirMonth)
         EXPECT_GE(shortened, 2) << width;
     }
     view.DestroyWindow();
-    SetQuoteBarMaker(nullptr);
 }
 
 // Every tab of the picker shows its whole caption once it is in view, with

@@ -9,8 +9,7 @@
 #include "platform/base/CFile.h"
 #include "include/IBillReplay.h"
 #include "quotes/GridStyle.h"
-#include "replay/OrderBackPlayManager.h"
-#include "replay/ReplayServices.h"
+#include "tests/common/ServiceStandIns.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/quotes/QuoteViewFakes.h"
 #include "tests/quotes/WorkspaceFixture.h"
@@ -186,7 +185,7 @@ TEST_F(WndChartContainerTest, LayoutFileRoundTrip)
 TEST_F(WndChartContainerTest, LoadedLayoutKeepsTheLinkedChartsContract)
 {
     // Block bars that list the blocks, so that the quote lists load rows.
-    SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
+    QuoteBarStandIn bars([] { return std::make_unique<FakeBar>(); });
     CWndChartContainer& ws = NewWorkspace();
     ws.SplitPane(1, Pane(ws, 0));
     CChartContainer* grid = Pane(ws, 0);
@@ -238,7 +237,6 @@ TEST_F(WndChartContainerTest, LoadedLayoutKeepsTheLinkedChartsContract)
     EXPECT_STREQ(c->Contract.Key, market.Contract("MA2509").Key);
     ASSERT_NE(c->ChartView, nullptr);
     EXPECT_STREQ(c->ChartView->ActiveChart()->Contract().Key, market.Contract("MA2509").Key);
-    SetQuoteBarMaker(nullptr);
 }
 
 TEST_F(WndChartContainerTest, UnusableLayoutFilesLeaveTheWorkspaceAsItWas)
@@ -326,19 +324,19 @@ TEST_F(WndChartContainerTest, ContractsAndPeriodsReachEachPanesView)
 // window up.
 TEST_F(WndChartContainerTest, AWorkspaceGoneLeavesTheBillReplayItJoined)
 {
-    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    StandInBillReplay& bill = BillReplayStandIn();
     for (bool closedFirst : {false, true}) {
         SCOPED_TRACE(closedFirst ? "closed first" : "deleted with its window up");
-        InstallReplayServices();
-        const std::size_t before = manager.ListenerCount();
+        InstallServiceStandIns();
+        const std::size_t before = bill.ListenerCount();
         CWndChartContainer& ws = NewWorkspace();
-        EXPECT_GT(manager.ListenerCount(), before);
+        EXPECT_GT(bill.ListenerCount(), before);
         InstalledService<IBillReplay>::Install(nullptr);
         if (closedFirst)
             ws.DestroyWindow();
         spaces.pop_back();
-        InstallReplayServices();
-        EXPECT_EQ(manager.ListenerCount(), before);
+        InstallServiceStandIns();
+        EXPECT_EQ(bill.ListenerCount(), before);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "include/BackPlayNotify.h"
 #include "platform/base/CArchive.h"
 #include "platform/ui/Screenshot.h"
+#include "quotes/CustomQuoteBar.h"
 #include "quotes/WndQuoteGird.h"
 #include "tests/quotes/QuoteViewFakes.h"
 #include "tests/quotes/QuoteWindowFixture.h"
@@ -18,7 +19,6 @@ protected:
     {
         market.serverTime = 1736476200;
         UserBlockStore::Instance().SetContracts({}, USER_BLOCK_NAME);
-        SetQuoteBarMaker([] { return std::make_unique<FakeBar>(); });
         ASSERT_TRUE(pane.CreateTop(800, 500));
         pane.ShowWindow(SW_SHOW);
         ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &pane, 1));
@@ -28,7 +28,6 @@ protected:
     {
         view.DestroyWindow();
         pane.DestroyWindow();
-        SetQuoteBarMaker(nullptr);
     }
     FakeBar& Blocks() { return *static_cast<FakeBar*>(view.BlockBar.get()); }
     FakeBar& Commodities() { return *static_cast<FakeBar*>(view.CommodityBar.get()); }
@@ -44,6 +43,7 @@ protected:
     TestProgramDir dir;
     QuoteMarket market;
     FakeTradeHost trade;
+    QuoteBarStandIn bars{[] { return std::make_unique<FakeBar>(); }};
     FakePane pane;
     CWndQuoteGird view;
 };
@@ -180,6 +180,28 @@ TEST_F(WndQuoteGirdTest, TheStoredBlockNameIsWrittenAndSkippedOnLoad)
     ar >> next;
     EXPECT_EQ(next, 77);
     EXPECT_EQ(view.BlockName, "HOT");
+}
+
+// With no stand-in in place a view makes its own bars: the block bar lists
+// the eight blocks, and choosing an exchange lists its commodities.
+TEST(WndQuoteGirdBars, AViewMakesItsOwnBars)
+{
+    TestProgramDir dir;
+    QuoteMarket market;
+    FakePane pane;
+    ASSERT_TRUE(pane.CreateTop(800, 500));
+    CWndQuoteGird view;
+    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &pane, 1));
+    view.Container = &pane;
+    for (IQuoteBar* bar : {view.BlockBar.get(), view.CommodityBar.get()}) {
+        ASSERT_NE(dynamic_cast<CustomQuoteBar*>(bar), nullptr);
+        EXPECT_TRUE(bar->Window()->GetSafeHwnd());
+    }
+    EXPECT_EQ(view.BlockBar->GetItemCount(), 8);
+    view.SelectBlock("DCE", true);
+    EXPECT_EQ(view.CommodityBar->GetItemCount(), 3);
+    view.DestroyWindow();
+    pane.DestroyWindow();
 }
 
 }  // namespace

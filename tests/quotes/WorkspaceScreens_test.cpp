@@ -6,8 +6,7 @@
 #include <filesystem>
 
 #include "platform/ui/Screenshot.h"
-#include "quotes/CustomQuoteBar.h"
-#include "shell/DefaultIndicatorList.h"
+#include "tests/common/ServiceStandIns.h"
 #include "tests/quotes/WorkspaceFixture.h"
 #include "tests/platform/ui/ReviewPicture.h"
 
@@ -27,7 +26,6 @@ protected:
         CCChartCtrl::SetChartFactory(nullptr, nullptr);
         CCXGlancerCtrl::CreatePanel = &DLL_CreateGlancer;
         CCXGlancerCtrl::DeletePanel = &DLL_DeleteGlancer;
-        SetQuoteBarMaker(&CustomQuoteBar::Make);
         // The toolbar pictures come from the program folder.
         const std::filesystem::path icons = std::filesystem::path(WQ_ASSETS_DIR) / "icon";
         std::filesystem::copy(icons, std::filesystem::path(programDir.path()) / "icon",
@@ -73,14 +71,13 @@ protected:
     void TearDown() override
     {
         WorkspaceFixture::TearDown();
-        SetQuoteBarMaker(nullptr);
     }
 };
 
 TEST_F(WorkspaceScreensTest, QuoteGridChartAndInfoPanel)
 {
-    // The chart starts with the program's own indicators, whatever tests before changed.
-    ResetDefaultIndicatorList();
+    // The chart starts with MA, VOL and MACD, whatever tests before changed.
+    IndicatorListStandIn().Reset();
     uitest::PointerAway();
     CWndChartContainer& ws = NewWorkspace(1400, 820);
     ws.SplitPane(1, Pane(ws, 0));

@@ -134,7 +134,6 @@ protected:
         centre.downloadDir = dir.path() + "/user/oss";
         CurrentTestCentre() = &centre;
         fakes.web.baseUrl = server.base().c_str();
-        InstallBiaoZhuParts();
 
         trade = MakeTrade(880001, "RB", "1810", 'S', 'C', 3, 20180904, CTime(2018, 9, 3, 21, 5, 0).GetTime());
 
@@ -150,7 +149,6 @@ protected:
         owner.DestroyWindow();
         for (int id : noteIds)
             trade.RemoveNote(id);
-        SetBiaoZhuPartsFactory(nullptr);
     }
     void OpenDialog()
     {

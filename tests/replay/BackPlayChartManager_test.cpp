@@ -12,7 +12,9 @@
 
 #include "platform/base/CTime.h"
 #include "platform/base/Thread.h"
+#include "quotes/DlgDrawToolbar.h"
 #include "replay/KLineCache.h"
+#include "replay/ReplayDrawPalette.h"
 #include "replay/ReplayChartLayout.h"
 #include "replay/ReplayTradingDay.h"
 #include "tests/common/StubTickvault.h"
@@ -134,10 +136,12 @@ protected:
     {
         manager.reset();
         parent.DestroyWindow();
+        // The caches' loaders read the centre until they end.
+        EXPECT_TRUE(KLineCache::WaitForWorkers(60000)) << "a cache's loader never ended";
         CurrentTestCentre() = nullptr;
         ReplayChartLayout::Get() = ReplayChartLayout{};
     }
-    FakeReplayChart* ChartOf(int cell) { return static_cast<FakeReplayChart*>(manager->Holders[cell]->Chart()); }
+    CCChartCtrl* ChartOf(int cell) { return manager->Holders[cell]->Chart(); }
     bool LoadAndWait(std::int64_t time)
     {
         const bool had = manager->Load(20180904, time, time + 30, contract);
@@ -146,7 +150,7 @@ protected:
     }
 
     ManagerCentre centre;
-    FakeChartFactoryScope charts;
+    CellChartScope charts;
     DC_Breed breed;
     DC_Contract contract;
     RecordingWnd parent;
@@ -166,7 +170,7 @@ TEST_F(ChartManagerTest, GridCellsTakeTheNextFreePeriodsAndLeaveThemWhenRemoved)
     manager->Attach(&parent);
     EXPECT_EQ(CodesOf(*manager), (std::vector<int>{5001, 3003, 3005, 3015}));
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(ChartOf(i)->mode, 2);
+        EXPECT_EQ(ChartOf(i)->Mode, 2);
         EXPECT_EQ(ChartOf(i)->GetDlgCtrlID(), 101);
         EXPECT_FALSE(ChartOf(i)->IsWindowVisible());
     }
@@ -212,15 +216,15 @@ TEST_F(ChartManagerTest, LoadsTheTradesDayAndStepsChartsAndListeners)
     manager->Listeners.insert(&panel);
     EXPECT_FALSE(LoadAndWait(At(2018, 9, 4, 9, 0, 0)));
     EXPECT_EQ(manager->TradingDay, 20180904);
-    EXPECT_EQ(ChartOf(0)->contract.Breed, &breed);
+    EXPECT_EQ(ChartOf(0)->Contract().Breed, &breed);
 
     const std::int64_t t = At(2018, 9, 4, 9, 0, 35);
     manager->AdvanceTo(t, 0);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(ChartOf(i)->clock, t) << i;
+        EXPECT_EQ(ChartOf(i)->ReplayClock, t) << i;
     // The day chart holds the days before the replayed one and the day so far.
-    ASSERT_FALSE(ChartOf(0)->bars.empty());
-    EXPECT_EQ(ChartOf(0)->bars.back().Close, 3135.f);
+    ASSERT_FALSE(ChartOf(0)->HeldBars().empty());
+    EXPECT_EQ(ChartOf(0)->HeldBars().back().Close, 3135.f);
     EXPECT_EQ(panel.calls, 1);
     EXPECT_EQ(panel.last.LastPrice, 3135.f);
     ASSERT_EQ(panel.rows.size(), 30u);  // 36 rows so far: the newest 30, oldest first
@@ -233,9 +237,9 @@ TEST_F(ChartManagerTest, LoadsTheTradesDayAndStepsChartsAndListeners)
     EXPECT_EQ(manager->Cache, cache);
 
     // Going back rebuilds the charts and replays from the day's start.
-    const int rebuilt = ChartOf(1)->recreated;
+    const int rebuilt = charts.BuildsOf(ChartOf(1));
     manager->AdvanceTo(At(2018, 9, 4, 9, 0, 4), 0);
-    EXPECT_EQ(ChartOf(1)->recreated, rebuilt + 1);
+    EXPECT_EQ(charts.BuildsOf(ChartOf(1)), rebuilt + 1);
     EXPECT_EQ(panel.rows.size(), 5u);
     EXPECT_EQ(panel.last.LastPrice, 3104.f);
 }
@@ -277,9 +281,8 @@ TEST_F(ChartManagerTest, ChartsAfterAnyWayThroughTheBillAreThoseOfAFreshLoad)
         ASSERT_TRUE(uitest::PumpUntil([&] { return !fresh.IsCacheLoading(); }));
         fresh.AdvanceTo(time, millis);
         for (std::size_t i = 0; i < manager->Holders.size(); ++i) {
-            const std::vector<DC_KData>& walked = ChartOf(static_cast<int>(i))->bars;
-            const std::vector<DC_KData>& straight =
-                static_cast<FakeReplayChart*>(fresh.Holders[i]->Chart())->bars;
+            const std::vector<DC_KData> walked = ChartOf(static_cast<int>(i))->HeldBars();
+            const std::vector<DC_KData> straight = fresh.Holders[i]->Chart()->HeldBars();
             ASSERT_EQ(walked.size(), straight.size()) << "cell " << i;
             for (std::size_t b = 0; b < walked.size(); ++b) {
                 EXPECT_EQ(walked[b].Time, straight[b].Time) << "cell " << i << " bar " << b;
@@ -288,7 +291,7 @@ TEST_F(ChartManagerTest, ChartsAfterAnyWayThroughTheBillAreThoseOfAFreshLoad)
                 EXPECT_EQ(walked[b].Low, straight[b].Low) << "cell " << i << " bar " << b;
                 EXPECT_EQ(walked[b].Volume, straight[b].Volume) << "cell " << i << " bar " << b;
             }
-            EXPECT_EQ(ChartOf(static_cast<int>(i))->clock, time);
+            EXPECT_EQ(ChartOf(static_cast<int>(i))->ReplayClock, time);
         }
         EXPECT_EQ(panel.last.UpdateTime, freshPanel.last.UpdateTime);
         EXPECT_EQ(panel.last.LastPrice, freshPanel.last.LastPrice);
@@ -414,49 +417,68 @@ TEST_F(ChartManagerTest, ToolbarCommandsActOnTheActiveCell)
     manager->PeriodButtons[3] = {3, 1};
     manager->Layout(0, 26, 800, 400);
     manager->OnToolbarCommand(nullptr, REPLAY_CMD_RED_GREEN);
-    EXPECT_FALSE(ChartOf(0)->redGreen);  // ignored while the charts are hidden
+    EXPECT_FALSE(charts.ObjectOf(ChartOf(0)).Inverted);  // ignored while the charts are hidden
     manager->ShowCharts(true);
     LoadAndWait(At(2018, 9, 4, 9, 0, 0));
 
-    ChartOf(0)->first = 0;
-    ChartOf(0)->last = 15;
+    CellChart& first = charts.ObjectOf(ChartOf(0));
+    first.VisibleFirst = 0;
+    first.VisibleLast = 15;
     manager->OnToolbarCommand(nullptr, REPLAY_CMD_ZOOM_IN);
-    EXPECT_EQ(ChartOf(0)->first, 5);
-    EXPECT_EQ(ChartOf(0)->last, 15);
+    EXPECT_EQ(first.VisibleFirst, 5);
+    EXPECT_EQ(first.VisibleLast, 15);
     manager->OnToolbarCommand(nullptr, REPLAY_CMD_ZOOM_OUT);
-    EXPECT_EQ(ChartOf(0)->first, 0);
+    EXPECT_EQ(first.VisibleFirst, 0);
     manager->OnToolbarCommand(nullptr, REPLAY_CMD_RED_GREEN);
-    EXPECT_TRUE(ChartOf(0)->redGreen);
-    CWnd* paletteTarget = nullptr;
-    manager->ToggleDrawPalette = [&](CWnd* target) { paletteTarget = target; };
+    EXPECT_TRUE(first.Inverted);
+    // The palette opens for the replay window, 20 right of and 60 below its
+    // corner with its own size, and the same button closes it.
+    CDlgDrawToolbar& palette = CDlgDrawToolbar::Instance();
     manager->OnToolbarCommand(nullptr, REPLAY_CMD_DRAW_TOOLS);
-    EXPECT_EQ(paletteTarget, &parent);
+    ASSERT_TRUE(palette.GetSafeHwnd());
+    EXPECT_EQ(palette.Target(), &parent);
+    CRect own, box;
+    parent.GetWindowRect(&own);
+    palette.GetWindowRect(&box);
+    EXPECT_EQ(box.TopLeft(), CPoint(own.left + 20, own.top + 60));
+    ReleaseReplayPalette(ChartOf(0));  // another window going away: the palette stays
+    EXPECT_EQ(palette.Target(), &parent);
+    manager->OnToolbarCommand(nullptr, REPLAY_CMD_DRAW_TOOLS);
+    EXPECT_FALSE(palette.GetSafeHwnd());
+    EXPECT_EQ(palette.Target(), nullptr);
+    manager->OnToolbarCommand(nullptr, REPLAY_CMD_DRAW_TOOLS);
+    ReleaseReplayPalette(&parent);  // its own window going away closes it
+    EXPECT_FALSE(palette.GetSafeHwnd());
+    EXPECT_EQ(palette.Target(), nullptr);
+    first.Commands.clear();
     manager->DrawCommand(12);
-    EXPECT_EQ(ChartOf(0)->commands, (std::vector<int>{12}));
+    EXPECT_EQ(first.Commands, (std::vector<int>{12}));
 
     // Day to 1 minute stays a K-line chart: the control only changes period.
     manager->SelectAt(CPoint(500, 100));
-    FakeReplayChart* second = ChartOf(1);
+    CCChartCtrl* second = ChartOf(1);
     manager->OnToolbarCommand(nullptr, 1004);
     EXPECT_EQ(ChartOf(1), second);
-    EXPECT_EQ(second->kind, 3);
+    EXPECT_EQ(second->PeriodKind(), 3);
     EXPECT_EQ(ReplayChartLayout::Get().Periods[1], (std::pair<int, int>{3, 1}));
 
     // K-line to intraday replaces the control in place with the contract kept.
-    const std::size_t made = charts.made.size();
+    // (Window handles are never used again: a new one is a new control.)
+    const HWND secondWindow = second->GetSafeHwnd();
+    const std::size_t made = CellChart::Builds().size();
     manager->OnToolbarCommand(nullptr, 1001);
-    FakeReplayChart* replaced = ChartOf(1);
-    ASSERT_EQ(charts.made.size(), made + 1);
-    ASSERT_EQ(replaced, charts.made.back());
-    EXPECT_EQ(replaced->kind, 0);
-    EXPECT_EQ(replaced->mode, 2);
-    EXPECT_EQ(replaced->contract.Breed, &breed);
-    EXPECT_GE(replaced->recreated, 1);
+    CCChartCtrl* replaced = ChartOf(1);
+    ASSERT_EQ(CellChart::Builds().size(), made + 1);
+    ASSERT_NE(replaced->GetSafeHwnd(), secondWindow);
+    EXPECT_EQ(replaced->PeriodKind(), 0);
+    EXPECT_EQ(replaced->Mode, 2);
+    EXPECT_EQ(replaced->Contract().Breed, &breed);
+    EXPECT_GE(charts.BuildsOf(replaced), 2);  // built with the window, then again for the contract
     CRect place;
     replaced->GetWindowRect(&place);
     parent.ScreenToClient(&place);
     EXPECT_EQ(place, CRect(401, 27, 799, 225));
-    EXPECT_EQ(replaced->clock, manager->ReplayTime);
+    EXPECT_EQ(replaced->ReplayClock, manager->ReplayTime);
     EXPECT_EQ(ReplayChartLayout::Get().Periods[1], (std::pair<int, int>{0, 1}));
 }
 

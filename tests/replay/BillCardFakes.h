@@ -1,7 +1,8 @@
 // Stand-ins that a bill replay's cards need around them: a centre that knows
 // rebar (and a contract with a long name), whose bars and ticks are empty and
-// whose voice files lie under a folder the test names; the trades' notes; an
-// info panel that records the contracts it is given; an owner of the tab.
+// whose voice files lie under a folder the test names; the trades' notes; a
+// panel behind the info-panel host that records the contracts it is given; an
+// owner of the tab.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Dc.h"
-#include "replay/ReplayInfoPanel.h"
 #include "replay/WndOrderBackPlay.h"
 #include "tests/common/StubTickvault.h"
+#include "tests/quotes/FakeGlancer.h"
 
 namespace bill_fakes {
 
@@ -72,29 +72,28 @@ public:
     std::vector<std::int64_t> asked;
 };
 
-class InfoPanel : public CWnd, public IReplayInfoPanel {
-public:
-    bool Create(CWnd* parent, UINT id) override
+// The bill window's info panel is the quote windows' own host; the panel in
+// it records what the host hands it, for the life of the object.
+struct RecordingPanels {
+    RecordingPanels()
     {
-        return CWnd::Create(nullptr, "panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id) != FALSE;
+        FakeGlancer::Made().clear();
+        CCXGlancerCtrl::CreatePanel = &FakeGlancer::Make;
+        CCXGlancerCtrl::DeletePanel = &FakeGlancer::Delete;
     }
-    void SetReplaySource(StaticQuoteSource* s) override { source = s; }
-    void SetContract(const DC_Contract* c) override { names.push_back(c->Name); }
-    bool IsFolded() override { return false; }
-    CWnd* Window() override { return this; }
-    StaticQuoteSource* source = nullptr;
-    std::vector<std::string> names;
-
-protected:
-    void OnPaint() override
+    ~RecordingPanels()
     {
-        CPaintDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, RGB(12, 16, 26));
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(RGB(120, 130, 150));
-        dc.DrawText("info panel", &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        CCXGlancerCtrl::CreatePanel = &DLL_CreateGlancer;
+        CCXGlancerCtrl::DeletePanel = &DLL_DeleteGlancer;
+    }
+    // The names of the contracts the newest panel was given, in order.
+    static std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        if (FakeGlancer* panel = FakeGlancer::Last())
+            for (const DC_Contract& contract : panel->contracts)
+                names.push_back(contract.Name);
+        return names;
     }
 };
 

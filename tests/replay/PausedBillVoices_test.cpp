@@ -13,6 +13,7 @@
 #include "platform/base/CTime.h"
 #include "platform/ui/Screenshot.h"
 #include "replay/BiaoZhuListItem.h"
+#include "replay/KLineCache.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/WavePlayer.h"
 #include "replay/WndOrderBackPlay.h"
@@ -100,7 +101,6 @@ public:
     CardsCentre() : bill_fakes::CardCentre("/voices/") {}
 };
 using VoiceNotes = bill_fakes::Notes;
-using PanelStub = bill_fakes::InfoPanel;
 using NoOwner = bill_fakes::Owner;
 using bill_fakes::VoiceNote;
 
@@ -109,7 +109,6 @@ protected:
     void SetUp() override
     {
         CurrentTestCentre() = &centre;
-        ReplayInfoPanelMaker() = [] { return std::unique_ptr<IReplayInfoPanel>(std::make_unique<PanelStub>()); };
         window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
         ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
         uitest::Pump(20);
@@ -117,7 +116,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        ReplayInfoPanelMaker() = nullptr;
+        // The caches' loaders read the centre until they end.
+        EXPECT_TRUE(KLineCache::WaitForWorkers(60000)) << "a cache's loader never ended";
         CurrentTestCentre() = nullptr;
     }
     void AddCard(std::int64_t id, std::int64_t time, bool last)
@@ -156,7 +156,8 @@ protected:
 
     HeardPlayer voices;  // made first, gone last: the window hands the player its voices to its end
     CardsCentre centre;
-    FakeChartFactoryScope charts;
+    CellChartScope charts;
+    bill_fakes::RecordingPanels panels;
     VoiceNotes notes;
     NoOwner owner;
     std::deque<TradeDetail> trades;

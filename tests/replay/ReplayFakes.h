@@ -75,7 +75,7 @@ public:
     {
         ResetLocalTimeSource();
         InstalledService<IWebBaseUrl>::Install(m_programWeb);
-        InstalledService<IReplayShell>::Install(nullptr);
+        InstalledService<IReplayShell>::Install(m_programShell);
         CurrentTestCentre() = nullptr;
     }
 
@@ -87,4 +87,5 @@ public:
 
 private:
     IWebBaseUrl* const m_programWeb = InstalledService<IWebBaseUrl>::Get();
+    IReplayShell* const m_programShell = InstalledService<IReplayShell>::Get();
 };

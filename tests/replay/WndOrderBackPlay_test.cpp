@@ -15,6 +15,7 @@
 #include "platform/base/Thread.h"
 #include "platform/ui/Screenshot.h"
 #include "replay/BiaoZhuTipWnd.h"
+#include "replay/KLineCache.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/WavePlayer.h"
 #include "tests/common/StubTickvault.h"
@@ -43,7 +44,6 @@ struct MuteOutput : IVoiceOutput {
 using bill_fakes::VoiceNote;
 using CardCentre = bill_fakes::CardCentre;
 using FakeNotes = bill_fakes::Notes;
-using FakeInfoPanel = bill_fakes::InfoPanel;
 using FakeOwner = bill_fakes::Owner;
 
 class RecordingBillListener : public IOrderBackPlayNotify {
@@ -59,11 +59,6 @@ protected:
     void SetUp() override
     {
         CurrentTestCentre() = &centre;
-        ReplayInfoPanelMaker() = [this] {
-            auto p = std::make_unique<FakeInfoPanel>();
-            panel = p.get();
-            return std::unique_ptr<IReplayInfoPanel>(std::move(p));
-        };
         window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
         ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
         uitest::Pump(20);
@@ -71,7 +66,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        ReplayInfoPanelMaker() = nullptr;
+        // The caches' loaders read the centre until they end.
+        EXPECT_TRUE(KLineCache::WaitForWorkers(60000)) << "a cache's loader never ended";
         CurrentTestCentre() = nullptr;
     }
     TradeDetail* Trade(std::int64_t id, const char* breed, std::int64_t time, char direction = 'B', char offset = 'O',
@@ -111,18 +107,19 @@ protected:
     }
 
     CardCentre centre;
-    FakeChartFactoryScope charts;
+    CellChartScope charts;
+    bill_fakes::RecordingPanels panels;
     FakeNotes notes;
     FakeOwner owner;
-    FakeInfoPanel* panel = nullptr;
     std::deque<TradeDetail> trades;
     std::unique_ptr<CWndOrderBackPlay> window;
 };
 
 TEST_F(BillReplayWindowTest, CardsAreSortedByTimeAndTradesWithoutAContractGetNone)
 {
+    CCXGlancerCtrl* panel = window->InfoPanel.get();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->source, &window->ChartManager);
+    EXPECT_EQ(panel->ReplaySource, &window->ChartManager);
     notes.notes[2] = {TradeNote{"", 3, "voice-a", 0}, TradeNote{"看多", 0, "", 0}};
     window->AddCard(Trade(1, "RB", At(2018, 9, 4, 10, 0, 0)), false);
     window->AddCard(Trade(9, "XX", At(2018, 9, 4, 9, 0, 0)), false);
@@ -137,7 +134,7 @@ TEST_F(BillReplayWindowTest, CardsAreSortedByTimeAndTradesWithoutAContractGetNon
     EXPECT_EQ(window->WindowStart, At(2018, 9, 4, 9, 29, 45));
     EXPECT_EQ(window->WindowEnd, At(2018, 9, 4, 9, 30, 15));
     EXPECT_EQ(notes.asked, (std::vector<std::int64_t>{2}));
-    EXPECT_EQ(panel->names, (std::vector<std::string>{"螺纹钢1901"}));
+    EXPECT_EQ(panels.Names(), (std::vector<std::string>{"螺纹钢1901"}));
     EXPECT_FALSE(panel->IsWindowVisible());
     FinishTitleCard();
     EXPECT_TRUE(panel->IsWindowVisible());
@@ -572,6 +569,12 @@ TEST_F(BillReplayWindowTest, ReviewScreenshot)
     const char* before = std::getenv("WQ_PROGRAM_DIR");
     const std::string saved = before ? before : "";
     ::setenv("WQ_PROGRAM_DIR", WQ_ASSETS_DIR, 1);
+    // The picture shows the real chart engine and info panel (the window of
+    // the set-up goes with the recording ones).
+    window.reset();
+    CCChartCtrl::SetChartFactory(nullptr, nullptr);
+    CCXGlancerCtrl::CreatePanel = &DLL_CreateGlancer;
+    CCXGlancerCtrl::DeletePanel = &DLL_DeleteGlancer;
     window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
     ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
     const char directions[] = {'B', 'S', 'B', 'S', 'B', 'S', 'B'};

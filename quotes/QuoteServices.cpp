@@ -1,0 +1,10 @@
+#include "quotes/QuoteServices.h"
+
+#include "quotes/DlgCustomPeriod.h"
+#include "quotes/GridSettingsRelay.h"
+
+void InstallQuoteServices()
+{
+    InstallGridSettings();
+    CDlgCustomPeriod::Install();
+}

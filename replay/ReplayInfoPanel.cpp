@@ -1,7 +1,0 @@
-#include "replay/ReplayInfoPanel.h"
-
-ReplayInfoPanelFactory& ReplayInfoPanelMaker()
-{
-    static ReplayInfoPanelFactory maker;
-    return maker;
-}
