@@ -113,7 +113,9 @@ TEST_F(OwnedWindowsScenario, TradePanelAndReplayBarStayAboveTheMainWindowAndMini
     }
     EXPECT_TRUE(WaitUntil([&] { return allAbove() && (!wm || xdesk::WmState(main) == xdesk::kNormal); }))
         << "the owned windows did not come back above the main window";
-    EXPECT_TRUE(MainFrame()->IsZoomed()) << "the main window came back unmaximised";
+    // The toolkit hears of the maximised state when the window manager's
+    // property change reaches it, which may come after the window is up.
+    EXPECT_TRUE(WaitUntil([&] { return MainFrame()->IsZoomed() != FALSE; })) << "the main window came back unmaximised";
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(ShellDesktopScenario, SideBarFitsAtEverySizeAndTheBossKeyHidesEveryWindow
     EXPECT_TRUE(WaitUntil([&] { return ShownWindows() == shown; }, 10000))
         << "not exactly the windows shown before came back";
     EXPECT_FALSE(web.IsWindowVisible());
-    EXPECT_TRUE(frame->IsZoomed());
+    EXPECT_TRUE(WaitUntil([&] { return frame->IsZoomed() != FALSE; })) << "the main window came back unmaximised";
 }
 
 TEST_F(ShellDesktopScenario, ReplayBarPickerOpensAboveTheBarAndSpaceTypesInTextFields)

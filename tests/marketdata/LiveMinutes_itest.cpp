@@ -21,6 +21,7 @@
 #include "marketdata/ServerClock.h"
 #include "tests/app/WqsimQuoteProbe.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimMinuteFile.h"
@@ -144,12 +145,7 @@ protected:
     }
     void StartCentre()
     {
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
-        centre->AddListener(&listener);
-        centre->Login(DemoLogin(sim->Ports().quote));
+        centre = StartDemoCentre(*sim, dir.path(), listener);
         ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
         ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
     }

@@ -18,6 +18,7 @@
 #include "tests/app/WqsimQuoteProbe.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/common/WaitUntil.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/WqsimServices.h"
 
@@ -61,12 +62,7 @@ protected:
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
         Control("/_wqsim/fault?clear=1");
         Control("/_wqsim/clock?hold=0");
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
-        centre->AddListener(&listener);
-        centre->Login(DemoLogin(sim->Ports().quote));
+        centre = StartDemoCentre(*sim, dir.path(), listener);
         ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
         ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
         contract = ChartedMainContract(*centre, "SHFE", "CU");

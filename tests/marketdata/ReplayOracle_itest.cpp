@@ -20,6 +20,7 @@
 #include "include/DC_Period.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/common/TickFileFold.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
@@ -64,7 +65,7 @@ bool SameBars(const std::vector<DC_KData>& a, const std::vector<DC_KData>& b)
            });
 }
 
-class ChartListener : public RecordingNotify {
+class ChartListener : public BarNoticeListener {
 public:
     int OnQuote(int, const DC_ContractQuote* quote) override
     {
@@ -74,25 +75,6 @@ public:
         changed.notify_all();
         return 0;
     }
-    int OnBars(int, const DC_BarsNotice*) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ++bars;
-        changed.notify_all();
-        return 0;
-    }
-    void OnDataReset(int, std::int64_t) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ++dataResets;
-        changed.notify_all();
-    }
-    template <class Pred>
-    bool Wait(Pred pred, std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, bound, pred);
-    }
     int Bars()
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -100,8 +82,6 @@ public:
     }
 
     std::map<std::string, int> volumes;
-    int bars = 0;
-    int dataResets = 0;
 };
 
 struct Period {
@@ -117,12 +97,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
-        centre->AddListener(&listener);
-        centre->Login(DemoLogin(sim->Ports().quote));
+        centre = StartDemoCentre(*sim, dir.path(), listener);
         ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
         ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
     }

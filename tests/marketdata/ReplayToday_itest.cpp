@@ -16,6 +16,7 @@
 #include "tests/app/MarketClock.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/common/TickFileFold.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimMinuteFile.h"
@@ -28,32 +29,6 @@ using namespace std::chrono_literals;
 constexpr auto kUnanswered = 5min;
 constexpr int kMonday = 20261214;
 
-class BarsListener : public RecordingNotify {
-public:
-    int OnBars(int, const DC_BarsNotice*) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ++bars;
-        changed.notify_all();
-        return 0;
-    }
-    void OnDataReset(int, std::int64_t) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ++dataResets;
-        changed.notify_all();
-    }
-    template <class Pred>
-    bool Wait(Pred pred, std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, bound, pred);
-    }
-
-    int bars = 0;
-    int dataResets = 0;
-};
-
 class ReplayToday : public WqsimSuite {
 protected:
     static constexpr const char* kMarketClock = "2026-12-14 10:00:00";
@@ -61,12 +36,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
-        centre->AddListener(&listener);
-        centre->Login(DemoLogin(sim->Ports().quote));
+        centre = StartDemoCentre(*sim, dir.path(), listener);
         ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
         ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
     }
@@ -120,7 +90,7 @@ protected:
     // The program's "today" is the market's, whatever day the test runs on.
     ScopedMarketClock marketClock{kMarketClock};
     TestProgramDir dir;
-    BarsListener listener;
+    BarNoticeListener listener;
     std::unique_ptr<CTickvault> centre;
 };
 
