@@ -6,9 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "marketdata/Tickvault.h"
 #include "platform/net/HttpGet.h"
+#include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/WqsimServices.h"
 
@@ -49,7 +51,55 @@ public:
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, bound, pred);
     }
+    int Bars()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return bars;
+    }
 
     int bars = 0;
     int dataResets = 0;
+};
+
+// A wqsim suite whose every test has a centre logged in as the demo user,
+// ready, with the listener (a BarNoticeListener) hearing it from the start.
+template <class Listener>
+class DemoCentreSuite : public WqsimSuite {
+protected:
+    // Only a hang goes past this: the centre owes every answer long before.
+    static constexpr std::chrono::minutes kUnanswered{5};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
+        centre = StartDemoCentre(*sim, dir.path(), listener);
+        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
+        ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
+    }
+    void TearDown() override
+    {
+        if (centre)
+            centre->Shutdown();
+    }
+    // The bars of the contract's period as a chart gets them: asked again
+    // after each notice while the centre loads them; empty when refused.
+    std::vector<DC_KData> ReadBars(const DC_Contract& contract, int type, int count)
+    {
+        DC_BarRequest io;
+        for (int ask = 0; ask < 60; ++ask) {
+            const int seen = listener.Bars();
+            const int answer = centre->RequestBars(&listener, &contract, type, count, &io, 400);
+            if (answer == DC_OK)
+                return io.Bars;
+            if (answer != DC_ACCEPTED)
+                break;
+            // Every accepted request ends in a notice (of this series or another: then it asks again).
+            listener.Wait([&] { return listener.bars > seen; }, kUnanswered);
+        }
+        return {};
+    }
+
+    TestProgramDir dir;
+    Listener listener;
+    std::unique_ptr<CTickvault> centre;
 };

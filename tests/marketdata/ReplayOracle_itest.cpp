@@ -75,12 +75,6 @@ public:
         changed.notify_all();
         return 0;
     }
-    int Bars()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return bars;
-    }
-
     std::map<std::string, int> volumes;
 };
 
@@ -91,21 +85,9 @@ struct Period {
 };
 const Period kPeriods[] = {{PERIOD_MINUTE, 1, 60}, {PERIOD_MINUTE, 5, 300}, {PERIOD_DAY, 1, 0}};
 
-class ReplayOracle : public WqsimSuite {
+class ReplayOracle : public DemoCentreSuite<ChartListener> {
 protected:
     static void SetUpTestSuite() { StartWqsim(11, "2026-12-14 09:30:00"); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        centre = StartDemoCentre(*sim, dir.path(), listener);
-        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
-        ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
-    }
-    void TearDown() override
-    {
-        if (centre)
-            centre->Shutdown();
-    }
     DC_Contract MainContract(const char* exchange, const char* breed)
     {
         return ChartedMainContract(*centre, exchange, breed);
@@ -138,21 +120,7 @@ protected:
         for (const Period& p : kPeriods)
             ASSERT_FALSE(Read(contract, p).empty()) << p.type << "_" << p.count;
     }
-    std::vector<DC_KData> Read(const DC_Contract& contract, const Period& p)
-    {
-        DC_BarRequest io;
-        for (int ask = 0; ask < 60; ++ask) {
-            const int seen = listener.Bars();
-            const int answer = centre->RequestBars(&listener, &contract, p.type, p.count, &io, 400);
-            if (answer == DC_OK)
-                return io.Bars;
-            if (answer != DC_ACCEPTED)
-                break;
-            // Every accepted request ends in a notice (of this series or another: then it asks again).
-            listener.Wait([&] { return listener.bars > seen; }, kUnanswered);
-        }
-        return {};
-    }
+    std::vector<DC_KData> Read(const DC_Contract& contract, const Period& p) { return ReadBars(contract, p.type, p.count); }
     DC_Quote Snapshot(const DC_Contract& contract)
     {
         DC_ContractQuote quote{};
@@ -207,9 +175,6 @@ protected:
         }
     }
 
-    TestProgramDir dir;
-    ChartListener listener;
-    std::unique_ptr<CTickvault> centre;
 };
 
 // Held at a clock, the chart holds every trade before it.

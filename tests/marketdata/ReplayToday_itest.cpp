@@ -29,45 +29,16 @@ using namespace std::chrono_literals;
 constexpr auto kUnanswered = 5min;
 constexpr int kMonday = 20261214;
 
-class ReplayToday : public WqsimSuite {
+class ReplayToday : public DemoCentreSuite<BarNoticeListener> {
 protected:
     static constexpr const char* kMarketClock = "2026-12-14 10:00:00";
     static void SetUpTestSuite() { StartWqsim(23, kMarketClock); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        centre = StartDemoCentre(*sim, dir.path(), listener);
-        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
-        ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
-    }
-    void TearDown() override
-    {
-        if (centre)
-            centre->Shutdown();
-    }
     bool Busy()
     {
         int position = 0;
         return centre->GetReplayState(&position);
     }
-    std::vector<DC_KData> Read(const DC_Contract& contract, int type)
-    {
-        DC_BarRequest io;
-        for (int ask = 0; ask < 60; ++ask) {
-            int seen = 0;
-            {
-                std::lock_guard<std::mutex> guard(listener.lock);
-                seen = listener.bars;
-            }
-            const int answer = centre->RequestBars(&listener, &contract, type, 1, &io, 400);
-            if (answer == DC_OK)
-                return io.Bars;
-            if (answer != DC_ACCEPTED)
-                break;
-            listener.Wait([&] { return listener.bars > seen; }, kUnanswered);
-        }
-        return {};
-    }
+    std::vector<DC_KData> Read(const DC_Contract& contract, int type) { return ReadBars(contract, type, 1); }
     // The name of the contract's tick file of the day.
     static std::string TickObject(const DC_Contract& contract)
     {
@@ -89,9 +60,6 @@ protected:
 
     // The program's "today" is the market's, whatever day the test runs on.
     ScopedMarketClock marketClock{kMarketClock};
-    TestProgramDir dir;
-    BarNoticeListener listener;
-    std::unique_ptr<CTickvault> centre;
 };
 
 TEST_F(ReplayToday, AChartOpenedWhileHeldWithinAMinuteHoldsTheTicksUpToTheClock)
