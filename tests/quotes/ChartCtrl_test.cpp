@@ -156,7 +156,7 @@ TEST_F(ChartCtrlFixture, HistoryWithoutTheDayIsShownWithItsNoteUntilTheDayComes)
 
     // A live quote is no answer for the day; the centre's reload with the day is.
     ctrl.OnHistory(&Cu(), true, nullptr, 0);
-    uitest::Pump(50);
+    uitest::Pump();  // what the answer queued is handled
     EXPECT_TRUE(ctrl.DayMissing());
     EXPECT_TRUE(ctrl.LoadNote().GetStyle() & WS_VISIBLE);
     market.MakeDailyBars(151);
@@ -195,7 +195,7 @@ TEST_F(ChartCtrlFixture, DrawingsLoadWithTheFirstBarsAfterAnEmptyFirstAnswer)
     ctrl.SetContract(&Cu());
     ctrl.RecreateChart();
     ASSERT_TRUE(uitest::PumpUntil([&] { return !ctrl.Loading() && !chart()->Loading; }));
-    uitest::Pump(50);
+    uitest::Pump();  // what the empty answer queued is handled
     ASSERT_EQ(ctrl.HeldBarCount(), 0);
     EXPECT_TRUE(chart()->ShapesPath.empty()) << "drawings read onto a chart without bars";
 

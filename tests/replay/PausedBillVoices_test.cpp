@@ -111,7 +111,7 @@ protected:
         CurrentTestCentre() = &centre;
         window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
         ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
-        uitest::Pump(20);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return window->IsWindowVisible() != FALSE; }));
     }
     void TearDown() override
     {
@@ -230,11 +230,13 @@ TEST_F(NoteVoiceWhilePaused, TheVoiceButtonPlaysAtOnce)
     AddStoredNote(2, voice);
     OpenDialog();
     std::ofstream(centre.downloadDir + "/v.wav") << "RIFF";
-    uitest::Pump(50);
-    GrabWindow(dialog.GetSafeHwnd());
-    auto* row = dynamic_cast<CBiaoZhuListItem*>(dialog.Rows()[0].get());
-    ASSERT_NE(row, nullptr);
-    ASSERT_FALSE(row->GetVoiceRect().IsRectEmpty());
+    // The row lays out its voice button when it is painted.
+    CBiaoZhuListItem* row = nullptr;
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        GrabWindow(dialog.GetSafeHwnd());
+        row = dialog.Rows().empty() ? nullptr : dynamic_cast<CBiaoZhuListItem*>(dialog.Rows()[0].get());
+        return row && !row->GetVoiceRect().IsRectEmpty();
+    })) << "the note's row shows no voice button";
 
     // What a paused bill replay leaves the player with: its trade's voice held.
     voices.player->Play("order_remark/u42/held.wav", true, true);

@@ -20,7 +20,7 @@ protected:
         OpenDialog();
         editor = Editor();
         ASSERT_NE(editor, nullptr);
-        uitest::Pump(20);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return editor->TextBox().IsWindowVisible() != FALSE; }));
     }
     void Type(const QString& text)
     {
@@ -65,7 +65,7 @@ TEST_F(HalfTypedNote, ReleasingTheVoiceButtonSendsTheRecordingAloneAndKeepsTheTe
     uitest::MouseRelease(editor, VoiceButton());
     ResetTickCountSource();
     ASSERT_TRUE(uitest::PumpUntil([&] { return !Sent().empty() && !editor->IsSending(); })) << "the voice was not sent";
-    uitest::Pump(50);
+    uitest::Pump();  // a second note the release queued would be handled now
     std::vector<NoteInfo> sent = Sent();
     ASSERT_EQ(sent.size(), 1u) << "the half-typed text went as a note of its own: " << sent.back().txt.GetString();
     EXPECT_EQ(sent[0].soundsec, 2);

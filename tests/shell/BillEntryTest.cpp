@@ -103,7 +103,7 @@ protected:
         ASSERT_FALSE(entry.IsRectEmpty());
         uitest::MousePress(&view, QPoint(entry.CenterPoint().x, entry.CenterPoint().y));
         uitest::MouseRelease(&view, QPoint(entry.CenterPoint().x, entry.CenterPoint().y));
-        uitest::Pump(20);
+        uitest::Pump();  // what the click queued is handled
     }
     LoopbackResponse Answer(const LoopbackRequest& r)
     {
@@ -131,16 +131,19 @@ TEST_F(BillEntry, LoadsTheTickedTradesAndPutsAHeldBillAway)
 {
     Rb1810Chart chart;
     ClickBillEntry();
+    uitest::PumpUntil([&] { return chart.marks == 2u; });
     EXPECT_EQ(chart.marks, 2u) << "no bill held: the account's ticked trades of rb1810 are not on its chart";
 
     const int changes = chart.changes;
     ClickBillEntry();
+    uitest::PumpUntil([&] { return chart.changes > changes; });
     EXPECT_GT(chart.changes, changes) << "the chart was not told that the bill went";
     EXPECT_EQ(chart.marks, 0u) << "the held bill was loaded again at once: its marks stay on the chart";
 
     // Unticked rows stay off the next bill.
     page->m_list.Checked = {2};  // the oldest row, the first rb1810 trade
     ClickBillEntry();
+    uitest::PumpUntil([&] { return chart.marks == 1u; });
     EXPECT_EQ(chart.marks, 1u);
 }
 
