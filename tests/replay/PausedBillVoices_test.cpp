@@ -26,41 +26,7 @@
 
 namespace paused_voices {
 
-// The sound the user hears: each voice file the output was asked to play,
-// in order.
-struct HeardOutput : IVoiceOutput {
-    bool Open(const char* path) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        opened.push_back(path);
-        return true;
-    }
-    bool Play() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        playing = true;
-        return true;
-    }
-    DWORD GetMode() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return playing ? 526 : 525;  // playing for ever once started, else stopped
-    }
-    void Stop() override { Close(); }
-    void Close() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        playing = false;
-    }
-    std::vector<std::string> Heard()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return opened;
-    }
-    std::mutex lock;
-    std::vector<std::string> opened;
-    bool playing = false;
-};
+using bill_fakes::HeardOutput;
 
 // A player of its own in the program's place, with what it plays heard.
 class HeardPlayer {

@@ -42,6 +42,7 @@ struct MuteOutput : IVoiceOutput {
 };
 
 using bill_fakes::VoiceNote;
+using bill_fakes::HeardOutput;
 using CardCentre = bill_fakes::CardCentre;
 using FakeNotes = bill_fakes::Notes;
 using FakeOwner = bill_fakes::Owner;
@@ -287,47 +288,12 @@ TEST_F(BillReplayWindowTest, LeftDuringItsFirstTitleCardTheReplayStaysAtItsStart
     EXPECT_EQ(window->SubStep, 0);
 }
 
-// Plays for ever once opened and counts what it was asked to open.
-struct CountingOutput : IVoiceOutput {
-    bool Open(const char* path) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        opened.push_back(path);
-        return true;
-    }
-    bool Play() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        playing = true;
-        return true;
-    }
-    DWORD GetMode() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return playing ? 526 : 525;
-    }
-    void Stop() override { Close(); }
-    void Close() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        playing = false;
-    }
-    std::vector<std::string> Opened()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return opened;
-    }
-    std::mutex lock;
-    std::vector<std::string> opened;
-    bool playing = false;
-};
-
 // Paused (by the user, or by leaving the page), the replay stops the voice
 // that plays and holds the rest; playing again goes on with the stopped one.
 TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn)
 {
-    auto output = std::make_unique<CountingOutput>();
-    CountingOutput& sound = *output;
+    auto output = std::make_unique<HeardOutput>();
+    HeardOutput& sound = *output;
     CWavePlayer player(std::move(output));
     CWavePlayer::SetInstanceOverride(&player);
     notes.notes[71] = {VoiceNote("order_remark/u/v1.wav"), VoiceNote("order_remark/u/v2.wav")};
@@ -338,8 +304,8 @@ TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn
     player.OnFileDownloaded(1, "order_remark/u/v1.wav", "");
     player.OnFileDownloaded(1, "order_remark/u/v2.wav", "");
     const std::string first = "/nonexistent/order_remark/u/v1.wav";
-    ASSERT_TRUE(WaitUntil([&] { return sound.Opened().size() == 1 && player.IsDeviceOpen(); }, 30000));
-    EXPECT_EQ(sound.Opened().front(), first);
+    ASSERT_TRUE(WaitUntil([&] { return sound.Heard().size() == 1 && player.IsDeviceOpen(); }, 30000));
+    EXPECT_EQ(sound.Heard().front(), first);
 
     window->PauseIfRunning();
     EXPECT_FALSE(player.IsDeviceOpen()) << "the voice played on in a paused replay";
@@ -351,8 +317,8 @@ TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn
     window->UpdateWindow();
     uitest::Click(window.get(), CentreOf(window->PlayRect));
     ASSERT_FALSE(window->Paused);
-    ASSERT_TRUE(WaitUntil([&] { return sound.Opened().size() == 2 && player.IsDeviceOpen(); }, 30000));
-    EXPECT_EQ(sound.Opened().back(), first) << "play did not go on with the stopped voice";
+    ASSERT_TRUE(WaitUntil([&] { return sound.Heard().size() == 2 && player.IsDeviceOpen(); }, 30000));
+    EXPECT_EQ(sound.Heard().back(), first) << "play did not go on with the stopped voice";
     EXPECT_EQ(player.GetQueue().size(), 2u);
     window.reset();
     player.Shutdown();
@@ -392,8 +358,8 @@ TEST_F(BillReplayWindowTest, OneReplaysPlayPauseAndStepsLeaveTheOthersVoicesAlon
     struct OverrideEnds {
         ~OverrideEnds() { CWavePlayer::SetInstanceOverride(nullptr); }
     } overrideEnds;
-    auto output = std::make_unique<CountingOutput>();
-    CountingOutput& sound = *output;
+    auto output = std::make_unique<HeardOutput>();
+    HeardOutput& sound = *output;
     CWavePlayer player(std::move(output));
     CWavePlayer::SetInstanceOverride(&player);
     notes.notes[81] = {VoiceNote("order_remark/u/a1.wav")};
@@ -418,7 +384,7 @@ TEST_F(BillReplayWindowTest, OneReplaysPlayPauseAndStepsLeaveTheOthersVoicesAlon
     WaitForLoad();
     FinishTitleCard();
     player.OnFileDownloaded(1, "order_remark/u/a1.wav", "");
-    ASSERT_TRUE(WaitUntil([&] { return sound.Opened() == std::vector<std::string>{a1} && player.IsDeviceOpen(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return sound.Heard() == std::vector<std::string>{a1} && player.IsDeviceOpen(); }, 30000));
     press(*window, &CWndOrderBackPlay::PlayRect);
     ASSERT_TRUE(window->Paused);
 
@@ -432,8 +398,8 @@ TEST_F(BillReplayWindowTest, OneReplaysPlayPauseAndStepsLeaveTheOthersVoicesAlon
     EXPECT_EQ(keys(), (std::vector<std::string>{"order_remark/u/a1.wav", "order_remark/u/b1.wav"}))
         << "the other replay's card dropped the paused replay's voice";
     player.OnFileDownloaded(1, "order_remark/u/b1.wav", "");
-    ASSERT_TRUE(WaitUntil([&] { return sound.Opened().size() == 2 && player.IsDeviceOpen(); }, 30000));
-    EXPECT_EQ(sound.Opened().back(), b1) << "the paused replay's voice played";
+    ASSERT_TRUE(WaitUntil([&] { return sound.Heard().size() == 2 && player.IsDeviceOpen(); }, 30000));
+    EXPECT_EQ(sound.Heard().back(), b1) << "the paused replay's voice played";
 
     // Played and paused again, the first replay leaves the other's voice playing.
     press(*window, &CWndOrderBackPlay::PlayRect);
@@ -446,8 +412,8 @@ TEST_F(BillReplayWindowTest, OneReplaysPlayPauseAndStepsLeaveTheOthersVoicesAlon
     ASSERT_TRUE(other.Paused);
     press(*window, &CWndOrderBackPlay::PlayRect);
     ASSERT_FALSE(window->Paused);
-    ASSERT_TRUE(WaitUntil([&] { return sound.Opened().size() == 3 && player.IsDeviceOpen(); }, 30000));
-    EXPECT_EQ(sound.Opened().back(), a1) << "play on one replay played the other's voice";
+    ASSERT_TRUE(WaitUntil([&] { return sound.Heard().size() == 3 && player.IsDeviceOpen(); }, 30000));
+    EXPECT_EQ(sound.Heard().back(), a1) << "play on one replay played the other's voice";
 
     // A step to the first replay's next card replaces its own voices only.
     press(*window, &CWndOrderBackPlay::ForwardRect);
