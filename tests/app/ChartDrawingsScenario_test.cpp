@@ -142,12 +142,7 @@ TEST_F(ChartDrawingsScenario, AnErasedDrawingStaysGoneWhenTheOtherChartOfItsCont
     // A segment drawn with one press, a drag and the release.
     one.Chart()->DoCommand(5);
     const CPoint from = InPlot(one, 0.35, 0.2), to = InPlot(one, 0.65, 0.3);
-    QWidget* widget = uitest::WidgetOf(ChartWindow(one));
-    QTest::mouseMove(widget, QPoint(from.x, from.y));
-    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(from.x, from.y));
-    for (int step = 1; step <= 5; ++step)
-        QTest::mouseMove(widget, QPoint(from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5));
-    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(to.x, to.y));
+    uitest::Drag(ChartWindow(one), QPoint(from.x, from.y), QPoint(to.x, to.y));
     ASSERT_TRUE(WaitUntil([&] { return one.Chart()->GetShapes(nullptr, 0) == 1; })) << "the drag drew nothing";
     EXPECT_EQ(one.Chart()->GetDrawState(), 0);
     EXPECT_EQ(ShapesOnDisk(), std::vector<int>{5}) << "the dragged segment is saved";

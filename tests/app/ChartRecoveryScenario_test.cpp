@@ -9,7 +9,6 @@
 #include "tests/app/WqsimDayTicks.h"
 #include "tests/common/TickFileFold.h"
 
-#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
@@ -314,12 +313,7 @@ TEST_F(ChartRecoveryScenario, DrawingsStayOnTheirBarsAfterALostLinkAndOlderHisto
     window->GetClientRect(&client);
     const CPoint from(client.Width() * 40 / 100, client.Height() * 25 / 100);
     const CPoint to(client.Width() * 70 / 100, client.Height() * 35 / 100);
-    QWidget* widget = uitest::WidgetOf(window);
-    QTest::mouseMove(widget, QPoint(from.x, from.y));
-    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(from.x, from.y));
-    for (int step = 1; step <= 5; ++step)
-        QTest::mouseMove(widget, QPoint(from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5));
-    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(to.x, to.y));
+    uitest::Drag(window, QPoint(from.x, from.y), QPoint(to.x, to.y));
     ASSERT_TRUE(WaitUntil([&] { return browser.GetShapes(nullptr, 0) == 1 && browser.GetDrawState() == 0; }))
         << "the drag drew nothing";
     // ...and a note on the bar 30 minutes before the newest, kept in the chart's drawing file.

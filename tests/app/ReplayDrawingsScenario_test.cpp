@@ -5,7 +5,6 @@
 // as the chart's axes place them, and the note's colour inside its box.
 #include "tests/app/ReplaySteps.h"
 
-#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -156,12 +155,7 @@ TEST_F(ReplayDrawingsScenario, TheLiveChartDrawsItsLineAndNoteAfterAReplayStops)
     window->GetClientRect(&client);
     const CPoint from(client.Width() * 40 / 100, client.Height() * 20 / 100);
     const CPoint to(client.Width() * 70 / 100, client.Height() * 35 / 100);
-    QWidget* widget = uitest::WidgetOf(window);
-    QTest::mouseMove(widget, QPoint(from.x, from.y));
-    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(from.x, from.y));
-    for (int step = 1; step <= 5; ++step)
-        QTest::mouseMove(widget, QPoint(from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5));
-    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(to.x, to.y));
+    uitest::Drag(window, QPoint(from.x, from.y), QPoint(to.x, to.y));
     ASSERT_TRUE(WaitUntil([&] { return browser->GetShapes(nullptr, 0) == 1 && browser->GetDrawState() == 0; }))
         << "the drag drew nothing";
     IKShape* drawn = nullptr;

@@ -184,6 +184,15 @@ void Click(const CWnd* wnd, QPoint p)
     MouseRelease(wnd, p);
 }
 
+void Drag(const CWnd* wnd, QPoint from, QPoint to, int steps)
+{
+    MouseMove(wnd, from);
+    MousePress(wnd, from);
+    for (int step = 1; step <= steps; ++step)
+        MouseMove(wnd, from + (to - from) * step / steps);
+    MouseRelease(wnd, to);
+}
+
 void Key(const CWnd* wnd, int qtKey, const QString& text)
 {
     QWidget* w = WidgetOf(wnd);

@@ -42,6 +42,8 @@ void MouseMove(const CWnd* wnd, QPoint p);
 void MousePress(const CWnd* wnd, QPoint p, Qt::MouseButton button = Qt::LeftButton);
 void MouseRelease(const CWnd* wnd, QPoint p, Qt::MouseButton button = Qt::LeftButton);
 void Click(const CWnd* wnd, QPoint p);
+// A press at from, the pointer moved to `to` in even steps, and the release there.
+void Drag(const CWnd* wnd, QPoint from, QPoint to, int steps = 5);
 // A key press and release carrying the text (Chinese text works too).
 void Key(const CWnd* wnd, int qtKey, const QString& text = QString());
 void TypeText(const CWnd* wnd, const QString& text);
