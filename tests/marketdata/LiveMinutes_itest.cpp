@@ -23,6 +23,7 @@
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
+#include "tests/marketdata/SeriesNotices.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimMinuteFile.h"
 #include "tests/marketdata/WqsimServices.h"
@@ -46,51 +47,11 @@ const std::pair<const char*, const char*> kContracts[] = {{"SHFE", "CU"}, {"SHFE
                                                           {"ZCE", "SR"},  {"DCE", "I"},   {"SHFE", "AG"},
                                                           {"ZCE", "CF"},  {"DCE", "P"}};
 
-class ChartsListener : public RecordingNotify {
+class ChartsListener : public SeriesNoticeListener {
 public:
-    int OnBars(int flag, const DC_BarsNotice* notice) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        DC_Contract contract = notice->Contract;
-        notices.push_back({flag, NameOf(contract, notice->PeriodType, notice->PeriodCount)});
-        changed.notify_all();
-        return 0;
-    }
     static std::string NameOf(DC_Contract contract, int type, int count)
     {
         return GetContractKey(contract) + " " + CBarSeries::MakeKey(type, count, 1);
-    }
-    std::size_t NoticeCount()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return notices.size();
-    }
-    // The flag of the first notice of the series after the first `from`; 1 when none came.
-    int WaitNoticeOf(const std::string& name, std::size_t from, std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        int flag = 1;
-        changed.wait_for(guard, bound, [&] {
-            for (std::size_t i = from; i < notices.size(); ++i)
-                if (notices[i].second == name)
-                    return (flag = notices[i].first), true;
-            return false;
-        });
-        return flag;
-    }
-    bool WaitAllReady(std::size_t from, const std::set<std::string>& names, std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, bound, [&] {
-            std::set<std::string> seen;
-            for (std::size_t i = from; i < notices.size(); ++i)
-                if (notices[i].first == DC_BARS_READY)
-                    seen.insert(notices[i].second);
-            for (const std::string& name : names)
-                if (!seen.count(name))
-                    return false;
-            return true;
-        });
     }
 
     // The series named that had no ready notice after the first `from`,
@@ -110,8 +71,6 @@ public:
                 out += name + ":" + seen + ";";
         return out;
     }
-
-    std::vector<std::pair<int, std::string>> notices;
 };
 
 // What the centre holds of one contract once the market stands still.

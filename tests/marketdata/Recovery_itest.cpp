@@ -24,6 +24,7 @@
 #include "tests/app/WqsimQuoteProbe.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/marketdata/RecordingNotify.h"
+#include "tests/marketdata/SeriesNotices.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
 
@@ -45,44 +46,13 @@ struct Period {
 const Period kPeriods[] = {{PERIOD_TICK, 1, 400}, {PERIOD_MINUTE, 1, 300}, {PERIOD_MINUTE, 5, 200},
                            {PERIOD_HOUR, 1, 100}, {PERIOD_DAY, 1, 100}};
 
-class BarsListener : public RecordingNotify {
+class BarsListener : public SeriesNoticeListener {
 public:
-    int OnBars(int flag, const DC_BarsNotice* notice) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        DC_Contract contract = notice->Contract;
-        notices.push_back({flag, GetContractKey(contract) + " " +
-                                     CBarSeries::MakeKey(notice->PeriodType, notice->PeriodCount, notice->KeyTag)});
-        changed.notify_all();
-        return 0;
-    }
     void OnTraces(const DC_ContractQuote*) override
     {
         std::lock_guard<std::mutex> guard(lock);
         ++traces;
         changed.notify_all();
-    }
-    std::size_t NoticeCount()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return notices.size();
-    }
-    // Waits for a notice of the series named after the first `from` ones;
-    // its flag, or 1 when none came within the bound.
-    int WaitNoticeOf(const std::string& name, std::size_t from, std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        int flag = 1;
-        changed.wait_for(guard, bound, [&] {
-            for (std::size_t i = from; i < notices.size(); ++i) {
-                if (notices[i].second == name) {
-                    flag = notices[i].first;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return flag;
     }
     // Waits for a notice of the series named with the flag after the first `from`.
     bool WaitFlagOf(const std::string& name, int flag, std::size_t from, std::chrono::milliseconds bound)
@@ -105,28 +75,12 @@ public:
                 flags += std::to_string(flag) + " ";
         return flags;
     }
-    // Waits until every series named has had a notice after the first `from`.
-    bool WaitAllNoticed(std::size_t from, const std::set<std::string>& names, std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, bound, [&] {
-            std::set<std::string> seen;
-            for (std::size_t i = from; i < notices.size(); ++i)
-                if (notices[i].first == DC_BARS_READY)
-                    seen.insert(notices[i].second);
-            for (const std::string& name : names)
-                if (!seen.count(name))
-                    return false;
-            return true;
-        });
-    }
     bool WaitTraces(int atLeast, std::chrono::milliseconds bound)
     {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, bound, [&] { return traces >= atLeast; });
     }
 
-    std::vector<std::pair<int, std::string>> notices;
     int traces = 0;
 };
 
@@ -256,7 +210,7 @@ protected:
         centre->Reconnect();
         ASSERT_TRUE(listener->WaitStatuses(
             [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, kUnanswered));
-        ASSERT_TRUE(listener->WaitAllNoticed(before, names, kUnanswered))
+        ASSERT_TRUE(listener->WaitAllReady(before, names, kUnanswered))
             << "not every open chart was given its series again";
     }
     // The market trades through the reloads and stands still only once every
@@ -500,7 +454,7 @@ TEST_F(Recovery, AcrossADayWithoutQuotesEveryHeldSeriesIsWhatAFreshCentreLoads)
     // The program sleeps from Monday afternoon to Tuesday morning.
     const std::size_t before = listener->NoticeCount();
     SetClock("2026-12-15 09:40:00", true);
-    EXPECT_TRUE(listener->WaitAllNoticed(before, names, kUnanswered)) << "the change of trading day reloaded nothing";
+    EXPECT_TRUE(listener->WaitAllReady(before, names, kUnanswered)) << "the change of trading day reloaded nothing";
 
     const HeldSeries recovered = Held();
     ExpectSameSeries(recovered, FreshLoad());
