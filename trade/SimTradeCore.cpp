@@ -111,7 +111,7 @@ void CSimTradeCore::RemoveWorking(SimOrder* order)
     contract.working.erase(at);
     --m_workingCount;
     (order->Direction == SIM_BUY ? contract.bids : contract.asks).Leave(order);
-    if (contract.working.empty() && contract.takenAsks.Empty() && contract.takenBids.Empty())
+    if (contract.Idle())
         m_contracts.erase(it);
 }
 
@@ -225,8 +225,7 @@ void CSimTradeCore::Match(const DC_ContractQuote* quote)
     q.day = book.TradingDay;
     q.volume = book.Volume;
     if (q.tickVolume > 0) {
-        if (!contract.working.empty())
-            ShareTrades(contract, q, grid);
+        ShareTrades(contract, q, grid);
         // The book the entries took from may already hold these trades.
         if (!(q.volume > 0 && q.day == contract.takenDay && q.volume <= contract.takenVolume)) {
             contract.takenAsks.Traded(q.last, q.tickVolume, true);
@@ -245,7 +244,7 @@ void CSimTradeCore::Match(const DC_ContractQuote* quote)
             Enter(order, book, contract);
     }
     RemoveFilled(contract);
-    if (contract.working.empty() && contract.takenAsks.Empty() && contract.takenBids.Empty())
+    if (contract.Idle())
         m_contracts.erase(it);
 }
 
@@ -285,10 +284,7 @@ void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, SimContractBook
 {
     const bool buy = order->Direction == SIM_BUY;
     SimQueues& queues = buy ? contract.bids : contract.asks;
-    // An earlier order of the account waiting at the same price goes first:
-    // the new one does not reach past it into the book.
-    if (!queues.HasWaiting(order->PriceTicks))
-        TakeBook(order, book, contract);
+    TakeBook(order, book, contract);
     if (order->Remaining() > 0) {
         const TickGrid grid(order->Contract);
         const SimBookSide own = buy ? SimBookSide(book.BidPrice, book.BidVolume, true, grid)
@@ -302,8 +298,11 @@ void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, SimContractBook
 
 // Walks the shown levels of the opposite side from the best, up to the limit:
 // each gives what it shows, less what the account's entries took there and
-// the market has not traded since, at its own price. An empty side, or a
-// level at price 0, ends the walk.
+// the market has not traded since, and less what the account's earlier
+// working orders of the side take there first. Those stand before the new
+// order, the best limit first, then the earliest, each taking from the best
+// level on as far as its limit reaches; they still fill only from trades. An
+// empty side, or a level at price 0, ends the walk.
 void CSimTradeCore::TakeBook(SimOrder* order, const DC_Quote& book, SimContractBook& contract)
 {
     const bool buy = order->Direction == SIM_BUY;
@@ -311,20 +310,46 @@ void CSimTradeCore::TakeBook(SimOrder* order, const DC_Quote& book, SimContractB
     const int* volumes = buy ? book.AskVolume : book.BidVolume;
     SimTaken& taken = buy ? contract.takenAsks : contract.takenBids;
     const TickGrid grid(order->Contract);
-    for (int i = 0; i < 5 && order->Remaining() > 0; ++i) {
-        if (prices[i] <= 0)
-            break;
-        const long long price = grid.Nearest(prices[i]);
-        if (buy ? price > order->PriceTicks : price < order->PriceTicks)
-            break;
-        const int n = std::min(taken.Left(price, volumes[i]), order->Remaining());
-        if (n <= 0)
-            continue;
-        taken.Take(price, n);
+    // A limit reaches the levels up to it: a buy the lower offers, a sell the
+    // higher bids; in these units a larger limit reaches further.
+    const long long sign = buy ? 1 : -1;
+    constexpr int kLevels = 5;
+    long long price[kLevels];
+    int left[kLevels];
+    int count = 0;
+    for (; count < kLevels && prices[count] > 0; ++count) {
+        price[count] = grid.Nearest(prices[count]);
+        left[count] = taken.Left(price[count], volumes[count]);
+    }
+    auto walk = [&](const SimOrder* taker, int want, auto&& took) {
+        for (int i = 0; i < count && want > 0; ++i) {
+            if (price[i] * sign > taker->PriceTicks * sign)
+                break;
+            const int n = std::min(left[i], want);
+            if (n <= 0)
+                continue;
+            left[i] -= n;
+            want -= n;
+            took(i, n);
+        }
+    };
+    std::vector<const SimOrder*> earlier;
+    for (const SimOrder* other : contract.working)
+        if (other != order && other->Direction == order->Direction && other->EntrySequence != 0 &&
+            other->Remaining() > 0)
+            earlier.push_back(other);
+    std::sort(earlier.begin(), earlier.end(), [sign](const SimOrder* a, const SimOrder* b) {
+        return a->PriceTicks != b->PriceTicks ? a->PriceTicks * sign > b->PriceTicks * sign
+                                              : a->EntrySequence < b->EntrySequence;
+    });
+    for (const SimOrder* other : earlier)
+        walk(other, other->Remaining(), [](int, int) {});
+    walk(order, order->Remaining(), [&](int i, int n) {
+        taken.Take(price[i], n);
         contract.takenDay = book.TradingDay;
         contract.takenVolume = book.Volume;
-        Fill(n, order, grid.Price(price));
-    }
+        Fill(n, order, grid.Price(price[i]));
+    });
 }
 
 namespace {
@@ -348,13 +373,19 @@ void CSimTradeCore::ShareTrades(SimContractBook& contract, const QuoteTicks& q, 
 {
     m_candidates.clear();
     auto through = [&](SimQueues::Levels::iterator from, SimQueues::Levels::iterator to, bool buy) {
-        for (auto level = from; level != to; ++level)
-            for (SimOrder* order : level->second) {
+        for (auto level = from; level != to; ++level) {
+            std::vector<SimOrder*>& orders = level->second.orders;
+            for (SimOrder* order : orders) {
                 if (TradedBeforeEntry(order, q.day, q.volume))
                     continue;
                 order->MarketAhead = 0;
                 m_candidates.push_back({buy ? level->first - q.last : q.last - level->first, order});
             }
+            // The market volume behind the last order came before the quote
+            // unless the book that order met already held it.
+            if (orders.empty() || !TradedBeforeEntry(orders.back(), q.day, q.volume))
+                level->second.marketBehind = 0;
+        }
     };
     SimQueues::Levels& bids = contract.bids.All();
     SimQueues::Levels& asks = contract.asks.All();
@@ -397,9 +428,9 @@ void CSimTradeCore::ReachAtPrice(SimQueues& queues, const QuoteTicks& q, int vol
     if (level == queues.All().end())
         return;
     int reach = volume;
-    for (SimOrder* order : level->second) {
+    for (SimOrder* order : level->second.orders) {
         if (TradedBeforeEntry(order, q.day, q.volume))
-            break;
+            return;
         order->TradedAtPrice += volume;
         const int passed = std::min(order->MarketAhead, reach);
         order->MarketAhead -= passed;
@@ -409,6 +440,7 @@ void CSimTradeCore::ReachAtPrice(SimQueues& queues, const QuoteTicks& q, int vol
         if (n > 0)
             m_candidates.push_back({n, order});
     }
+    level->second.marketBehind -= std::min(level->second.marketBehind, reach);
 }
 
 void CSimTradeCore::Fill(int volume, SimOrder* order, double price)

@@ -6,8 +6,9 @@
 // An order never gets more than an exchange could have given it: at entry it
 // takes what the shown levels of the opposite side offer up to its limit,
 // less what the account's entries took there and the market has not traded
-// since; after that it fills only from what later quotes traded, at its own
-// limit. The account's resting orders stand in the queue of their price and
+// since, and less what the account's earlier working orders of its side,
+// whose limits reach those levels, stand before it for; after that it fills
+// only from what later quotes traded, at its own limit. The account's resting orders stand in the queue of their price and
 // side behind the market volume that was there before them and behind one
 // another in the order they came (see SimTradeQueue.h).
 //

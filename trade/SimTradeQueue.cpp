@@ -33,62 +33,62 @@ std::optional<int> SimBookSide::Shows(long long price) const
 
 void SimQueues::Join(SimOrder* order, std::optional<int> shown)
 {
-    std::vector<SimOrder*>& queue = m_levels[order->PriceTicks];
+    Level& level = m_levels[order->PriceTicks];
     if (shown)
-        CapQueue(queue, *shown);
-    long long market = 0;
+        CapQueue(level, *shown);
+    long long market = level.marketBehind;
     long long own = 0;
-    for (const SimOrder* other : queue) {
+    for (const SimOrder* other : level.orders) {
         market += other->MarketAhead;
         own += other->Remaining();
     }
-    order->MarketAhead = shown && *shown > market ? static_cast<int>(*shown - market) : 0;
-    order->QueueAhead = static_cast<int>(std::min<long long>(market + own + order->MarketAhead, std::numeric_limits<int>::max()));
-    queue.push_back(order);
+    const long long later = shown && *shown > market ? *shown - market : 0;
+    order->MarketAhead = static_cast<int>(level.marketBehind + later);
+    order->QueueAhead = static_cast<int>(std::min<long long>(market + own + later, std::numeric_limits<int>::max()));
+    level.marketBehind = 0;
+    level.orders.push_back(order);
 }
 
 void SimQueues::Leave(SimOrder* order)
 {
-    auto level = m_levels.find(order->PriceTicks);
-    if (level == m_levels.end())
+    auto it = m_levels.find(order->PriceTicks);
+    if (it == m_levels.end())
         return;
-    std::vector<SimOrder*>& queue = level->second;
-    auto at = std::find(queue.begin(), queue.end(), order);
-    if (at == queue.end())
+    Level& level = it->second;
+    auto at = std::find(level.orders.begin(), level.orders.end(), order);
+    if (at == level.orders.end())
         return;
-    if (at + 1 != queue.end())
+    if (at + 1 != level.orders.end())
         (*(at + 1))->MarketAhead += order->MarketAhead;
-    queue.erase(at);
-    if (queue.empty())
-        m_levels.erase(level);
-}
-
-bool SimQueues::HasWaiting(long long price) const
-{
-    auto level = m_levels.find(price);
-    return level != m_levels.end() &&
-           std::any_of(level->second.begin(), level->second.end(), [](const SimOrder* o) { return o->Remaining() > 0; });
+    else
+        level.marketBehind += order->MarketAhead;
+    level.orders.erase(at);
+    if (level.Empty())
+        m_levels.erase(it);
 }
 
 void SimQueues::Cap(const SimBookSide& side)
 {
-    for (auto& [price, queue] : m_levels)
-        if (std::optional<int> shown = side.Shows(price))
-            CapQueue(queue, *shown);
+    for (auto it = m_levels.begin(); it != m_levels.end();) {
+        if (std::optional<int> shown = side.Shows(it->first))
+            CapQueue(it->second, *shown);
+        it = it->second.Empty() ? m_levels.erase(it) : std::next(it);
+    }
 }
 
 // Taking the excess from the back leaves each order's market volume ahead
 // (the running sum from the front) at most what is shown.
-void SimQueues::CapQueue(std::vector<SimOrder*>& queue, int shown)
+void SimQueues::CapQueue(Level& level, int shown)
 {
     long long ahead = 0;
     long long kept = 0;
-    for (SimOrder* order : queue) {
+    for (SimOrder* order : level.orders) {
         ahead += order->MarketAhead;
         const long long capped = std::min<long long>(ahead, shown);
         order->MarketAhead = static_cast<int>(capped - kept);
         kept = capped;
     }
+    level.marketBehind = static_cast<int>(std::min<long long>(level.marketBehind, shown - kept));
 }
 
 int SimTaken::Left(long long price, int shown) const

@@ -7,7 +7,8 @@
 // volume between it and the order before it (MarketAhead). Trades take from
 // the front; a trade through the price leaves no market volume in it; the
 // volume a book shows at the price caps the market volume in it, the last of
-// it going first.
+// it going first. The market volume known at a price stays known when the
+// account's orders there leave, until trades or a book take it away.
 #pragma once
 
 #include <map>
@@ -39,7 +40,14 @@ private:
 // The resting orders of one side by price, each queue front first.
 class SimQueues {
 public:
-    using Levels = std::map<long long, std::vector<SimOrder*>>;
+    struct Level {
+        std::vector<SimOrder*> orders;  // front first
+        // Market volume known to stand behind the last order; all the known
+        // market volume of the price when no order of the account is there.
+        int marketBehind = 0;
+        bool Empty() const { return orders.empty() && marketBehind == 0; }
+    };
+    using Levels = std::map<long long, Level>;
 
     // Puts the order at the back of the queue of its price. The volume the
     // book shows there (when known) caps the market volume already queued;
@@ -47,16 +55,16 @@ public:
     // before the new one.
     void Join(SimOrder* order, std::optional<int> shown);
     // Takes the order out; the market volume before it now stands before
-    // the next one.
+    // the next one, or stays at the back of the price.
     void Leave(SimOrder* order);
-    // Whether an order of the account waits at the price with volume left.
-    bool HasWaiting(long long price) const;
-    // Caps every queue by what the side shows at its price.
+    // Caps every queue by what the side shows at its price and forgets the
+    // prices where neither an order nor market volume is left.
     void Cap(const SimBookSide& side);
     Levels& All() { return m_levels; }
+    bool Empty() const { return m_levels.empty(); }
 
 private:
-    static void CapQueue(std::vector<SimOrder*>& queue, int shown);
+    static void CapQueue(Level& level, int shown);
     Levels m_levels;
 };
 
@@ -89,4 +97,10 @@ struct SimContractBook {
     // traded before the take.
     int takenDay = 0;
     int takenVolume = 0;
+
+    // Nothing of the contract is left to keep.
+    bool Idle() const
+    {
+        return working.empty() && bids.Empty() && asks.Empty() && takenAsks.Empty() && takenBids.Empty();
+    }
 };

@@ -2,14 +2,18 @@
 // exchange written here as explicit queues:
 //
 // - At entry an order walks the five shown levels of the opposite side from
-//   the best, up to its limit, at each level's price, unless an earlier order
-//   of the account waits at its price and side. What the account's
+//   the best, up to its limit, at each level's price. What the account's
 //   entries took from a level is gone from it until the market trades it away
 //   (a trade at that price, or through it) or the book shows less there:
-//   entries never take more than a level shows.
+//   entries never take more than a level shows. The account's earlier
+//   working orders of the same side stand before the new one, at every price
+//   their limits reach: the best limit first, then the earliest, each takes
+//   its remaining from the best level on, and the new order gets what they
+//   leave (they themselves still fill only from trades).
 // - The remainder joins the queue of its price and side: one list, front
 //   first, of market lots and the account's orders. When it joins, the book's
 //   volume at that price that is not already in the list joins just before it.
+//   The market lots stay in the list when the account's orders leave it.
 // - A later quote's traded volume goes first to the orders the last price
 //   traded through (the furthest through first, then the earliest), and that
 //   leaves no market lot in their queues. What is left reaches the queues at
@@ -101,17 +105,40 @@ public:
         const Level* side = o.buy ? book.asks : book.bids;
         std::map<int, int>& taken = o.buy ? m_takenAsks : m_takenBids;
         Queue& queue = m_queues[{o.buy, o.price}];
-        const bool ownAhead = std::any_of(queue.begin(), queue.end(), [](const Slot& s) { return s.order; });
-        for (int i = 0; i < kLevels && !ownAhead && o.Remaining() > 0; ++i) {
-            const Level& level = side[i];
-            if (level.price == 0 || (o.buy ? level.price > o.price : level.price < o.price))
+        auto reaches = [&](int limit, int price) { return o.buy ? price <= limit : price >= limit; };
+        // What each shown level still offers, best first.
+        std::vector<std::pair<int, int>> offer;  // price, lots
+        for (int i = 0; i < kLevels && side[i].price != 0; ++i)
+            offer.emplace_back(side[i].price, side[i].volume - taken[side[i].price]);
+        std::vector<ModelOrder*> before;
+        for (auto& [key, q] : m_queues)
+            for (const Slot& slot : q)
+                if (key.first == o.buy && slot.order)
+                    before.push_back(slot.order);
+        std::sort(before.begin(), before.end(), [&](const ModelOrder* a, const ModelOrder* b) {
+            if (a->price != b->price)
+                return reaches(a->price, b->price);  // a's limit goes further
+            return a->entered < b->entered;
+        });
+        for (const ModelOrder* earlier : before) {
+            int want = earlier->Remaining();
+            for (auto& [price, lots] : offer) {
+                if (!reaches(earlier->price, price))
+                    break;
+                const int n = std::clamp(lots, 0, want);
+                lots -= n;
+                want -= n;
+            }
+        }
+        for (auto& [price, lots] : offer) {
+            if (o.Remaining() == 0 || !reaches(o.price, price))
                 break;
-            int n = std::min(o.Remaining(), level.volume - taken[level.price]);
+            const int n = std::min(o.Remaining(), lots);
             if (n <= 0)
                 continue;
-            taken[level.price] += n;
+            taken[price] += n;
             o.filled += n;
-            fills.emplace_back(n, level.price);
+            fills.emplace_back(n, price);
         }
         o.entered = ++m_entries;
         if (o.Remaining() == 0) {
@@ -342,8 +369,9 @@ protected:
 
     // A new order against the current book: an open, or a close of what is
     // held and not yet being closed; at the price of a working order now and
-    // then, so that orders of the account queue behind each other.
-    void PlaceRandomOrder(const Book& book, std::vector<ModelOrder>& orders)
+    // then, so that orders of the account queue behind each other, or where
+    // a cancelled one stood (now, or after the market moved).
+    void PlaceRandomOrder(const Book& book, std::vector<ModelOrder>& orders, const ModelOrder* moved = nullptr)
     {
         ModelOrder o;
         o.buy = Pick(0, 1) == 1;
@@ -351,6 +379,12 @@ protected:
         for (const ModelOrder& other : orders)
             if (other.working && other.buy == o.buy && Pick(0, 2) == 0)
                 o.price = other.price;
+        if (!vacated.empty() && Pick(0, 3) == 0)
+            moved = vacated[static_cast<size_t>(Pick(0, static_cast<int>(vacated.size()) - 1))];
+        if (moved) {
+            o.buy = moved->buy;
+            o.price = moved->price;
+        }
         int offset = SIM_OPEN;
         o.volume = Pick(1, 25);
         std::vector<SimOrder*> closing;
@@ -410,6 +444,7 @@ protected:
     }
 
     std::mt19937 random{GetParam()};
+    std::vector<const ModelOrder*> vacated;  // cancelled orders of the trial
     Model model;
     CSimAccount account;
     // How often each way of filling was seen, so that none goes untested.
@@ -432,6 +467,7 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequences)
         const double start = account.Available;
         std::vector<ModelOrder> orders;
         orders.reserve(200);  // the model keeps pointers
+        vacated.clear();
         Book book = NextBook(Book{});
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         auto failedHere = [&] {
@@ -453,7 +489,10 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequences)
                     ModelOrder* o = cancellable[static_cast<size_t>(Pick(0, static_cast<int>(cancellable.size()) - 1))];
                     account.Batch->Core().Cancel(o->order, false);
                     model.Cancel(*o);
+                    vacated.push_back(o);
                     ExpectConserved(start);
+                    if (Pick(0, 1) == 0)
+                        PlaceRandomOrder(book, orders, o);  // moved: a new order at the same price
                 }
             }
 

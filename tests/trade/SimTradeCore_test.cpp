@@ -290,9 +290,9 @@ TEST_F(MatchingTest, EntryAddsNoVolumeToWorkingOrders)
     EXPECT_EQ(second->TradedAtPrice, 0);
     EXPECT_TRUE(second->Fills.empty());
 
-    // Traded through at entry: only the new order fills, the others wait for
-    // the quote itself.
-    centre.SetSnapshot(TradeCentre::Quote(contract, 3499, 3499, 5, 3500, 7, 4));
+    // Traded through at entry: only the new order fills, from what the 13
+    // of the others leave of the offer; they wait for the quote itself.
+    centre.SetSnapshot(TradeCentre::Quote(contract, 3499, 3499, 5, 3500, 15, 4));
     SimOrder* fourth = Place(SIM_BUY, SIM_OPEN, 2, 3501);
     ASSERT_NE(fourth, nullptr);
     EXPECT_EQ(fourth->Status, SIM_FILLED);
@@ -366,31 +366,39 @@ TEST_F(MatchingTest, OrdersOfTheAccountShareWhatTraded)
 
 // One step of a queue case: a book becomes the snapshot, an order is placed
 // against it or cancelled, or a quote arrives; after each step every order's
-// filled volume is checked.
+// filled volume is checked, and its average fill price where one is given.
 struct QueueStep {
     enum Kind { kSnapshot, kPlace, kCancel, kQuote } kind;
     QuoteRow book{};
     std::vector<std::pair<double, int>> bids{};  // levels 2 to 5
+    std::vector<std::pair<double, int>> asks{};  // levels 2 to 5
     OrderSpec order{};
     int cancel = 0;                               // index of the order, in placing order
     std::vector<int> filled{};                    // per order after the step
+    std::vector<double> paid{};                   // average fill price per order, 0 unfilled
 };
 
-QueueStep Snapshot(QuoteRow book, std::vector<std::pair<double, int>> bids = {})
+using Levels = std::vector<std::pair<double, int>>;
+
+QueueStep Snapshot(QuoteRow book, Levels bids = {}, Levels asks = {})
 {
-    return {QueueStep::kSnapshot, book, std::move(bids)};
+    return {QueueStep::kSnapshot, book, std::move(bids), std::move(asks)};
 }
-QueueStep Buy(double price, int volume, std::vector<int> filled)
+QueueStep Buy(double price, int volume, std::vector<int> filled, std::vector<double> paid = {})
 {
-    return {QueueStep::kPlace, {}, {}, {SIM_BUY, price, volume}, 0, std::move(filled)};
+    return {QueueStep::kPlace, {}, {}, {}, {SIM_BUY, price, volume}, 0, std::move(filled), std::move(paid)};
+}
+QueueStep Sell(double price, int volume, std::vector<int> filled, std::vector<double> paid = {})
+{
+    return {QueueStep::kPlace, {}, {}, {}, {SIM_SELL, price, volume}, 0, std::move(filled), std::move(paid)};
 }
 QueueStep CancelOrder(int index, std::vector<int> filled)
 {
-    return {QueueStep::kCancel, {}, {}, {}, index, std::move(filled)};
+    return {QueueStep::kCancel, {}, {}, {}, {}, index, std::move(filled)};
 }
-QueueStep Trade(QuoteRow book, std::vector<int> filled, std::vector<std::pair<double, int>> bids = {})
+QueueStep Trade(QuoteRow book, std::vector<int> filled, Levels bids = {}, Levels asks = {})
 {
-    return {QueueStep::kQuote, book, std::move(bids), {}, 0, std::move(filled)};
+    return {QueueStep::kQuote, book, std::move(bids), std::move(asks), {}, 0, std::move(filled)};
 }
 
 struct QueueCase {
@@ -429,11 +437,52 @@ const QueueCase kQueueCases[] = {
       Trade({3500, 3500, 1, 3501, 5, 4}, {2})}},
     // was 5 at 3501 again on the same book: 10 from the 5 offered. Of what
     // the entries took, the 3 traded at 3501 are gone from the book; the 7
-    // shown then hold 2 still taken.
+    // shown then hold 2 still taken, and the second order, still wanting 4
+    // at 3501, stands before the last one.
     {"EntriesNeverTakeMoreThanALevelShows",
      {Snapshot({3500, 3500, 5, 3501, 5, 0}), Buy(3501, 5, {5}), Trade({3500, 3500, 5, 3501, 5, 0}, {5}),
       Snapshot({3500, 3500, 5, 3501, 5, 0}), Buy(3501, 5, {5, 0}), Buy(3502, 2, {5, 0, 0}),
-      Trade({3501, 3500, 5, 3501, 7, 3}, {5, 1, 2}), Snapshot({3501, 3500, 5, 3501, 7, 0}), Buy(3503, 6, {5, 1, 2, 5})}},
+      Trade({3501, 3500, 5, 3501, 7, 3}, {5, 1, 2}), Snapshot({3501, 3500, 5, 3501, 7, 0}), Buy(3503, 6, {5, 1, 2, 1})}},
+    // was B 5 at 3500 at once: A, earlier and bidding more, stands before it
+    // for the offer that came to 3500; A fills on the next print there.
+    {"AnEarlierHigherBuyStandsBeforeALaterOneForAnOffer",
+     {Snapshot({3501, 3500, 5, 3502, 5, 0}), Buy(3501, 5, {0}), Trade({3500, 3499, 5, 3500, 5, 0}, {0}),
+      Snapshot({3500, 3499, 5, 3500, 5, 0}), Buy(3500, 5, {0, 0}), Trade({3500, 3499, 5, 3500, 5, 5}, {5, 0}),
+      Trade({3500, 3499, 5, 3500, 5, 2}, {5, 2})}},
+    // was B 5 at 3505: A, earlier and asking less, takes the best bid first.
+    {"AnEarlierLowerSellStandsBeforeALaterOneForABid",
+     {Snapshot({3503, 3502, 5, 3504, 5, 0}), Sell(3503, 5, {0}), Trade({3505, 3505, 5, 3506, 5, 0}, {0}, {{3504, 10}}),
+      Snapshot({3505, 3505, 5, 3506, 5, 0}, {{3504, 10}}), Sell(3501, 5, {0, 5}, {0, 3504})}},
+    // was 6: the 5 that stood before the cancelled order at 3502 still stand
+    // there while the book shows nothing of that price and nothing trades it.
+    {"AMarketQueueOutlivesTheAccountsLastOrderAtItsPrice",
+     {Snapshot({3501, 3501, 5, 3502, 5, 0}), Sell(3502, 10, {0}), CancelOrder(0, {0}),
+      Trade({3497, 3496, 5, 3497, 5, 0}, {0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}),
+      Snapshot({3497, 3496, 5, 3497, 5, 0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}), Sell(3502, 10, {0, 0}),
+      Trade({3502, 3501, 5, 3502, 4, 6}, {0, 1})}},
+    // A trade through the price, or a book showing less there, ends what the
+    // level remembers.
+    {"ARememberedQueueGoesWithATradeThroughItsPrice",
+     {Snapshot({3501, 3501, 5, 3502, 5, 0}), Sell(3502, 10, {0}), CancelOrder(0, {0}),
+      Trade({3503, 3496, 5, 3497, 5, 1}, {0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}),
+      Snapshot({3497, 3496, 5, 3497, 5, 0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}), Sell(3502, 10, {0, 0}),
+      Trade({3502, 3501, 5, 3502, 4, 6}, {0, 6})}},
+    {"ARememberedQueueShrinksToWhatTheBookShows",
+     {Snapshot({3501, 3501, 5, 3502, 5, 0}), Sell(3502, 10, {0}), CancelOrder(0, {0}),
+      Trade({3501, 3501, 5, 3502, 2, 0}, {0}),
+      Snapshot({3497, 3496, 5, 3497, 5, 0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}), Sell(3502, 10, {0, 0}),
+      Trade({3502, 3501, 5, 3502, 4, 6}, {0, 4})}},
+    // A second order at a price counts only the market volume that came after
+    // the first: 5 stood before A, 3 more before B.
+    {"ASecondOrderCountsOnlyTheVolumeThatCameAfterTheFirst",
+     {Snapshot({3501, 3501, 5, 3502, 5, 0}), Sell(3502, 10, {0}), Snapshot({3501, 3501, 5, 3502, 8, 0}),
+      Sell(3502, 10, {0, 0}), Trade({3502, 3501, 5, 3502, 8, 20}, {10, 2})}},
+    // Fewer shown than stood in the queue: the last of the market volume
+    // went, so what stood between A and B goes before what stood before A.
+    {"TheBookTakesTheLastMarketVolumeFirst",
+     {Snapshot({3501, 3500, 30, 3501, 5, 0}), Buy(3500, 10, {0}), Snapshot({3501, 3500, 40, 3501, 5, 0}),
+      Buy(3500, 10, {0, 0}), Trade({3501, 3500, 15, 3501, 5, 0}, {0, 0}), Trade({3500, 3500, 10, 3501, 5, 16}, {1, 0}),
+      Trade({3500, 3500, 10, 3501, 5, 9}, {10, 0})}},
 };
 
 TEST_F(MatchingTest, OrdersOfTheAccountKeepTheirPlaceInTheQueue)
@@ -447,8 +496,8 @@ TEST_F(MatchingTest, OrdersOfTheAccountKeepTheirPlaceInTheQueue)
             const QueueStep& step = c.steps[i];
             const QuoteRow& b = step.book;
             const DC_ContractQuote quote = WithLevels(
-                TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume, b.tickVolume), {},
-                step.bids);
+                TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume, b.tickVolume),
+                step.asks, step.bids);
             switch (step.kind) {
             case QueueStep::kSnapshot: centre.SetSnapshot(quote); continue;
             case QueueStep::kPlace:
@@ -459,11 +508,41 @@ TEST_F(MatchingTest, OrdersOfTheAccountKeepTheirPlaceInTheQueue)
             case QueueStep::kQuote: Core().OnQuote(0, &quote); break;
             }
             std::vector<int> filled;
-            for (const SimOrder* order : orders)
+            std::vector<double> paid;
+            for (const SimOrder* order : orders) {
                 filled.push_back(order->Filled);
+                paid.push_back(order->Filled ? order->AvgFillPrice : 0);
+            }
             EXPECT_EQ(filled, step.filled);
+            if (!step.paid.empty()) {
+                EXPECT_EQ(paid, step.paid);
+            }
         }
     }
+}
+
+// The centre may hand out a quote as the snapshot before its dispatch reaches
+// the core: the orders that met that book do not fill from its trades again,
+// neither those it traded through nor those at its last price.
+TEST_F(MatchingTest, AQuoteAlreadyInTheEntryBookFillsNothingAgain)
+{
+    DC_ContractQuote seen = TradeCentre::Quote(contract, 3500, 3500, 5, 3502, 5, 20);
+    seen.Quote.Volume = 1000;
+    centre.SetSnapshot(seen);
+    SimOrder* through = Place(SIM_BUY, SIM_OPEN, 5, 3501);
+    SimOrder* atPrice = Place(SIM_BUY, SIM_OPEN, 5, 3500);
+    ASSERT_NE(through, nullptr);
+    ASSERT_NE(atPrice, nullptr);
+    ASSERT_EQ(atPrice->QueueAhead, 5);
+    Core().OnQuote(0, &seen);
+    EXPECT_EQ(through->Filled, 0);
+    EXPECT_EQ(atPrice->Filled, 0);
+
+    DC_ContractQuote next = TradeCentre::Quote(contract, 3500, 3500, 5, 3502, 5, 12);
+    next.Quote.Volume = 1012;
+    Core().OnQuote(0, &next);
+    EXPECT_EQ(through->Filled, 5);
+    EXPECT_EQ(atPrice->Filled, 2);  // 7 left: 5 stood before it
 }
 
 // Without a snapshot at entry the first quote is the book the order meets:
