@@ -549,6 +549,11 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequences)
     EXPECT_GT(queuedBehindOwn, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MatchingPropertyTest, ::testing::Values(20261215u, 1u, 2u, 3u));
+// A core whose entries take offers that the account's earlier orders of the
+// side stand before (holding the book back only behind an order at the same
+// price) goes wrong at an entry in 45 to 57 of the 100 trials of every seed;
+// one that forgets a price's market queue when the account's last order
+// there leaves goes wrong in one trial of seeds 20261215, 0, 34 and 36.
+INSTANTIATE_TEST_SUITE_P(Seeds, MatchingPropertyTest, ::testing::Values(20261215u, 1u, 2u, 3u, 0u, 34u, 36u));
 
 }  // namespace
