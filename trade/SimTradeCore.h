@@ -8,9 +8,10 @@
 // less what the account's entries took there and the market has not traded
 // since, and less what the account's earlier working orders of its side,
 // whose limits reach those levels, stand before it for; after that it fills
-// only from what later quotes traded, at its own limit. The account's resting orders stand in the queue of their price and
-// side behind the market volume that was there before them and behind one
-// another in the order they came (see SimTradeQueue.h).
+// only from what later quotes traded, at its own limit. The account's resting
+// orders stand in the queue of their price and side behind the market volume
+// that was there before them and behind one another in the order they came
+// (see SimTradeQueue.h).
 //
 // Locks: the core lock is taken before the batch lock and the account's money
 // lock, and is never held while the market-data centre is called from the
