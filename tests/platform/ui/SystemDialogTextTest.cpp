@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -81,17 +82,27 @@ TEST(SystemDialogText, FontColourAndFileDialogsSpeakChinese)
     const char* filter = "image Files(*.bmp; *.jpg;*.png)|*.JPG;*.PNG;*.BMP||";
     const Row rows[] = {
         {"font", [] { return CFontDialog(nullptr, CF_SCREENFONTS | CF_EFFECTS).DoModal(); },
-         {Q(u"选择字体"), Q(u"确定"), Q(u"取消")}},
+         {Q(u"选择字体"), Q(u"字体(F)"), Q(u"效果"), Q(u"示例"), Q(u"确定"), Q(u"取消")}},
         {"colour", [] { return CColorDialog(RGB(255, 0, 0), CC_RGBINIT | CC_FULLOPEN).DoModal(); },
-         {Q(u"选择颜色"), Q(u"确定"), Q(u"取消")}},
+         {Q(u"选择颜色"), Q(u"基本颜色(B)"), Q(u"确定"), Q(u"取消")}},
         {"open", [&] { return CFileDialog(TRUE, "png", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter).DoModal(); },
-         {Q(u"打开"), Q(u"取消")}},
+         {Q(u"打开"), Q(u"查找范围："), Q(u"文件名称(N)："), Q(u"文件类型："), Q(u"打开(O)"), Q(u"取消"), Q(u"计算机")}},
         {"save", [&] { return CFileDialog(FALSE, "png", nullptr, OFN_OVERWRITEPROMPT, filter).DoModal(); },
-         {Q(u"保存"), Q(u"取消")}},
+         {Q(u"另存为"), Q(u"查找范围："), Q(u"文件名称(N)："), Q(u"文件类型："), Q(u"保存(S)"), Q(u"取消"), Q(u"计算机")}},
     };
-    // A word of the toolkit's English: three Latin letters in a row. The
-    // program's own filter text and font names are not among the texts read.
-    const QRegularExpression english(QStringLiteral("[A-Za-z]{3,}"));
+    // A word of the toolkit's English: three Latin letters in a row, not all
+    // capitals (the translation keeps names such as HTML). The program's own
+    // filter text and font names are not among the texts read, nor is the
+    // name of the user's home folder that the side panel shows.
+    const QRegularExpression english(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]*"));
+    auto isEnglish = [&](const QString& text) {
+        if (text == QDir::home().dirName())
+            return false;
+        for (auto it = english.globalMatch(text); it.hasNext();)
+            if (it.next().capturedLength() >= 3)
+                return true;
+        return false;
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::set<QString> shown = TextsOf(row.run);
@@ -99,7 +110,7 @@ TEST(SystemDialogText, FontColourAndFileDialogsSpeakChinese)
         for (const QString& text : row.wanted)
             EXPECT_TRUE(shown.count(text)) << text.toStdString();
         for (const QString& text : shown)
-            EXPECT_FALSE(english.match(text).hasMatch()) << text.toStdString();
+            EXPECT_FALSE(isEnglish(text)) << text.toStdString();
     }
 }
 
