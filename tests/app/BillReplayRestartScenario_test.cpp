@@ -200,9 +200,10 @@ TEST_F(BillReplayRestartScenario, ANoteWhosePictureUploadsWhenTheProgramEndsReac
     CWndOrderBackPlay* replay = ReplayRows(*page, {0, 1});
     ASSERT_NE(replay, nullptr) << "the bill did not open";
     std::int64_t tradeId = 0;
-    // Well within the ten seconds the end gives such notes, well past an end
-    // that does not wait for them.
-    ASSERT_NO_FATAL_FAILURE(SendNoteWithAPictureTheStoreHoldsBack(*replay, u"退出前保存", 4000, &tradeId));
+    // The picture takes two answers of the store, each held back two
+    // seconds: well within the ten seconds the end gives such notes, however
+    // busy the machine, and well past an end that does not wait for them.
+    ASSERT_NO_FATAL_FAILURE(SendNoteWithAPictureTheStoreHoldsBack(*replay, u"退出前保存", 2000, &tradeId));
     const CString text = "退出前保存";
     auto stored = [&] {
         const std::vector<CString> texts = ServiceNoteTexts(tradeId);
