@@ -252,6 +252,19 @@ Json::Value AccountBook::NoteList(const std::string& pid) {
     return data;
 }
 
+Json::Value AccountBook::AllNotes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Json::Value list(Json::arrayValue);
+    for (const auto& [id, note] : notes_) {
+        Json::Value e;
+        e["contractid"] = std::to_string(note.tradeId);
+        e["id"] = id;
+        e["content"] = note.content;
+        list.append(e);
+    }
+    return list;
+}
+
 int AccountBook::AddNote(int userId, int64_t tradeId, const std::string& content) {
     if (tradeId <= 0 || content.empty()) return 0;
     std::lock_guard<std::mutex> lock(mutex_);

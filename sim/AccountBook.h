@@ -28,6 +28,8 @@ public:
     bool AlbumDetail(int userId, int albumId, Json::Value* out);
     bool DeleteAlbum(int userId, int albumId);
     Json::Value NoteList(const std::string& pid);
+    // Every note the service holds, of every user: the control route's view.
+    Json::Value AllNotes();
     int AddNote(int userId, int64_t tradeId, const std::string& content);
     bool DeleteNote(int userId, int noteId);
     std::string BindProduct(int userId, const std::string& name, const std::string& broker);

@@ -36,12 +36,6 @@ INT_PTR CFileDialog::DoModal()
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_open && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
-    // The system's dialog speaks the system's language, Chinese here.
-    dialog.setLabelText(QFileDialog::LookIn, QString::fromUtf16(u"查找范围:"));
-    dialog.setLabelText(QFileDialog::FileName, QString::fromUtf16(u"文件名:"));
-    dialog.setLabelText(QFileDialog::FileType, QString::fromUtf16(u"文件类型:"));
-    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf16(m_open ? u"打开" : u"保存"));
-    dialog.setLabelText(QFileDialog::Reject, QString::fromUtf16(u"取消"));
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     if (!m_defaultExt.IsEmpty())

@@ -5,6 +5,7 @@
 #include "platform/base/FileSystem.h"
 
 #include <QImage>
+#include <QSaveFile>
 #include <QPixmap>
 
 namespace {
@@ -52,7 +53,13 @@ bool SaveImagePng(const UiImage& image, const char* path)
         return false;
     QImage img(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
                image.width * 4, QImage::Format_ARGB32);
-    return img.save(QString::fromStdString(NativePath(path)), "PNG");
+    // Written beside the target and renamed over it: a reader of the path
+    // (another process showing or comparing the picture) sees the old file
+    // or the new one, never one half written.
+    QSaveFile file(QString::fromStdString(NativePath(path)));
+    if (!file.open(QIODevice::WriteOnly) || !img.save(&file, "PNG"))
+        return false;
+    return file.commit();
 }
 
 bool SaveWindowPng(HWND wnd, const char* path)

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 #include <QThread>
 #include <QTimer>
 
@@ -25,6 +28,24 @@ std::vector<std::function<void()>>& ShutdownFunctions()
     static std::vector<std::function<void()>> functions;
     return functions;
 }
+
+// The toolkit's own dialogs (font, colour, files) and the texts of its
+// controls speak the program's language, Chinese, from the translation that
+// the system installs with the toolkit; without it they stay in English.
+// Installed once for each application object (it goes with it).
+void InstallToolkitTranslation()
+{
+    static QPointer<QTranslator> installed;
+    if (installed)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator;
+    }
+}
 }
 
 void UiInitialize(int& argc, char** argv)
@@ -36,6 +57,7 @@ void UiInitialize(int& argc, char** argv)
         // message loop ends only by PostQuitMessage.
         QApplication::setQuitOnLastWindowClosed(false);
     }
+    InstallToolkitTranslation();
     EnsureDispatcher();
     static bool connected = false;
     if (!connected) {

@@ -4,8 +4,14 @@
 // without a press of play, and the note reaches the service.
 #include "tests/app/AppScenario.h"
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
 #include <set>
+#include <sstream>
 
 #include "replay/DlgBiaoZhu.h"
 #include "replay/NoteJson.h"
@@ -61,6 +67,53 @@ protected:
     {
         return WaitUntil([&] { return replay.TimeShown && !replay.Paused; }, 120000);
     }
+
+    // On the held replay, the first card's note icon, a picture and a text,
+    // and "发送" while the store holds every upload back for `delayMs`: the
+    // note waits for its picture. `tradeId` is the note's trade.
+    void SendNoteWithAPictureTheStoreHoldsBack(CWndOrderBackPlay& replay, const char16_t* text, int delayMs,
+                                               std::int64_t* tradeId)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return !replay.ChartManager.IsCacheLoading(); }, 120000));
+        // Held, so that no card of its own loads while the user writes.
+        if (!replay.Paused)
+            Click(&replay, replay.PlayRect.CenterPoint());
+        ASSERT_TRUE(replay.Paused);
+        Click(&replay, replay.Slots.front().NoteIcon.CenterPoint());
+        CDlgBiaoZhu* notes = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            notes = replay.NoteDialog.get();
+            return notes && notes->GetSafeHwnd() && notes->IsWindowVisible() && notes->GetTrade();
+        })) << "the note icon opened no annotation window";
+        *tradeId = notes->GetTrade()->Id;
+        auto* editor = dynamic_cast<CWndBZEditor*>(notes->GetDlgItem(CDlgBiaoZhu::kEditorId));
+        ASSERT_NE(editor, nullptr);
+        editor->AttachPicture(WQ_ASSETS_DIR "/icon/editor/star0.png");  // the file the picture dialog returned
+        ClickCenter(&editor->TextBox());
+        TypeText(&editor->TextBox(), QString::fromUtf16(text));
+        Control("/_wqsim/fault?store.delay=" + std::to_string(delayMs));
+        Click(editor, editor->m_sendButton.CenterPoint());
+        ASSERT_TRUE(editor->IsSending()) << "the picture did not wait for the store";
+    }
+
+    // The texts of the notes that wqsim's web service holds for a trade.
+    std::vector<CString> ServiceNoteTexts(std::int64_t tradeId)
+    {
+        Json::Value reply;
+        std::vector<CString> texts;
+        std::istringstream state(Control("/_wqsim/state"));
+        std::string errors;
+        if (!Json::parseFromStream(Json::CharReaderBuilder(), state, &reply, &errors))
+            return texts;
+        for (const Json::Value& note : reply["data"]["notes"]) {
+            if (note["contractid"].asString() != std::to_string(tradeId))
+                continue;
+            NoteInfo info;
+            ReadNoteJson(CString(note["content"].asString().c_str()), info);
+            texts.push_back(info.txt);
+        }
+        return texts;
+    }
 };
 
 TEST_F(BillReplayRestartScenario, ABillReplayedAfterLeavingTheLastOnePlaysFromItsLeadIn)
@@ -109,27 +162,9 @@ TEST_F(BillReplayRestartScenario, ANoteWhosePictureUploadsWhenItsReplayClosesRea
     CWndOrderBackPlay* opened = ReplayRows(*page, {0, 1});
     ASSERT_NE(opened, nullptr) << "the bill did not open";
     CWndOrderBackPlay& replay = *opened;
-    ASSERT_TRUE(WaitUntil([&] { return !replay.ChartManager.IsCacheLoading(); }, 120000));
-    // Held, so that no card of its own loads while the user writes.
-    if (!replay.Paused)
-        Click(&replay, replay.PlayRect.CenterPoint());
-    ASSERT_TRUE(replay.Paused);
-    Click(&replay, replay.Slots.front().NoteIcon.CenterPoint());
-    CDlgBiaoZhu* notes = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        notes = replay.NoteDialog.get();
-        return notes && notes->GetSafeHwnd() && notes->IsWindowVisible() && notes->GetTrade();
-    })) << "the note icon opened no annotation window";
-    const std::int64_t tradeId = notes->GetTrade()->Id;
-    auto* editor = dynamic_cast<CWndBZEditor*>(notes->GetDlgItem(CDlgBiaoZhu::kEditorId));
-    ASSERT_NE(editor, nullptr);
-    editor->AttachPicture(WQ_ASSETS_DIR "/icon/editor/star0.png");  // the file the picture dialog returned
-    ClickCenter(&editor->TextBox());
     const CString text = "关标签前保存";
-    TypeText(&editor->TextBox(), QString::fromUtf16(u"关标签前保存"));
-    Control("/_wqsim/fault?store.delay=6000");
-    Click(editor, editor->m_sendButton.CenterPoint());
-    ASSERT_TRUE(editor->IsSending()) << "the picture did not wait for the store";
+    std::int64_t tradeId = 0;
+    ASSERT_NO_FATAL_FAILURE(SendNoteWithAPictureTheStoreHoldsBack(replay, u"关标签前保存", 6000, &tradeId));
 
     replay.UpdateWindow();
     Click(&replay, replay.StopRect.CenterPoint());
@@ -151,6 +186,33 @@ TEST_F(BillReplayRestartScenario, ANoteWhosePictureUploadsWhenItsReplayClosesRea
     ReadNoteJson(held.at(kept.front()), stored);
     EXPECT_FALSE(stored.img.IsEmpty());
     EXPECT_NE(stored.img, CString("blank")) << "the store held the picture";
+}
+
+// The program is closed while a note's picture still waits for a slow store:
+// the end waits for the note, so by the time the program is over the
+// service holds it (what a new start would load).
+TEST_F(BillReplayRestartScenario, ANoteWhosePictureUploadsWhenTheProgramEndsReachesTheServiceBeforeTheEnd)
+{
+    LoginAsDemo();
+    CWndUserPageMain* page = OpenAccountPage();
+    ASSERT_NE(page, nullptr) << "the account page listed no trades";
+    ASSERT_GE(page->m_list.CheckRects.size(), 2u);
+    CWndOrderBackPlay* replay = ReplayRows(*page, {0, 1});
+    ASSERT_NE(replay, nullptr) << "the bill did not open";
+    std::int64_t tradeId = 0;
+    // The picture takes two answers of the store, each held back two
+    // seconds: well within the ten seconds the end gives such notes, however
+    // busy the machine, and well past an end that does not wait for them.
+    ASSERT_NO_FATAL_FAILURE(SendNoteWithAPictureTheStoreHoldsBack(*replay, u"退出前保存", 2000, &tradeId));
+    const CString text = "退出前保存";
+    auto stored = [&] {
+        const std::vector<CString> texts = ServiceNoteTexts(tradeId);
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    ASSERT_EQ(stored(), 0) << "the note was stored before its picture";
+
+    EndAsMainDoes();
+    EXPECT_EQ(stored(), 1) << "the note was lost with the program's end";
 }
 
 } // namespace

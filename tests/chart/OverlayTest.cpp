@@ -337,8 +337,7 @@ TEST_F(ChartFixture, LastPriceTagShowsTheWholePriceInTheAxisFont)
         chart.Redraw();
         chart.Paint();
         UiImage image = GrabWindow(Window()->m_hWnd);
-        SaveImagePng(image, (std::string(WQ_SCREENS_DIR) + (align == 1 ? "/chart_tag_right.png" : "/chart_tag_left.png")).c_str());
-        uitest::ExpectReferencePicture((std::string(WQ_SCREENS_DIR) + (align == 1 ? "/chart_tag_right.png" : "/chart_tag_left.png")).c_str());
+        uitest::ExpectReferencePicture(image, std::string(WQ_SCREENS_DIR) + (align == 1 ? "/chart_tag_right.png" : "/chart_tag_left.png"));
         CAxis* axis = Pane(0)->MainAxis;
         const int y = axis->ValueToPixel(bars.back().Close);
         auto [first, last] = InkColumns(image, y - 6, y + 7, axis->left - 80, axis->right + 80);

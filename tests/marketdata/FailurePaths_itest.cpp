@@ -344,7 +344,15 @@ TEST_F(FailurePaths, MissingCurrentMonthFileStillGivesBarsUpToToday)
     ASSERT_FALSE(io.Bars.empty());
     const std::set<int> months = TradingMonths(io.Bars);
     EXPECT_TRUE(months.count(202611)) << "the months before come from their files";
-    EXPECT_EQ(io.Bars.back().TradingDay, kToday) << "today's bars come from today's quotes";
+    // Today's bars come from today's quotes, which may reach the centre after
+    // the history's answer: the chart holds today once they have.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (io.Bars.back().TradingDay != kToday && std::chrono::steady_clock::now() < bound) {
+        listener.WaitTraces(1, std::chrono::seconds(1));
+        ASSERT_EQ(RequestUntilAnswered(contract, 3, 1, &io, 500), DC_OK);
+        ASSERT_FALSE(io.Bars.empty());
+    }
+    EXPECT_EQ(io.Bars.back().TradingDay, kToday) << "today's quotes made no bar of today";
 }
 
 TEST_F(FailurePaths, TradesMissedDuringAnOutageReachTheTickListAfterReconnecting)

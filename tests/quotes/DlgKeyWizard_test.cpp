@@ -176,6 +176,36 @@ TEST_F(DlgKeyWizardTest, DownInTheEditMovesToTheSecondRowWhichEnterPicks)
     EXPECT_EQ(std::string(page.picked[0].Display.GetString()), rows[1]);
 }
 
+// Down from the edit box on the list's last row keeps that row: Enter then
+// opens it, with one match as with several.
+TEST_F(DlgKeyWizardTest, DownOnTheLastRowKeepsItForEnter)
+{
+    CWndChartContainer& ws = NewWorkspace();
+    page.workspace = &ws;
+    ws.Layout().SetActivePane(Pane(ws, 0));
+    auto key = [&](CWnd& wnd, WPARAM vk) {
+        MSG msg{wnd.GetSafeHwnd(), WM_KEYDOWN, vk, 0, 0, {}};
+        return wizard->FilterMessage(&msg);
+    };
+    for (const char* typed : {"cu2501", "m"}) {
+        SCOPED_TRACE(typed);
+        page.picked.clear();
+        TypeOnPage(typed[0]);
+        wizard->Edit.SetWindowText(typed);
+        wizard->UpdateList();
+        const std::vector<std::string> rows = Rows();
+        ASSERT_FALSE(rows.empty());
+        for (std::size_t i = 0; i <= rows.size(); ++i) {
+            wizard->Edit.SetFocus();
+            EXPECT_TRUE(key(wizard->Edit, VK_DOWN));
+        }
+        EXPECT_EQ(wizard->List.GetCurSel(), static_cast<int>(rows.size()) - 1);
+        EXPECT_TRUE(key(wizard->List, VK_RETURN));
+        ASSERT_EQ(page.picked.size(), 1u) << "Enter after Down on the last row opened nothing";
+        EXPECT_EQ(std::string(page.picked[0].Display.GetString()), rows.back());
+    }
+}
+
 // Control characters are keys, not text: Delete (0x7F) and the codes below a
 // blank go on to their window and never open the wizard; a letter does.
 TEST_F(DlgKeyWizardTest, ControlCharactersNeverOpenIt)

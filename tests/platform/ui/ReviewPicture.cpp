@@ -30,10 +30,10 @@ std::string Fingerprint(const QImage& image)
 
 } // namespace
 
-void ExpectReferencePicture(const std::string& path)
+namespace {
+
+void CompareWithReference(const QImage& image, const std::string& path)
 {
-    const QImage image(QString::fromStdString(path));
-    ASSERT_FALSE(image.isNull()) << path << " was not written";
     const std::string reference =
         std::string(WQ_PICTURES_DIR) + "/" + std::filesystem::path(path).stem().string() + ".txt";
     const std::string now = Fingerprint(image);
@@ -47,6 +47,23 @@ void ExpectReferencePicture(const std::string& path)
     stored << in.rdbuf();
     EXPECT_EQ(stored.str(), now) << path << " differs from its reference " << reference
                                  << " (scripts/refresh-pictures takes the picture as the reference when the change is intended)";
+}
+
+} // namespace
+
+void ExpectReferencePicture(const std::string& path)
+{
+    const QImage image(QString::fromStdString(path));
+    ASSERT_FALSE(image.isNull()) << path << " was not written";
+    CompareWithReference(image, path);
+}
+
+void ExpectReferencePicture(const UiImage& image, const std::string& path)
+{
+    ASSERT_TRUE(SaveImagePng(image, path.c_str())) << path << " was not written";
+    const QImage shown(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                       image.width * 4, QImage::Format_ARGB32);
+    CompareWithReference(shown, path);
 }
 
 } // namespace uitest

@@ -1,0 +1,117 @@
+// The system's dialogs that the program opens (font, colour, open and save
+// file) speak the program's language: their titles, labels, buttons, group
+// boxes and the file dialog's side panel, as the user reads them.
+#include "platform/ui/ColorDialog.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/FontDialog.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+QString Q(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+// The toolkit's own texts of the dialog as shown, mnemonics left out: its
+// title, visible labels, buttons and group-box titles, and the names of the
+// places in a side panel (a list view without a file model's own files).
+std::set<QString> ShownTexts(QWidget* dialog)
+{
+    std::set<QString> texts{dialog->windowTitle()};
+    auto add = [&](QString text) {
+        text.remove(u'&');
+        if (!text.trimmed().isEmpty())
+            texts.insert(text);
+    };
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible())
+            add(label->text());
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            add(button->text());
+    for (const QGroupBox* box : dialog->findChildren<QGroupBox*>())
+        if (box->isVisible())
+            add(box->title());
+    if (const auto* sidebar = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+            add(sidebar->model()->index(row, 0).data().toString());
+    return texts;
+}
+
+// Runs the dialog, reads what it shows once it is up, and closes it.
+std::set<QString> TextsOf(const std::function<INT_PTR()>& run)
+{
+    std::set<QString> shown;
+    uitest::RunSoon([&] {
+        QDialog* open = nullptr;
+        uitest::PumpUntil([&] {
+            open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return open && open->isVisible();
+        });
+        if (!open)
+            return;
+        shown = ShownTexts(open);
+        open->reject();
+    });
+    EXPECT_EQ(run(), IDCANCEL);
+    return shown;
+}
+
+TEST(SystemDialogText, FontColourAndFileDialogsSpeakChinese)
+{
+    struct Row {
+        const char* name;
+        std::function<INT_PTR()> run;
+        std::set<QString> wanted;
+    };
+    const char* filter = "image Files(*.bmp; *.jpg;*.png)|*.JPG;*.PNG;*.BMP||";
+    const Row rows[] = {
+        {"font", [] { return CFontDialog(nullptr, CF_SCREENFONTS | CF_EFFECTS).DoModal(); },
+         {Q(u"选择字体"), Q(u"字体(F)"), Q(u"效果"), Q(u"示例"), Q(u"确定"), Q(u"取消")}},
+        {"colour", [] { return CColorDialog(RGB(255, 0, 0), CC_RGBINIT | CC_FULLOPEN).DoModal(); },
+         {Q(u"选择颜色"), Q(u"基本颜色(B)"), Q(u"确定"), Q(u"取消")}},
+        {"open", [&] { return CFileDialog(TRUE, "png", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter).DoModal(); },
+         {Q(u"打开"), Q(u"查找范围："), Q(u"文件名称(N)："), Q(u"文件类型："), Q(u"打开(O)"), Q(u"取消"), Q(u"计算机")}},
+        {"save", [&] { return CFileDialog(FALSE, "png", nullptr, OFN_OVERWRITEPROMPT, filter).DoModal(); },
+         {Q(u"另存为"), Q(u"查找范围："), Q(u"文件名称(N)："), Q(u"文件类型："), Q(u"保存(S)"), Q(u"取消"), Q(u"计算机")}},
+    };
+    // A word of the toolkit's English: three Latin letters in a row, not all
+    // capitals (the translation keeps names such as HTML). The program's own
+    // filter text and font names are not among the texts read, nor is the
+    // name of the user's home folder that the side panel shows.
+    const QRegularExpression english(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]*"));
+    auto isEnglish = [&](const QString& text) {
+        if (text == QDir::home().dirName())
+            return false;
+        for (auto it = english.globalMatch(text); it.hasNext();)
+            if (it.next().capturedLength() >= 3)
+                return true;
+        return false;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::set<QString> shown = TextsOf(row.run);
+        ASSERT_FALSE(shown.empty()) << "the dialog did not show";
+        for (const QString& text : row.wanted)
+            EXPECT_TRUE(shown.count(text)) << text.toStdString();
+        for (const QString& text : shown)
+            EXPECT_FALSE(isEnglish(text)) << text.toStdString();
+    }
+}
+
+}  // namespace

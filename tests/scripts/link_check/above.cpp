@@ -1,0 +1,4 @@
+int AboveValue()
+{
+    return 2;
+}

@@ -1,0 +1,7 @@
+int GroundValue();
+int AboveValue();  // declared by hand: no include shows the call
+
+int CallsUp()
+{
+    return GroundValue() + AboveValue();
+}

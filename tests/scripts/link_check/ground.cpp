@@ -1,0 +1,4 @@
+int GroundValue()
+{
+    return 1;
+}
