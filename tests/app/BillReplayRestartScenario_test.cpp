@@ -63,6 +63,22 @@ protected:
         return replay;
     }
 
+    // Logs in as the demo user and replays the first two trades of the
+    // account page; the replay window, or null with the failure told.
+    CWndOrderBackPlay* ReplayTheFirstTwoTrades()
+    {
+        LoginAsDemo();
+        CWndUserPageMain* page = OpenAccountPage();
+        if (!page || page->m_list.CheckRects.size() < 2) {
+            ADD_FAILURE() << "the account page listed too few trades";
+            return nullptr;
+        }
+        CWndOrderBackPlay* replay = ReplayRows(*page, {0, 1});
+        if (!replay)
+            ADD_FAILURE() << "the bill did not open";
+        return replay;
+    }
+
     bool WaitUntilPlaying(CWndOrderBackPlay& replay)
     {
         return WaitUntil([&] { return replay.TimeShown && !replay.Paused; }, 120000);
@@ -155,12 +171,8 @@ TEST_F(BillReplayRestartScenario, ABillReplayedAfterLeavingTheLastOnePlaysFromIt
 // for a slow store: the note still reaches the service for its trade.
 TEST_F(BillReplayRestartScenario, ANoteWhosePictureUploadsWhenItsReplayClosesReachesTheService)
 {
-    LoginAsDemo();
-    CWndUserPageMain* page = OpenAccountPage();
-    ASSERT_NE(page, nullptr) << "the account page listed no trades";
-    ASSERT_GE(page->m_list.CheckRects.size(), 2u);
-    CWndOrderBackPlay* opened = ReplayRows(*page, {0, 1});
-    ASSERT_NE(opened, nullptr) << "the bill did not open";
+    CWndOrderBackPlay* opened = ReplayTheFirstTwoTrades();
+    ASSERT_NE(opened, nullptr);
     CWndOrderBackPlay& replay = *opened;
     const CString text = "关标签前保存";
     std::int64_t tradeId = 0;
@@ -193,12 +205,8 @@ TEST_F(BillReplayRestartScenario, ANoteWhosePictureUploadsWhenItsReplayClosesRea
 // service holds it (what a new start would load).
 TEST_F(BillReplayRestartScenario, ANoteWhosePictureUploadsWhenTheProgramEndsReachesTheServiceBeforeTheEnd)
 {
-    LoginAsDemo();
-    CWndUserPageMain* page = OpenAccountPage();
-    ASSERT_NE(page, nullptr) << "the account page listed no trades";
-    ASSERT_GE(page->m_list.CheckRects.size(), 2u);
-    CWndOrderBackPlay* replay = ReplayRows(*page, {0, 1});
-    ASSERT_NE(replay, nullptr) << "the bill did not open";
+    CWndOrderBackPlay* replay = ReplayTheFirstTwoTrades();
+    ASSERT_NE(replay, nullptr);
     std::int64_t tradeId = 0;
     // The picture takes two answers of the store, each held back two
     // seconds: well within the ten seconds the end gives such notes, however
