@@ -151,6 +151,8 @@ TEST_F(BillMarketScenario, ABillReplayedFromTheMarketTabIsShownBeforeItPlaysOrSp
         replay = market->m_tabs.size() == 2 ? dynamic_cast<CWndOrderBackPlay*>(market->m_tabs[1]) : nullptr;
         return replay && !market->m_bLoading && replay->IsWindowVisible() && !replay->Cards.empty();
     }, 60000)) << "the first bill did not open";
+    // Past its title card, so that nothing of the first bill runs on behind the list.
+    ASSERT_TRUE(WaitUntil([&] { return replay->TimeShown && !replay->Paused; }, 120000)) << "the first bill did not play";
 
     // Back on the market's list the replay is out of sight (and paused).
     Click(&market->m_tabBar, market->m_tabBar.m_tabRects[0].CenterPoint());

@@ -196,9 +196,18 @@ TEST_F(TradePanelScenario, ATypedPriceStaysAfterTheProgramsBoxGivesTheFocusBack)
     Click(panel, CounterPriceSwitch(panel).CenterPoint());
     CWnd* priceBox = panel->GetDlgItem(IDC_PRICE_EDIT);
     ASSERT_TRUE(WaitUntil([&] { return priceBox->IsWindowEnabled() != FALSE; })) << "the price box stayed locked";
+    // The panel's window made active as a click on it does; an activation
+    // the main window still had queued may come after the first request.
+    auto activatePanel = [&] {
+        for (int i = 0; i < 10; ++i) {
+            priceBox->GetTopLevelParent()->SetForegroundWindow();
+            if (uitest::WaitUntilActive(priceBox, 3000))
+                return true;
+        }
+        return false;
+    };
     // Entering the edit writes the last price into it; the user types over it.
-    priceBox->GetTopLevelParent()->SetForegroundWindow();
-    ASSERT_TRUE(uitest::WaitUntilActive(priceBox));
+    ASSERT_TRUE(activatePanel());
     priceBox->SetWindowText("");
     ClickCenter(priceBox);
     ASSERT_TRUE(WaitUntil([&] { return !TextOf(priceBox).IsEmpty(); })) << "entering wrote no last price";
@@ -215,7 +224,7 @@ TEST_F(TradePanelScenario, ATypedPriceStaysAfterTheProgramsBoxGivesTheFocusBack)
     // the panel (at "卖空") makes the panel's window active again, and with
     // it the focus comes back to the price edit.
     if (CWnd::GetFocus() != priceBox)
-        priceBox->GetTopLevelParent()->SetForegroundWindow();
+        ASSERT_TRUE(activatePanel());
     ASSERT_TRUE(WaitUntil([&] { return CWnd::GetFocus() == priceBox; })) << "the focus did not come back";
     Settle();
     EXPECT_EQ(TextOf(priceBox), typed) << "the typed price gave way to the last price";
