@@ -222,8 +222,10 @@ void CCXGlancerCtrl::OnStaticQuote(const DC_Quote* quote, const std::vector<DC_T
 {
     if (!ReplaySource)
         return;
-    // A row list without storage falls back to the centre's newest ticks.
-    FeedPanel(quote, rows.empty() ? nullptr : rows.data(), static_cast<int>(rows.size()));
+    // The replay's own rows, also when there is none yet: the centre's ticks
+    // are today's live ones, never the replay's.
+    static const DC_TraceData kNoRow{};
+    FeedPanel(quote, rows.empty() ? &kNoRow : rows.data(), static_cast<int>(rows.size()));
 }
 
 void CCXGlancerCtrl::OnBlockChanged(CString)

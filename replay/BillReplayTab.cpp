@@ -12,18 +12,22 @@ public:
     explicit CBillReplayTabWindow(CloseReplayTabFn close)
         : CWndOrderBackPlay(static_cast<IBillReplayOwner*>(this)), m_close(std::move(close))
     {
+        // Unseen until its host shows its tab.
+        Seen = false;
     }
     CWnd* Window() override { return this; }
     void ClearCards() override { CWndOrderBackPlay::ClearCards(); }
     void AddCard(TradeDetail* trade, bool last) override { CWndOrderBackPlay::AddCard(trade, last); }
     void OnSplitLayout(int rows, int cols) override { SetGrid(rows, cols); }
     // A replay that the user no longer sees is paused; showing it again
-    // leaves it paused until the user plays it.
+    // leaves it paused until the user plays it. A bill that came while the
+    // tab was unseen begins when it is shown.
     void OnTabShown(bool shown) override
     {
         SetNotesVisible(shown);
         if (!shown)
             PauseIfRunning();
+        SetSeen(shown);
     }
 
 private:

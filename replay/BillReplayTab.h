@@ -20,7 +20,8 @@ public:
     // A grid chosen in the host's tab strip: the chart manager takes it and
     // the window lays itself out again.
     virtual void OnSplitLayout(int rows, int cols) = 0;
-    // The tab became current (true) or another tab did (false).
+    // The tab became current on a page the user sees (true), or another tab
+    // or page did (false). Until it is first shown the window is unseen.
     virtual void OnTabShown(bool shown) = 0;
 };
 

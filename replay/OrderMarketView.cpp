@@ -200,7 +200,19 @@ void COrderMarketView::OnBillLoaded(bool failed)
             m_pReplay->AddCard(manager.FindTradeRecord(ids[i]), i + 1 == ids.size());
         manager.AddTrade(ids[i]);
     }
+    // The replay the user asked for is shown: it plays only where it is seen.
+    const int replayTab = ReplayTabIndex();
+    if (replayTab > 0 && m_tabBar.GetCurrentTab() != replayTab)
+        SelectTab(replayTab);
     RecalcLayout();
+}
+
+int COrderMarketView::ReplayTabIndex() const
+{
+    for (int i = 1; i < static_cast<int>(m_tabs.size()); ++i)
+        if (m_pReplay && m_tabs[static_cast<std::size_t>(i)] == m_pReplay->Window())
+            return i;
+    return -1;
 }
 
 void COrderMarketView::SelectTab(int index)
@@ -214,18 +226,20 @@ void COrderMarketView::OnTabSelect(int index)
     m_bReplayTabCurrent = m_pReplay && index >= 0 && index < static_cast<int>(m_tabs.size()) &&
                           m_tabs[static_cast<std::size_t>(index)] == m_pReplay->Window();
     if (m_pReplay)
-        m_pReplay->OnTabShown(m_bReplayTabCurrent);
+        m_pReplay->OnTabShown(m_bReplayTabCurrent && m_bPageShown);
     RecalcLayout();
 }
 
 void COrderMarketView::OnPageShow()
 {
+    m_bPageShown = true;
     if (m_pReplay && m_bReplayTabCurrent)
         m_pReplay->OnTabShown(true);
 }
 
 void COrderMarketView::OnPageHide()
 {
+    m_bPageShown = false;
     if (m_pReplay)
         m_pReplay->OnTabShown(false);
 }
@@ -241,12 +255,10 @@ void COrderMarketView::OnTabClose(int index)
 
 void COrderMarketView::CloseReplayTab()
 {
-    for (int i = 1; i < static_cast<int>(m_tabs.size()); ++i) {
-        if (m_pReplay && m_tabs[static_cast<std::size_t>(i)] == m_pReplay->Window()) {
-            OnTabClose(i);
-            SelectTab(0);
-            return;
-        }
+    const int index = ReplayTabIndex();
+    if (index > 0) {
+        OnTabClose(index);
+        SelectTab(0);
     }
 }
 

@@ -36,6 +36,8 @@ public:
     CWndPagelens* m_pWebView = nullptr;
     IBillReplayTab* m_pReplay = nullptr;
     bool m_bReplayTabCurrent = false;
+    // The main view shows this page (it is told when another page shows).
+    bool m_bPageShown = true;
     bool m_bLoading = false;
     // How long a failed reply waits before it is reported.
     DWORD m_nFailureDelayMs = 1000;
@@ -77,6 +79,8 @@ private:
     void OnBillLoaded(bool failed);
     void OpenReplayTab();
     void CloseReplayTab();
+    // The replay window's tab, -1 without one.
+    int ReplayTabIndex() const;
     void DestroyTab(CWnd* window);
 
     // Written by the reply parser, read on the user-interface thread after

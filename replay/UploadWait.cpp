@@ -14,7 +14,31 @@ constexpr DWORD kUploadSliceMs = 50;
 // A wait called off ends within one slice; this bounds the join all the same.
 constexpr DWORD kUploadJoinMs = 5000;
 
+std::atomic<UploadWaitHook> g_hook{nullptr};
+
+void Step(UploadWaitStep step)
+{
+    if (const UploadWaitHook hook = g_hook.load())
+        hook(step);
+}
+
+// The answer's lock, taken as any lock; a side that finds it held says so.
+std::unique_lock<std::mutex> LockAnswer(std::mutex& lock)
+{
+    std::unique_lock<std::mutex> guard(lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        Step(UploadWaitStep::LockBusy);
+        guard.lock();
+    }
+    return guard;
+}
+
 }  // namespace
+
+void SetUploadWaitHook(UploadWaitHook hook)
+{
+    g_hook = hook;
+}
 
 // What the waiting thread shares with its owner: the call-off, and the
 // answer once it came with whoever takes it over from the window.
@@ -56,17 +80,21 @@ bool CUploadWait::Start(const std::string& objectName, HWND window, UINT message
     auto state = std::make_shared<State>();
     m_thread = StartThread([objectName, window, message, timeoutMs, state] {
         const bool stored = WaitForStoredUpload(objectName, timeoutMs, *state->cancelled);
+        Step(UploadWaitStep::AnswerCame);
         Answer handedTo;
         {
-            std::lock_guard<std::mutex> guard(state->lock);
+            // One step with the hand-over's look: the answer goes to exactly one side.
+            std::unique_lock<std::mutex> guard = LockAnswer(state->lock);
             state->answered = true;
             state->stored = stored;
             handedTo = std::move(state->handedTo);
+            Step(UploadWaitStep::AnswerTaken);
         }
         if (handedTo)
             handedTo(stored, *state->cancelled);
         else if (!*state->cancelled)
             ::PostMessage(window, message, stored ? 1 : 0, 0);
+        Step(UploadWaitStep::ThreadEnds);
     });
     if (!m_thread)
         return false;
@@ -98,8 +126,9 @@ std::shared_ptr<std::atomic<bool>> CUploadWait::HandOver(Answer answer)
     std::shared_ptr<State> state = std::move(m_state);
     bool answered = false;
     {
-        std::lock_guard<std::mutex> guard(state->lock);
+        std::unique_lock<std::mutex> guard = LockAnswer(state->lock);
         answered = state->answered;
+        Step(UploadWaitStep::HandOverLooked);
         if (!answered)
             state->handedTo = answer;
     }

@@ -15,6 +15,18 @@
 #include "platform/base/WinTypes.h"
 #include "platform/ui/UiApi.h"
 
+// The points where the waiting thread and a hand-over meet, in the order of
+// the code: the store's answer came (before it is taken under the lock); the
+// thread took what it does with it (under the lock); a hand-over looked
+// whether it came (under the lock); either side found the other holding the
+// lock; the thread ends.
+enum class UploadWaitStep { AnswerCame, AnswerTaken, HandOverLooked, LockBusy, ThreadEnds };
+// A test seam: the hook is called at each step, on the thread that reaches
+// it, so that a test can hold either side there; null (the default) calls
+// nothing.
+using UploadWaitHook = void (*)(UploadWaitStep step);
+void SetUploadWaitHook(UploadWaitHook hook);
+
 // Asks the centre in slices, at most timeoutMs, whether the store holds
 // objectName; false once cancelled is set.
 bool WaitForStoredUpload(const std::string& objectName, DWORD timeoutMs, const std::atomic<bool>& cancelled);

@@ -267,7 +267,7 @@ void CUserCenterView::OnTabSelect(int index)
     if (CWnd* page = GetPage(index); page && page->GetSafeHwnd())
         page->SetFocus();
     if (m_billReplay)
-        m_billReplay->OnTabShown(GetPage(index) == m_billReplay->Window());
+        m_billReplay->OnTabShown(m_pageShown && GetPage(index) == m_billReplay->Window());
     if (index == 0)
         m_account->RefreshIfNeeded();
     else if (m_account->m_notes.GetSafeHwnd())
@@ -391,6 +391,7 @@ void CUserCenterView::OnToolbarClick(int buttonId)
 
 void CUserCenterView::OnPageShow()
 {
+    m_pageShown = true;
     if (m_current == 0 && m_account)
         m_account->RefreshIfNeeded();
     else if (m_billReplay && GetPage(m_current) == m_billReplay->Window())
@@ -405,6 +406,7 @@ void CUserCenterView::OnPageReselect()
 
 void CUserCenterView::OnPageHide()
 {
+    m_pageShown = false;
     if (!m_billReplay)
         return;
     m_billReplay->OnTabShown(false);

@@ -98,5 +98,7 @@ private:
     CWndUserPageMain* m_account = nullptr;
     IBillReplayTab* m_billReplay = nullptr;
     int m_current = 0;
+    // The main view shows this page (it is told when another page shows).
+    bool m_pageShown = true;
     CPoint m_hover{-1, -1};
 };

@@ -317,17 +317,23 @@ void CWndBZEditor::EndRecording(bool send)
         ::MyMessageBox(m_recorder.GetErrorText().GetString(), nullptr, 0);
     } else {
         const bool written = m_recorder.Stop();
-        // A kept recording that was never sent gives way to the new one.
-        if (!m_pendingVoice.IsEmpty() && m_pendingVoice != m_recordPath)
-            DeleteFile(m_pendingVoice);
-        m_pendingVoice = m_recordPath;
-        m_pendingSeconds = static_cast<int>((GetTickCount() - m_recordStart) / 1000);
+        const int seconds = static_cast<int>((GetTickCount() - m_recordStart) / 1000);
         if (m_folderSegment.IsEmpty())
             m_folderSegment = kVoiceFolderSegment;
-        if (written)
+        if (!written || seconds == 0) {
+            // Nothing to send: a press too short to count, or a microphone
+            // that gave nothing. A recording kept from before stays.
+            DeleteFile(m_recordPath);
+            if (!written)
+                ::MyMessageBox("录音失败", nullptr, 0);
+        } else {
+            // A kept recording that was never sent gives way to the new one.
+            if (!m_pendingVoice.IsEmpty() && m_pendingVoice != m_recordPath)
+                DeleteFile(m_pendingVoice);
+            m_pendingVoice = m_recordPath;
+            m_pendingSeconds = seconds;
             StartSave(false);
-        else
-            DropVoice(true);
+        }
     }
     if (GetCapture() == this)
         ReleaseCapture();

@@ -178,6 +178,7 @@ void CWndOrderBackPlay::ClearCards()
     // The next bill starts afresh: playing, from its first trade's lead-in.
     Paused = false;
     Ended = false;
+    BeginWhenSeen = false;
     DropVoices();
     Invalidate(FALSE);
 }
@@ -466,8 +467,13 @@ BOOL CWndOrderBackPlay::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
             ChartManager.AdvanceTo(Time, SubStep);
         return TRUE;
     case UM_BILL_DATA_READY:
-        if (!Cards.empty())
+        if (Cards.empty())
+            return TRUE;
+        // Nothing plays or speaks where the user cannot see it.
+        if (Seen)
             GoToCard(std::max(Current, 0));
+        else
+            BeginWhenSeen = true;
         return TRUE;
     case UM_TOOLBAR_CLICK:
         ChartManager.OnToolbarCommand(Toolbar.get(), static_cast<int>(lParam));
@@ -488,6 +494,16 @@ void CWndOrderBackPlay::SetNotesVisible(bool visible)
         if (NoteDialog->GetSafeHwnd() && !visible)
             NoteDialog->ShowWindow(SW_HIDE);
     }
+}
+
+void CWndOrderBackPlay::SetSeen(bool seen)
+{
+    Seen = seen;
+    if (!seen || !BeginWhenSeen)
+        return;
+    BeginWhenSeen = false;
+    if (!Cards.empty())
+        GoToCard(std::max(Current, 0));
 }
 
 void CWndOrderBackPlay::PauseIfRunning()

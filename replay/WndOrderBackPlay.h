@@ -81,6 +81,10 @@ public:
     void SetNotesVisible(bool visible);
     // A replay that has begun (its title card included) pauses.
     void PauseIfRunning();
+    // Whether the user can see the window, as its page and tab say. A bill
+    // handed over while it is unseen waits at its first card's lead-in, its
+    // voices not queued, until it is seen; then it begins.
+    void SetSeen(bool seen);
     // Pausing holds the trades' voices where they are; playing goes on with them.
     void SetPaused(bool paused);
     void SetGrid(int rows, int cols);
@@ -111,6 +115,9 @@ public:
     bool Paused = false;
     bool Ended = false;
     bool TimeShown = false;
+    bool Seen = true;
+    // A bill came while the window was unseen: it begins once seen.
+    bool BeginWhenSeen = false;
 
     int TitleState = 0;
     int TitleCounter = 0;

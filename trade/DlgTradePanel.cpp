@@ -142,6 +142,8 @@ void CDlgTradePanel::ResetAccount()
 {
     m_account.CloseBatch();
     m_account.NewBatch();
+    // A market replay starts or stops: the contract shown is named for its date.
+    FollowContractDate();
     // The rows point at orders of the batch just freed: they go at once
     // rather than at the next timer tick.
     if (m_hWnd)

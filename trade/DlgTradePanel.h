@@ -139,6 +139,9 @@ private:
     void CreateButtons();
     void CreatePresets();
     void SwitchContract(const DC_Contract& contract);
+    // The current contract takes the name of the market's date (a market
+    // replay's, or today's once it ends), in the contract edit too.
+    void FollowContractDate();
     void OnQuoteMessage();
     void OnPriceEditFocus();
     void OnCounterPriceToggle();

@@ -13,6 +13,7 @@
 #include "platform/ui/UiApp.h"
 #include "trade/DlgTradePanel.h"
 #include "trade/OrderBatch.h"
+#include "trade/RedateContract.h"
 #include "trade/TickGrid.h"
 
 namespace {
@@ -86,14 +87,39 @@ void CDlgTradePanel::SetContract(const char* key)
     DC_Contract contract{};
     if (!GetTickvault()->FindContract(&contract, key))
         return;
+    // One contract has one name on the screen: during a market replay the
+    // one of the replay's date, as the contract list shows it.
+    RedateContract(contract);
     if (!m_bLocked && m_editContract.m_hWnd) {
         m_bEditNotify = false;
         m_editContract.SetWindowText(contract.Code);
         m_bEditNotify = true;
     }
-    if (SameKey(contract, m_contract))
+    if (SameKey(contract, m_contract)) {
+        FollowContractDate();
         return;
+    }
     SwitchContract(contract);
+}
+
+void CDlgTradePanel::FollowContractDate()
+{
+    if (!m_contract.Breed)
+        return;
+    DC_Contract dated{};
+    if (!GetTickvault()->FindContract(&dated, m_contract.Key))
+        return;
+    RedateContract(dated);
+    if (std::strncmp(dated.Name, m_contract.Name, sizeof dated.Name) == 0 &&
+        std::strncmp(dated.Code, m_contract.Code, sizeof dated.Code) == 0)
+        return;
+    std::memcpy(m_contract.Name, dated.Name, sizeof m_contract.Name);
+    std::memcpy(m_contract.Code, dated.Code, sizeof m_contract.Code);
+    if (!m_bLocked && m_editContract.m_hWnd) {
+        m_bEditNotify = false;
+        m_editContract.SetWindowText(m_contract.Code);
+        m_bEditNotify = true;
+    }
 }
 
 void CDlgTradePanel::SwitchContract(const DC_Contract& contract)
@@ -214,6 +240,7 @@ bool CDlgTradePanel::OrderPrice(int direction, double& price)
 
 void CDlgTradePanel::OnBuy()
 {
+    FollowContractDate();
     double price = 0;
     int quantity = OrderQuantity();
     if (!m_contract.Breed || quantity < 1 || !OrderPrice(SIM_BUY, price))
@@ -223,6 +250,7 @@ void CDlgTradePanel::OnBuy()
 
 void CDlgTradePanel::OnSell()
 {
+    FollowContractDate();
     double price = 0;
     int quantity = OrderQuantity();
     if (!m_contract.Breed || quantity < 1 || !OrderPrice(SIM_SELL, price))

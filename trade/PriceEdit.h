@@ -1,5 +1,5 @@
-// The price edit of the trade panel: tells the panel when it gets the focus,
-// so that a typed price starts from the last price.
+// The price edit of the trade panel: tells the panel when the user enters
+// it, so that a typed price starts from the last price.
 #pragma once
 
 #include "platform/ui/Edit.h"

@@ -168,4 +168,74 @@ TEST_F(TradePanelScenario, ThePanelOpensOnTheSelectedQuoteRow)
         << selected.Code;
 }
 
+
+// The user types a limit price, clicks "撤单" with no order chosen and closes
+// the program's "请选择一条委托记录" box: the focus comes back to the price
+// edit, the typed price stays, and "卖空" goes at it (above the market it
+// rests instead of filling at once).
+TEST_F(TradePanelScenario, ATypedPriceStaysAfterTheProgramsBoxGivesTheFocusBack)
+{
+    CDlgTradePanel* panel = nullptr;
+    CQuoteGridCtrl* table = LoginAndOpenThePanel(panel);
+    ASSERT_NE(table, nullptr);
+    int row = -1;
+    for (int i = 0; i < table->RowCount(); ++i)
+        if (std::strstr(table->Rows[static_cast<size_t>(i)]->Contract.Key, "SHFE RB "))
+            row = i;
+    ASSERT_GE(row, 0);
+    const DC_Contract contract = table->Rows[static_cast<size_t>(row)]->Contract;
+    const int height = GetGridStyle().RowHeight;
+    QTest::mouseClick(uitest::WidgetOf(table), Qt::LeftButton, {}, QPoint(60, (row - table->TopRow + 1) * height + height / 2));
+    ASSERT_TRUE(WaitUntil([&] { return panel->Quote().Quote.LastPrice > 1 && panel->Quote().Quote.AskPrice[0] > 1; }))
+        << "the panel has no quote of " << contract.Code;
+    // Twenty steps above the offer: a sell there rests.
+    const CString typed = QString::number(panel->Quote().Quote.AskPrice[0] + 20 * contract.Breed->Tick, 'f', 0)
+                              .toUtf8()
+                              .constData();
+
+    Click(panel, CounterPriceSwitch(panel).CenterPoint());
+    CWnd* priceBox = panel->GetDlgItem(IDC_PRICE_EDIT);
+    ASSERT_TRUE(WaitUntil([&] { return priceBox->IsWindowEnabled() != FALSE; })) << "the price box stayed locked";
+    // The panel's window made active as a click on it does; an activation
+    // the main window still had queued may come after the first request.
+    auto activatePanel = [&] {
+        for (int i = 0; i < 10; ++i) {
+            priceBox->GetTopLevelParent()->SetForegroundWindow();
+            if (uitest::WaitUntilActive(priceBox, 3000))
+                return true;
+        }
+        return false;
+    };
+    // Entering the edit writes the last price into it; the user types over it.
+    ASSERT_TRUE(activatePanel());
+    priceBox->SetWindowText("");
+    ClickCenter(priceBox);
+    ASSERT_TRUE(WaitUntil([&] { return !TextOf(priceBox).IsEmpty(); })) << "entering wrote no last price";
+    Replace(priceBox, QString::fromLatin1(typed.GetString()));
+    Settle();
+    ASSERT_EQ(TextOf(priceBox), typed);
+    ASSERT_EQ(CWnd::GetFocus(), priceBox);
+
+    CString said;
+    AnswerNextMessageBox(IDOK, &said);
+    Click(panel, panel->CancelRect().CenterPoint());
+    EXPECT_EQ(said, CString("请选择一条委托记录"));
+    // The box gives the activation back to its owner; the user's click on
+    // the panel (at "卖空") makes the panel's window active again, and with
+    // it the focus comes back to the price edit.
+    if (CWnd::GetFocus() != priceBox)
+        ASSERT_TRUE(activatePanel());
+    ASSERT_TRUE(WaitUntil([&] { return CWnd::GetFocus() == priceBox; })) << "the focus did not come back";
+    Settle();
+    EXPECT_EQ(TextOf(priceBox), typed) << "the typed price gave way to the last price";
+
+    const CRect buy = BuyButton(panel);
+    Click(panel, CPoint(buy.CenterPoint().x + ClientRectOf(panel, IDC_ENTRY_FRAME).Width() / 3, buy.CenterPoint().y));
+    auto* orders = Item<CListCtrl>(panel, IDC_ORDER_LIST);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return orders->GetItemCount() == 1; })) << "no order row";
+    EXPECT_EQ(Cell(orders, 0, 7), typed.GetString()) << "the order did not go at the typed price";
+    EXPECT_EQ(Cell(orders, 0, 5), "卖出");
+}
+
 }  // namespace

@@ -375,6 +375,46 @@ TEST_F(BZEditorTradeChangeTest, AKeptRecordingShowsAndGoesWithTheTypedTextToTheT
     EXPECT_TRUE(Text().IsEmpty());
 }
 
+// A recording kept after its upload failed stays through a press of the
+// voice button too short to count; only a new recording of its own takes
+// its place.
+TEST_F(BZEditorTradeChangeTest, AShortPressKeepsTheRecordingAndOnlyANewRecordingReplacesIt)
+{
+    if (!media::HasDefaultSoundDevice(true))
+        GTEST_SKIP() << "no sound input; the test command starts a silent one";
+    DWORD tick = 100000;
+    SetTickCountSource([&tick] { return tick; });
+    centre.uploadStored = false;
+    Record(tick, 3);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSending(); }));
+    ASSERT_EQ(LastMessage(), "语音上传失败");
+    const std::string kept = editor->GetPendingVoice().GetString();
+    ASSERT_FALSE(kept.empty());
+    ASSERT_TRUE(OnDisk(kept));
+
+    uitest::MousePress(editor, Centre(editor->m_voiceButton));
+    const std::string shortOne = editor->GetRecordingPath().GetString();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return editor->GetRecordedBytes() > 0; })) << "the microphone gave nothing";
+    tick += 400;
+    uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
+    uitest::Pump();
+    EXPECT_TRUE(OnDisk(kept)) << "a short press deleted the kept recording";
+    EXPECT_EQ(editor->GetPendingVoice().GetString(), kept);
+    EXPECT_EQ(editor->VoiceHint(), CString("时长:3秒"));
+    EXPECT_FALSE(OnDisk(shortOne)) << "the short press's own recording lingers";
+    EXPECT_EQ(centre.uploads.size(), 1u);
+
+    centre.uploadStored = true;
+    Record(tick, 2);
+    ResetTickCountSource();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() == 1 && !editor->IsSending(); }));
+    ASSERT_EQ(centre.uploads.size(), 2u);
+    EXPECT_NE(centre.uploads[1].first, kept);
+    EXPECT_EQ(SentNote(Adds()[0]).soundsec, 2);
+    EXPECT_FALSE(OnDisk(kept)) << "the recording that was replaced lingers";
+    EXPECT_TRUE(editor->GetPendingVoice().IsEmpty());
+}
+
 // The editor goes (the replay's tab closed, the program's end) while the
 // picture of a saved note uploads: the note is posted for its trade once the
 // store holds the picture, and the program's end waits for it.

@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "include/IPagelensView.h"
 #include "platform/base/CTime.h"
 #include "replay/BillReplayTab.h"
+#include "replay/KLineCache.h"
+#include "replay/WndOrderBackPlay.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/OrderMarketView.h"
 #include "replay/ProtocolCommand.h"
@@ -313,6 +316,80 @@ TEST_F(OrderMarket, ClosedReplayTabLeavesNoWindowOrListenerBehind)
         EXPECT_EQ(manager.ListenerCount(), listeners);
         EXPECT_FALSE(manager.HasBillTrades());
     }
+}
+
+// A centre that makes rebar contracts with empty bars, so that a bill's
+// trades become cards of the real replay window.
+class RebarCentre : public FakeReplayCentre {
+public:
+    RebarCentre()
+    {
+        std::strcpy(breed.Code, "RB");
+        std::strcpy(breed.Name, "螺纹钢");
+        breed.Sessions = {{90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    }
+    bool MakeContract(const char* code, const char* month, DC_Contract* out) override
+    {
+        if (std::strcmp(code, "RB") != 0 && std::strcmp(code, "rb") != 0)
+            return false;
+        *out = DC_Contract{};
+        out->Breed = &breed;
+        std::strncpy(out->Month, month, sizeof out->Month - 1);
+        return true;
+    }
+    bool LoadHistoryBars(DC_Contract, int, int, int, std::vector<DC_KData>* out) override
+    {
+        out->clear();
+        return true;
+    }
+    bool LoadDayTicks(DC_Contract, int, DC_DayTicks* out) override
+    {
+        out->clear();
+        return true;
+    }
+    DC_Breed breed;
+};
+
+// Nothing of a bill plays where the user cannot see it: "回放" pressed on the
+// market's tab shows the replay it starts, and a bill that arrives while the
+// page is left waits at its lead-in until the page shows again.
+TEST_F(OrderMarket, ABillBeginsOnlyWhereItsReplayIsSeen)
+{
+    GetBillReplayTabFactory() = nullptr;
+    RebarCentre rebar;
+    rebar.serverTime = fakes.centre.serverTime;
+    CurrentTestCentre() = &rebar;
+    SetReply(BillReply(kGoodBill));
+    ASSERT_TRUE(Play("wqprotocol://playorder?id=42"));
+    auto* replay = dynamic_cast<CWndOrderBackPlay*>(view.m_pReplay ? view.m_pReplay->Window() : nullptr);
+    ASSERT_NE(replay, nullptr);
+    auto begun = [replay] { return replay->Current == 0 && (replay->TitleState != 0 || replay->TimeShown); };
+    ASSERT_TRUE(uitest::PumpUntil(begun)) << "the first bill did not begin in its shown tab";
+
+    // The market's tab is current when the user presses "回放" again.
+    view.SelectTab(0);
+    ASSERT_TRUE(Play("wqprotocol://playorder?id=42"));
+    uitest::Pump();
+    EXPECT_EQ(view.m_tabBar.GetCurrentTab(), 1) << "the replay stayed behind the market's tab";
+    EXPECT_TRUE(replay->IsWindowVisible());
+    EXPECT_TRUE(uitest::PumpUntil(begun)) << "the shown replay did not begin";
+
+    // The user leaves the page while the next bill loads.
+    view.SelectTab(0);
+    view.OnProtocolCommand("wqprotocol://playorder?id=42");
+    view.OnPageHide();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !view.m_bLoading; }));
+    uitest::Pump();
+    EXPECT_EQ(replay->Current, -1) << "the bill began on a page the user left";
+    EXPECT_EQ(replay->TitleState, 0);
+    EXPECT_FALSE(replay->TimeShown);
+    view.OnPageShow();
+    EXPECT_TRUE(begun()) << "the bill did not begin when its page showed again";
+    EXPECT_EQ(replay->WindowStart, replay->Cards.front()->Trades.front()->Time - 15);
+
+    view.OnTabClose(1);
+    EXPECT_TRUE(KLineCache::WaitForWorkers(60000));
+    CurrentTestCentre() = &fakes.centre;
 }
 
 // The market page of wqsim in the page's own browser: its replay link sends

@@ -15,6 +15,7 @@
 #include "replay/BiaoZhuListItem.h"
 #include "replay/KLineCache.h"
 #include "replay/OrderBackPlayManager.h"
+#include "replay/VoiceQueue.h"
 #include "replay/WavePlayer.h"
 #include "replay/WndOrderBackPlay.h"
 #include "tests/common/StubTickvault.h"
@@ -204,14 +205,24 @@ TEST_F(NoteVoiceWhilePaused, TheVoiceButtonPlaysAtOnce)
         return row && !row->GetVoiceRect().IsRectEmpty();
     })) << "the note's row shows no voice button";
 
-    // What a paused bill replay leaves the player with: its trade's voice held.
-    voices.player->Play("order_remark/u42/held.wav", true, true);
-    voices.player->Hold();
+    // What a paused bill replay leaves the player with: its trade's voice
+    // queued as its own and held, as the replay queues it when the user goes
+    // to a card while paused; the voice is there, ready to play.
+    VoiceNotes replayNotes;
+    replayNotes.notes[7] = {VoiceNote("order_remark/u42/held.wav")};
+    CWndOrderBackPlay replay(nullptr, &replayNotes);
+    ASSERT_EQ(QueueTradeVoices(replayNotes, 7, *voices.player, true, true, &replay), 1);
+    voices.player->OnFileDownloaded(1, "order_remark/u42/held.wav", "");
+    ASSERT_TRUE(voices.player->IsHeld(&replay));
+
     const CRect button = row->GetVoiceRect();
     uitest::Click(&dialog, QPoint(button.CenterPoint().x, button.CenterPoint().y));
     ASSERT_TRUE(uitest::PumpUntil([&] { return !voices.Heard().empty(); }, 30000))
         << "the voice button stayed silent";
     EXPECT_EQ(voices.Heard(), (std::vector<std::string>{row->GetLocalPath().GetString()}));
+    // The replay's voice waits for its replay to play on.
+    EXPECT_TRUE(voices.player->IsHeld(&replay));
+    voices.player->StopAndClear(&replay);
 }
 
 } // namespace paused_voices

@@ -288,6 +288,40 @@ TEST_F(BillReplayWindowTest, LeftDuringItsFirstTitleCardTheReplayStaysAtItsStart
     EXPECT_EQ(window->SubStep, 0);
 }
 
+// The replay's info panel lists the replay's own ticks, none at all before
+// the day's first: never the centre's live ones of today.
+TEST_F(BillReplayWindowTest, TheInfoPanelNeverShowsTheCentresLiveTicks)
+{
+    struct LiveTicksCentre : CardCentre {
+        int GetTraces(IDataCenterNotify*, std::vector<DC_TraceData>* out, const DC_Contract*) override
+        {
+            DC_TraceData live;
+            live.LastPrice = 4242;
+            live.TradingDay = 20261214;
+            if (out)
+                out->assign(1, live);
+            return 1;
+        }
+    } live;
+    CurrentTestCentre() = &live;
+    window->AddCard(Trade(91, "RB", At(2018, 9, 4, 9, 10, 0)), true);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+    WaitForLoad();
+    FinishTitleCard();
+    ASSERT_TRUE(window->TimeShown);
+    for (int i = 0; i < 4; ++i)
+        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+    FakeGlancer* panel = FakeGlancer::Last();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->feeds.empty()) << "the replay fed its panel nothing";
+    for (const FakeGlancer::Feed& feed : panel->feeds)
+        for (const DC_TraceData& row : feed.rows)
+            EXPECT_NE(row.TradingDay, 20261214) << "the bill replay's panel lists today's live ticks";
+    window.reset();
+    EXPECT_TRUE(KLineCache::WaitForWorkers(60000));
+    CurrentTestCentre() = &centre;
+}
+
 // Paused (by the user, or by leaving the page), the replay stops the voice
 // that plays and holds the rest; playing again goes on with the stopped one.
 TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn)

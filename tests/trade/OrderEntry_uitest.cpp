@@ -3,6 +3,15 @@
 // contract edit.
 #include "tests/trade/TradePanelFixture.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+
+#include "platform/base/Clock.h"
+#include "platform/ui/MessageBox.h"
+
 namespace {
 
 using OrderEntryTest = PanelFixture;
@@ -431,6 +440,119 @@ TEST_F(OrderEntryTest, ContractEditTypesWithoutTheInputMethod)
     uitest::Pump();
     EXPECT_EQ(GetKeyboardLayout(0), before);
     unsetenv("QT_IM_MODULE");
+}
+
+}  // namespace
+
+namespace {
+
+// A market replay of 2016-05-10 seen on 2026-12-14: the steel month 1810
+// (series rb) traded then as 1610, and the contract list shows it so.
+class ReplayDateEntryTest : public PanelFixture {
+protected:
+    ReplayDateEntryTest()
+    {
+        SetLocalTimeSource([] { return 1797220800LL; });  // 2026-12-14 10:00 in China
+        centre.serverTime = 1797220800LL;                  // live: the same month
+        october = centre.Contract("1810");
+        std::snprintf(october.SeriesCode, sizeof(october.SeriesCode), "rb");
+        centre.contracts["SHFE"].push_back(october);
+        centre.SetSnapshot(TradeCentre::Quote(october, 3500, 3499, 5, 3501, 8, 1));
+    }
+    ~ReplayDateEntryTest() override { ResetLocalTimeSource(); }
+    // The market replay starts at its date: the clock and the host's reset.
+    void StartReplay()
+    {
+        centre.serverTime = 1462845600LL;  // 2016-05-10 10:00 in China
+        itf->ResetAccount();
+    }
+    // The code the contract list shows for the month typed.
+    std::string ListedCode(const char* typed)
+    {
+        CWnd* edit = Item(IDC_CONTRACT_EDIT);
+        edit->SetFocus();
+        edit->SetWindowText("");
+        uitest::TypeText(edit, typed);
+        std::string code;
+        if (panel->ContractList().m_hWnd && panel->ContractList().Shown().size() == 1)
+            code = panel->ContractList().Shown()[0].Code;
+        uitest::Key(edit, Qt::Key_Escape);
+        return code;
+    }
+    DC_Contract october;
+};
+
+TEST_F(ReplayDateEntryTest, ATradeInAReplayIsBookedUnderTheNameTheContractListShows)
+{
+    for (const bool chosenInTheReplay : {true, false}) {
+        SCOPED_TRACE(chosenInTheReplay ? "contract chosen during the replay" : "contract chosen before it started");
+        centre.serverTime = 1797220800LL;
+        Open(false);
+        if (chosenInTheReplay)
+            StartReplay();
+        itf->SetContract(october.Key);
+        ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.LastPrice > 0; }));
+        if (!chosenInTheReplay)
+            StartReplay();
+        EXPECT_EQ(Text(IDC_CONTRACT_EDIT).MakeLower(), "rb 1610");
+
+        ClickButton(0);
+        ASSERT_EQ(Orders().size(), 1u);
+        EXPECT_STREQ(Orders()[0]->Contract.Name, "螺纹1610");
+        EXPECT_STREQ(Orders()[0]->Contract.Key, october.Key) << "the contract still names its own data";
+        Refresh();
+        ASSERT_EQ(List(IDC_ORDER_LIST)->GetItemCount(), 1);
+        EXPECT_EQ(List(IDC_ORDER_LIST)->GetItemText(0, 3), "螺纹1610");
+        ASSERT_TRUE(uitest::PumpUntil([this] { return !MessageRows().empty(); }));
+        EXPECT_EQ(MessageRows()[0], "报单成功:rb 1610 价格:3501  数量:1 买入开仓");
+        EXPECT_EQ(ListedCode("rb 16"), "rb 1610") << "the contract list names the month otherwise";
+        DeleteTradePanel(itf);
+        itf = nullptr;
+        host.DestroyWindow();
+    }
+}
+
+// The user types a price, and "撤单" with no order chosen brings up the box
+// "请选择一条委托记录"; when it closes the focus comes back to the price edit:
+// the typed price stays, and the order goes at it.
+TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheFocusComesBackFromTheBox)
+{
+    OpenOnQuote();
+    ClickAt(panel->CounterPriceRect());
+    host.SetForegroundWindow();
+    ASSERT_TRUE(uitest::WaitUntilActive(panel));
+    CWnd* price = Item(IDC_PRICE_EDIT);
+    SetText(IDC_PRICE_EDIT, "");
+    price->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Text(IDC_PRICE_EDIT) == "3500"; })) << "entering wrote no last price";
+    SetText(IDC_PRICE_EDIT, "3600");
+
+    CDlgTradePanel::NoticeBox() = [this](const char* text) {
+        notices.push_back(text);
+        ::MessageBox(panel->m_hWnd, text, nullptr, MB_OK);
+    };
+    bool answered = false;
+    uitest::Poll answer([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->defaultButton()) {
+            answered = true;
+            box->defaultButton()->click();
+        }
+    });
+    ClickAt(panel->CancelRect());
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(notices, std::vector<std::string>{"请选择一条委托记录"});
+    // The window system gives the panel's window the activation back, and
+    // with it the focus to the price edit (the offscreen one leaves it to us).
+    host.SetForegroundWindow();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return CWnd::GetFocus() == price; })) << "the focus did not come back";
+    uitest::Pump(50);  // what the focus posted
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "3600") << "the typed price gave way to the last price";
+
+    ClickButton(1);
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_DOUBLE_EQ(Orders()[0]->Price, 3600);
+    EXPECT_TRUE(Orders()[0]->IsWorking()) << "the sell above the market filled at once";
 }
 
 }  // namespace
