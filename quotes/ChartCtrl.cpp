@@ -18,7 +18,6 @@
 namespace {
 
 // A chart beyond this many bars is rebuilt from a fresh request.
-constexpr int MAX_CHART_BARS = 110000;
 constexpr int MAX_GROWN_BARS = 100000;
 constexpr int MAX_INTRADAY_DAYS = 10;
 constexpr int SERIES_TAG_REPLAY_CHART = 2;
