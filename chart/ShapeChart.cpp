@@ -179,10 +179,8 @@ bool CShapeChart::OnLButtonDown(CPoint point)
         ChartDot& dot = shape->Points[static_cast<size_t>(shape->DragIndex)];
         dot.BarIndex = Snap.Bar;
         dot.Price = Snap.Value;
-        if (TimeAxis && Snap.Bar >= 0 && Snap.Bar < TimeAxis->BarCount())
-            dot.Time = static_cast<int>(TimeAxis->Bar(Snap.Bar).Time);
         if (TimeAxis)
-            CShape::AnchorPastLast(dot, *TimeAxis);
+            CShape::TakeTimeOfSlot(dot, *TimeAxis);
     }
     shape->StartOrStopDrag(point);
     SelectedShape = nullptr;
@@ -336,8 +334,10 @@ void CShapeChart::TakeShapes(std::vector<CShape*>& shapes)
     Shapes = shapes;
     SelectedShape = nullptr;
     for (CShape* shape : Shapes)
-        for (ChartDot& dot : shape->Points)
+        for (ChartDot& dot : shape->Points) {
             dot.BarIndex = 0;
+            dot.PlacedCount = -1;
+        }
     shapes.clear();
 }
 
