@@ -79,10 +79,15 @@ CBarsToCome::CBarsToCome(const CTimeAxis& axis) : m_axis(axis), m_kind(axis.Peri
 
 bool CBarsToCome::IsTradingMinute(std::int64_t t) const
 {
-    DayClock clock;
-    clock.At(t);
-    const int h = clock.Hhmmss(t);
-    const int weekday = clock.Weekday();
+    if (m_dayStart < 0 || t < m_dayStart || t >= m_dayStart + 86400) {
+        DayClock clock;
+        clock.At(t);
+        m_dayStart = clock.Start();
+        m_weekday = clock.Weekday();
+    }
+    const int s = static_cast<int>(t - m_dayStart);
+    const int h = s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+    const int weekday = m_weekday;
     // An evening session trades Monday to Friday, its part after midnight
     // Tuesday to Saturday, the day sessions Monday to Friday.
     const bool open = h < 60000 ? weekday >= 2 && weekday <= 6 : weekday >= 1 && weekday <= 5;

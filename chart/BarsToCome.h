@@ -25,6 +25,9 @@ private:
     const CTimeAxis& m_axis;
     int m_kind = 5;
     int m_count = 1;
+    // The local midnight and weekday of the day last looked at.
+    mutable std::int64_t m_dayStart = -1;
+    mutable int m_weekday = 0;
 };
 
 // The time (low 32 bits) of bar slot `index` right of the last loaded bar;

@@ -161,6 +161,12 @@ void CShape::SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis)
             NotePlacement(dot, *TimeAxis);
             continue;
         }
+        // Before the first bar it lies as many bars before it while that
+        // bar stays the first (new bars come at the other end).
+        if (dot.PlacedCount > 0 && dot.BarIndex < 0 && dot.PlacedFirst == static_cast<int>(TimeAxis->Bar(0).Time)) {
+            NotePlacement(dot, *TimeAxis);
+            continue;
+        }
         PlaceByTime(dot, *TimeAxis);
     }
 }

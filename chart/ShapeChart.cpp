@@ -32,6 +32,22 @@ bool CShapeChart::SnapActive() const
     return GetChartStyle().DrawingMode && (Pen != nullptr || movingPoint);
 }
 
+bool CShapeChart::IsShown(const CShape* shape) const
+{
+    if (!ReplayCut || !TimeAxis)
+        return true;
+    // The intraday axis runs on to the end of the day: the cut is its last
+    // minute with data.
+    const int lastBar = TimeAxis->LastDataBar();
+    if (lastBar < 0)
+        return false;
+    const int last = static_cast<int>(TimeAxis->Bar(lastBar).Time);
+    for (const ChartDot& dot : shape->Points)
+        if (dot.Time > last)
+            return false;
+    return true;
+}
+
 bool CShapeChart::OwnsShape(const IKShape* shape) const
 {
     return std::find(Shapes.begin(), Shapes.end(), shape) != Shapes.end();
@@ -108,6 +124,8 @@ int CShapeChart::GetCursorKind(CPoint point)
         return whole ? 10 : 11;
     }
     for (CShape* shape : Shapes) {
+        if (!IsShown(shape))
+            continue;
         shape->SetAxes(TimeAxis, MainAxis);
         int hit = shape->HitTest(point);
         if (hit == -2)
@@ -135,6 +153,8 @@ bool CShapeChart::PickShapeAt(CPoint point)
 {
     for (size_t i = Shapes.size(); i-- > 0;) {
         CShape* shape = Shapes[i];
+        if (!IsShown(shape) && !shape->Dragging)
+            continue;
         shape->SetAxes(TimeAxis, MainAxis);
         // A shape still being carried is put down; the press goes on to the
         // shapes below it.
@@ -215,7 +235,7 @@ bool CShapeChart::OnMouseMove(CPoint point)
     // The handles of a hovered shape are part of the cursor layer, which the
     // browser repaints after every move.
     for (CShape* shape : Shapes)
-        shape->Hovered = shape->HitTest(point) != -1 ? 1 : 0;
+        shape->Hovered = IsShown(shape) && shape->HitTest(point) != -1 ? 1 : 0;
     return false;
 }
 
@@ -240,7 +260,7 @@ int CShapeChart::HitTest(ChartHitInfo* info, CPoint point)
 {
     for (size_t i = 0; i < Shapes.size(); ++i) {
         CShape* shape = Shapes[i];
-        if (shape->HitTest(point) == -1)
+        if (!IsShown(shape) || shape->HitTest(point) == -1)
             continue;
         info->Kind = 3;
         info->Id = static_cast<int>(i);
@@ -289,6 +309,8 @@ void CShapeChart::DrawShapes(CDC* dc)
         if (IsMainPane)
             shape->SetAxes(TimeAxis, MainAxis);
         shape->Segments.clear();
+        if (!IsShown(shape) && !shape->Dragging)
+            continue;
         if (shape->Dragging) {
             shape->SavedColour = shape->Colour;
             shape->Colour = dragColour;

@@ -95,6 +95,8 @@ public:
 
     // Drawings and marks.
     void LoadDrawings();
+    // Tells the chart whether it replays the past (drawings wait for their bars).
+    void ApplyReplayCut();
     CString DrawingsPath() const;
     bool IsPaneLinked();
     void OnBillChanged() override;

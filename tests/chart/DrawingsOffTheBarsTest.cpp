@@ -205,3 +205,102 @@ TEST_F(DrawingsOffTheBars, APointRightOfTheLastBarReadsBackAndLandsOnItsBar)
 }
 
 }  // namespace
+
+namespace {
+
+ShapeInfo Segment(const DC_KData& from, const DC_KData& to)
+{
+    ShapeInfo info;
+    info.Type = 5;
+    info.Colour = RGB(255, 255, 0);
+    info.Width = 1;
+    info.PointCount = 2;
+    info.Points[0].Time = static_cast<int>(from.Time);
+    info.Points[0].Price = from.Close;
+    info.Points[1].Time = static_cast<int>(to.Time);
+    info.Points[1].Price = to.High + 20;
+    return info;
+}
+
+// A replay chart reads the live chart's drawing file. A segment drawn on the
+// live chart ends on a bar after the bar the replay has reached: the replay
+// shows no line (it would tell where the price went) until that bar comes,
+// then the line with both points on their own bars, as the live chart cut
+// at the same bar draws it.
+TEST_F(DrawingsOffTheBars, AReplayChartShowsALiveDrawingOnlyOnceTheReplayReachesItsLastPoint)
+{
+    for (int kind : {5, 3}) {
+        SCOPED_TRACE("period kind " + std::to_string(kind));
+        const int periodCount = kind == 5 ? 1 : 5;
+        const std::vector<DC_KData> all = SessionBars(kind, periodCount, 300);
+        const int first = 150, second = 200;
+        {
+            OpenChart live;
+            ASSERT_TRUE(live.Open(&market.contract, kind, periodCount));
+            live.chart.SetSeriesBars(all.data(), 300, 0, 0, 0, true);
+            ShapeInfo info = Segment(all[first], all[second]);
+            ASSERT_NE(live.chart.AddShape(&info), nullptr);
+            std::filesystem::create_directories(dir / "user" / "shape");
+            live.chart.SaveShapes(File(kind, periodCount).c_str());
+        }
+        OpenChart replay;
+        ASSERT_TRUE(replay.Open(&market.contract, kind, periodCount));
+        replay.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+        replay.chart.SetSeriesBars(all.data(), second - 3, 0, 0, 0, true);
+        replay.chart.LoadShapes(File(kind, periodCount).c_str());
+        for (int count = second - 3; count <= second + 2; ++count) {
+            SCOPED_TRACE(std::to_string(count) + " bars replayed");
+            replay.chart.SetSeriesBars(all.data(), count, 0, 0, 0, true);
+            const UiImage replayed = replay.Picture(first - 20, count + 4);
+            OpenChart cut;
+            ASSERT_TRUE(cut.Open(&market.contract, kind, periodCount));
+            cut.chart.SetSeriesBars(all.data(), count, 0, 0, 0, true);
+            const bool reached = count > second;
+            if (reached)
+                cut.chart.LoadShapes(File(kind, periodCount).c_str());
+            EXPECT_EQ(charttest::PictureDifference(replayed, cut.Picture(first - 20, count + 4), Bands(cut)), "")
+                << (reached ? "the line as the live chart draws it" : "no line before its last point's bar");
+            ASSERT_EQ(replay.Main()->Shapes.size(), 1u) << "the drawing is kept, only not shown";
+            if (reached) {
+                EXPECT_EQ(replay.Main()->Shapes[0]->Points[0].BarIndex, first);
+                EXPECT_EQ(replay.Main()->Shapes[0]->Points[1].BarIndex, second);
+            }
+        }
+        std::filesystem::remove(File(kind, periodCount));
+    }
+}
+
+// A live chart whose loaded bars begin years (for 30-minute bars, weeks)
+// after a drawing's first point draws the drawing as a chart holding that
+// point's bar draws it: the point lies that many bars left of the first
+// bar, not on it.
+TEST_F(DrawingsOffTheBars, APointBeforeTheFirstBarIsDrawnAsAChartHoldingItsBarDrawsIt)
+{
+    const struct Case {
+        int kind, count, total, loadedFrom;
+    } cases[] = {{5, 1, 900, 800}, {3, 30, 900, 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("period " + std::to_string(c.kind) + " x " + std::to_string(c.count));
+        const std::vector<DC_KData> all = SessionBars(c.kind, c.count, c.total);
+        const ShapeInfo info = Segment(all[10], all[c.total - 20]);
+        OpenChart holding;
+        ASSERT_TRUE(holding.Open(&market.contract, c.kind, c.count));
+        holding.chart.SetSeriesBars(all.data(), c.total, 0, 0, 0, true);
+        ShapeInfo copy = info;
+        ASSERT_NE(holding.chart.AddShape(&copy), nullptr);
+        const int from = c.total - 80, to = c.total + 4;
+        const UiImage expected = holding.Picture(from, to);
+
+        OpenChart later;
+        ASSERT_TRUE(later.Open(&market.contract, c.kind, c.count));
+        later.chart.SetSeriesBars(all.data() + c.loadedFrom, c.total - c.loadedFrom, 0, 0, 0, true);
+        copy = info;
+        ASSERT_NE(later.chart.AddShape(&copy), nullptr);
+        EXPECT_EQ(charttest::PictureDifference(expected, later.Picture(from - c.loadedFrom, to - c.loadedFrom),
+                                               Bands(later)),
+                  "");
+        EXPECT_EQ(later.Main()->Shapes[0]->Points[0].BarIndex, 10 - c.loadedFrom);
+    }
+}
+
+}  // namespace

@@ -382,8 +382,33 @@ TEST_F(ChartIndicatorsTest, ShapeMenuCommandsReachTheChart)
     ChartHitInfo hit;
     hit.Kind = 3;
     AnswerMenu({Text(u"全部删除")});
+    chart()->Commands.clear();
     ctrl.SendMessage(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&hit), 0);
     EXPECT_EQ(chart()->Commands, std::vector<int>{25});
+}
+
+// A replay chart (a replay cell, or a live chart while market replay feeds
+// it) tells its chart that it shows the past up to its last bar, so that
+// drawings reaching past that bar wait for it; a live chart tells it so too.
+TEST_F(ChartIndicatorsTest, ReplayChartsTellTheChartTheirBarsEndThePast)
+{
+    ShowBars();
+    auto told = [&] {
+        for (auto it = chart()->Commands.rbegin(); it != chart()->Commands.rend(); ++it)
+            if (*it == CHART_COMMAND_REPLAY_CUT || *it == CHART_COMMAND_LIVE)
+                return *it;
+        return 0;
+    };
+    EXPECT_EQ(told(), CHART_COMMAND_LIVE);
+    StandInMarketReplay& replay = MarketReplayStandIn();
+    for (int state : {IMarketReplay::Playing, IMarketReplay::Paused, IMarketReplay::Stopped}) {
+        replay.State = state;
+        ctrl.RecreateChart();
+        EXPECT_EQ(told(), state == IMarketReplay::Stopped ? CHART_COMMAND_LIVE : CHART_COMMAND_REPLAY_CUT) << state;
+    }
+    ctrl.Mode = 2;
+    ctrl.RecreateChart();
+    EXPECT_EQ(told(), CHART_COMMAND_REPLAY_CUT) << "a replay cell";
 }
 
 TEST_F(ChartIndicatorsTest, TitleStripClickGoesToTheParent)
