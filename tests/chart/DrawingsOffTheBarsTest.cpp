@@ -304,3 +304,64 @@ TEST_F(DrawingsOffTheBars, APointBeforeTheFirstBarIsDrawnAsAChartHoldingItsBarDr
 }
 
 }  // namespace
+
+namespace {
+
+// A segment's end is picked up, carried right of the last bar and put down
+// there with a click. With snapping on, the click puts it on the last bar
+// (the price line's snap); without, it stays in the slot right of it. When
+// 50 older bars load, it stays where it was put: on the bar it was put on,
+// or as far right of the last bar.
+TEST_F(DrawingsOffTheBars, APointPutDownWithAClickKeepsItsPlaceWhenOlderBarsLoad)
+{
+    for (bool snapping : {true, false}) {
+        SCOPED_TRACE(snapping ? "snapping" : "no snapping");
+        const std::vector<DC_KData> all = SessionBars(5, 1, 150);
+        OpenChart open;
+        ASSERT_TRUE(open.Open(&market.contract, 5, 1));
+        open.chart.SetSeriesBars(all.data() + 50, 100, 0, 0, 0, true);
+        open.chart.SetVisibleRange(40, 104);
+        open.chart.DoCommand(snapping ? 9901 : 9902);
+        ShapeInfo info = Segment(all[90], all[110]);
+        ASSERT_NE(open.chart.AddShape(&info), nullptr);
+        CShape* segment = open.Main()->Shapes[0];
+        open.chart.Redraw();
+        uitest::Pump();
+        const CPoint handle = segment->Pixel(1);
+        auto moveTo = [&](CPoint to, CPoint from) {
+            for (int step = 1; step <= 6; ++step)
+                uitest::MouseMove(open.chart.Window, QPoint(from.x + (to.x - from.x) * step / 6,
+                                                            from.y + (to.y - from.y) * step / 6));
+            open.chart.Redraw();
+            uitest::Pump();
+        };
+        auto click = [&](CPoint p) {
+            uitest::MousePress(open.chart.Window, QPoint(p.x, p.y));
+            uitest::MouseRelease(open.chart.Window, QPoint(p.x, p.y));
+            uitest::Pump();
+        };
+        moveTo(handle, CPoint(handle.x - 30, handle.y));
+        click(handle);
+        ASSERT_EQ(open.Main()->SelectedShape, segment);
+        ASSERT_EQ(segment->DragIndex, 1);
+        const DC_KData& lastBar = all[149];
+        const CPoint target(open.chart.TimeAxis->BarCentre(100), open.Main()->MainAxis->ValueToPixel(lastBar.High));
+        ASSERT_LT(target.x - open.chart.TimeAxis->BarCentre(99), 20) << "within the snap's reach of the last bar";
+        moveTo(target, handle);
+        click(target);
+        ASSERT_EQ(open.Main()->SelectedShape, nullptr);
+        const int placed = segment->Points[1].BarIndex;
+        EXPECT_EQ(placed, snapping ? 99 : 100);
+        if (snapping)
+            EXPECT_EQ(segment->Points[1].Time, static_cast<int>(lastBar.Time)) << "on the last bar";
+
+        open.chart.SetSeriesBars(all.data(), 150, 0, 0, 0, true);
+        open.chart.Redraw();
+        uitest::Pump();
+        EXPECT_EQ(segment->Points[0].BarIndex, 90);
+        EXPECT_EQ(segment->Points[1].BarIndex, placed + 50) << "where it was put";
+    }
+    GetChartStyle().DrawingMode = 1;
+}
+
+}  // namespace
