@@ -24,6 +24,7 @@ bool ReadWholeNumber(const CString& text, double& value)
         return false;
     while (*end == ' ' || *end == '\t')
         ++end;
+    value += 0.0;  // "-0" is 0
     return *end == '\0';
 }
 
