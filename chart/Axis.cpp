@@ -99,16 +99,22 @@ double ChooseAxisStep(double range, int height, bool mainPane, double minStep)
         step *= round % 2 == 0 ? 2 : 5;
         k = intervals();
     }
-    // Prices move in whole ticks: a step never falls below one tick, or the
-    // labels would name prices that cannot be (and repeat once printed).
-    if (k < 4 && height > 500 && step / unit > 1.999) {
-        step /= 2;
+    // Prices move in whole ticks: the step stays a whole number of ticks,
+    // or the labels would name prices that cannot be. A halving of an odd
+    // number of ticks (5 to 2.5) takes the whole ticks below the half.
+    const auto ticks = [&] { return std::llround(step / unit); };
+    const auto halve = [&] {
+        const long long m = ticks();
+        step = static_cast<double>(m / 2) * unit;
+    };
+    if (k < 4 && height > 500 && ticks() >= 2) {
+        halve();
         k *= 2;
     }
-    if (k > 0 && height / k > 1000 && step / unit > 4.999)
-        step /= 5;
-    else if (k > 0 && height / k > 200 && step / unit > 1.999)
-        step /= 2;
+    if (k > 0 && height / k > 1000 && ticks() % 5 == 0 && ticks() >= 5)
+        step = static_cast<double>(ticks() / 5) * unit;
+    else if (k > 0 && height / k > 200 && ticks() >= 2)
+        halve();
     return step;
 }
 
@@ -158,6 +164,7 @@ void CAxis::Draw(CDC* dc)
 void CAxis::DrawPlain(CDC* dc)
 {
     TickPositions.clear();
+    TickLabels.clear();
     const ChartStyle& style = GetChartStyle();
     dc->SetTextColor(style.AxisTextColour);
     dc->SetBkMode(TRANSPARENT);
@@ -185,8 +192,17 @@ void CAxis::DrawPlain(CDC* dc)
     double step = ChooseAxisStep(range, Height(), IsMainPaneAxis(), MinStep);
     if (step <= 0)
         return;
-    double v = (std::trunc(Min / step) - 1) * step;
-    for (int guard = 0; v <= Max && guard < 10000; ++guard, v += step) {
+    // Every line lies on a whole multiple of the step, counted in whole
+    // numbers so that no sum of steps drifts off the price it names.
+    const double first = std::trunc(Min / step) - 1;
+    const bool priced = IsMainPaneAxis();
+    const double unit = std::fabs(MinStep) < 1e-8 ? 1 : MinStep;
+    const long long stepTicks = priced ? std::llround(step / unit) : 0;
+    for (int i = 0; i < 10000; ++i) {
+        const double v = priced ? static_cast<double>((static_cast<long long>(first) + i) * stepTicks) * unit
+                                : (first + i) * step;
+        if (v > Max)
+            break;
         if (v < Min)
             continue;
         int y = ValueToPixel(v);
@@ -195,7 +211,8 @@ void CAxis::DrawPlain(CDC* dc)
         if (style.ValueGrid)
             DrawGridLine(dc, y, 1, true);
         TickPositions.push_back(y);
-        label(y, LabelText(v));
+        TickLabels.push_back(LabelText(v));
+        label(y, TickLabels.back());
     }
 }
 

@@ -61,6 +61,8 @@ public:
 
     int Style = 0;   // 0 plain, 1 percent of base, 2/3 golden section, 4 compounded 1 % steps
     std::vector<int> TickPositions;
+    // The label of each of those lines, as drawn.
+    std::vector<CString> TickLabels;
     CAxis* TickSource = nullptr;
     double Base = 50.0;
     int NoGrid = 0;

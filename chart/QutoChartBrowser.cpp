@@ -498,6 +498,8 @@ void CQutoChartBrowser::DoCommand(int id)
         GetChartStyle().DrawingMode = 1;
     else if (id == 9902)
         GetChartStyle().DrawingMode = 0;
+    else if (id == CHART_COMMAND_REPLAY_CUT || id == CHART_COMMAND_LIVE)
+        pane->ReplayCut = id == CHART_COMMAND_REPLAY_CUT;
     else
         pane->SetDrawTool(id);
 }

@@ -1,5 +1,6 @@
 #include "chart/Shape.h"
 
+#include "chart/BarsToCome.h"
 #include "chart/ChartDrawHelpers.h"
 #include "chart/ShapeChart.h"
 #include "chart/TimeAxis.h"
@@ -88,15 +89,41 @@ int FindBarOfTime(const CTimeAxis& axis, int time)
     return count > 0 ? count - 1 : 0;
 }
 
-void CShape::AnchorPastLast(ChartDot& dot, const CTimeAxis& axis)
+namespace {
+
+void NotePlacement(ChartDot& dot, const CTimeAxis& axis)
 {
-    const int last = axis.BarCount() - 1;
-    if (last >= 0 && dot.BarIndex > last) {
-        dot.AnchorTime = static_cast<int>(axis.Bar(last).Time);
-        dot.PastAnchor = dot.BarIndex - last;
-    } else {
-        dot.AnchorTime = dot.PastAnchor = 0;
-    }
+    const int count = axis.BarCount();
+    dot.PlacedCount = count;
+    dot.PlacedFirst = count > 0 ? static_cast<int>(axis.Bar(0).Time) : 0;
+    dot.PlacedLast = count > 0 ? static_cast<int>(axis.Bar(count - 1).Time) : 0;
+}
+
+bool PlacedAgainst(const ChartDot& dot, const CTimeAxis& axis)
+{
+    const int count = axis.BarCount();
+    return dot.PlacedCount == count && count > 0 && dot.PlacedFirst == static_cast<int>(axis.Bar(0).Time) &&
+           dot.PlacedLast == static_cast<int>(axis.Bar(count - 1).Time);
+}
+
+} // namespace
+
+void CShape::TakeTimeOfSlot(ChartDot& dot, const CTimeAxis& axis)
+{
+    const int count = axis.BarCount();
+    if (count == 0)
+        return;
+    if (dot.BarIndex >= count)
+        dot.Time = TimeOfSlotToCome(axis, dot.BarIndex);
+    else
+        dot.Time = static_cast<int>(axis.Bar(std::max(0, dot.BarIndex)).Time);
+    NotePlacement(dot, axis);
+}
+
+void CShape::PlaceByTime(ChartDot& dot, const CTimeAxis& axis)
+{
+    dot.BarIndex = SlotOfTime(axis, dot.Time);
+    NotePlacement(dot, axis);
 }
 
 void CShape::BindPoints(CTimeAxis* timeAxis, CAxis* valueAxis)
@@ -106,12 +133,10 @@ void CShape::BindPoints(CTimeAxis* timeAxis, CAxis* valueAxis)
     if (!timeAxis)
         return;
     for (ChartDot& dot : Points) {
-        if (dot.Time < 1 && dot.BarIndex >= 0 && dot.BarIndex < timeAxis->BarCount())
-            dot.Time = static_cast<int>(timeAxis->Bar(dot.BarIndex).Time);
-        else if (dot.Time >= 1)
-            dot.BarIndex = FindBarOfTime(*timeAxis, dot.Time);
+        if (dot.Time < 1)
+            TakeTimeOfSlot(dot, *timeAxis);
         else
-            AnchorPastLast(dot, *timeAxis);
+            PlaceByTime(dot, *timeAxis);
     }
 }
 
@@ -121,33 +146,28 @@ void CShape::SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis)
     ValueAxis = valueAxis;
     if (!TimeAxis || Points.empty())
         return;
-    // Points read from a file (first bar index 0) are placed by their times.
-    const bool fromFile = Points[0].BarIndex == 0;
     const int count = TimeAxis->BarCount();
     for (ChartDot& dot : Points) {
-        if (dot.PastAnchor > 0) {
-            // Right of the last bar: as far right of its anchor bar as it
-            // was placed, wherever older history put that bar. Once bars
-            // arrived under it, it takes its bar's time.
-            dot.BarIndex = FindBarOfTime(*TimeAxis, dot.AnchorTime) + dot.PastAnchor;
-            if (dot.BarIndex < count) {
-                dot.Time = static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time);
-                dot.AnchorTime = dot.PastAnchor = 0;
-            }
+        // A point without a time (drawn without bars) keeps its slot; one
+        // placed against these very bars keeps it too.
+        if (dot.Time <= 0 || PlacedAgainst(dot, *TimeAxis))
+            continue;
+        // The series under it changed (grew, was replaced, was read with
+        // the drawing file): a point still on the bar of its time stays,
+        // any other finds its slot by its time, off the bars when they do
+        // not hold it.
+        if (dot.PlacedCount >= 0 && dot.BarIndex >= 0 && dot.BarIndex < count &&
+            static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time) == dot.Time) {
+            NotePlacement(dot, *TimeAxis);
             continue;
         }
-        if (dot.Time <= 0)
+        // Before the first bar it lies as many bars before it while that
+        // bar stays the first (new bars come at the other end).
+        if (dot.PlacedCount > 0 && dot.BarIndex < 0 && dot.PlacedFirst == static_cast<int>(TimeAxis->Bar(0).Time)) {
+            NotePlacement(dot, *TimeAxis);
             continue;
-        if (!fromFile) {
-            // A point beyond the bars keeps its place; one on a bar keeps it
-            // while that bar is its own. The series under it may have been
-            // replaced or grown at its front: it finds its bar by its time.
-            if (dot.BarIndex < 0 || dot.BarIndex >= count)
-                continue;
-            if (static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time) == dot.Time)
-                continue;
         }
-        dot.BarIndex = FindBarOfTime(*TimeAxis, dot.Time);
+        PlaceByTime(dot, *TimeAxis);
     }
 }
 
@@ -234,11 +254,8 @@ void CShape::DragTo(CPoint point, const ChartSnap* snap)
         dot.Price = ValueAxis->PixelToValue(p.y, false);
         if (count == 0)
             dot.Time = previousTime;
-        else if (dot.BarIndex >= 0 && dot.BarIndex < count)
-            dot.Time = static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time);
         else
-            dot.Time = static_cast<int>(TimeAxis->Bar(0).Time);
-        AnchorPastLast(dot, *TimeAxis);
+            TakeTimeOfSlot(dot, *TimeAxis);
     };
     size_t n = std::min(Points.size(), DragPixels.size());
     if (DragIndex < 0) {
@@ -256,9 +273,7 @@ void CShape::DragTo(CPoint point, const ChartSnap* snap)
     if (snap && snap->Value >= 0) {
         Points[i].BarIndex = snap->Bar;
         Points[i].Price = snap->Value;
-        if (snap->Bar >= 0 && snap->Bar < count)
-            Points[i].Time = static_cast<int>(TimeAxis->Bar(snap->Bar).Time);
-        AnchorPastLast(Points[i], *TimeAxis);
+        TakeTimeOfSlot(Points[i], *TimeAxis);
     }
 }
 
@@ -327,7 +342,7 @@ double CShape::PriceAtLastBar(const ChartDot& a, const ChartDot& b) const
 {
     if (!TimeAxis || TimeAxis->BarCount() == 0)
         return 0;
-    int i1 = FindBarOfTime(*TimeAxis, a.Time), i2 = FindBarOfTime(*TimeAxis, b.Time);
+    int i1 = SlotOfTime(*TimeAxis, a.Time), i2 = SlotOfTime(*TimeAxis, b.Time);
     if (i1 < 0 || i2 < 0 || i1 == i2)
         return 0;
     if (a.Price == b.Price)

@@ -19,11 +19,12 @@ struct ChartDot {
     int Time = 0;      // low 32 bits of the bar's time, 0 = not yet known
     int BarIndex = 0;
     double Price = 0;
-    // A point in the room right of the last bar has no bar of its own: it
-    // lies PastAnchor slots right of the bar whose time is AnchorTime (the
-    // last bar when it was placed). 0 for a point on or left of the bars.
-    int AnchorTime = 0;
-    int PastAnchor = 0;
+    // The bars BarIndex was found against (first and last bar time, bar
+    // count; PlacedCount -1 before the point was placed): while they stay,
+    // the point stays, and a point off the bars is not counted out again.
+    int PlacedFirst = 0;
+    int PlacedLast = 0;
+    int PlacedCount = -1;
 };
 
 // One hit segment of a drawn shape, in client pixels.
@@ -70,9 +71,13 @@ public:
                      bool fromP1 = false);
     // The line from p1 through p2 to the edge of the pixel space.
     CLine Ray(CDC* dc, POINT p1, POINT p2, COLORREF colour, int width);
-    // Anchors a point right of the last bar to that bar; clears the anchor
-    // of any other point.
-    static void AnchorPastLast(ChartDot& dot, const CTimeAxis& axis);
+    // Gives a point the time of its bar slot: its bar's time on the bars,
+    // the time that bar will carry right of the last bar (the first bar's
+    // time left of the first).
+    static void TakeTimeOfSlot(ChartDot& dot, const CTimeAxis& axis);
+    // Finds a point's slot by its time: its bar on the bars, the slot of
+    // that time among the bars to come or gone before off them.
+    static void PlaceByTime(ChartDot& dot, const CTimeAxis& axis);
     // Price of the line through two points at the last bar; 0 when it has none.
     double PriceAtLastBar(const ChartDot& a, const ChartDot& b) const;
 

@@ -32,6 +32,22 @@ bool CShapeChart::SnapActive() const
     return GetChartStyle().DrawingMode && (Pen != nullptr || movingPoint);
 }
 
+bool CShapeChart::IsShown(const CShape* shape) const
+{
+    if (!ReplayCut || !TimeAxis)
+        return true;
+    // The intraday axis runs on to the end of the day: the cut is its last
+    // minute with data.
+    const int lastBar = TimeAxis->LastDataBar();
+    if (lastBar < 0)
+        return false;
+    const int last = static_cast<int>(TimeAxis->Bar(lastBar).Time);
+    for (const ChartDot& dot : shape->Points)
+        if (dot.Time > last)
+            return false;
+    return true;
+}
+
 bool CShapeChart::OwnsShape(const IKShape* shape) const
 {
     return std::find(Shapes.begin(), Shapes.end(), shape) != Shapes.end();
@@ -108,6 +124,8 @@ int CShapeChart::GetCursorKind(CPoint point)
         return whole ? 10 : 11;
     }
     for (CShape* shape : Shapes) {
+        if (!IsShown(shape))
+            continue;
         shape->SetAxes(TimeAxis, MainAxis);
         int hit = shape->HitTest(point);
         if (hit == -2)
@@ -135,6 +153,8 @@ bool CShapeChart::PickShapeAt(CPoint point)
 {
     for (size_t i = Shapes.size(); i-- > 0;) {
         CShape* shape = Shapes[i];
+        if (!IsShown(shape) && !shape->Dragging)
+            continue;
         shape->SetAxes(TimeAxis, MainAxis);
         // A shape still being carried is put down; the press goes on to the
         // shapes below it.
@@ -179,10 +199,8 @@ bool CShapeChart::OnLButtonDown(CPoint point)
         ChartDot& dot = shape->Points[static_cast<size_t>(shape->DragIndex)];
         dot.BarIndex = Snap.Bar;
         dot.Price = Snap.Value;
-        if (TimeAxis && Snap.Bar >= 0 && Snap.Bar < TimeAxis->BarCount())
-            dot.Time = static_cast<int>(TimeAxis->Bar(Snap.Bar).Time);
         if (TimeAxis)
-            CShape::AnchorPastLast(dot, *TimeAxis);
+            CShape::TakeTimeOfSlot(dot, *TimeAxis);
     }
     shape->StartOrStopDrag(point);
     SelectedShape = nullptr;
@@ -217,7 +235,7 @@ bool CShapeChart::OnMouseMove(CPoint point)
     // The handles of a hovered shape are part of the cursor layer, which the
     // browser repaints after every move.
     for (CShape* shape : Shapes)
-        shape->Hovered = shape->HitTest(point) != -1 ? 1 : 0;
+        shape->Hovered = IsShown(shape) && shape->HitTest(point) != -1 ? 1 : 0;
     return false;
 }
 
@@ -242,7 +260,7 @@ int CShapeChart::HitTest(ChartHitInfo* info, CPoint point)
 {
     for (size_t i = 0; i < Shapes.size(); ++i) {
         CShape* shape = Shapes[i];
-        if (shape->HitTest(point) == -1)
+        if (!IsShown(shape) || shape->HitTest(point) == -1)
             continue;
         info->Kind = 3;
         info->Id = static_cast<int>(i);
@@ -291,6 +309,8 @@ void CShapeChart::DrawShapes(CDC* dc)
         if (IsMainPane)
             shape->SetAxes(TimeAxis, MainAxis);
         shape->Segments.clear();
+        if (!IsShown(shape) && !shape->Dragging)
+            continue;
         if (shape->Dragging) {
             shape->SavedColour = shape->Colour;
             shape->Colour = dragColour;
@@ -336,8 +356,10 @@ void CShapeChart::TakeShapes(std::vector<CShape*>& shapes)
     Shapes = shapes;
     SelectedShape = nullptr;
     for (CShape* shape : Shapes)
-        for (ChartDot& dot : shape->Points)
+        for (ChartDot& dot : shape->Points) {
             dot.BarIndex = 0;
+            dot.PlacedCount = -1;
+        }
     shapes.clear();
 }
 

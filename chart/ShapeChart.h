@@ -53,7 +53,12 @@ public:
     // out are deleted; new ones find their bars by time).
     void KeepShapes(const std::vector<CShape*>& shapes);
 
+    // Whether the shape is shown: on a replay chart (ReplayCut) a drawing
+    // with a point after the last bar is not, as that bar has not come yet.
+    bool IsShown(const CShape* shape) const;
+
     ChartSnap Snap;
+    bool ReplayCut = false;
     int ToolType = 0;
     CShapePen* Pen = nullptr;
     std::vector<CShape*> Shapes;

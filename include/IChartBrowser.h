@@ -37,6 +37,12 @@ constexpr UINT UM_CHART_ZOOM_KEY = 37113;      // posted: 1 up, 2 down
 constexpr UINT UM_CHART_MAX_BUTTON = 37115;    // sent: 2, 0 (the caption's link button)
 
 // Word parameter of UM_CHART_CLICK: what was clicked. Both sides read these.
+// DoCommand: the chart replays the past up to its last bar, a drawing with a
+// point after that bar is not shown until the replay reaches it (9903); the
+// chart shows live bars again (9904).
+constexpr int CHART_COMMAND_REPLAY_CUT = 9903;
+constexpr int CHART_COMMAND_LIVE = 9904;
+
 constexpr WPARAM CHART_CLICK_STRIP = 0;   // the side arrow or title strip: the host shows or hides its info panel
 constexpr WPARAM CHART_CLICK_ICON = 1;    // an event icon; long parameter its ButtonInfo Id
 constexpr WPARAM CHART_CLICK_CLOSE = 2;   // a close box; long parameter the pane (0: the price pane's,

@@ -18,7 +18,6 @@
 namespace {
 
 // A chart beyond this many bars is rebuilt from a fresh request.
-constexpr int MAX_CHART_BARS = 110000;
 constexpr int MAX_GROWN_BARS = 100000;
 constexpr int MAX_INTRADAY_DAYS = 10;
 constexpr int SERIES_TAG_REPLAY_CHART = 2;
@@ -169,6 +168,7 @@ void CCChartCtrl::ApplyChartSetters(bool addPanes)
     if (ShowStripAlways)
         m_chart->ShowSwitchStrip(true);
     m_chart->EnableReplayMenu(Mode != 2);
+    ApplyReplayCut();
     m_chart->SetTimeServer(this);
     if (addPanes) {
         for (std::size_t i = 1; i < m_pending.size(); ++i)
@@ -176,6 +176,16 @@ void CCChartCtrl::ApplyChartSetters(bool addPanes)
     }
     m_chart->SetShowOption(ShowOption);
     m_chart->ShowSwitchStrip(ShowStrip);
+}
+
+void CCChartCtrl::ApplyReplayCut()
+{
+    // A replay chart, and a live chart while market replay feeds it, shows
+    // the past up to its last bar: drawings reaching past it wait for it.
+    IMarketReplay* replay = InstalledService<IMarketReplay>::Get();
+    const bool replaying = Mode == 2 || (Mode == 0 && replay && replay->GetState() != IMarketReplay::Stopped);
+    if (m_chart)
+        m_chart->DoCommand(replaying ? CHART_COMMAND_REPLAY_CUT : CHART_COMMAND_LIVE);
 }
 
 void CCChartCtrl::QueueDefaultIndicators()
@@ -725,6 +735,7 @@ void CCChartCtrl::OnHisDataReset(WPARAM kind)
         RecreateChart();
         return;
     }
+    ApplyReplayCut();
     // The replay clock jumped: drop what lies at or after the new time.
     const std::int64_t now = Now();
     if (m_periodKind > 4) {

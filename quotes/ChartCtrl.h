@@ -30,8 +30,9 @@ class CMenu;
 
 // The chart dialogs a chart control opens; the dialogs' side fills them in.
 struct ChartDialogHooks {
-    // Edits a copy of an indicator's parameters; true after OK.
-    std::function<bool(CWnd* owner, FormulaParamList& params, bool& saveAsDefault)> EditParams;
+    // Edits a copy of the parameters of the named indicator; true after OK.
+    std::function<bool(CWnd* owner, const CString& formula, FormulaParamList& params, bool& saveAsDefault)>
+        EditParams;
     // The time locator, opened with a bar time for the target window.
     std::function<void(CWnd* target, std::int64_t time)> TimeLocator;
     // The one-day history chart of a contract.
@@ -94,6 +95,8 @@ public:
 
     // Drawings and marks.
     void LoadDrawings();
+    // Tells the chart whether it replays the past (drawings wait for their bars).
+    void ApplyReplayCut();
     CString DrawingsPath() const;
     bool IsPaneLinked();
     void OnBillChanged() override;

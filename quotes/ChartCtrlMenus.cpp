@@ -82,7 +82,7 @@ void CCChartCtrl::EditIndicatorParams(CFormulaItem* item)
     info.OnMainPane = item->OnMainPane;
     info.Remark = item->Remark;
     bool saveAsDefault = false;
-    if (!edit || !edit(this, info.Params, saveAsDefault))
+    if (!edit || !edit(this, info.Name, info.Params, saveAsDefault))
         return;
     if (saveAsDefault)
         FormulaCatalogue::Instance().SaveFormulaParams(info.Name, info.Params);

@@ -1,16 +1,32 @@
 #include "quotes/DlgModiParams.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Resources.h"
+#include "quotes/FormulaFactory.h"
 #include "widgets/MyMessageBox.h"
 
 namespace {
 
-// The shortest period an indicator takes, in bars.
-constexpr int kLeastPeriod = 1;
+// Reads a whole number written alone (blanks around it allowed); false for
+// anything else: no number, a fraction, a number followed by more text.
+bool ReadWholeNumber(const CString& text, double& value)
+{
+    const char* begin = text;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(begin, &end);
+    if (end == begin || errno == ERANGE || !std::isfinite(value) || value != std::floor(value))
+        return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    value += 0.0;  // "-0" is 0
+    return *end == '\0';
+}
 
 void RegisterTemplate()
 {
@@ -36,9 +52,10 @@ void RegisterTemplate()
 
 CDlgModiParams::CDlgModiParams(CWnd* parent) : CDialog((RegisterTemplate(), IDD_MODI_PARAMS), parent) {}
 
-bool CDlgModiParams::Edit(CWnd* owner, FormulaParamList& params, bool& saveAsDefault)
+bool CDlgModiParams::Edit(CWnd* owner, const CString& formula, FormulaParamList& params, bool& saveAsDefault)
 {
     CDlgModiParams dialog(owner);
+    dialog.Formula = formula;
     dialog.Params = params;
     if (dialog.DoModal() != IDOK)
         return false;
@@ -76,18 +93,25 @@ BOOL CDlgModiParams::OnInitDialog()
 
 void CDlgModiParams::OnOK()
 {
-    // Every numeric parameter of the indicators counts bars: a period below
-    // one bar (or no number, read as 0) is refused and nothing is stored.
+    // Every numeric parameter of the indicators counts bars: a whole number
+    // from the least its formula takes to the most bars a chart holds. Any
+    // other text is refused with a message and nothing is stored.
+    const int least = LeastFormulaParam(Formula);
     std::vector<double> values(m_edits.size(), 0);
     for (int i = 0; i < Params.Count() && i < static_cast<int>(m_edits.size()); ++i) {
         if (Params[i].Type == FORMULA_PARAM_TEXT)
             continue;
         CString text;
         m_edits[static_cast<std::size_t>(i)]->GetWindowText(text);
-        values[static_cast<std::size_t>(i)] = std::atof(text);
-        if (values[static_cast<std::size_t>(i)] < kLeastPeriod) {
-            CString message;
-            message.Format("参数%s不能小于%d", Params[i].Name.c_str(), kLeastPeriod);
+        double& value = values[static_cast<std::size_t>(i)];
+        CString message;
+        if (!ReadWholeNumber(text, value))
+            message.Format("参数%s必须是整数", Params[i].Name.c_str());
+        else if (value < least)
+            message.Format("参数%s不能小于%d", Params[i].Name.c_str(), least);
+        else if (value > MAX_CHART_BARS)
+            message.Format("参数%s不能大于%d", Params[i].Name.c_str(), MAX_CHART_BARS);
+        if (!message.IsEmpty()) {
             MyMessageBox(message, nullptr, 0);
             m_edits[static_cast<std::size_t>(i)]->SetFocus();
             m_edits[static_cast<std::size_t>(i)]->SetSel(0, -1);

@@ -18,11 +18,13 @@ class CDlgModiParams : public CDialog {
 public:
     explicit CDlgModiParams(CWnd* parent = nullptr);
 
+    CString Formula;  // the indicator's name: its formula sets the least value
     FormulaParamList Params;
     bool SaveAsDefault = false;
 
-    // Runs the dialog on params; true after OK with the edited values in params.
-    static bool Edit(CWnd* owner, FormulaParamList& params, bool& saveAsDefault);
+    // Runs the dialog on the named indicator's params; true after OK with
+    // the edited values in params.
+    static bool Edit(CWnd* owner, const CString& formula, FormulaParamList& params, bool& saveAsDefault);
 
 protected:
     BOOL OnInitDialog() override;

@@ -8,3 +8,8 @@
 // nothing) for an unknown name. Each object takes the next serial number. The
 // caller owns the object and deletes it through its virtual destructor.
 CFormula* FormulaFactory(const CString& name);
+
+// The least value a numeric parameter of the indicator takes: 0 where the
+// formula gives it a meaning (an average of period 0 draws no line), else 1
+// (a period of no bars would divide by nothing).
+int LeastFormulaParam(const CString& name);

@@ -22,6 +22,9 @@ struct FormulaParam {
     int AsInt() const { return static_cast<int>(Value + 0.00001); }
 };
 
+// The most bars a chart control holds; a period counted in bars ends there.
+constexpr int MAX_CHART_BARS = 110000;
+
 // A counted array of parameters; copies are deep.
 class FormulaParamList {
 public:

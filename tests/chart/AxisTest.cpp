@@ -44,44 +44,6 @@ TEST(ChartAxisStep, ChoiceByPaneAndHeight)
             << c.range << " over " << c.height << (c.main ? " main" : " other");
 }
 
-// Prices move in whole ticks: a price axis whose step fell below one tick
-// would label ticks that do not exist (printed with the contract's decimals
-// they repeat, as 2926, 2926, 2925). Ranges of a few ticks on tall axes.
-TEST(ChartAxisStep, APriceStepIsNeverBelowOneTick)
-{
-    struct Row {
-        double tick;
-        int decimals;
-        double min;
-        double ticks;  // range in ticks
-    } rows[] = {
-        {1, 0, 2924, 3},
-        {1, 0, 2924, 7},
-        {0.2, 1, 512.4, 3},
-        {0.2, 1, 512.4, 2},
-        {0.02, 2, 3.58, 3},
-        {0.02, 2, 3.58, 1},
-    };
-    for (const Row& r : rows)
-        for (int height : {120, 350, 501, 800, 1300}) {
-            const double max = r.min + r.ticks * r.tick;
-            const double step = ChooseAxisStep(max - r.min, height, true, r.tick);
-            SCOPED_TRACE(std::to_string(r.tick) + " tick, " + std::to_string(r.ticks) + " ticks over " +
-                         std::to_string(height) + " px");
-            EXPECT_GE(step, r.tick * (1 - 1e-9));
-            std::vector<std::string> labels;
-            for (double v = std::ceil(r.min / step - 1e-9) * step; v <= max + 1e-9; v += step) {
-                char text[32];
-                std::snprintf(text, sizeof text, "%.*f", r.decimals, v);
-                labels.push_back(text);
-            }
-            std::vector<std::string> distinct = labels;
-            std::sort(distinct.begin(), distinct.end());
-            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-            EXPECT_EQ(distinct.size(), labels.size()) << "labels repeat: " << ::testing::PrintToString(labels);
-        }
-}
-
 TEST(ChartAxisMapping, ValueToPixelAndBack)
 {
     CAxis axis;
@@ -288,6 +250,72 @@ TEST_F(ChartAxisDraw, PlainTicksKeepClearOfTheEdges)
     axis.MinStep = 1000;
     axis.Draw(&dc);
     EXPECT_TRUE(axis.TickPositions.empty()) << "main-pane range below the price step";
+}
+
+// Prices move in whole ticks: on the main pane every line of the price axis
+// lies on a whole number of ticks and its label reads that price at the
+// contract's decimals. Ranges of 12 to 39 ticks (starting on and between
+// ticks) on axes 500 to 1400 pixels high, for ticks of 1, 5, 0.5, 0.2 and
+// 0.01; a line's price is found from its pixel alone.
+TEST(ChartAxisPriceLines, EveryLineIsAWholeTickAndItsLabelReadsIt)
+{
+    uitest::Pump();
+    CKChart pane;
+    pane.IsMainPane = true;
+    pane.Rect = CRect(0, 0, 400, 1500);
+    pane.PlotRect = CRect(0, 24, 300, 1500);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, 400, 1500);
+    dc.SelectObject(&bitmap);
+    struct Contract {
+        double tick;
+        int decimals;
+        double base;
+    } contracts[] = {{1, 0, 2899}, {5, 0, 18455}, {0.5, 1, 381}, {0.2, 1, 512.4}, {0.01, 2, 3.58}};
+    int cases = 0, failures = 0;
+    for (const Contract& c : contracts)
+        for (int ticks = 12; ticks <= 39 && failures < 5; ++ticks)
+            for (double offset : {0.0, 0.5})
+                for (int height = 500; height <= 1400 && failures < 5; height += 13) {
+                    CAxis axis(&pane);
+                    axis.SetBand(CRect(300, 24, 400, 24 + height));
+                    axis.MinStep = c.tick;
+                    axis.Decimals = c.decimals;
+                    const double min = c.base + offset * c.tick;
+                    axis.SetRange(min, min + ticks * c.tick);
+                    axis.Draw(&dc);
+                    ++cases;
+                    std::string found;
+                    if (axis.TickPositions.size() < 2 || axis.TickLabels.size() != axis.TickPositions.size())
+                        found = "fewer than two lines";
+                    for (std::size_t i = 0; found.empty() && i < axis.TickPositions.size(); ++i) {
+                        const int y = axis.TickPositions[i];
+                        // The whole tick at that pixel: a tick spans more than 12 pixels here.
+                        const long long n = std::llround(axis.PixelToValue(y, false) / c.tick);
+                        long long onLine = 0;
+                        int matches = 0;
+                        for (long long m = n - 2; m <= n + 2; ++m)
+                            if (axis.ValueToPixel(static_cast<double>(m) * c.tick) == y) {
+                                onLine = m;
+                                ++matches;
+                            }
+                        char expected[32];
+                        std::snprintf(expected, sizeof expected, "%.*f", c.decimals,
+                                      static_cast<double>(onLine) * c.tick);
+                        if (matches != 1)
+                            found = "the line at y " + std::to_string(y) + " (labelled " +
+                                    std::string(axis.TickLabels[i]) + ") lies on no whole tick";
+                        else if (axis.TickLabels[i] != expected)
+                            found = "the line of " + std::string(expected) + " is labelled " +
+                                    std::string(axis.TickLabels[i]);
+                    }
+                    if (!found.empty() && ++failures <= 5)
+                        ADD_FAILURE() << "tick " << c.tick << ", " << ticks << " ticks from " << min << " over "
+                                      << height << " px: " << found;
+                }
+    EXPECT_EQ(failures, 0) << "of " << cases << " axes";
 }
 
 TEST_F(ChartAxisDraw, PercentAxisLabelsAroundTheBase)

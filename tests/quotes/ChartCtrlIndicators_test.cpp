@@ -18,6 +18,8 @@
 #include "quotes/ChartCtrlHost.h"
 #include "quotes/ChartMessages.h"
 #include "quotes/ChartSeriesConvert.h"
+#include "quotes/DlgModiParams.h"
+#include "widgets/MyMessageBox.h"
 #include "quotes/FormulaCatalogue.h"
 #include "widgets/ShellMessages.h"
 #include "tests/quotes/ChartCtrlFixture.h"
@@ -380,8 +382,33 @@ TEST_F(ChartIndicatorsTest, ShapeMenuCommandsReachTheChart)
     ChartHitInfo hit;
     hit.Kind = 3;
     AnswerMenu({Text(u"全部删除")});
+    chart()->Commands.clear();
     ctrl.SendMessage(UM_CHART_RBUTTONUP, reinterpret_cast<WPARAM>(&hit), 0);
     EXPECT_EQ(chart()->Commands, std::vector<int>{25});
+}
+
+// A replay chart (a replay cell, or a live chart while market replay feeds
+// it) tells its chart that it shows the past up to its last bar, so that
+// drawings reaching past that bar wait for it; a live chart tells it so too.
+TEST_F(ChartIndicatorsTest, ReplayChartsTellTheChartTheirBarsEndThePast)
+{
+    ShowBars();
+    auto told = [&] {
+        for (auto it = chart()->Commands.rbegin(); it != chart()->Commands.rend(); ++it)
+            if (*it == CHART_COMMAND_REPLAY_CUT || *it == CHART_COMMAND_LIVE)
+                return *it;
+        return 0;
+    };
+    EXPECT_EQ(told(), CHART_COMMAND_LIVE);
+    StandInMarketReplay& replay = MarketReplayStandIn();
+    for (int state : {IMarketReplay::Playing, IMarketReplay::Paused, IMarketReplay::Stopped}) {
+        replay.State = state;
+        ctrl.RecreateChart();
+        EXPECT_EQ(told(), state == IMarketReplay::Stopped ? CHART_COMMAND_LIVE : CHART_COMMAND_REPLAY_CUT) << state;
+    }
+    ctrl.Mode = 2;
+    ctrl.RecreateChart();
+    EXPECT_EQ(told(), CHART_COMMAND_REPLAY_CUT) << "a replay cell";
 }
 
 TEST_F(ChartIndicatorsTest, TitleStripClickGoesToTheParent)
@@ -464,6 +491,76 @@ TEST_F(ChartIndicatorsTest, RemovingAnIndicatorRenumbersTheHigherPanes)
     EXPECT_EQ(Placement(), (P{{1, "VOL"}, {2, "MACD"}}));
 }
 
+// An average line is switched off in the parameter dialog by a period of 0:
+// typed into MA's third edit, the chart shows the five other lines named by
+// their periods, each in the colour of its position. RSI refuses the same 0.
+TEST_F(ChartIndicatorsTest, AnAverageOfPeriodZeroLeavesItsLineOut)
+{
+    ShowBars();
+    auto lines = [&](const char* name) {
+        std::vector<std::pair<std::string, int>> out;
+        if (FakeChart::Group* g = chart()->FindGroup(name); g && g->Data)
+            for (const auto& line : g->Data->Lines)
+                out.emplace_back(line->Name, line->Colour);
+        return out;
+    };
+    // The real dialog, opened from the indicator's menu, gets the text typed
+    // into one edit and "确定"; a refusal's message is answered and the
+    // dialog then cancelled.
+    int index = 0;
+    const char* typed = "";
+    CString refusal;
+    auto& hook = ChartDialogHooks::Instance().EditParams;
+    const auto saved = hook;
+    hook = [&](CWnd* owner, const CString& formula, FormulaParamList& params, bool& save) {
+        uitest::RunSoon([&] {
+            CDlgModiParams* dialog = nullptr;
+            ASSERT_TRUE(uitest::PumpUntil([&] { return (dialog = uitest::FindVisible<CDlgModiParams>()) != nullptr; }));
+            dialog->SetDlgItemText(IDC_PARAM_FIRST_EDIT + static_cast<UINT>(index), typed);
+            bool answered = false;
+            uitest::RunSoon([&] {
+                CMyMessageBox* box = nullptr;
+                ASSERT_TRUE(uitest::PumpUntil(
+                    [&] { return answered || (box = uitest::FindVisible<CMyMessageBox>()) != nullptr; }));
+                if (!box)
+                    return;
+                refusal = box->m_strText;
+                box->EndDialog(IDOK);
+            });
+            dialog->SendMessage(WM_COMMAND, IDOK, 0);
+            answered = true;
+            if (dialog->IsWindowVisible())
+                dialog->EndDialog(IDCANCEL);
+        });
+        return CDlgModiParams::Edit(owner, formula, params, save);
+    };
+    auto editFromMenu = [&](const char* name, int edit, const char* text) {
+        index = edit;
+        typed = text;
+        refusal.Empty();
+        chart()->NextHit.Kind = 6;
+        chart()->NextHit.Id = Item(name)->GroupId;
+        AnswerMenu({Text(u"参数设置")});
+        ctrl.SendMessage(UM_CHART_LBUTTONUP, 10, 10);
+    };
+    using L = std::vector<std::pair<std::string, int>>;
+    ASSERT_EQ(ctrl.AddIndicatorByName("MA", 0), 1);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return lines("MA").size() == 6; }));
+    editFromMenu("MA", 2, "0");
+    ASSERT_EQ(std::string(refusal), "") << "the average's 0 is taken";
+    ASSERT_TRUE(uitest::PumpUntil([&] { return lines("MA").size() == 5; })) << ::testing::PrintToString(lines("MA"));
+    EXPECT_EQ(lines("MA"), (L{{"MA5", 0}, {"MA10", 1}, {"MA30", 3}, {"MA60", 4}, {"MA90", 5}}));
+    EXPECT_EQ(Item("MA")->Params[2].Value, 0);
+
+    ctrl.SetPaneCount(2);
+    ASSERT_EQ(ctrl.AddIndicatorByName("RSI", 1), 1);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return lines("RSI").size() == 1; }));
+    editFromMenu("RSI", 0, "0");
+    hook = saved;
+    EXPECT_EQ(refusal, "参数N1不能小于1");
+    EXPECT_EQ(Item("RSI")->Params[0].Value, 6);
+}
+
 // The indicator menu runs its own loop: an indicator removed meanwhile (a
 // data reset, a re-creation) is not touched once the menu returns; the
 // choice does nothing.
@@ -475,7 +572,7 @@ TEST_F(ChartIndicatorsTest, AnIndicatorGoneWhileItsMenuIsOpenIsLeftAlone)
     int edits = 0;
     auto& hook = ChartDialogHooks::Instance().EditParams;
     const auto saved = hook;
-    hook = [&](CWnd*, FormulaParamList&, bool&) {
+    hook = [&](CWnd*, const CString&, FormulaParamList&, bool&) {
         ++edits;
         return false;
     };

@@ -123,40 +123,63 @@ TEST(ChartDialogs, ParameterEditorShowsOneRowAParameter)
     EXPECT_FALSE(dialog.SaveAsDefault);
 }
 
-// A period below one bar, or no number at all, is refused with a message
+// Each parameter takes what its formula can use: MA and EMA take 0 (that
+// line is left out), the other periods need a bar at least; a period is a
+// whole number no longer than a chart holds. A refused text gets a message
 // naming the parameter; the dialog stays open and the values stay as they
-// were until a valid period is given.
-TEST(ChartDialogs, ParameterEditorRefusesAPeriodBelowOneBar)
+// were until a valid one is given.
+TEST(ChartDialogs, ParameterEditorTakesWhatEachFormulaCanUse)
 {
     TestProgramDir programDir;
     struct Row {
+        const char* formula;
+        int index;
         const char* typed;
         const char* message;  // empty when accepted
+        double stored;
     };
-    const Row rows[] = {{"0", "参数N1不能小于1"}, {"-5", "参数N1不能小于1"}, {"abc", "参数N1不能小于1"},
-                        {"0.5", "参数N1不能小于1"}, {"1", ""}};
+    const Row rows[] = {
+        {"MA", 2, "0", "", 0},
+        {"EMA", 2, "0", "", 0},
+        {"MA", 2, "-1", "参数MA20不能小于0", 0},
+        {"RSI", 0, "0", "参数N1不能小于1", 0},
+        {"KDJ", 0, "0", "参数N1不能小于1", 0},
+        {"MACD", 2, "0", "参数M不能小于1", 0},
+        {"RSI", 0, "-5", "参数N1不能小于1", 0},
+        {"RSI", 0, "1", "", 1},
+        {"RSI", 0, " 7 ", "", 7},
+        {"RSI", 0, "110000", "", 110000},
+        {"RSI", 0, "1.5", "参数N1必须是整数", 0},
+        {"RSI", 0, "0.5", "参数N1必须是整数", 0},
+        {"RSI", 0, "3abc", "参数N1必须是整数", 0},
+        {"RSI", 0, "abc", "参数N1必须是整数", 0},
+        {"RSI", 0, "", "参数N1必须是整数", 0},
+        {"MA", 0, "1e9", "参数MA5不能大于110000", 0},
+        {"RSI", 0, "110001", "参数N1不能大于110000", 0},
+        {"RSI", 0, "1e999", "参数N1必须是整数", 0},
+    };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.typed);
+        SCOPED_TRACE(std::string(row.formula) + " " + std::to_string(row.index) + " \"" + row.typed + "\"");
         CDlgModiParams dialog;
-        const double rsi[] = {6, 12, 24};
-        dialog.Params = MakeNumberedParams(3, rsi);
+        dialog.Formula = row.formula;
+        dialog.Params = FormulaCatalogue::Instance().Find(row.formula)->Params;
+        const FormulaParamList before = dialog.Params;
         ASSERT_TRUE(dialog.Create(IDD_MODI_PARAMS, nullptr));
         dialog.ShowWindow(SW_SHOW);
-        dialog.SetDlgItemText(IDC_PARAM_FIRST_EDIT, row.typed);
+        dialog.SetDlgItemText(IDC_PARAM_FIRST_EDIT + static_cast<UINT>(row.index), row.typed);
         CString message;
         if (*row.message)
             AnswerMessageBox(&message);
         dialog.SendMessage(WM_COMMAND, IDOK, 0);
         EXPECT_EQ(message, row.message);
-        if (*row.message) {
-            EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog closed on a refused period";
-            EXPECT_EQ(dialog.Params[0].Value, 6);
-            dialog.DestroyWindow();
-        } else {
-            EXPECT_EQ(dialog.Params[0].Value, 1);
+        for (int i = 0; i < before.Count(); ++i) {
+            const double expected = i == row.index && !*row.message ? row.stored : before[i].Value;
+            EXPECT_EQ(dialog.Params[i].Value, expected) << "parameter " << i;
         }
-        EXPECT_EQ(dialog.Params[1].Value, 12);
-        EXPECT_EQ(dialog.Params[2].Value, 24);
+        if (*row.message) {
+            EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog closed on a refused value";
+            dialog.DestroyWindow();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -184,6 +185,21 @@ TEST_F(ChartManagerTest, GridCellsTakeTheNextFreePeriodsAndLeaveThemWhenRemoved)
     EXPECT_EQ(CodesOf(*manager), (std::vector<int>{5001, 3003, 3005, 3015}));
     manager->SetGrid(0, 4);
     EXPECT_EQ(manager->Holders.size(), 4u);
+}
+
+// Every cell replays the past up to its last bar: its chart is told so, and
+// the live drawings it reads wait for their bars.
+TEST_F(ChartManagerTest, EveryCellsChartShowsThePastUpToItsLastBar)
+{
+    manager->Attach(&parent);
+    manager->ShowCharts(true);
+    LoadAndWait(At(2018, 9, 4, 9, 0, 0));
+    ASSERT_FALSE(manager->Holders.empty());
+    for (std::size_t cell = 0; cell < manager->Holders.size(); ++cell) {
+        const std::vector<int>& told = charts.ObjectOf(ChartOf(static_cast<int>(cell))).Commands;
+        EXPECT_NE(std::find(told.begin(), told.end(), CHART_COMMAND_REPLAY_CUT), told.end()) << cell;
+        EXPECT_EQ(std::find(told.begin(), told.end(), CHART_COMMAND_LIVE), told.end()) << cell;
+    }
 }
 
 TEST_F(ChartManagerTest, LayoutPlacesCellsRowByRowAndMaximizesTheActiveOne)

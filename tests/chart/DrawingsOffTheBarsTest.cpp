@@ -1,0 +1,367 @@
+// Drawings with points off the loaded bars: a point drawn right of the last
+// bar carries the time its bar will have, so the drawing file keeps it and
+// the point lands on that bar when it comes; a point before the first bar
+// is drawn where a chart holding its bar draws it.
+#include "chart/Shape.h"
+#include "tests/chart/ChartFixture.h"
+#include "tests/chart/PictureDifference.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+int DateOf(std::int64_t t)
+{
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm parts{};
+    localtime_r(&tt, &parts);
+    return (parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday;
+}
+
+int WeekdayOf(std::int64_t t)
+{
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm parts{};
+    localtime_r(&tt, &parts);
+    return parts.tm_wday;
+}
+
+// The bars a market with an evening session (21:00-23:00 the weekday
+// evening before) and day sessions 09:00-10:15, 10:30-11:30, 13:30-15:00
+// gives, trading days Monday to Friday from 2026-09-01 on: daily bars at
+// 00:00 of the trading day, minute bars of up to 15 minutes on the clock's
+// multiples, longer ones counted from the trading day's first minute.
+std::vector<DC_KData> SessionBars(int kind, int count, int total)
+{
+    std::vector<DC_KData> bars;
+    double price = 5000;
+    auto add = [&](std::int64_t t, int day) {
+        DC_KData b;
+        b.Time = t;
+        b.TradingDay = day;
+        const double open = price;
+        price += 12 * std::sin(bars.size() * 0.37) + 5 * std::cos(bars.size() * 1.3);
+        b.Open = static_cast<float>(open);
+        b.Close = static_cast<float>(price);
+        b.High = static_cast<float>(std::max(open, price) + 4);
+        b.Low = static_cast<float>(std::min(open, price) - 4);
+        b.Volume = 1000 + static_cast<int>(bars.size() % 7) * 100;
+        bars.push_back(b);
+    };
+    for (int d = 0; static_cast<int>(bars.size()) < total; ++d) {
+        const std::int64_t midnight = charttest::LocalTime(2026, 9, 1 + d, 0, 0);
+        const int weekday = WeekdayOf(midnight);
+        if (weekday == 0 || weekday == 6)
+            continue;
+        const int day = DateOf(midnight);
+        if (kind == 5) {
+            add(midnight, day);
+            continue;
+        }
+        const std::int64_t evening = charttest::LocalTime(2026, 9, 1 + d - (weekday == 1 ? 3 : 1), 21, 0);
+        std::vector<std::int64_t> minutes;
+        auto session = [&](std::int64_t from, int length) {
+            for (int m = 0; m < length; ++m)
+                minutes.push_back(from + 60 * m);
+        };
+        session(evening, 120);
+        session(charttest::LocalTime(2026, 9, 1 + d, 9, 0), 75);
+        session(charttest::LocalTime(2026, 9, 1 + d, 10, 30), 60);
+        session(charttest::LocalTime(2026, 9, 1 + d, 13, 30), 90);
+        for (std::size_t i = 0; i < minutes.size() && static_cast<int>(bars.size()) < total; ++i) {
+            const bool starts = count <= 15 ? minutes[i] / 60 % count == 0 : static_cast<int>(i) % count == 0;
+            if (starts)
+                add(minutes[i], day);
+        }
+    }
+    return bars;
+}
+
+// The last bar of a Friday's trading day, from index 80 on: the bars after
+// it cross the weekend (and the evening session).
+int LastOfAFriday(const std::vector<DC_KData>& bars)
+{
+    for (std::size_t i = 80; i + 1 < bars.size(); ++i)
+        if (WeekdayOf(charttest::LocalTime(bars[i].TradingDay / 10000, bars[i].TradingDay / 100 % 100,
+                                           bars[i].TradingDay % 100, 12, 0)) == 5 &&
+            bars[i + 1].TradingDay != bars[i].TradingDay)
+            return static_cast<int>(i);
+    return -1;
+}
+
+struct OpenChart {
+    charttest::HostWnd host;
+    CQutoChartBrowser chart;
+    bool Open(DC_Contract* contract, int kind, int count)
+    {
+        RECT area{0, 0, 800, 500};
+        return host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 820, 520), nullptr, 0) &&
+               chart.Create(contract, kind, count, &area, host.m_hWnd) != 0;
+    }
+    CKChart* Main() const { return chart.Panes[0]; }
+    UiImage Picture(int first, int last)
+    {
+        chart.SetVisibleRange(first, last);
+        chart.Redraw();
+        return GrabWindow(chart.GetHwnd());
+    }
+};
+
+struct DrawingsOffTheBars : ::testing::Test {
+    charttest::Market market;
+    std::filesystem::path dir;
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() / ("chart_offbars_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        setenv("WQ_PROGRAM_DIR", dir.c_str(), 1);
+        market.breed.Sessions = {{210000, 230000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0},
+                                 {133000, 150000, 0, 0}};
+        uitest::PointerAway();
+    }
+    void TearDown() override
+    {
+        unsetenv("WQ_PROGRAM_DIR");
+        std::filesystem::remove_all(dir);
+    }
+    std::string File(int kind, int count) const
+    {
+        return (dir / "user" / "shape" / ("SHFE_cu_1809_" + std::to_string(kind) + "_" + std::to_string(count) +
+                                          ".shape"))
+            .string();
+    }
+    static void Press(OpenChart& open, int slot, int y)
+    {
+        const QPoint p(open.chart.TimeAxis->BarCentre(slot), y);
+        uitest::MouseMove(open.chart.Window, p);
+        uitest::MousePress(open.chart.Window, p);
+        uitest::MouseRelease(open.chart.Window, p);
+        uitest::Pump();
+    }
+    static std::vector<charttest::PaneBand> Bands(OpenChart& open)
+    {
+        // The plot: the side arrow beside it lights up under the pointer.
+        return {{"main plot", open.Main()->PlotRect}};
+    }
+};
+
+// A segment from a bar to the third slot right of a Friday's last bar is
+// drawn with the mouse and saved; a fresh chart of the same bars reads the
+// file and draws the same picture. Bars then come one by one (the weekend
+// and, for minute bars, the evening session lie between): the point stays
+// in its slot, and when the third bar comes it is on that bar.
+TEST_F(DrawingsOffTheBars, APointRightOfTheLastBarReadsBackAndLandsOnItsBar)
+{
+    const struct Period {
+        int kind, count;
+    } periods[] = {{5, 1}, {3, 5}, {3, 30}, {4, 1}};
+    for (const Period& period : periods) {
+        SCOPED_TRACE("period " + std::to_string(period.kind) + " x " + std::to_string(period.count));
+        const std::vector<DC_KData> all =
+            SessionBars(period.kind, period.kind == 4 ? 60 : period.count, 400);
+        const int last = LastOfAFriday(all);
+        ASSERT_GT(last, 0);
+        const int cut = last + 1, slot = last + 3;
+        OpenChart drawn;
+        ASSERT_TRUE(drawn.Open(&market.contract, period.kind, period.count));
+        drawn.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+        drawn.chart.SetVisibleRange(cut - 60, cut + 4);
+        drawn.chart.DoCommand(9902);  // no snapping: points land where clicked
+        drawn.chart.DoCommand(5);
+        Press(drawn, cut - 30, 300);
+        Press(drawn, slot, 120);
+        ASSERT_EQ(drawn.Main()->Shapes.size(), 1u);
+        const ChartDot drawnPoint = drawn.Main()->Shapes[0]->Points[1];
+        ASSERT_EQ(drawnPoint.BarIndex, slot);
+        ASSERT_TRUE(std::filesystem::exists(File(period.kind, period.count)));
+        uitest::PointerAway();
+        drawn.Main()->Shapes[0]->Hovered = 0;
+        const UiImage before = drawn.Picture(cut - 60, cut + 4);
+
+        OpenChart fresh;
+        ASSERT_TRUE(fresh.Open(&market.contract, period.kind, period.count));
+        fresh.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+        fresh.chart.LoadShapes(File(period.kind, period.count).c_str());
+        const UiImage after = fresh.Picture(cut - 60, cut + 4);
+        EXPECT_EQ(charttest::PictureDifference(before, after, Bands(fresh)), "")
+            << "the fresh chart draws the drawing where it was drawn";
+
+        for (int count = cut + 1; count <= slot + 1; ++count) {
+            fresh.chart.SetSeriesBars(all.data(), count, 0, 0, 0, true);
+            fresh.Picture(cut - 60, cut + 4);
+            ASSERT_EQ(fresh.Main()->Shapes.size(), 1u);
+            const ChartDot& point = fresh.Main()->Shapes[0]->Points[1];
+            EXPECT_EQ(point.BarIndex, slot) << count << " bars";
+        }
+        const ChartDot& point = fresh.Main()->Shapes[0]->Points[1];
+        EXPECT_EQ(point.Time, static_cast<int>(all[static_cast<std::size_t>(slot)].Time))
+            << "the point carries the time of its bar";
+        EXPECT_EQ(fresh.Main()->Shapes[0]->Points[0].BarIndex, cut - 30);
+        std::filesystem::remove(File(period.kind, period.count));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+ShapeInfo Segment(const DC_KData& from, const DC_KData& to)
+{
+    ShapeInfo info;
+    info.Type = 5;
+    info.Colour = RGB(255, 255, 0);
+    info.Width = 1;
+    info.PointCount = 2;
+    info.Points[0].Time = static_cast<int>(from.Time);
+    info.Points[0].Price = from.Close;
+    info.Points[1].Time = static_cast<int>(to.Time);
+    info.Points[1].Price = to.High + 20;
+    return info;
+}
+
+// A replay chart reads the live chart's drawing file. A segment drawn on the
+// live chart ends on a bar after the bar the replay has reached: the replay
+// shows no line (it would tell where the price went) until that bar comes,
+// then the line with both points on their own bars, as the live chart cut
+// at the same bar draws it.
+TEST_F(DrawingsOffTheBars, AReplayChartShowsALiveDrawingOnlyOnceTheReplayReachesItsLastPoint)
+{
+    for (int kind : {5, 3}) {
+        SCOPED_TRACE("period kind " + std::to_string(kind));
+        const int periodCount = kind == 5 ? 1 : 5;
+        const std::vector<DC_KData> all = SessionBars(kind, periodCount, 300);
+        const int first = 150, second = 200;
+        {
+            OpenChart live;
+            ASSERT_TRUE(live.Open(&market.contract, kind, periodCount));
+            live.chart.SetSeriesBars(all.data(), 300, 0, 0, 0, true);
+            ShapeInfo info = Segment(all[first], all[second]);
+            ASSERT_NE(live.chart.AddShape(&info), nullptr);
+            std::filesystem::create_directories(dir / "user" / "shape");
+            live.chart.SaveShapes(File(kind, periodCount).c_str());
+        }
+        OpenChart replay;
+        ASSERT_TRUE(replay.Open(&market.contract, kind, periodCount));
+        replay.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+        replay.chart.SetSeriesBars(all.data(), second - 3, 0, 0, 0, true);
+        replay.chart.LoadShapes(File(kind, periodCount).c_str());
+        for (int count = second - 3; count <= second + 2; ++count) {
+            SCOPED_TRACE(std::to_string(count) + " bars replayed");
+            replay.chart.SetSeriesBars(all.data(), count, 0, 0, 0, true);
+            const UiImage replayed = replay.Picture(first - 20, count + 4);
+            OpenChart cut;
+            ASSERT_TRUE(cut.Open(&market.contract, kind, periodCount));
+            cut.chart.SetSeriesBars(all.data(), count, 0, 0, 0, true);
+            const bool reached = count > second;
+            if (reached)
+                cut.chart.LoadShapes(File(kind, periodCount).c_str());
+            EXPECT_EQ(charttest::PictureDifference(replayed, cut.Picture(first - 20, count + 4), Bands(cut)), "")
+                << (reached ? "the line as the live chart draws it" : "no line before its last point's bar");
+            ASSERT_EQ(replay.Main()->Shapes.size(), 1u) << "the drawing is kept, only not shown";
+            if (reached) {
+                EXPECT_EQ(replay.Main()->Shapes[0]->Points[0].BarIndex, first);
+                EXPECT_EQ(replay.Main()->Shapes[0]->Points[1].BarIndex, second);
+            }
+        }
+        std::filesystem::remove(File(kind, periodCount));
+    }
+}
+
+// A live chart whose loaded bars begin years (for 30-minute bars, weeks)
+// after a drawing's first point draws the drawing as a chart holding that
+// point's bar draws it: the point lies that many bars left of the first
+// bar, not on it.
+TEST_F(DrawingsOffTheBars, APointBeforeTheFirstBarIsDrawnAsAChartHoldingItsBarDrawsIt)
+{
+    const struct Case {
+        int kind, count, total, loadedFrom;
+    } cases[] = {{5, 1, 900, 800}, {3, 30, 900, 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("period " + std::to_string(c.kind) + " x " + std::to_string(c.count));
+        const std::vector<DC_KData> all = SessionBars(c.kind, c.count, c.total);
+        const ShapeInfo info = Segment(all[10], all[c.total - 20]);
+        OpenChart holding;
+        ASSERT_TRUE(holding.Open(&market.contract, c.kind, c.count));
+        holding.chart.SetSeriesBars(all.data(), c.total, 0, 0, 0, true);
+        ShapeInfo copy = info;
+        ASSERT_NE(holding.chart.AddShape(&copy), nullptr);
+        const int from = c.total - 80, to = c.total + 4;
+        const UiImage expected = holding.Picture(from, to);
+
+        OpenChart later;
+        ASSERT_TRUE(later.Open(&market.contract, c.kind, c.count));
+        later.chart.SetSeriesBars(all.data() + c.loadedFrom, c.total - c.loadedFrom, 0, 0, 0, true);
+        copy = info;
+        ASSERT_NE(later.chart.AddShape(&copy), nullptr);
+        EXPECT_EQ(charttest::PictureDifference(expected, later.Picture(from - c.loadedFrom, to - c.loadedFrom),
+                                               Bands(later)),
+                  "");
+        EXPECT_EQ(later.Main()->Shapes[0]->Points[0].BarIndex, 10 - c.loadedFrom);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A segment's end is picked up, carried right of the last bar and put down
+// there with a click. With snapping on, the click puts it on the last bar
+// (the price line's snap); without, it stays in the slot right of it. When
+// 50 older bars load, it stays where it was put: on the bar it was put on,
+// or as far right of the last bar.
+TEST_F(DrawingsOffTheBars, APointPutDownWithAClickKeepsItsPlaceWhenOlderBarsLoad)
+{
+    for (bool snapping : {true, false}) {
+        SCOPED_TRACE(snapping ? "snapping" : "no snapping");
+        const std::vector<DC_KData> all = SessionBars(5, 1, 150);
+        OpenChart open;
+        ASSERT_TRUE(open.Open(&market.contract, 5, 1));
+        open.chart.SetSeriesBars(all.data() + 50, 100, 0, 0, 0, true);
+        open.chart.SetVisibleRange(40, 104);
+        open.chart.DoCommand(snapping ? 9901 : 9902);
+        ShapeInfo info = Segment(all[90], all[110]);
+        ASSERT_NE(open.chart.AddShape(&info), nullptr);
+        CShape* segment = open.Main()->Shapes[0];
+        open.chart.Redraw();
+        uitest::Pump();
+        const CPoint handle = segment->Pixel(1);
+        auto moveTo = [&](CPoint to, CPoint from) {
+            for (int step = 1; step <= 6; ++step)
+                uitest::MouseMove(open.chart.Window, QPoint(from.x + (to.x - from.x) * step / 6,
+                                                            from.y + (to.y - from.y) * step / 6));
+            open.chart.Redraw();
+            uitest::Pump();
+        };
+        auto click = [&](CPoint p) {
+            uitest::MousePress(open.chart.Window, QPoint(p.x, p.y));
+            uitest::MouseRelease(open.chart.Window, QPoint(p.x, p.y));
+            uitest::Pump();
+        };
+        moveTo(handle, CPoint(handle.x - 30, handle.y));
+        click(handle);
+        ASSERT_EQ(open.Main()->SelectedShape, segment);
+        ASSERT_EQ(segment->DragIndex, 1);
+        const DC_KData& lastBar = all[149];
+        const CPoint target(open.chart.TimeAxis->BarCentre(100), open.Main()->MainAxis->ValueToPixel(lastBar.High));
+        ASSERT_LT(target.x - open.chart.TimeAxis->BarCentre(99), 20) << "within the snap's reach of the last bar";
+        moveTo(target, handle);
+        click(target);
+        ASSERT_EQ(open.Main()->SelectedShape, nullptr);
+        const int placed = segment->Points[1].BarIndex;
+        EXPECT_EQ(placed, snapping ? 99 : 100);
+        if (snapping)
+            EXPECT_EQ(segment->Points[1].Time, static_cast<int>(lastBar.Time)) << "on the last bar";
+
+        open.chart.SetSeriesBars(all.data(), 150, 0, 0, 0, true);
+        open.chart.Redraw();
+        uitest::Pump();
+        EXPECT_EQ(segment->Points[0].BarIndex, 90);
+        EXPECT_EQ(segment->Points[1].BarIndex, placed + 50) << "where it was put";
+    }
+    GetChartStyle().DrawingMode = 1;
+}
+
+}  // namespace
