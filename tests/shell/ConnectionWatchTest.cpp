@@ -144,7 +144,7 @@ TEST_F(ConnectionWatchTest, RefusedTokenReloginTellsTheUserOnceUntilTheyLogInAga
     ASSERT_EQ(expiries.size(), 2u);
     EXPECT_EQ(expiries[1], start + 484000);
     RunUntil(start + 545000);
-    EXPECT_EQ(expiries.size(), 3u) << "a refusal after logging in again is not told";
+    EXPECT_EQ(expiries.size(), 3u) << "a refusal after logging in again was not told anew";
 }
 
 TEST_F(ConnectionWatchTest, LoggedInElsewhereLogsOutOnceAndStopsWatching)
