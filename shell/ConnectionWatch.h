@@ -51,6 +51,13 @@ public:
 
     // True when the web session has a problem (relogin soon).
     bool SessionWatchdog();
+    // A request the user made was refused because the login lapsed: the
+    // user is told so and offered the login again, whether or not told
+    // before; not while the offer is open already.
+    void OfferLogin();
+    // The login is known to have lapsed: the token was refused, or a
+    // request, until the user logs in again or the session answers.
+    bool LoginLapsed() const { return m_lapsed; }
     // One tick of the timer after the repaint.
     void OnTick();
 
@@ -68,11 +75,16 @@ public:
     // The user was told that the login expired and did not log in again:
     // not told again until a session check succeeds.
     bool m_expiryTold = false;
+    bool m_lapsed = false;
+    // The expiry message or the login dialog is open.
+    bool m_offering = false;
 
 private:
     void Run(std::function<int()> work, std::function<void(int)> done);
     void OnSessionChecked(int result);
     void OnTokenLogin(int result);
+    // Tells the user and offers the login dialog.
+    void TellExpiry();
 
     Hooks m_hooks;
 };
