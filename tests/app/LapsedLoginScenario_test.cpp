@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "include/ITickvault.h"
@@ -45,6 +46,44 @@ std::string Difference(CCChartCtrl& chart, StandaloneChart& fresh)
 
 class LapsedLoginScenario : public AppScenario {
 protected:
+    // The service forgets the login; the watch finds the token refused and
+    // tells the user, who closes the login dialog.
+    void ForgetTheLoginAndDecline()
+    {
+        Control("/_wqsim/forget-sessions");
+        Control("/_wqsim/expire-credentials");
+        CString told;
+        bool declined = false;
+        AnswerNextMessageBox(IDOK, &told, 90000);
+        RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
+                     [&] {
+                         CDlgLogin* dlg = FindVisible<CDlgLogin>();
+                         ASSERT_TRUE(WaitUntil([&] { return !dlg->m_rcClose.IsRectEmpty(); }));
+                         declined = true;
+                         Click(dlg, dlg->m_rcClose.CenterPoint());
+                     },
+                     "login dialog", 90000);
+        CheckSessionNow();
+        ASSERT_TRUE(WaitUntil([&] { return declined && !FindVisible<CDlgLogin>(); }, 90000))
+            << "the expired login was not told";
+        EXPECT_EQ(told, "登录已失效，请重新登录");
+    }
+    // The login dialog that shows next is filled in and its login clicked;
+    // *told gets the message box's text before it.
+    void LogInWhenOffered(CString* told, bool* loggedIn, std::function<void()> atMessage = {})
+    {
+        AnswerNextMessageBox(IDOK, told, 90000, std::move(atMessage));
+        RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
+                     [this, loggedIn] {
+                         CDlgLogin* dlg = FindVisible<CDlgLogin>();
+                         Screenshot("LapsedLoginScenario.OfferedAgain");
+                         ClickCenter(&dlg->m_editPassword);
+                         TypeText(&dlg->m_editPassword, "demo");
+                         *loggedIn = true;
+                         ClickCenter(&dlg->m_btnLogin);
+                     },
+                     "login dialog offered again", 90000);
+    }
     CConnectionWatch& Watch() { return *MainView().m_stateBar.m_watch; }
     // The watch's next session check comes now instead of a minute later.
     void CheckSessionNow() { Watch().m_lastSessionCheck = GetTickCount() - CConnectionWatch::kSessionCheckInterval; }
@@ -69,24 +108,7 @@ TEST_F(LapsedLoginScenario, ADeclinedLoginIsOfferedAgainByTheNextChartAndEveryCh
     StandaloneChart before(table.Rows.at(2)->Contract, 5, 1);
     ASSERT_TRUE(WaitUntil([&] { return before.Shown(); }, 60000));
 
-    Control("/_wqsim/forget-sessions");
-    Control("/_wqsim/expire-credentials");
-    // The watch finds the token refused; the user closes the login dialog.
-    CString told;
-    bool declined = false;
-    AnswerNextMessageBox(IDOK, &told, 90000);
-    RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
-                 [&] {
-                     CDlgLogin* dlg = FindVisible<CDlgLogin>();
-                     ASSERT_TRUE(WaitUntil([&] { return !dlg->m_rcClose.IsRectEmpty(); }));
-                     declined = true;
-                     Click(dlg, dlg->m_rcClose.CenterPoint());
-                 },
-                 "login dialog", 90000);
-    CheckSessionNow();
-    ASSERT_TRUE(WaitUntil([&] { return declined && !FindVisible<CDlgLogin>(); }, 90000))
-        << "the expired login was not told";
-    EXPECT_EQ(told, "登录已失效，请重新登录");
+    ForgetTheLoginAndDecline();
 
     // A chart opened now: the store refuses, the service gives no new
     // credentials. The chart says why, and the login is offered again.
@@ -95,20 +117,10 @@ TEST_F(LapsedLoginScenario, ADeclinedLoginIsOfferedAgainByTheNextChartAndEveryCh
     CCChartCtrl* chart = nullptr;
     CString toldAgain, noteAtOffer;
     bool loggedIn = false;
-    AnswerNextMessageBox(IDOK, &toldAgain, 90000, [&] {
+    LogInWhenOffered(&toldAgain, &loggedIn, [&] {
         if (pane->ChartView)
             pane->ChartView->KLineChart.LoadNote().GetWindowText(noteAtOffer);
     });
-    RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
-                 [&] {
-                     CDlgLogin* dlg = FindVisible<CDlgLogin>();
-                     Screenshot("LapsedLoginScenario.OfferedAgain");
-                     ClickCenter(&dlg->m_editPassword);
-                     TypeText(&dlg->m_editPassword, "demo");
-                     loggedIn = true;
-                     ClickCenter(&dlg->m_btnLogin);
-                 },
-                 "login dialog offered again", 90000);
     QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},
                        QPoint(60, (row - table.TopRow + 1) * height + height / 2));
     ASSERT_TRUE(WaitUntil([&] { return pane->ViewKind == 1 && pane->ChartView; }));
@@ -127,6 +139,24 @@ TEST_F(LapsedLoginScenario, ADeclinedLoginIsOfferedAgainByTheNextChartAndEveryCh
     EXPECT_EQ(AgainstFreshOpen(*chart), "") << "the chart opened while the login lapsed";
     EXPECT_EQ(AgainstFreshOpen(before.chart), "") << "the chart opened before";
     Screenshot("LapsedLoginScenario.Back");
+}
+
+// The account page opened after the declined login: the service refuses
+// its list, and the login is offered again; logged in, the page lists the
+// account's trades when the user comes back to it.
+TEST_F(LapsedLoginScenario, TheAccountPageOpenedAfterADeclinedLoginOffersTheLoginAgain)
+{
+    ASSERT_NE(LoginToTheQuoteList(3), nullptr);
+    ForgetTheLoginAndDecline();
+    CString toldAgain;
+    bool loggedIn = false;
+    LogInWhenOffered(&toldAgain, &loggedIn);
+    ClickPageTab(1);
+    ASSERT_TRUE(WaitUntil([&] { return loggedIn && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the login was not offered again when the account page was refused";
+    EXPECT_EQ(toldAgain, "登录已失效，请重新登录");
+    ClickPageTab(0);
+    EXPECT_NE(OpenAccountPage(), nullptr) << "the account page lists nothing after logging in again";
 }
 
 }  // namespace
