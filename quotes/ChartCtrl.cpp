@@ -557,21 +557,24 @@ void CCChartCtrl::OnRefused(const DC_Contract*, bool complete, const DC_KData* b
 
 // On the user-interface thread. failed: the chart's own request was refused
 // (it holds no history whole); the control asks again once the login is
-// back, checking every FIRST_RETRY_MS whether it is.
+// back, looking every FIRST_RETRY_MS whether it is while the program knows
+// it lapsed (the login offered now makes it known), else after the pause
+// that doubles with every failure in a row.
 void CCChartCtrl::OnHistoryRefused(bool failed)
 {
     if (Mode != 0 || !ValidContract() || !m_refused.load())
         return;
+    ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get();
+    const bool offer = m_userAsked && renewal;
+    m_userAsked = false;
     if (failed) {
         m_historyFailed = true;
         m_retryDelayMs = m_retryDelayMs > 0 ? std::min(m_retryDelayMs * 2, MAX_RETRY_MS) : FIRST_RETRY_MS;
-        SetTimer(HISTORY_RETRY_TIMER, static_cast<UINT>(FIRST_RETRY_MS));
+        const bool waitForLogin = offer || (renewal && renewal->LoginLapsed());
+        SetTimer(HISTORY_RETRY_TIMER, static_cast<UINT>(waitForLogin ? FIRST_RETRY_MS : m_retryDelayMs));
     }
     ShowNote();
-    if (!m_userAsked)
-        return;
-    m_userAsked = false;
-    if (ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get())
+    if (offer)
         renewal->OfferLogin();
 }
 

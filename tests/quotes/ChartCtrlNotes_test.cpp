@@ -111,10 +111,14 @@ TEST_F(ChartNotes, ARefusedHistoryIsToldAsTheLapsedLoginAndOffersTheLogin)
     ctrl.SetContract(&Cu());
     ctrl.RecreateChart();
     market.Join();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return ctrl.Refused() && NoteShown(ctrl); }));
+    // The answer may come before the request marked the loading: both are
+    // handled once the chart has taken the answer's message.
+    EXPECT_TRUE(uitest::PumpUntil([&] { return renewal.offers.load() > 0 && !chart()->Loading; }))
+        << "the user's request was refused without the login offered";
+    EXPECT_EQ(renewal.offers.load(), 1);
+    EXPECT_TRUE(ctrl.Refused());
+    EXPECT_TRUE(NoteShown(ctrl));
     EXPECT_EQ(NoteText(ctrl), CString(CChartLoadNote::kLoginLapsedText));
-    EXPECT_EQ(renewal.offers.load(), 1) << "the user's request was refused without the login offered";
-    EXPECT_FALSE(chart()->Loading);
 
     // The chart checks whether the login is back, and asks nothing meanwhile.
     const int asked = renewal.asked.load();
