@@ -64,9 +64,9 @@ void CConnectionWatch::OnTokenLogin(int result)
     TellExpiry();
 }
 
-void CConnectionWatch::OfferLogin()
+void CConnectionWatch::OfferLogin(unsigned loginsSeen)
 {
-    if (m_loggedOut || m_offering || !m_hooks.sessionExpired)
+    if (m_loggedOut || m_offering || !m_hooks.sessionExpired || loginsSeen != m_logins)
         return;
     m_lapsed = true;
     TellExpiry();
@@ -84,6 +84,7 @@ void CConnectionWatch::TellExpiry()
     // Logged in again: a new session and token. The web pages take the new
     // session at once, and the next check comes a full interval later.
     m_expiryTold = m_lapsed = false;
+    ++m_logins;
     m_lastRelogin = 0;
     m_lastSessionCheck = GetTickCount();
 }

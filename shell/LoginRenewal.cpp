@@ -16,8 +16,10 @@ bool CLoginRenewal::LoginLapsed()
 
 void CLoginRenewal::OfferLogin()
 {
-    if (m_bar)
-        ::PostMessage(m_bar->GetSafeHwnd(), CWqStateBar::UM_OFFER_LOGIN, 0, 0);
+    // A refusal of a request made before the user logged in again is not
+    // offered once the message comes.
+    if (m_bar && m_bar->m_watch)
+        ::PostMessage(m_bar->GetSafeHwnd(), CWqStateBar::UM_OFFER_LOGIN, m_bar->m_watch->Logins(), 0);
 }
 
 CLoginRenewal* GetLoginRenewalService()

@@ -169,18 +169,22 @@ TEST_F(ConnectionWatchTest, ALapsedLoginIsOfferedAgainWheneverARequestOfTheUserI
     EXPECT_TRUE(watch->LoginLapsed()) << "the declined login is not known to have lapsed";
 
     RunUntil(start + 200000);
-    watch->OfferLogin();
+    watch->OfferLogin(watch->Logins());
     EXPECT_EQ(expiries.size(), 2u) << "the user's refused request offered no login";
-    watch->OfferLogin();
+    watch->OfferLogin(watch->Logins());
     EXPECT_EQ(expiries.size(), 3u) << "the next refused request offered no login";
     RunUntil(start + 300000);
     EXPECT_EQ(expiries.size(), 3u) << "the check told the declined expiry again";
     EXPECT_TRUE(watch->LoginLapsed());
 
     loginAgain = true;
-    watch->OfferLogin();
+    const unsigned before = watch->Logins();
+    watch->OfferLogin(before);
     EXPECT_EQ(expiries.size(), 4u);
     EXPECT_FALSE(watch->LoginLapsed()) << "still lapsed after logging in again";
+    // A refusal of a request made before that login offers nothing.
+    watch->OfferLogin(before);
+    EXPECT_EQ(expiries.size(), 4u) << "offered again right after logging in";
 }
 
 // While the message or the dialog is open, nothing offers it a second time.
@@ -190,7 +194,7 @@ TEST_F(ConnectionWatchTest, AnOfferStillOpenIsNotMadeTwice)
     hooksFor([&] {
         expiries.push_back(now);
         if (expiries.size() == 1) {
-            watch->OfferLogin();   // a chart refused while the dialog is open
+            watch->OfferLogin(watch->Logins());   // a chart refused while the dialog is open
             tokenAnswer = 3;
             sessionAnswer = 2;
             RunUntil(now + 61000);  // and the minute's check finds the token refused
@@ -198,7 +202,7 @@ TEST_F(ConnectionWatchTest, AnOfferStillOpenIsNotMadeTwice)
         }
         return false;
     });
-    watch->OfferLogin();
+    watch->OfferLogin(watch->Logins());
     EXPECT_EQ(nested, 1) << "a second offer opened inside the first";
     EXPECT_EQ(expiries.size(), 1u);
 }
