@@ -10,6 +10,14 @@ void IHisDataNotify::OnDayMissing(const DC_Contract* contract, const DC_KData* b
     OnHistory(contract, true, bars, count);
 }
 
+void IHisDataNotify::OnRefused(const DC_Contract* contract, bool complete, const DC_KData* bars, int count)
+{
+    if (complete)
+        OnDayMissing(contract, bars, count);
+    else
+        OnHistory(contract, false, bars, count);
+}
+
 CHisDataClient::CHisDataClient()
 {
     InitializeCriticalSection(&m_requestLock);
@@ -153,6 +161,8 @@ int CHisDataClient::OnBars(int flag, const DC_BarsNotice* notice)
         return 1;
     if (flag == DC_BARS_DAY_MISSING)
         m_sink->OnDayMissing(&m_contract, notice->Bars, notice->Count);
+    else if (flag == DC_BARS_REFUSED)
+        m_sink->OnRefused(&m_contract, m_ready, notice->Bars, notice->Count);
     else
         m_sink->OnHistory(&m_contract, m_ready, notice->Bars, notice->Count);
     return 1;

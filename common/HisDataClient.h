@@ -19,6 +19,10 @@ public:
     // again (a ready OnHistory with bars follows them). By default the bars
     // are taken as complete.
     virtual void OnDayMissing(const DC_Contract* contract, const DC_KData* bars, int count);
+    // The history service refused the request (the login lapsed): the bars
+    // the series holds, complete when it held its history before. By
+    // default a refusal is a failure like any other.
+    virtual void OnRefused(const DC_Contract* contract, bool complete, const DC_KData* bars, int count);
 
 protected:
     ~IHisDataNotify() = default;

@@ -34,11 +34,15 @@ enum DC_StatusCode {
 // Flags of IDataCenterNotify::OnBars: the series took its history, or the
 // history request failed and the notice carries only the bars it had, or the
 // series holds its history without today's (the day's quotes did not come;
-// the centre asks for them again, and a ready notice follows them).
+// the centre asks for them again, and a ready notice follows them), or the
+// history service refused the request.
 enum DC_BarsFlag {
     DC_BARS_READY = 0,
     DC_BARS_FAILED = -1,
     DC_BARS_DAY_MISSING = -2,
+    // The history service refused the request (it knows no login of this
+    // program any more): nothing comes until the user logs in again.
+    DC_BARS_REFUSED = -3,
 };
 
 // Answers of ITickvault::CheckWebSession.
@@ -72,6 +76,8 @@ struct DC_HistoryResult {
     // Built without the day's quotes, which came too late: a reload built
     // with them follows, and the series keep the live quotes until it.
     bool DayToFollow = false;
+    // With Error: the history service refused, the login lapsed.
+    bool Refused = false;
 };
 
 // Callbacks of the centre. Every operation runs on a centre thread while the

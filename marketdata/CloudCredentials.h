@@ -17,6 +17,9 @@ struct CloudCredentials {
     // readable, with any secret in it masked, for the log.
     CString UnreadReply;
     bool Unread = false;
+    // After a failed fetch: the service answered in order and refused (it
+    // knows no login of this program any more).
+    bool Refused = false;
 
     bool IsEmpty() const { return AccessKeyId.IsEmpty(); }
 };

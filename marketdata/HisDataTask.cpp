@@ -298,6 +298,8 @@ void CHisDataTask::RemoveRequest(int id)
 // (and may ask again), a by-date listener gets an empty answer and leaves.
 void CHisDataTask::Fail(const Request& r)
 {
+    DC_HistoryResult failed = FailedResult(r);
+    failed.Refused = m_data && m_data->Downloader() && m_data->Downloader()->AccessRefused();
     // A reload, and today's tick list, mostly fail because the day's quotes
     // came late (a busy machine, a slow link, an answer lost): the series and
     // the tick list keep what they hold, their charts learn that the day is
@@ -306,7 +308,7 @@ void CHisDataTask::Fail(const Request& r)
         if (r.Kind == kTicks)
             m_host->DeliverTickHistory(true, {}, KeyOf(r.Contract));
         else
-            m_host->RefillHistory(FailedResult(r));
+            m_host->RefillHistory(failed);
         if (!m_stop && !m_host->IsStopping())
             m_host->RetryOnHousekeeping(r.Contract);
         return;
@@ -318,7 +320,7 @@ void CHisDataTask::Fail(const Request& r)
             m_host->RemoveListener(r.Listener);
         }
     } else {
-        m_host->DeliverHistory(FailedResult(r));
+        m_host->DeliverHistory(failed);
     }
 }
 

@@ -106,8 +106,10 @@ bool CHisDownloader::Authorize()
         // a refusal the service answered in order is not.
         if (fresh.Unread)
             WriteLog("OSS授权失败:" + fresh.UnreadReply);
+        m_refused = fresh.Refused;
         return false;
     }
+    m_refused = false;
     Sleep(100);
     m_credentials = fresh;
     m_authTick = GetTickCount();

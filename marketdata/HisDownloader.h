@@ -70,6 +70,9 @@ public:
     // Valid credentials: reused while young and not about to expire, else
     // fetched anew. Holds the lock during the web request.
     bool Authorize();
+    // The last authorisation was refused by the service in order (not left
+    // without an answer): no history comes until the user logs in again.
+    bool AccessRefused() const { return m_refused.load(); }
     // Gets an object into out; 404 ends at once, other failures are tried
     // again for about a second, credentials the store rejects are renewed.
     bool DownloadObject(const char* bucket, const CString& object, std::vector<unsigned char>* out);
@@ -134,6 +137,7 @@ private:
     CloudCredentials m_credentials;
     DWORD m_authTick = 0;
     bool m_authorized = false;
+    std::atomic<bool> m_refused{false};
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_started{false};

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,10 @@ private:
     // After a reconnection: every held series and tick list, and the day's
     // quotes kept for them, are loaded again.
     void RefillHeldSeries();
-    void RefillStore(CContractStore& store);
+    // dayLost: the series missed trades of the day (an outage, a change of
+    // day); a retry after a failed reload does not say so of every series.
+    void RefillStore(CContractStore& store, bool dayLost);
+    bool LacksDay(const std::string& key, int baseType, int baseCount);
     // The trading day a store's series are first held on, unless known: a
     // series made just before the day changes is loaded again too.
     void NoteHeldDay(CContractStore& store);
@@ -187,6 +191,9 @@ private:
         bool Waiting = false;
     };
     std::map<std::string, DayRetry> m_dayRetries;  // by contract key, under m_heldDaysLock
+    // The base periods (contract key, base type, base count) whose series
+    // lack trades of the day until a reload brings them, under m_heldDaysLock.
+    std::set<std::tuple<std::string, int, int>> m_dayLacking;
     std::mutex m_threadsLock;
     std::vector<std::unique_ptr<CThread>> m_loginThreads;
 };

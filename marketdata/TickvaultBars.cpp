@@ -114,7 +114,7 @@ void CTickvault::DeliverHistory(const DC_HistoryResult& result)
             // Nothing stays pending, so the next request asks again, and whoever
             // waits hears of the failure instead of waiting for ever.
             if (series->OnHistoryFailed(result.BaseType, result.BaseCount, result.KeyTag))
-                series->NotifyListeners(DC_BARS_FAILED);
+                series->NotifyListeners(result.Refused ? DC_BARS_REFUSED : DC_BARS_FAILED);
             continue;
         }
         const bool fresh = series->BarCount() == 0;

@@ -34,7 +34,7 @@ std::vector<CBarSeries*> HistoryBases(CContractStore& store)
 
 }  // namespace
 
-void CTickvault::RefillStore(CContractStore& store)
+void CTickvault::RefillStore(CContractStore& store, bool dayLost)
 {
     const DC_Contract contract = store.Contract();
     CHisDataCenter* data = CHisDataCenter::Instance();
@@ -43,6 +43,11 @@ void CTickvault::RefillStore(CContractStore& store)
     const bool ticks = store.TicksLoaded.load();
     if (bases.empty() && !ticks && !data->KeepsDayQuotes(contract))
         return;
+    if (dayLost) {
+        std::lock_guard<std::mutex> guard(m_heldDaysLock);
+        for (CBarSeries* base : bases)
+            m_dayLacking.emplace(store.Key(), base->BaseType(), base->BaseCount());
+    }
     // The day's quotes kept so far miss the same trades: asked for anew, they
     // serve the reloads below and every chart opened later.
     data->RequestDayQuotes(contract);
@@ -68,7 +73,7 @@ void CTickvault::RefillHeldSeries()
         return;
     const std::int64_t now = GetServerTime(true);
     for (CContractStore* store : m_storeMap->StoresInKeyOrder()) {
-        RefillStore(*store);
+        RefillStore(*store, true);
         if (const DC_Breed* breed = store->Contract().Breed) {
             std::lock_guard<std::mutex> guard(m_heldDaysLock);
             m_heldDays[store->Key()] = TradingDayOf(*breed, now);
@@ -107,7 +112,7 @@ void CTickvault::CheckTradingDays()
             held = day;
         }
         if (connected && before != 0 && day > before)
-            RefillStore(*store);
+            RefillStore(*store, true);
     }
 }
 
@@ -118,6 +123,10 @@ void CTickvault::ReportDayMissing(const std::string& key, int baseType, int base
     CContractStore* store = m_storeMap->Find(key);
     if (!store)
         return;
+    if (keyTag == 1) {
+        std::lock_guard<std::mutex> guard(m_heldDaysLock);
+        m_dayLacking.emplace(key, baseType, baseCount);
+    }
     CScopeLock lock(store->DataLock());
     for (IStoreSeries* entry : store->SeriesInKeyOrder()) {
         auto* series = static_cast<CBarSeries*>(entry);
@@ -126,6 +135,12 @@ void CTickvault::ReportDayMissing(const std::string& key, int baseType, int base
         store->AddQuoteListenersTo(*series);
         series->NotifyListeners(DC_BARS_DAY_MISSING);
     }
+}
+
+bool CTickvault::LacksDay(const std::string& key, int baseType, int baseCount)
+{
+    std::lock_guard<std::mutex> guard(m_heldDaysLock);
+    return m_dayLacking.count({key, baseType, baseCount}) > 0;
 }
 
 void CTickvault::RetryOnHousekeeping(const DC_Contract& contract)
@@ -166,7 +181,7 @@ void CTickvault::RetryMissingDays()
     }
     for (const std::string& key : due) {
         if (CContractStore* store = m_storeMap->Find(key))
-            RefillStore(*store);
+            RefillStore(*store, false);
     }
 }
 
@@ -178,6 +193,9 @@ void CTickvault::RefillHistory(const DC_HistoryResult& result)
     if (!store)
         return;
     const int count = static_cast<int>(result.Bars.size());
+    // A series whose own bars hold the day whole (a day bar taken from the
+    // snapshot) is told nothing when its reload, asked with another's, fails.
+    const bool lacking = result.Error && LacksDay(result.Key, result.BaseType, result.BaseCount);
     // Under the store's data lock no quote is applied in between: the quotes
     // kept since the reload was asked for are all there is after its answer.
     CScopeLock lock(store->DataLock());
@@ -187,10 +205,13 @@ void CTickvault::RefillHistory(const DC_HistoryResult& result)
             if (series->KeyTag() == result.KeyTag && series->BaseType() == result.BaseType &&
                 series->BaseCount() == result.BaseCount) {
                 // It keeps what it held; its charts learn that the day is
-                // missing from it until a reload on a later pass brings it.
+                // missing from it until a reload on a later pass brings it,
+                // or that the service refused the reload.
                 series->CancelRefill();
+                if (!lacking)
+                    continue;
                 store->AddQuoteListenersTo(*series);
-                series->NotifyListeners(DC_BARS_DAY_MISSING);
+                series->NotifyListeners(result.Refused ? DC_BARS_REFUSED : DC_BARS_DAY_MISSING);
             }
             continue;
         }
@@ -201,6 +222,7 @@ void CTickvault::RefillHistory(const DC_HistoryResult& result)
             // The day came: the pauses start afresh. A retry still waiting
             // (the tick list's reload failed meanwhile) still comes.
             std::lock_guard<std::mutex> guard(m_heldDaysLock);
+            m_dayLacking.erase({result.Key, result.BaseType, result.BaseCount});
             auto retry = m_dayRetries.find(result.Key);
             if (retry != m_dayRetries.end() && !retry->second.Waiting)
                 m_dayRetries.erase(retry);

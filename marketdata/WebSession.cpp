@@ -159,5 +159,9 @@ bool CWebSession::FetchCredentials(CloudGrant grant, CloudCredentials* out)
         out->UnreadReply = ZolvaHttpClient::MaskSecrets(reply);
         return false;
     }
-    return HasTrueStatus(root) && ReadCredentials(root, *out);
+    if (!HasTrueStatus(root)) {
+        out->Refused = true;
+        return false;
+    }
+    return ReadCredentials(root, *out);
 }

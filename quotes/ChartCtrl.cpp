@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "include/ILoginRenewal.h"
 #include "include/IMarketReplay.h"
 #include "include/InstalledService.h"
 #include "include/ITickvault.h"
@@ -132,6 +133,7 @@ namespace {
 constexpr WPARAM kHistoryFailedNote = 1;
 constexpr WPARAM kHistoryLoadedNote = 2;
 constexpr WPARAM kDayNote = 3;
+constexpr WPARAM kRefusedNote = 4;
 
 }  // namespace
 
@@ -242,7 +244,7 @@ void CCChartCtrl::Layout()
         m_chart->MoveTo(&client);
     // The strip keeps its place under the chart but takes no room.
     m_targetBar.MoveWindow(client.left, client.bottom, client.Width(), 0);
-    if (m_historyFailed.load() || m_dayMissing.load())
+    if (m_historyFailed.load() || m_dayMissing.load() || m_refused.load())
         ShowNote();
 }
 
@@ -305,7 +307,9 @@ void CCChartCtrl::RecreateChart()
     if (m_periodKind == -1)
         return;
     m_dayMissing = false;
+    m_refused = false;
     ClearHistoryFailure();
+    m_userAsked = true;
     if (Mode != 2 && m_contract.Breed) {
         ITickvault* centre = GetTickvault();
         RefreshContractNames(m_contract, centre ? centre->GetServerTime(false) : 0,
@@ -522,7 +526,7 @@ void CCChartCtrl::OnHistory(const DC_Contract*, bool complete, const DC_KData* b
             ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kHistoryLoadedNote, 0);
         // Bars handed over (not the nudge of a live quote) are the series
         // whole again: the day that was missing has come.
-        if (bars && m_dayMissing.exchange(false))
+        if (bars && (m_dayMissing.exchange(false) | m_refused.exchange(false)))
             ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kDayNote, 0);
         SetBars(bars, count);
         return;
@@ -545,11 +549,52 @@ void CCChartCtrl::OnDayMissing(const DC_Contract*, const DC_KData* bars, int cou
     ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kDayNote, 0);
 }
 
+// The service refused: the chart keeps what it holds and says that the login
+// lapsed, without a retry promised.
+void CCChartCtrl::OnRefused(const DC_Contract*, bool complete, const DC_KData* bars, int count)
+{
+    if (Mode != 0)
+        return;
+    m_refused = true;
+    if (complete || count > 0) {
+        SetBars(bars, count);
+    } else {
+        CScopeLock lock(&m_lock);
+        m_loading = false;
+    }
+    ::PostMessage(GetSafeHwnd(), UM_CHART_DATA_READY, kRefusedNote, complete ? 0 : 1);
+}
+
+// On the user-interface thread. failed: the chart's own request was refused
+// (it holds no history whole); the control asks again once the login is
+// back, looking every FIRST_RETRY_MS whether it is while the program knows
+// it lapsed (the login offered now makes it known), else after the pause
+// that doubles with every failure in a row.
+void CCChartCtrl::OnHistoryRefused(bool failed)
+{
+    if (Mode != 0 || !ValidContract() || !m_refused.load())
+        return;
+    ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get();
+    const bool offer = m_userAsked && renewal;
+    m_userAsked = false;
+    if (failed) {
+        m_historyFailed = true;
+        m_retryDelayMs = m_retryDelayMs > 0 ? std::min(m_retryDelayMs * 2, MAX_RETRY_MS) : FIRST_RETRY_MS;
+        const bool waitForLogin = offer || (renewal && renewal->LoginLapsed());
+        SetTimer(HISTORY_RETRY_TIMER, static_cast<UINT>(waitForLogin ? FIRST_RETRY_MS : m_retryDelayMs));
+    }
+    ShowNote();
+    if (offer)
+        renewal->OfferLogin();
+}
+
 // On the user-interface thread.
 void CCChartCtrl::OnHistoryFailed()
 {
     if (Mode != 0 || !ValidContract())
         return;
+    m_refused = false;
+    m_userAsked = false;
     m_historyFailed = true;
     m_retryDelayMs = m_retryDelayMs > 0 ? std::min(m_retryDelayMs * 2, MAX_RETRY_MS) : FIRST_RETRY_MS;
     ShowNote();
@@ -558,7 +603,9 @@ void CCChartCtrl::OnHistoryFailed()
 
 void CCChartCtrl::ShowNote()
 {
-    if (m_historyFailed.load())
+    if (m_refused.load() && Mode == 0 && ValidContract())
+        m_loadNote.ShowIn(NoteHost(), CChartLoadNote::kLoginLapsedText);
+    else if (m_historyFailed.load())
         m_loadNote.ShowIn(NoteHost(), CChartLoadNote::kText);
     else if (m_dayMissing.load() && Mode == 0 && ValidContract())
         m_loadNote.ShowIn(NoteHost(), CChartLoadNote::kDayMissingText);
@@ -591,6 +638,13 @@ void CCChartCtrl::OnTimer(UINT_PTR id)
     KillTimer(HISTORY_RETRY_TIMER);
     if (!m_historyFailed.load() || !m_chart || Mode != 0 || !ValidContract())
         return;
+    // While the program knows the login lapsed, asking again would only be
+    // refused again: the chart waits for the new login.
+    ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get();
+    if (m_refused.load() && renewal && renewal->LoginLapsed()) {
+        SetTimer(HISTORY_RETRY_TIMER, static_cast<UINT>(FIRST_RETRY_MS));
+        return;
+    }
     // 1: the answer follows through OnHistory, which ends the failure or
     // schedules the next try; 0: the bars are there.
     const int result = RequestHistory();
@@ -780,6 +834,7 @@ LRESULT CCChartCtrl::OnNeedHistory()
         return 0;
     MoveIndicatorsToPending();
     m_firstBarTime = 0;
+    m_userAsked = true;
     const int result = m_history.RequestByCount(&m_contract, m_requestSize, this, m_periodKind, m_periodCount);
     std::vector<FormulaInfo> pending;
     pending.swap(m_pending);
@@ -818,6 +873,12 @@ LRESULT CCChartCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ClearHistoryFailure();
         else if (wParam == kDayNote)
             ShowNote();
+        else if (wParam == kRefusedNote)
+            OnHistoryRefused(lParam != 0);
+        // Bars that came answered the user's request: a later refusal is
+        // the centre's own reload, not one of it.
+        if (!m_refused.load() && HeldBarCount() > 0)
+            m_userAsked = false;
         OnDataReady();
         return 0;
     case UM_HISDATA_RESET: OnHisDataReset(wParam); return 0;

@@ -110,6 +110,7 @@ public:
     void OnReset(int kind, std::int64_t time) override;
     void OnHistoryBars(const DC_Contract* contract, int date, const DC_KData* bars, int count, bool more) override;
     void OnDayMissing(const DC_Contract* contract, const DC_KData* bars, int count) override;
+    void OnRefused(const DC_Contract* contract, bool complete, const DC_KData* bars, int count) override;
     // ISettingCfgNotify
     void OnQuoteSettingChanged() override {}
     void OnChartSettingChanged() override;
@@ -148,6 +149,9 @@ public:
     // The chart shows its history without today's data, which the centre
     // asks for again; the note says so until the day has come.
     bool DayMissing() const { return m_dayMissing.load(); }
+    // The history service refused the chart's history (the login lapsed);
+    // the note says so until bars come.
+    bool Refused() const { return m_refused.load(); }
     int RetryDelayMs() const { return m_retryDelayMs; }
     const CChartLoadNote& LoadNote() const { return m_loadNote; }
     static constexpr UINT_PTR HISTORY_RETRY_TIMER = 0x5254;
@@ -175,6 +179,7 @@ private:
     int RequestHistory();
     void OnDataReady();
     void OnHistoryFailed();
+    void OnHistoryRefused(bool failed);
     void ClearHistoryFailure();
     // The note for the failed history, else for the missing day, else none.
     void ShowNote();
@@ -255,6 +260,10 @@ private:
     CTargetBar m_targetBar;
     std::atomic<bool> m_historyFailed{false};
     std::atomic<bool> m_dayMissing{false};
+    std::atomic<bool> m_refused{false};
+    // The user asked for this chart's history (opened or grew the chart):
+    // a refusal of that request offers the login again.
+    bool m_userAsked = false;
     int m_retryDelayMs = 0;
     CChartLoadNote m_loadNote;
     // Last, so that the control leaves the bill replay before any other member goes.

@@ -1,7 +1,8 @@
 // The note a chart control shows over its chart while the chart's history
-// could not be loaded (the control asks again on its own) or while it shows
-// its history without today's data (the centre asks again on its own); the
-// note goes once the bars have come.
+// could not be loaded (the control asks again on its own), while it shows
+// its history without today's data (the centre asks again on its own), or
+// while the history service refuses because the login lapsed; the note goes
+// once the bars have come.
 #pragma once
 
 #include "platform/ui/GdiObjects.h"
@@ -11,6 +12,8 @@ class CChartLoadNote : public CWnd {
 public:
     static constexpr const char* kText = "历史数据加载失败，稍后自动重试";
     static constexpr const char* kDayMissingText = "当日数据加载失败，稍后自动重试";
+    // The history service refused: no retry helps until the user logs in again.
+    static constexpr const char* kLoginLapsedText = "登录已失效，请重新登录";
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 32;
 

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "include/ILoginRenewal.h"
 #include "include/ITickvault.h"
+#include "include/InstalledService.h"
 #include "platform/base/CTime.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Messaging.h"
@@ -190,6 +192,9 @@ bool CWndUserPageMain::ParseReplyOf(int kind, const CString& text)
         m_handover.OfferTrades({});  // a failed list leaves the table empty
         return false;
     }
+    // JSON with a status that is not true: the service refused.
+    if (kind == kUserView)
+        m_userViewRefused = !passed && root.isObject() && root.isMember("status");
     if (!passed)
         return false;
     // A reply whose members have other types than the service's (a number
@@ -303,6 +308,10 @@ void CWndUserPageMain::OnReply(int kind)
             m_busy = false;
             m_needsRefresh = true;
             KillTimer(kDotsTimer);
+            // The user opened the page: a refusal offers the login again.
+            ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get();
+            if (m_userViewRefused.exchange(false) && renewal)
+                renewal->OfferLogin();
         } else {
             m_state = 1;
             SetTimer(kRequestTimer, 10);

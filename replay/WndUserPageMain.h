@@ -88,6 +88,9 @@ public:
     std::atomic<int> m_state{0};
     std::atomic<bool> m_busy{false};
     bool m_needsRefresh = true;
+    // The service refused the account list (it knows no login of the
+    // program any more): the login is offered again.
+    std::atomic<bool> m_userViewRefused{false};
     std::atomic<bool> m_loaded{false};
     std::atomic<bool> m_stop{false};
     std::vector<AccountProduct> m_accounts;

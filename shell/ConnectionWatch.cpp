@@ -41,7 +41,7 @@ void CConnectionWatch::OnSessionChecked(int result)
         return;
     }
     if (result == DC_SESSION_OK)
-        m_expiryTold = false;
+        m_expiryTold = m_lapsed = false;
     if (result == DC_SESSION_NO_ANSWER) {
         auto check = m_hooks.checkWebSession;
         Run([check] { return check(false); }, [this](int answer) { OnTokenLogin(answer); });
@@ -55,16 +55,36 @@ void CConnectionWatch::OnSessionChecked(int result)
 void CConnectionWatch::OnTokenLogin(int result)
 {
     if (result == DC_SESSION_OK)
-        m_expiryTold = false;
-    if (result != DC_SESSION_EXPIRED || m_loggedOut || m_expiryTold || !m_hooks.sessionExpired)
+        m_expiryTold = m_lapsed = false;
+    if (result != DC_SESSION_EXPIRED || m_loggedOut)
         return;
+    m_lapsed = true;
+    if (m_expiryTold || m_offering || !m_hooks.sessionExpired)
+        return;
+    TellExpiry();
+}
+
+void CConnectionWatch::OfferLogin(unsigned loginsSeen)
+{
+    if (m_loggedOut || m_offering || !m_hooks.sessionExpired || loginsSeen != m_logins)
+        return;
+    m_lapsed = true;
+    TellExpiry();
+}
+
+void CConnectionWatch::TellExpiry()
+{
     m_expiryTold = true;
+    m_offering = true;
     WriteLog("登录已失效");
-    if (!m_hooks.sessionExpired())
+    const bool loggedIn = m_hooks.sessionExpired();
+    m_offering = false;
+    if (!loggedIn)
         return;
     // Logged in again: a new session and token. The web pages take the new
     // session at once, and the next check comes a full interval later.
-    m_expiryTold = false;
+    m_expiryTold = m_lapsed = false;
+    ++m_logins;
     m_lastRelogin = 0;
     m_lastSessionCheck = GetTickCount();
 }

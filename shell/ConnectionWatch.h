@@ -51,6 +51,16 @@ public:
 
     // True when the web session has a problem (relogin soon).
     bool SessionWatchdog();
+    // A request the user made was refused because the login lapsed: the
+    // user is told so and offered the login again, whether or not told
+    // before; not while the offer is open already, and not when the user
+    // logged in again since the refusal (loginsSeen: Logins() then).
+    void OfferLogin(unsigned loginsSeen);
+    // How often the user logged in again from the offer.
+    unsigned Logins() const { return m_logins; }
+    // The login is known to have lapsed: the token was refused, or a
+    // request, until the user logs in again or the session answers.
+    bool LoginLapsed() const { return m_lapsed; }
     // One tick of the timer after the repaint.
     void OnTick();
 
@@ -68,11 +78,17 @@ public:
     // The user was told that the login expired and did not log in again:
     // not told again until a session check succeeds.
     bool m_expiryTold = false;
+    bool m_lapsed = false;
+    // The expiry message or the login dialog is open.
+    bool m_offering = false;
+    unsigned m_logins = 0;
 
 private:
     void Run(std::function<int()> work, std::function<void(int)> done);
     void OnSessionChecked(int result);
     void OnTokenLogin(int result);
+    // Tells the user and offers the login dialog.
+    void TellExpiry();
 
     Hooks m_hooks;
 };

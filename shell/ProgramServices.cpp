@@ -5,6 +5,7 @@
 #include "replay/ReplayServices.h"
 #include "shell/AppSettings.h"
 #include "shell/DefaultIndicatorList.h"
+#include "shell/LoginRenewal.h"
 #include "shell/DlgTradePanelContainer.h"
 #include "shell/ShellReplayServices.h"
 #include "shell/WebBaseUrl.h"
@@ -16,6 +17,7 @@ void InstallProgramServices()
     InstalledService<IDefaultIndicatorList>::Install(GetDefaultIndicatorListService());
     InstalledService<ITradePanelHost>::Install(GetTradePanelHostService());
     InstalledService<IWebBaseUrl>::Install(GetWebBaseUrlService());
+    InstalledService<ILoginRenewal>::Install(GetLoginRenewalService());
     InstallShellReplayServices();
     // The replay's market and bill replay, as the quote windows reach them.
     InstallReplayServices();

@@ -10,6 +10,7 @@
 #include "platform/ui/UiApp.h"
 #include "shell/AppResources.h"
 #include "shell/DlgLogin.h"
+#include "shell/LoginRenewal.h"
 #include "replay/DlgTimeCenter.h"
 #include "widgets/MyMessageBox.h"
 #include "shell/ProgramExit.h"
@@ -97,6 +98,7 @@ void CWqStateBar::RunOffUiThread(std::function<int()> work, std::function<void(i
 
 void CWqStateBar::OnDestroy()
 {
+    GetLoginRenewalService()->Detach(this);
     KillTimer(kTickTimer);
     for (auto& [job, worker] : m_workers)
         if (worker.joinable())
@@ -108,6 +110,11 @@ void CWqStateBar::OnDestroy()
 
 LRESULT CWqStateBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == UM_OFFER_LOGIN) {
+        if (m_watch)
+            m_watch->OfferLogin(static_cast<unsigned>(wParam));
+        return 0;
+    }
     if (message == UM_WATCH_DONE) {
         if (auto worker = m_workers.find(wParam); worker != m_workers.end()) {
             if (worker->second.joinable())
@@ -135,6 +142,7 @@ int CWqStateBar::OnCreate(LPCREATESTRUCT cs)
         m_watch = std::make_unique<CConnectionWatch>(DefaultHooks());
         m_watch->m_lastSessionCheck = ProgramLoadTick();
     }
+    GetLoginRenewalService()->Attach(this);
     SetTimer(kTickTimer, 500);
     return 0;
 }

@@ -27,6 +27,9 @@ public:
 
     // The hooks the bar gives its watch; tests replace parts of them.
     CConnectionWatch::Hooks DefaultHooks();
+    // Posted to the bar: a request the user made was refused because the
+    // login lapsed; the watch offers the login again.
+    static constexpr UINT UM_OFFER_LOGIN = 3215;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

@@ -1,9 +1,10 @@
 // The web service forgets the program's login while it runs (wqsim forgets
 // every session and token, as a restarted service does, and the storage
 // credentials issued before expire with it): a chart opened then cannot load
-// its history. The connection watch finds the session gone and the token
-// refused, tells the user that the login expired and offers the login
-// dialog; once the user has logged in there, the chart's history loads.
+// its history. Its refused request tells the user that the login expired
+// and offers the login dialog, before the connection watch's own check has
+// found the session gone; once the user has logged in there, the chart's
+// history loads.
 #include "tests/app/AppScenario.h"
 
 #include <QTest>
@@ -11,7 +12,6 @@
 #include <cstring>
 
 #include "include/ITickvault.h"
-#include "platform/base/Clock.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/GridStyle.h"
@@ -20,7 +20,6 @@
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
 #include "shell/ChildView.h"
-#include "shell/ConnectionWatch.h"
 #include "shell/DlgLogin.h"
 
 namespace {
@@ -40,19 +39,16 @@ TEST_F(SessionExpiryScenario, ExpiredLoginIsToldAndTheLoginDialogBringsTheHistor
     const int row = 1;
     const DC_Contract contract = table.Rows.at(static_cast<size_t>(row))->Contract;
     const int height = GetGridStyle().RowHeight;
-    QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},
-                       QPoint(60, (row - table.TopRow + 1) * height + height / 2));
-    ASSERT_TRUE(WaitUntil([&] {
-        return pane->ViewKind == 1 && pane->ChartView && std::strcmp(pane->Contract.Key, contract.Key) == 0;
-    }));
-    CCChartCtrl& chart = pane->ChartView->KLineChart;
-    ASSERT_TRUE(WaitUntil([&] { return chart.HistoryFailed(); }, 60000)) << "the history loaded without a session";
-    EXPECT_EQ(chart.HeldBarCount(), 0);
-
-    // The watch's next session check comes now instead of a minute later.
     CString told;
     bool dialogShown = false;
-    AnswerNextMessageBox(IDOK, &told, 60000);
+    bool failedAtOffer = false;
+    int heldAtOffer = -1;
+    AnswerNextMessageBox(IDOK, &told, 90000, [&] {
+        if (!pane->ChartView)
+            return;
+        failedAtOffer = pane->ChartView->KLineChart.HistoryFailed();
+        heldAtOffer = pane->ChartView->KLineChart.HeldBarCount();
+    });
     RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
                  [&] {
                      CDlgLogin* dlg = FindVisible<CDlgLogin>();
@@ -65,10 +61,17 @@ TEST_F(SessionExpiryScenario, ExpiredLoginIsToldAndTheLoginDialogBringsTheHistor
                      ClickCenter(&dlg->m_btnLogin);
                  },
                  "login dialog", 90000);
-    MainView().m_stateBar.m_watch->m_lastSessionCheck = GetTickCount() - CConnectionWatch::kSessionCheckInterval;
+    QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},
+                       QPoint(60, (row - table.TopRow + 1) * height + height / 2));
+    ASSERT_TRUE(WaitUntil([&] {
+        return pane->ViewKind == 1 && pane->ChartView && std::strcmp(pane->Contract.Key, contract.Key) == 0;
+    }));
+    CCChartCtrl& chart = pane->ChartView->KLineChart;
     ASSERT_TRUE(WaitUntil([&] { return dialogShown && !FindVisible<CDlgLogin>(); }, 90000))
         << "the login dialog was not offered, or did not close after the login";
     EXPECT_EQ(told, "登录已失效，请重新登录");
+    EXPECT_TRUE(failedAtOffer) << "the history loaded without a session";
+    EXPECT_EQ(heldAtOffer, 0);
     EXPECT_EQ(GetTickvault()->CheckWebSession(true), DC_SESSION_OK) << "no new session after the login";
 
     // The chart asks again on its own and gets its history now.

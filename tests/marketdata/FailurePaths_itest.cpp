@@ -296,6 +296,20 @@ TEST_F(FailurePaths, FailedHistoryTellsTheWaitingListenerAndIsAskedAgain)
     EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_FAILED);
 }
 
+// The web service forgot the login (and the storage credentials it gave
+// with it go stale): the history request is refused, and its series says so
+// rather than failing as a request that asking again would mend.
+TEST_F(FailurePaths, HistoryRefusedForALapsedLoginIsToldAsARefusal)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    Control("/_wqsim/forget-sessions");
+    Control("/_wqsim/expire-credentials");
+    DC_BarRequest io;
+    EXPECT_EQ(centre->RequestBars(&listener, &contract, 5, 1, &io, 200), DC_ACCEPTED);
+    EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_REFUSED);
+}
+
 // Older bars that reach a series holding none (they answer the series a
 // replay's start or stop replaced) are not its, yet whoever waits on it is
 // told at once, and asks again.

@@ -65,6 +65,17 @@ public:
             return false;
         });
     }
+    // Waits for n notices of the series named with the flag after the first `from`.
+    bool WaitFlagCount(const std::string& name, int flag, std::size_t from, int n, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, [&] {
+            int seen = 0;
+            for (std::size_t i = from; i < notices.size(); ++i)
+                seen += notices[i].second == name && notices[i].first == flag;
+            return seen >= n;
+        });
+    }
     // The flags of the series' notices so far, for a failure's message.
     std::string FlagsOf(const std::string& name)
     {
@@ -360,6 +371,44 @@ TEST_F(Recovery, ADayAnswerThatNeverComesIsToldAndLoadedOnALaterHousekeepingPass
     ASSERT_EQ(recovered.count(name), 1u);
     ASSERT_EQ(fresh.count(name), 1u);
     ExpectSameSeries(recovered, fresh);
+}
+
+// A daily chart holds the day whole, its candle taken from the snapshot. The
+// quote server never answers the day's quotes of the minute chart opened
+// beside it: the minute chart is told that the day is missing, and its
+// failed reload makes later passes load every series of the contract again,
+// the daily one with them, which fail as well. Only the minute chart, whose
+// own bars lack the day, hears of it.
+TEST_F(Recovery, AFailedReloadAskedWithAnothersTellsADailyChartWithTheDayWholeNothing)
+{
+    SetClock("2026-12-14 10:40:00", true);
+    StartCentre();
+    chartsOnly = MainContract("DCE", "M");
+    const Period days{PERIOD_DAY, 1, 100};
+    const Period minutes{PERIOD_MINUTE, 1, 300};
+    const std::string key = GetContractKey(chartsOnly) + " ";
+    const std::string daily = key + CBarSeries::MakeKey(PERIOD_DAY, 1, 1);
+    const std::string minute = key + CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1);
+    // The contract's snapshot first, which the daily candle is taken from.
+    DC_ContractQuote quote{};
+    centre->SubscribeQuote(listener.get(), &chartsOnly, &quote, 1);
+    const auto subscribed = std::chrono::steady_clock::now() + kUnanswered;
+    while (std::chrono::steady_clock::now() < subscribed &&
+           (centre->SubscribeQuote(nullptr, &chartsOnly, &quote, 1) != DC_OK || quote.Quote.LastPrice <= 0))
+        listener->WaitTraces(1 << 30, 100ms);  // a bounded wait between two looks
+    ASSERT_GT(quote.Quote.LastPrice, 0) << "no snapshot of the contract";
+    Control("/_wqsim/fault?quote.drop=DRMX");
+    Load(chartsOnly, days);
+    const std::size_t from = listener->NoticeCount();
+    Load(chartsOnly, minutes);
+    // Told at the first load, when its reload gives up, and when each of two
+    // later passes (that reload the daily series too) gives up: the daily
+    // series' reload of the first of them failed long before the last.
+    ASSERT_TRUE(listener->WaitFlagCount(minute, DC_BARS_DAY_MISSING, from, 4, 4min))
+        << "the minute chart was not told of the missing day on each pass; notices " << listener->FlagsOf(minute);
+    const std::string flags = listener->FlagsOf(daily);
+    EXPECT_EQ(flags.find(std::to_string(DC_BARS_DAY_MISSING)), std::string::npos)
+        << "the daily chart with the day whole was told it misses the day; notices " << flags;
 }
 
 // A tick list held through two outages of three minutes each. After the

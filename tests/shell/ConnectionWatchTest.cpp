@@ -36,9 +36,17 @@ protected:
             expiries.push_back(now);
             return loginAgain;
         };
+        baseHooks = hooks;
         watch = std::make_unique<CConnectionWatch>(hooks);
     }
     void TearDown() override { ResetTickCountSource(); }
+    // The watch anew, with its own answer to the expiry.
+    void hooksFor(std::function<bool()> expired)
+    {
+        CConnectionWatch::Hooks hooks = baseHooks;
+        hooks.sessionExpired = std::move(expired);
+        watch = std::make_unique<CConnectionWatch>(hooks);
+    }
     // Ticks every 500 ms up to (and including) the time; tick counts wrap.
     void RunUntil(DWORD end)
     {
@@ -60,6 +68,7 @@ protected:
     std::vector<std::string> loaded;
     int tips = 0, logouts = 0;
     std::unique_ptr<CConnectionWatch> watch;
+    CConnectionWatch::Hooks baseHooks;
 };
 
 TEST_F(ConnectionWatchTest, ReloginByTokenFirstThenKeepAliveEveryFiveMinutes)
@@ -144,7 +153,58 @@ TEST_F(ConnectionWatchTest, RefusedTokenReloginTellsTheUserOnceUntilTheyLogInAga
     ASSERT_EQ(expiries.size(), 2u);
     EXPECT_EQ(expiries[1], start + 484000);
     RunUntil(start + 545000);
-    EXPECT_EQ(expiries.size(), 3u) << "a refusal after logging in again is not told";
+    EXPECT_EQ(expiries.size(), 3u) << "a refusal after logging in again was not told anew";
+}
+
+// Declined once, the lapsed login is not the end: every request the user
+// makes that is refused offers the login again, while the minute's check
+// stays silent; once logged in, the login is no longer lapsed.
+TEST_F(ConnectionWatchTest, ALapsedLoginIsOfferedAgainWheneverARequestOfTheUserIsRefused)
+{
+    sessionAnswer = 2;
+    tokenAnswer = 3;
+    const DWORD start = now;
+    RunUntil(start + 60500);
+    ASSERT_EQ(expiries.size(), 1u);
+    EXPECT_TRUE(watch->LoginLapsed()) << "the declined login is not known to have lapsed";
+
+    RunUntil(start + 200000);
+    watch->OfferLogin(watch->Logins());
+    EXPECT_EQ(expiries.size(), 2u) << "the user's refused request offered no login";
+    watch->OfferLogin(watch->Logins());
+    EXPECT_EQ(expiries.size(), 3u) << "the next refused request offered no login";
+    RunUntil(start + 300000);
+    EXPECT_EQ(expiries.size(), 3u) << "the check told the declined expiry again";
+    EXPECT_TRUE(watch->LoginLapsed());
+
+    loginAgain = true;
+    const unsigned before = watch->Logins();
+    watch->OfferLogin(before);
+    EXPECT_EQ(expiries.size(), 4u);
+    EXPECT_FALSE(watch->LoginLapsed()) << "still lapsed after logging in again";
+    // A refusal of a request made before that login offers nothing.
+    watch->OfferLogin(before);
+    EXPECT_EQ(expiries.size(), 4u) << "offered again right after logging in";
+}
+
+// While the message or the dialog is open, nothing offers it a second time.
+TEST_F(ConnectionWatchTest, AnOfferStillOpenIsNotMadeTwice)
+{
+    int nested = 0;
+    hooksFor([&] {
+        expiries.push_back(now);
+        if (expiries.size() == 1) {
+            watch->OfferLogin(watch->Logins());   // a chart refused while the dialog is open
+            tokenAnswer = 3;
+            sessionAnswer = 2;
+            RunUntil(now + 61000);  // and the minute's check finds the token refused
+            nested = static_cast<int>(expiries.size());
+        }
+        return false;
+    });
+    watch->OfferLogin(watch->Logins());
+    EXPECT_EQ(nested, 1) << "a second offer opened inside the first";
+    EXPECT_EQ(expiries.size(), 1u);
 }
 
 TEST_F(ConnectionWatchTest, LoggedInElsewhereLogsOutOnceAndStopsWatching)

@@ -1,0 +1,21 @@
+// What the windows of lower floors need of the program when a request of
+// theirs was refused because the login lapsed (the web service forgot the
+// session): whether the program knows the login to be lapsed, and the offer
+// of the login dialog. Optional: without it (a floor's own tests) a refused
+// request is only told in its window.
+#pragma once
+
+class ILoginRenewal {
+public:
+    static constexpr const char* kServiceName = "ILoginRenewal";
+    // True from a refused login by token or a refused request until the user
+    // logged in again or the session answers again.
+    virtual bool LoginLapsed() = 0;
+    // A request the user made was refused: the user is told that the login
+    // lapsed and offered the login dialog, soon after the call returns (not
+    // while the dialog is already open).
+    virtual void OfferLogin() = 0;
+
+protected:
+    ~ILoginRenewal() = default;
+};

@@ -1,0 +1,29 @@
+#include "shell/LoginRenewal.h"
+
+#include "platform/ui/Messaging.h"
+#include "shell/WqStateBar.h"
+
+void CLoginRenewal::Detach(CWqStateBar* bar)
+{
+    if (m_bar == bar)
+        m_bar = nullptr;
+}
+
+bool CLoginRenewal::LoginLapsed()
+{
+    return m_bar && m_bar->m_watch && m_bar->m_watch->LoginLapsed();
+}
+
+void CLoginRenewal::OfferLogin()
+{
+    // A refusal of a request made before the user logged in again is not
+    // offered once the message comes.
+    if (m_bar && m_bar->m_watch)
+        ::PostMessage(m_bar->GetSafeHwnd(), CWqStateBar::UM_OFFER_LOGIN, m_bar->m_watch->Logins(), 0);
+}
+
+CLoginRenewal* GetLoginRenewalService()
+{
+    static CLoginRenewal service;
+    return &service;
+}
