@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
-#include "include/DayTicks.h"
+#include "marketdata/DayTicks.h"
 #include "marketdata/RLTRoter.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
@@ -37,7 +37,8 @@ public:
     // IDataCenterNotify::OnDataReset to every listener, then every store with
     // listeners subscribes again.
     virtual void BroadcastDataReset(int kind, std::int64_t time) = 0;
-    // Today's quote cache: 0 copied, 1 try later, -1 not there.
+    // Today's quote cache: 0 copied, 1 try later, -1 not there. The quotes
+    // are as new as the replay's ask: never a copy collected before it.
     virtual int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day) = 0;
     // A past day's tick file: 0 copied, 1 try later, -1 failed.
     virtual int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) = 0;
@@ -46,6 +47,10 @@ public:
     virtual void ClearReplayClock() = 0;
     // "Now" of the history task: the replay clock, or the server time when live.
     virtual std::int64_t HistoryNow() = 0;
+    // The market's present: the machine's clock corrected by the server's
+    // offset. Today, and how far the clock may run, are the market's, so that
+    // a machine whose clock is off by a day still replays the market's today.
+    virtual std::int64_t ServerNow() = 0;
     // Whether the router takes quotes from the simulated source now.
     virtual bool IsSimulatedMode() = 0;
 

@@ -35,7 +35,8 @@ public:
     }
     void StepReplay(int seconds) override { steps.push_back(seconds); }
     bool IsReplayFinished() override { return finished; }
-    std::int64_t GetServerTime(bool) override { return serverTime; }
+    // The real clock is the machine's: the server's offset is 0.
+    std::int64_t GetServerTime(bool realClock) override { return realClock ? GetLocalTime64() : serverTime; }
     void Gunzip(const void* data, unsigned length, GunzipBuffer* out) override { ::Gunzip(data, length, out); }
     std::string GetBreedName(std::string code) override { return code == "RB" ? "螺纹钢" : std::string(); }
 
