@@ -78,19 +78,16 @@ void CHisDataCenter::Stop()
     m_keepsDays.store(false);
 }
 
-int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, bool fresh)
+int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day)
 {
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
     if (key.empty() || !out)
         return -1;
-    bool keep = false;
     {
         CScopeLock lock(m_lock);
         auto it = m_days.find(key);
-        if (it != m_days.end() && fresh && !it->second.Fresh) {
-            keep = it->second.Kept;
-        } else if (it != m_days.end()) {
+        if (it != m_days.end()) {
             DayEntry& entry = it->second;
             if (entry.Loaded) {
                 if (entry.TradingDay != day)
@@ -122,7 +119,7 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
     // for its day): not asked for, nor held, for it.
     if (contract.Breed && day < TradingDayOf(*contract.Breed, Now()))
         return -1;
-    AskDayQuotes(copy, keep, fresh);
+    AskDayQuotes(copy, false);
     return 1;
 }
 
@@ -131,7 +128,7 @@ void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
     AskDayQuotes(contract, true);
 }
 
-void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep, bool fresh)
+void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
 {
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
@@ -151,7 +148,6 @@ void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep, bool f
         entry = DayEntry();
         entry.Early.swap(early);
         entry.Kept = keep;
-        entry.Fresh = fresh;
         entry.Contract = copy;
         entry.RequestTick = GetTickCount();
         m_keepsDays.store(true);
@@ -236,7 +232,6 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
         return;
     DC_Contract askAgain{};
     bool keep = false;
-    bool fresh = false;
     {
         CScopeLock lock(m_lock);
         auto it = m_days.find(contractKey);
@@ -250,7 +245,6 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
                      " came after more live lines than are kept: the day is asked for again");
             askAgain = entry.Contract;
             keep = entry.Kept;
-            fresh = entry.Fresh;
         } else {
             int first = 0;
             // A leading line without the previous settlement is the server's header.
@@ -269,7 +263,7 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
             return;
         }
     }
-    AskDayQuotes(askAgain, keep, fresh);
+    AskDayQuotes(askAgain, keep);
 }
 
 bool CHisDataCenter::IsNewer(const DayEntry& entry, const DC_Quote& last, char* const* fields)

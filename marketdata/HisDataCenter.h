@@ -73,10 +73,7 @@ public:
     // over, not copied: the centre holds them no longer, and a later ask asks
     // the server anew. A replay reads today's quotes once, as it reaches the
     // present, and the charts' loads then read them once each.
-    // With fresh (the replay's loader), quotes collected before it asked (a
-    // chart's, possibly loaded long ago) are asked for anew: today's replay
-    // holds the day up to its start.
-    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, bool fresh = false);
+    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day);
     // Asks for the contract's quotes of the day and keeps them current for
     // the charts' history loads, until ForgetDayQuotes.
     void RequestDayQuotes(const DC_Contract& contract);
@@ -130,8 +127,6 @@ private:
         // date, and the day is asked for again once it has come.
         bool EarlyOverflow = false;
         DC_Contract Contract{};
-        // Asked for by the replay's loader: its answer is as new as the ask.
-        bool Fresh = false;
     };
 
 public:
@@ -145,7 +140,7 @@ private:
     // Whether a line is later than last, the newest quote the day held before.
     static bool IsNewer(const DayEntry& entry, const DC_Quote& last, char* const* fields);
     static void KeepEarlyLine(DayEntry& entry, const std::string& key, char* const* fields);
-    void AskDayQuotes(const DC_Contract& contract, bool keep, bool fresh = false);
+    void AskDayQuotes(const DC_Contract& contract, bool keep);
     // Local time minus the server-clock offset.
     std::int64_t Now() const;
     // Whether the charts' history loads follow a replay's clock.

@@ -37,8 +37,7 @@ public:
     // IDataCenterNotify::OnDataReset to every listener, then every store with
     // listeners subscribes again.
     virtual void BroadcastDataReset(int kind, std::int64_t time) = 0;
-    // Today's quote cache: 0 copied, 1 try later, -1 not there. The quotes
-    // are as new as the replay's ask: never a copy collected before it.
+    // Today's quote cache: 0 copied, 1 try later, -1 not there.
     virtual int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day) = 0;
     // A past day's tick file: 0 copied, 1 try later, -1 failed.
     virtual int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) = 0;

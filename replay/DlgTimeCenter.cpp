@@ -141,8 +141,13 @@ void CDlgTimeCenter::DoCommand(int command)
             return;
         }
         const bool fromStopped = m_state == Stopped;
-        if (fromStopped)
+        if (fromStopped) {
+            // A replay runs up to the present: the end is taken when it
+            // starts, not when the bar was made or its day chosen, minutes
+            // or hours before.
+            m_end = Now();
             ShowBuffingDialog();
+        }
         ShowPlayButton(false);
         if (m_buttons.size() == 5)
             m_buttons[CmdStop]->m_enabled = true;
