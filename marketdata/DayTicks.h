@@ -1,8 +1,9 @@
-// A trading day's recorded ticks as the history store hands them over (tens
-// of thousands of quotes, several MB): parsed on a download worker, claimed
-// and freed by the replay, a chart's history task or a bill replay on threads
-// of their own. Their storage is pages of its own, given back to the system
-// whichever thread frees it, so that no thread's heap keeps a day it once held.
+// A trading day's recorded ticks as the history store hands them over inside
+// the centre (tens of thousands of quotes, several MB): parsed on a download
+// worker, claimed and freed by the replay or a chart's history task on
+// threads of their own, and copied out once for a caller of LoadDayTicks.
+// Their storage is pages of its own, given back to the system whichever
+// thread frees it, so that no thread's heap keeps a day it once held.
 #pragma once
 
 #include "include/DC_Records.h"
