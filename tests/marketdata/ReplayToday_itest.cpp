@@ -1,8 +1,10 @@
-// A replay of today held within a minute, against wqsim's own tick file of
-// the day (read once the day has ended): a chart opened then, whose history
-// is built from the day's quotes the server answers up to its real now,
-// holds every trade up to the clock once, the clock's minute included, and
-// none after it.
+// A replay of today against wqsim's own tick file of the day (read once the
+// day has ended): held within a minute, a chart opened then, whose history is
+// built from the day's quotes the server answers up to its real now, holds
+// every trade up to the clock once, the clock's minute included, and none
+// after it, also on a machine whose clock is a day ahead of the market's;
+// played at the highest speed after a chart was open for minutes, it plays
+// the day up to the present.
 #include "marketdata/Tickvault.h"
 
 #include <chrono>
