@@ -132,7 +132,10 @@ TEST_F(ReplayToday, AChartOpenedWhileHeldWithinAMinuteHoldsTheTicksUpToTheClock)
 // minutes of the market, played at the highest speed to the present: it
 // plays the day up to where it was started, not where the chart's day had
 // been loaded, every minute as the day's tick file folds it.
-TEST_F(ReplayToday, PlayedFastToThePresentAfterAChartWasOpenForMinutes)
+// A wqsim of its own: the test before held the market on the next day.
+class ReplayTodayToThePresent : public ReplayToday {};
+
+TEST_F(ReplayTodayToThePresent, PlayedFastAfterAChartWasOpenForMinutes)
 {
     const DC_Contract copper = ChartedMainContract(*centre, "SHFE", "CU");
     ASSERT_TRUE(copper.Breed);
