@@ -71,7 +71,7 @@ constexpr int kBillId = 1;
 constexpr double kReplayPeakTargetMb = 250.0;
 constexpr int kReplayFirstDay = 20261207;
 // What the replay's charts take a day's ticks in.
-using DayTicksOut = DC_DayTicks;
+using DayTicksOut = std::vector<DC_Quote>;
 
 double Mb(std::size_t bytes)
 {

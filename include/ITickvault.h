@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "include/DC_Records.h"
-#include "include/DayTicks.h"
 #include "include/Export.h"
 #include "platform/base/CString.h"
 
@@ -143,7 +142,7 @@ public:
     virtual bool MakeContract(const char* breedCode, const char* month, DC_Contract* out) = 0;
     virtual bool LoadHistoryBars(DC_Contract contract, int date, int periodType, int periodCount,
                                  std::vector<DC_KData>* out) = 0;
-    virtual bool LoadDayTicks(DC_Contract contract, int date, DC_DayTicks* out) = 0;
+    virtual bool LoadDayTicks(DC_Contract contract, int date, std::vector<DC_Quote>* out) = 0;
     virtual bool GetReplayState(int* position) = 0;
     virtual void StepReplay(int seconds) = 0;
     virtual bool IsReplayFinished() = 0;

@@ -47,13 +47,14 @@ void EraseIf(std::vector<T>& items, Pred pred)
     items.erase(std::remove_if(items.begin(), items.end(), pred), items.end());
 }
 
-// The day bar that the last quote of today stands for.
+// The day bar that the last quote of today stands for; it stands at the
+// day's start, as every day bar does, whichever quote was the last.
 bool DayBarOf(const DC_Quote& q, DC_KData* bar)
 {
     if (q.Volume < 1 || q.Open <= 0.001f || q.High <= 0.001f || q.Low <= 0.001f || q.LastPrice <= 0.001f)
         return false;
     *bar = DC_KData();
-    bar->Time = q.UpdateTime;
+    bar->Time = localtime64::DateAt(q.TradingDay, 0);
     bar->Open = q.Open;
     bar->High = q.High;
     bar->Low = q.Low;
@@ -63,6 +64,13 @@ bool DayBarOf(const DC_Quote& q, DC_KData* bar)
     bar->OpenInterest = q.OpenInterest;
     bar->TradingDay = q.TradingDay;
     return true;
+}
+
+// When trading day `day` ends: its last session's close.
+std::int64_t TradingDayEnd(const DC_Breed& breed, int day)
+{
+    const std::vector<DC_TimeSegment> sessions = ValidSessions(breed);
+    return sessions.empty() ? 0 : localtime64::DateAt(day, sessions.back().To);
 }
 
 }  // namespace
@@ -334,7 +342,39 @@ int CHisDataTask::Execute(const Request& r)
     // Today by the market's clock: a local clock that is off by hours would
     // otherwise send today's requests to tick files that do not exist yet.
     const bool today = day == TradingDayOf(*r.Contract.Breed, m_host->ServerTime()) && !r.ByDate;
-    return r.Kind == kTicks ? ExecuteTicks(r, day, today) : ExecuteBars(r, day, today);
+    if (r.Kind != kTicks)
+        return ExecuteBars(r, day, today);
+    if (today && IsLive()) {
+        // A contract whose day has closed lists that day's ticks, as it did
+        // while it traded: the quote server's day answer holds only the
+        // day's last quote by then, its tick file the whole day.
+        int closed = 0;
+        if (!ClosedDay(r.Contract, &closed))
+            return 1;
+        if (closed > 0) {
+            const int answer = ExecuteTicks(r, closed, false);
+            if (answer >= 0)
+                return answer;
+        }
+    }
+    return ExecuteTicks(r, day, today);
+}
+
+bool CHisDataTask::ClosedDay(const DC_Contract& contract, int* day)
+{
+    *day = 0;
+    const std::int64_t now = m_host->ServerTime();
+    std::int64_t t = now;
+    DC_Quote quote;
+    if (!m_host->ReadSnapshot(contract, &quote) || quote.TradingDay <= 0) {
+        // Outside every session the first quote tells which day closed last:
+        // it is on its way.
+        return IsInSession(*contract.Breed, &t, false);
+    }
+    const std::int64_t end = TradingDayEnd(*contract.Breed, quote.TradingDay);
+    if (quote.Volume > 0 && end > 0 && now >= end)
+        *day = quote.TradingDay;
+    return true;
 }
 
 int CHisDataTask::LoadFiltered(const Request& r, int date, int day, std::vector<DC_KData>* bars)

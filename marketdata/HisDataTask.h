@@ -123,6 +123,9 @@ public:
 
     // Fills one request: 0 delivered, 1 still loading, -1 failed or expired.
     int Execute(const Request& request);
+    // The trading day of the contract's last quote when that day has
+    // closed, else 0; false while the first quote is awaited outside its sessions.
+    bool ClosedDay(const DC_Contract& contract, int* day);
 
 private:
     void Queue(Request request);

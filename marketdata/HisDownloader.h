@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
-#include "include/DayTicks.h"
+#include "marketdata/DayTicks.h"
 #include "marketdata/CloudCredentials.h"
 #include "marketdata/ObjectStoreClient.h"
 #include "platform/base/CString.h"

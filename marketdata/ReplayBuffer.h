@@ -44,7 +44,7 @@ public:
     // The trading day of t by the contract's sessions; 0 without breed.
     int TradingDayOf(std::int64_t t) const;
 
-    // The day to load next from the clock t; now is the real local time.
+    // The day to load next from the clock t; now is the market's present.
     void SetNextDay(std::int64_t t, std::int64_t now);
     // The clock when the contract joined the replay: its first load starts
     // no later than that clock's minute, however long the load took.

@@ -57,7 +57,7 @@ void CSimRLTServer::Subscribe(const DC_Contract* contract)
             return;
         auto* buffer = new CReplayBuffer(store, store->Contract());
         const std::int64_t clock = m_clock.load();
-        buffer->SetNextDay(clock, GetLocalTime64());
+        buffer->SetNextDay(clock, m_host->ServerNow());
         buffer->SetJoinClock(clock);
         m_buffers.emplace(store->Key(), buffer);
         // A contract that joins a running replay loads its day at once, and
@@ -307,7 +307,7 @@ void CSimRLTServer::AdvanceClock()
     const int seconds = milliseconds / 1000;
     milliseconds %= 1000;
     clock += seconds;
-    const std::int64_t now = GetLocalTime64();
+    const std::int64_t now = m_host->ServerNow();
     bool quiet = false;
     if (clock > now) {
         clock = now;
@@ -343,7 +343,7 @@ void CSimRLTServer::ReleaseQuotes()
         clock = m_clock.load();
         milliseconds = m_milliseconds.load();
     }
-    const std::int64_t now = GetLocalTime64();
+    const std::int64_t now = m_host->ServerNow();
     const int factor = Factor();
     bool released = false;
     bool wake = false;
@@ -467,7 +467,7 @@ void CSimRLTServer::QueryThread()
 
 std::size_t CSimRLTServer::LoadRequestedDays()
 {
-    const std::int64_t now = GetLocalTime64();
+    const std::int64_t now = m_host->ServerNow();
     std::vector<LoadRequest> pending;
     for (CReplayBuffer* buffer : BuffersInKeyOrder()) {
         LoadRequest request;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
-#include "include/DayTicks.h"
+#include "marketdata/DayTicks.h"
 #include "marketdata/RLTRoter.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
@@ -46,6 +46,10 @@ public:
     virtual void ClearReplayClock() = 0;
     // "Now" of the history task: the replay clock, or the server time when live.
     virtual std::int64_t HistoryNow() = 0;
+    // The market's present: the machine's clock corrected by the server's
+    // offset. Today, and how far the clock may run, are the market's, so that
+    // a machine whose clock is off by a day still replays the market's today.
+    virtual std::int64_t ServerNow() = 0;
     // Whether the router takes quotes from the simulated source now.
     virtual bool IsSimulatedMode() = 0;
 

@@ -13,7 +13,7 @@
 #include <span>
 
 #include "include/DC_Records.h"
-#include "include/DayTicks.h"
+#include "marketdata/DayTicks.h"
 
 DC_DayTicks ParseTickFile(const char* text, std::size_t length, int date);
 

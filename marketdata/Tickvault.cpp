@@ -374,11 +374,17 @@ bool CTickvault::LoadHistoryBars(DC_Contract contract, int date, int periodType,
     return CHisDataCenter::Instance()->LoadHistoryBars(contract, date, periodType, out);
 }
 
-bool CTickvault::LoadDayTicks(DC_Contract contract, int date, DC_DayTicks* out)
+bool CTickvault::LoadDayTicks(DC_Contract contract, int date, std::vector<DC_Quote>* out)
 {
     if (!out || !FindStore(contract))
         return false;
-    return CHisDataCenter::Instance()->LoadDayTicks(contract, date, out);
+    // The day comes in pages of its own, which go back to the system as soon
+    // as it is copied out: the caller's list is taken once, at its size.
+    DC_DayTicks day;
+    if (!CHisDataCenter::Instance()->LoadDayTicks(contract, date, &day))
+        return false;
+    out->assign(day.begin(), day.end());
+    return true;
 }
 
 bool CTickvault::UploadUserFile(std::string localPath, std::string remoteFolder, std::string* objectName)

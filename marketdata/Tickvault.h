@@ -85,7 +85,7 @@ public:
     bool MakeContract(const char* breedCode, const char* month, DC_Contract* out) override;
     bool LoadHistoryBars(DC_Contract contract, int date, int periodType, int periodCount,
                          std::vector<DC_KData>* out) override;
-    bool LoadDayTicks(DC_Contract contract, int date, DC_DayTicks* out) override;
+    bool LoadDayTicks(DC_Contract contract, int date, std::vector<DC_Quote>* out) override;
     bool GetReplayState(int* position) override;
     void StepReplay(int seconds) override;
     bool IsReplayFinished() override;

@@ -196,6 +196,11 @@ std::int64_t CTickvaultLinks::HistoryNow()
     return CHisDataTask::Instance()->Now();
 }
 
+std::int64_t CTickvaultLinks::ServerNow()
+{
+    return m_centre.GetServerTime(true);
+}
+
 bool CTickvaultLinks::IsSimulatedMode()
 {
     return CRLTRoter::Instance()->GetMode() == CRLTRoter::kModeSimulated;

@@ -67,6 +67,7 @@ public:
     void SetReplayClock(std::int64_t clock) override;
     void ClearReplayClock() override;
     std::int64_t HistoryNow() override;
+    std::int64_t ServerNow() override;
     bool IsSimulatedMode() override;
 
 private:

@@ -36,12 +36,17 @@ constexpr int kMaxForwardStep = 900;
 constexpr int kGiveBackDelayMs = 2000;
 constexpr const char* kStopQuestion = "您确实要停止行情回放吗?";
 
+// The market's present: the machine's clock corrected by the server's, so
+// that a machine whose clock is off (a user abroad, a clock past midnight
+// while the market's day has not turned) replays the market's today. The
+// machine's clock until the centre knows the server's.
 std::int64_t Now()
 {
-    return GetLocalTime64();
+    const std::int64_t market = GetTickvault()->GetServerTime(true);
+    return market > 0 ? market : GetLocalTime64();
 }
 
-// Today 09:00:00 local time.
+// Today 09:00:00 of the market's date.
 std::int64_t TodayAtNine()
 {
     const CTime now(Now());
@@ -136,8 +141,13 @@ void CDlgTimeCenter::DoCommand(int command)
             return;
         }
         const bool fromStopped = m_state == Stopped;
-        if (fromStopped)
+        if (fromStopped) {
+            // A replay runs up to the present: the end is taken when it
+            // starts, not when the bar was made or its day chosen, minutes
+            // or hours before.
+            m_end = Now();
             ShowBuffingDialog();
+        }
         ShowPlayButton(false);
         if (m_buttons.size() == 5)
             m_buttons[CmdStop]->m_enabled = true;

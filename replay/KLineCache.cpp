@@ -137,7 +137,7 @@ bool KLineCache::LoadHistoryAndTicks()
         return false;
     ITickvault* centre = Centre();
     std::vector<DC_KData> days, minutes;
-    DC_DayTicks ticks;
+    std::vector<DC_Quote> ticks;
     if (!centre->LoadHistoryBars(Contract, TradingDay, 5, 1, &days))
         return false;
     if (Cancelled)
@@ -171,7 +171,7 @@ void KLineCache::TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>&
     }
 }
 
-void KLineCache::TakeTicks(DC_DayTicks& ticks)
+void KLineCache::TakeTicks(std::vector<DC_Quote>& ticks)
 {
     CScopeLock lock(Lock);
     TickBars.reserve(TickBars.size() + ticks.size());

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "include/DC_Records.h"
-#include "include/DayTicks.h"
 #include "marketdata/PackedQuotes.h"
+#include "platform/base/MappedMemory.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/UiApi.h"
@@ -99,7 +99,7 @@ private:
     bool Load();
     bool LoadHistoryAndTicks();
     void TakeHistory(std::vector<DC_KData>& days, std::vector<DC_KData>& minutes);
-    void TakeTicks(DC_DayTicks& ticks);
+    void TakeTicks(std::vector<DC_Quote>& ticks);
     bool TickDue(const DC_Quote& tick, std::int64_t time, int millis) const;
     void ClassifyTrade(const DC_Quote& tick);
     // The tick at index (< Ticks.Count()), under the lock.

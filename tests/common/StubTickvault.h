@@ -36,7 +36,7 @@ public:
     bool DownloadUserFile(std::string, IFileDownloadNotify*, std::string*) override { return false; }
     bool MakeContract(const char*, const char*, DC_Contract*) override { return false; }
     bool LoadHistoryBars(DC_Contract, int, int, int, std::vector<DC_KData>*) override { return false; }
-    bool LoadDayTicks(DC_Contract, int, DC_DayTicks*) override { return false; }
+    bool LoadDayTicks(DC_Contract, int, std::vector<DC_Quote>*) override { return false; }
     bool GetReplayState(int*) override { return false; }
     void StepReplay(int) override {}
     bool IsReplayFinished() override { return false; }

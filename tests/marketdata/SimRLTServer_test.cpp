@@ -89,6 +89,7 @@ public:
         replayClock = 0;
     }
     std::int64_t HistoryNow() override { return live ? GetLocalTime64() : replayClock.load(); }
+    std::int64_t ServerNow() override { return GetLocalTime64(); }
     bool IsSimulatedMode() override { return simulated; }
 
     CContractStore* Store(const DC_Contract& contract) { return FindReplayStore(contract); }

@@ -81,7 +81,7 @@ public:
         *out = kind == 5 ? days : std::vector<DC_KData>();
         return true;
     }
-    bool LoadDayTicks(DC_Contract, int, DC_DayTicks* out) override
+    bool LoadDayTicks(DC_Contract, int, std::vector<DC_Quote>* out) override
     {
         out->assign(ticks.begin(), ticks.end());
         return true;

@@ -90,6 +90,30 @@ TEST_F(TimeCenterTest, PlayPauseStopDriveTheCentreAndTellListenersOnce)
     EXPECT_TRUE(fakes.boxes.messages.empty());
 }
 
+// The replay runs up to the market's present when play is pressed: minutes
+// after the bar was made, and on a machine whose clock is a day ahead of
+// the market's, where the bar's today is the market's.
+TEST_F(TimeCenterTest, PlayRunsFromTheMarketsTodayToItsPresent)
+{
+    fakes.now = kNow + 540;
+    bar->DoCommand(CDlgTimeCenter::CmdPlay);
+    bar->DoCommand(CDlgTimeCenter::CmdStop);
+
+    fakes.centre.clockOffset = 86400;
+    fakes.now = kNow + 86400;
+    bar->DestroyWindow();
+    ShowTimeCenter(true);
+    ASSERT_NE(TimeCenterInstance, nullptr);
+    bar = TimeCenterInstance;
+    ASSERT_TRUE(uitest::WaitUntilActive(bar));
+    EXPECT_EQ(bar->m_start, kNine);
+    bar->DoCommand(CDlgTimeCenter::CmdPlay);
+    bar->DoCommand(CDlgTimeCenter::CmdStop);
+
+    const std::vector<ReplayCall> expected = {{kNine, 1, kNow + 540}, {0, 0, 0}, {kNine, 1, kNow}, {0, 0, 0}};
+    EXPECT_EQ(fakes.centre.replayCalls, expected);
+}
+
 TEST_F(TimeCenterTest, PlayFromStoppedShowsTheLoadingDialogUntilBufferingEnds)
 {
     fakes.centre.buffering = true;

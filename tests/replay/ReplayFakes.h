@@ -35,7 +35,11 @@ public:
     }
     void StepReplay(int seconds) override { steps.push_back(seconds); }
     bool IsReplayFinished() override { return finished; }
-    std::int64_t GetServerTime(bool) override { return serverTime; }
+    // The real clock is the machine's corrected by the server's offset.
+    std::int64_t GetServerTime(bool realClock) override
+    {
+        return realClock ? GetLocalTime64() - clockOffset : serverTime;
+    }
     void Gunzip(const void* data, unsigned length, GunzipBuffer* out) override { ::Gunzip(data, length, out); }
     std::string GetBreedName(std::string code) override { return code == "RB" ? "螺纹钢" : std::string(); }
 
@@ -45,6 +49,7 @@ public:
     int loadPosition = 0;
     bool finished = false;
     std::int64_t serverTime = 0;
+    std::int64_t clockOffset = 0;  // the machine's clock minus the server's
 };
 
 class FakeReplayShell : public IReplayShell {
