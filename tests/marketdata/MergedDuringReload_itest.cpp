@@ -239,7 +239,7 @@ protected:
     // it) told its charts to read it whole.
     bool Reloaded(const Charted& c, std::size_t from) { return listener.Has(Name(c, PERIOD_DAY, 1), DC_BARS_READY, from); }
     // The first of the contracts not yet opened whose reload is still on its
-    // way, in the order the reloads are answered from last to first; the
+    // way (the reloads are answered in the order of the contract keys); the
     // first not yet opened when none is.
     Charted& NextWaiting(std::vector<Charted*>& waiting, const std::function<bool(const Charted&)>& reloaded)
     {
@@ -278,9 +278,10 @@ TEST_F(MergedDuringReload, PeriodsOpenedWhileAFirstLoadWaitsForTheDayHoldTheTick
             << c.line << ": the missing day was never told";
     }
 
-    // The reloads ask again ten seconds after the notes.
+    // The reloads ask again ten seconds after the notes, one answer after
+    // the other.
     const auto reloaded = [&](const Charted& c) { return HoldsTheNight(Held(c, PERIOD_MINUTE, 1)); };
-    std::vector<Charted*> waiting = {&charted[2], &charted[1], &charted[0]};
+    std::vector<Charted*> waiting = {&charted[0], &charted[1], &charted[2]};
     OpenMerged(NextWaiting(waiting, reloaded), "right after the day-missing note");
     // wqsim answers again, a second late each, while its pushes stall: the
     // day's quotes cover trades no push brought yet.
@@ -324,10 +325,8 @@ TEST_F(MergedDuringReload, PeriodsOpenedWhileAReconnectionsReloadWaitsHoldTheTic
     }
     ASSERT_TRUE(back) << "the link never came back";
 
-    // The reloads are answered in the order of the contract keys: the last
-    // contract's waits longest.
     const auto reloaded = [&](const Charted& c) { return Reloaded(c, start); };
-    std::vector<Charted*> waiting = {&charted[2], &charted[1], &charted[0]};
+    std::vector<Charted*> waiting = {&charted[0], &charted[1], &charted[2]};
     const char* moments[] = {"right after the link came back", "after a first reload came",
                              "after a second reload came"};
     for (int moment = 0; moment < 3; ++moment) {
