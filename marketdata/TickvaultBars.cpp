@@ -63,8 +63,9 @@ int CTickvault::RequestBars(IDataCenterNotify* listener, const DC_Contract* cont
         series->AddListener(listener);
     const int answer = series->CopyNewest(io, wanted);
     // A chart opened while the day is missing from the series hears it as
-    // the charts open before it did.
-    if (answer == DC_OK && listener && series->DayMissing()) {
+    // the charts open before it did (with the bars it was given, so that a
+    // chart that asks again on an empty answer is not asked to again).
+    if (answer == DC_OK && listener && io->Count > 0 && series->DayMissing()) {
         CScopeLock lock(store->DataLock());
         series->NotifyListeners(DC_BARS_DAY_MISSING);
     }
