@@ -331,6 +331,8 @@ bool CBarSeries::ReplaceHistory(int baseType, int baseCount, int keyTag, const D
         EndRefillLocked();
     if (!bars || count <= 0)
         return true;  // nothing to go by: what the series holds stays
+    if (covered)
+        m_dayMissing = false;
     std::vector<DC_KData> loaded = IsOwnBase() ? std::vector<DC_KData>(bars, bars + count) : Convert(bars, count);
     if (loaded.empty())
         return true;
@@ -399,9 +401,11 @@ void CBarSeries::MergeFrom(CBarSeries& base)
     if (&base == this)
         return;
     std::vector<DC_KData> bars;
-    int day;
+    int day, refills;
     std::int64_t time, countFrom;
     double volume, turnover;
+    bool lateOverflow, dayMissing;
+    std::vector<LateQuote> late;
     {
         CScopeLock guard(base.m_lock);
         bars = base.m_bars;
@@ -410,6 +414,10 @@ void CBarSeries::MergeFrom(CBarSeries& base)
         time = base.m_lastQuoteTime;
         volume = base.m_prevVolume;
         turnover = base.m_prevTurnover;
+        refills = base.m_refillsPending;
+        lateOverflow = base.m_lateOverflow;
+        late = base.m_lateQuotes;
+        dayMissing = base.m_dayMissing;
     }
     if (bars.empty())
         return;
@@ -424,6 +432,21 @@ void CBarSeries::MergeFrom(CBarSeries& base)
         m_prevVolume = volume;
         m_prevTurnover = turnover;
     }
+    // A reload of the base on its way answers this series too: it keeps the
+    // quotes the base kept for it, so that the answer rebuilds both alike,
+    // and lacks the day as long as the base does.
+    if (refills > 0 && m_refillsPending == 0 && !m_bars.empty()) {
+        m_refillsPending = refills;
+        m_lateOverflow = lateOverflow;
+        m_lateQuotes = std::move(late);
+    }
+    m_dayMissing = m_dayMissing || dayMissing;
+}
+
+bool CBarSeries::DayMissing()
+{
+    CScopeLock guard(m_lock);
+    return m_dayMissing;
 }
 
 bool CBarSeries::OnHistoryFailed(int baseType, int baseCount, int keyTag)
@@ -459,6 +482,8 @@ void CBarSeries::RemoveListener(IDataCenterNotify* listener)
 void CBarSeries::NotifyListeners(int flag)
 {
     CScopeLock guard(m_lock);
+    if (flag == DC_BARS_DAY_MISSING)
+        m_dayMissing = true;
     DC_BarsNotice notice;
     if (m_store)
         notice.Contract = m_store->SeriesContract();
@@ -624,6 +649,7 @@ void CBarSeries::TrimFromDay(int tradingDay)
     m_lastQuoteTime = 0;
     // The day's quotes come again from its first one and rebuild it.
     m_countFrom = 0;
+    m_dayMissing = false;
 }
 
 void GroupMinuteBars(std::vector<DC_KData>& out, const DC_KData* bars, int count, int n, const DC_Breed* breed)

@@ -87,6 +87,9 @@ public:
     int RefillCount();
     // A history request for this series' base failed: nothing is pending any more.
     bool OnHistoryFailed(int baseType, int baseCount, int keyTag);
+    // Whether the series' charts were told that its day is missing and no
+    // reload has brought the day since.
+    bool DayMissing();
 
     void AddListener(IDataCenterNotify* listener) override;
     void RemoveListener(IDataCenterNotify* listener) override;
@@ -142,6 +145,8 @@ private:
     int m_lastQuoteDay = 0;
     // The minute before which the history holds every trade (CountFrom); 0 when none.
     std::int64_t m_countFrom = 0;
+    // Its listeners were told that the day is missing; cleared when a reload brings it.
+    bool m_dayMissing = false;
     // The live quotes taken while reloads are on the way, with their bar times.
     static constexpr std::size_t kMaxLateQuotes = 50000;
     int m_refillsPending = 0;

@@ -61,7 +61,15 @@ int CTickvault::RequestBars(IDataCenterNotify* listener, const DC_Contract* cont
     NoteHeldDay(*store);
     if (listener)
         series->AddListener(listener);
-    return series->CopyNewest(io, wanted);
+    const int answer = series->CopyNewest(io, wanted);
+    // A chart opened while the day is missing from the series hears it as
+    // the charts open before it did (with the bars it was given, so that a
+    // chart that asks again on an empty answer is not asked to again).
+    if (answer == DC_OK && listener && io->Count > 0 && series->DayMissing()) {
+        CScopeLock lock(store->DataLock());
+        series->NotifyListeners(DC_BARS_DAY_MISSING);
+    }
+    return answer;
 }
 
 int CTickvault::RequestBarsSince(IDataCenterNotify* listener, const DC_Contract* contract, int periodType,

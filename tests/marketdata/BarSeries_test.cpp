@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -587,6 +590,181 @@ TEST(BarSeries, AReloadAfterAFirstLoadWithoutTheDayTakesThePushesSeenBeforeTheHi
     EXPECT_EQ(bars[3].Volume, 1004 - 990) << "10:41";
     // Rows keep no turnover: the next pushed quote brings theirs with its own.
     EXPECT_EQ(bars[3].Turnover, (1004 - 960) * 10) << "10:41";
+}
+
+// A replayed day's trades: second of the day session (09:30 on) and the
+// cumulative volume and price after the trade.
+struct Trade {
+    int minute, second;
+    int volume;
+    float price;
+};
+constexpr int kReplayDay = 20261214;
+
+std::int64_t TradeTime(const Trade& t)
+{
+    return At(2026, 12, 14, 9, t.minute, t.second);
+}
+
+// The bars of span seconds the trades make, worked out alone: each trade
+// adds what the cumulative volume grew by since the trade before.
+std::map<std::int64_t, DC_KData> FoldTrades(const std::vector<Trade>& trades, std::int64_t span)
+{
+    std::map<std::int64_t, DC_KData> bars;
+    int previous = 0;
+    for (const Trade& t : trades) {
+        const std::int64_t start = TradeTime(t) / span * span;
+        auto [it, fresh] = bars.try_emplace(start);
+        DC_KData& b = it->second;
+        if (fresh) {
+            b.Time = start;
+            b.Open = b.High = b.Low = t.price;
+        }
+        b.High = std::max(b.High, t.price);
+        b.Low = std::min(b.Low, t.price);
+        b.Close = t.price;
+        b.Volume += t.volume - previous;
+        previous = t.volume;
+    }
+    return bars;
+}
+
+std::string AgainstFold(const std::map<std::int64_t, DC_KData>& fold, const std::vector<DC_KData>& bars)
+{
+    std::ostringstream out;
+    std::map<std::int64_t, DC_KData> held;
+    for (const DC_KData& b : bars)
+        if (b.TradingDay == kReplayDay)
+            held[b.Time] = b;
+    for (const auto& [time, want] : fold) {
+        auto it = held.find(time);
+        if (it == held.end()) {
+            out << "no bar at " << time << " (" << want.Volume << " lots traded)\n";
+            continue;
+        }
+        const DC_KData& b = it->second;
+        if (b.Volume != want.Volume || b.High != want.High || b.Low != want.Low || b.Close != want.Close)
+            out << "at " << time << " held v " << b.Volume << " h " << b.High << " l " << b.Low << " c " << b.Close
+                << ", the trades give v " << want.Volume << " h " << want.High << " l " << want.Low << " c "
+                << want.Close << "\n";
+    }
+    if (held.size() != fold.size())
+        out << held.size() << " bars of the day held, " << fold.size() << " traded\n";
+    return out.str();
+}
+
+// The quote of a trade, as the store hands it to every series.
+DC_Quote QuoteOfTrade(const Trade& t, int previousVolume)
+{
+    DC_Quote q;
+    q.UpdateTime = TradeTime(t);
+    q.LastPrice = t.price;
+    q.Open = 4000;
+    q.Volume = t.volume;
+    q.TickVolume = t.volume - previousVolume;
+    q.OpenInterest = 5000;
+    q.TradingDay = kReplayDay;
+    return q;
+}
+
+// The day of a replay held by a 1-minute series: the history up to the
+// clock's minute, and the trades the replay releases from there on.
+const std::vector<Trade> kReplayedDay = {
+    {30, 5, 12, 4000},  {30, 40, 20, 4002}, {31, 10, 31, 3999}, {32, 0, 40, 4001}, {33, 30, 58, 4004},
+    {34, 15, 66, 4003}, {35, 20, 75, 4006}, {36, 45, 90, 4005}, {38, 5, 97, 4008}, {41, 50, 110, 4007},
+    {42, 10, 118, 4009}, {43, 5, 125, 4010}, {44, 30, 140, 4006},
+};
+
+std::vector<DC_KData> HistoryBefore(const std::vector<Trade>& trades, std::int64_t cut)
+{
+    std::vector<Trade> before;
+    for (const Trade& t : trades)
+        if (TradeTime(t) < cut)
+            before.push_back(t);
+    std::vector<DC_KData> bars = {Bar(At(2026, 12, 11, 14, 59), 4000, 4000, 300, 20261211)};
+    for (auto& [time, bar] : FoldTrades(before, 60)) {
+        bar.TradingDay = kReplayDay;
+        bars.push_back(bar);
+    }
+    return bars;
+}
+
+// A replay held at 09:42 steps back to 09:36: the store drops the day, and
+// the replay releases the day's trades again from its first. The rebuilt day
+// holds every one of them, those before the minute the first history was cut
+// at included.
+TEST(BarSeries, AReplaySteppedBackRebuildsItsDayFromTheFirstTrade)
+{
+    FakeStore owner(DayOnly());
+    CContractStore store(owner.SeriesContract(), "CFFEX IF 2701", nullptr, nullptr);
+    auto made = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 1, 1);
+    CBarSeries& minutes = *made;
+    store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1), std::move(made));
+    const std::int64_t cut = At(2026, 12, 14, 9, 42);
+    const std::vector<DC_KData> history = HistoryBefore(kReplayedDay, cut);
+    ASSERT_TRUE(minutes.MergeHistory(PERIOD_MINUTE, 1, 1, history.data(), static_cast<int>(history.size())));
+    {
+        CScopeLock lock(store.DataLock());
+        store.FeedRowsLocked(minutes, cut);
+    }
+    int previous = 0;
+    for (const Trade& t : kReplayedDay) {
+        if (TradeTime(t) >= cut)
+            minutes.OnQuote(QuoteOfTrade(t, previous), TradeTime(t));
+        previous = t.volume;
+    }
+
+    const std::int64_t back = At(2026, 12, 14, 9, 36);
+    store.Reset(back);
+    std::vector<Trade> again;
+    previous = 0;
+    for (const Trade& t : kReplayedDay) {
+        if (TradeTime(t) > back)
+            break;
+        minutes.OnQuote(QuoteOfTrade(t, previous), TradeTime(t));
+        previous = t.volume;
+        again.push_back(t);
+    }
+    EXPECT_EQ(AgainstFold(FoldTrades(again, 60), minutes.Bars()), "");
+    EXPECT_EQ(minutes.Bars().front().TradingDay, 20261211) << "the day before stays";
+}
+
+// A 5-minute series made from the replay's 1-minute series after its
+// history came: a quote of the history's last minute that the replay
+// released late (after the history task read its clock) and the quotes after
+// the cut reach both. Every trade counts once in each.
+TEST(BarSeries, AFiveMinuteSeriesMadeDuringAReplayCountsEveryTradeOnce)
+{
+    FakeStore owner(DayOnly());
+    CContractStore store(owner.SeriesContract(), "CFFEX IF 2701", nullptr, nullptr);
+    auto madeBase = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 1, 1);
+    CBarSeries& base = *madeBase;
+    store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1), std::move(madeBase));
+    const std::int64_t cut = At(2026, 12, 14, 9, 42);
+    const std::vector<DC_KData> history = HistoryBefore(kReplayedDay, cut);
+    ASSERT_TRUE(base.MergeHistory(PERIOD_MINUTE, 1, 1, history.data(), static_cast<int>(history.size())));
+    {
+        CScopeLock lock(store.DataLock());
+        store.FeedRowsLocked(base, cut);
+    }
+    auto madeFive = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 5, 1);
+    CBarSeries& five = *madeFive;
+    store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 5, 1), std::move(madeFive));
+    five.SetBaseSeries(&base);
+    five.MergeFrom(base);
+
+    int previous = 0;
+    for (const Trade& t : kReplayedDay) {
+        // The history's last minute's trade comes late, then the rest.
+        if (t.minute >= 41) {
+            const DC_Quote q = QuoteOfTrade(t, previous);
+            base.OnQuote(q, TradeTime(t));
+            five.OnQuote(q, TradeTime(t));
+        }
+        previous = t.volume;
+    }
+    EXPECT_EQ(AgainstFold(FoldTrades(kReplayedDay, 60), base.Bars()), "") << "1 minute";
+    EXPECT_EQ(AgainstFold(FoldTrades(kReplayedDay, 300), five.Bars()), "") << "5 minutes";
 }
 
 TEST(BarSeries, CopyNewestAsksForHistoryAndListenersHearOnce)
