@@ -242,3 +242,50 @@ TEST_F(QuoteConnectionTest, AnsweredConnectionOutlivesLongSilences)
     EXPECT_TRUE(m_receiver.Broken().empty());
     EXPECT_TRUE(m_connection.IsOpen());
 }
+
+// A server that answered one connection says nothing of the next: a
+// reconnection the server never takes up is given up like a first
+// connection, however the last one went, so that quotes do not stop for good.
+TEST_F(QuoteConnectionTest, ReconnectionTheServerNeverTookUpIsGivenUpAlsoAfterAnAnsweredConnection)
+{
+    std::atomic<DWORD>& now = m_now;
+    SetTickCountSource([this] { return m_now.load(); });
+    ConnectToPeer();
+    const std::string subscribe = Frame("HQDY", "TXT", "SHFE|CU|MI");
+    m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+    ASSERT_EQ(m_peer.Read(3000, subscribe.size()), subscribe);
+    m_peer.Write(Frame("HQDY", "TXT", "quote"));
+    ASSERT_TRUE(WaitUntil([&] { return m_receiver.Packets().size() == 1; }));
+
+    LoopbackPeer silent;  // completes the connection, never takes it up
+    ASSERT_EQ(m_connection.Connect("127.0.0.1", silent.Port()), 0);
+    m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+    EXPECT_TRUE(WaitUntil([&] { return (now += 1000), !m_receiver.Broken().empty(); }, 30000))
+        << "the new connection was never given up";
+    EXPECT_EQ(m_receiver.Broken(), std::vector<std::string>{"服务器主动断开"});
+}
+
+// Contracts subscribed every 20 s on a connection the server reads but never
+// answers: the wait counts from the first subscription, so the connection is
+// given up once 30 s have passed since it, not kept alive by the later ones.
+TEST_F(QuoteConnectionTest, LaterSubscriptionsDoNotKeepAnUnansweredConnectionAlive)
+{
+    std::atomic<DWORD>& now = m_now;
+    SetTickCountSource([this] { return m_now.load(); });
+    ConnectToPeer();
+    const std::string subscribe = Frame("HQDY", "TXT", "SHFE|CU|MI");
+    std::string read;
+    auto subscribed = [&] { return (read += m_peer.Read(20)).find(subscribe) != std::string::npos; };
+    m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+    ASSERT_TRUE(WaitUntil(subscribed));
+    const DWORD first = now.load();
+    for (int round = 0; round < 5 && m_receiver.Broken().empty(); ++round) {
+        now += 20000;
+        read.clear();
+        m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+        // Sent, or given up before it left.
+        ASSERT_TRUE(WaitUntil([&] { return subscribed() || !m_receiver.Broken().empty(); }));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !m_receiver.Broken().empty(); }))
+        << "subscribed every 20 s, the unanswered connection lived " << (now.load() - first) / 1000 << " s";
+}
