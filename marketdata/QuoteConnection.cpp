@@ -63,6 +63,7 @@ int CQuoteConnection::Connect(const CString& address, int port)
     m_failures = 0;
     m_heard = false;
     m_asked = false;
+    m_givingUp.store(false);
     unsigned generation = m_generation.load();
     if (m_socket.Connect(address.GetString(), port, kConnectTimeoutMs) != 0)
         return -1;
@@ -97,6 +98,12 @@ bool CQuoteConnection::IsOpen()
 {
     std::lock_guard<std::mutex> guard(m_closeLock);
     return m_socket.IsOpen();
+}
+
+void CQuoteConnection::GiveUp()
+{
+    m_givingUp.store(true);
+    WakeIo();
 }
 
 bool CQuoteConnection::CloseGeneration(unsigned generation)
@@ -160,7 +167,7 @@ void CQuoteConnection::SendReceiveLoop(unsigned generation, DWORD started)
             }
             lastBeat = now;
         }
-        if (UnansweredAt(now)) {
+        if (UnansweredAt(now) || m_givingUp.exchange(false)) {
             Fail(kBrokenReason);
             return;
         }

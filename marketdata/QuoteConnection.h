@@ -70,6 +70,10 @@ public:
     void Close();
     // Whether a socket is open (waits for a connect or close in progress).
     bool IsOpen();
+    // Ends the current connection as broken, as too many failures would: the
+    // receiver hears OnBroken and its owner reconnects. For a link that
+    // stays open while the server has stopped sending.
+    void GiveUp();
 
     // For tests: the most bytes that may wait for their terminator.
     void SetReceiveLimit(std::size_t limit) { m_cutter.SetLimit(limit); }
@@ -100,6 +104,8 @@ private:
     // server sent anything yet, and when the first subscription left.
     bool m_heard = false;
     bool m_asked = false;
+    // Set by GiveUp for the send/receive thread; cleared by every connect.
+    std::atomic<bool> m_givingUp{false};
     DWORD m_askedAt = 0;
     CString m_reason;
     CEvent m_dataEvent;
