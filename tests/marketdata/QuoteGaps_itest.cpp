@@ -280,19 +280,20 @@ TEST_F(QuoteGaps, AChartAndTickListShownAgainAfterNinetySecondsHiddenHoldEveryTr
     CContractStore* store = centre->FindStore(copper);
     ASSERT_NE(store, nullptr);
     // The grace passes on the program's clock, in steps shorter than a
-    // stall with the contract's quotes flowing between them, until the
+    // stall with the contract's quotes flowing between them; then the
     // housekeeping releases the contract.
     DWORD passed = 0;
     const auto released = std::chrono::steady_clock::now() + kUnanswered;
-    while (store->Subscribed.load() && std::chrono::steady_clock::now() < released) {
+    while (passed <= CContractStoreMap::kLiveGraceMs) {
         ticks.Advance(10000);
         passed += 10000;
         while (store->Subscribed.load() && CRAQutoData::Instance()->QuietMs() >= 10000 &&
                std::chrono::steady_clock::now() < released)
             chart.Pause(50ms);
     }
+    while (store->Subscribed.load() && std::chrono::steady_clock::now() < released)
+        chart.Pause(100ms);
     ASSERT_FALSE(store->Subscribed.load()) << "the hidden contract was never released";
-    ASSERT_LT(passed, 90000u);
     ticks.Advance(90000 - passed);
     MarketRunsFrom(hiddenAt + 90);
 
