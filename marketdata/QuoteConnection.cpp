@@ -64,6 +64,7 @@ int CQuoteConnection::Connect(const CString& address, int port)
     m_heard = false;
     m_asked = false;
     m_givingUp.store(false);
+    m_lastQuoteTick.store(GetTickCount());
     unsigned generation = m_generation.load();
     if (m_socket.Connect(address.GetString(), port, kConnectTimeoutMs) != 0)
         return -1;
@@ -242,8 +243,7 @@ bool CQuoteConnection::ReadAvailable()
         got = true;
         m_cutter.Append(chunk, static_cast<std::size_t>(n));
         if (m_cutter.OverLimit()) {
-            m_cutter.Cut(packets);
-            PushReceived(packets);
+            CutAndPush(packets);
             if (m_cutter.OverLimit()) {
                 Fail(kBrokenReason);
                 return false;
@@ -257,9 +257,20 @@ bool CQuoteConnection::ReadAvailable()
         Fail(kBrokenReason);
         return false;
     }
-    m_cutter.Cut(packets);
-    PushReceived(packets);
+    CutAndPush(packets);
     return true;
+}
+
+void CQuoteConnection::CutAndPush(std::vector<WQ_Pacakge*>& packets)
+{
+    m_cutter.Cut(packets);
+    for (const WQ_Pacakge* packet : packets) {
+        if (packet->IsCommand("HQDY")) {
+            m_lastQuoteTick.store(GetTickCount());
+            break;
+        }
+    }
+    PushReceived(packets);
 }
 
 bool CQuoteConnection::UnansweredAt(DWORD now) const

@@ -113,10 +113,8 @@ std::string CRAQutoData::SubscriptionLine(const DC_Contract& contract)
 int CRAQutoData::Connect(const CString& address, int port)
 {
     m_connection.SetReceiver(this);
-    m_lastQuoteTick.store(GetTickCount());
     if (m_connection.Connect(address, port) != 0)
         return -1;
-    m_lastQuoteTick.store(GetTickCount());
     std::vector<std::string> lines = RouterLines();
     for (const std::string& line : OtherLines()) {
         if (!std::binary_search(lines.begin(), lines.end(), line))
@@ -316,7 +314,6 @@ void CRAQutoData::HandleQuoteBatch(const WQ_Pacakge& packet)
     if (packet.Length <= 0 || !(packet.IsCommand("HQDY") || packet.IsCommand("DRMX")))
         return;
     if (packet.IsCommand("HQDY")) {
-        m_lastQuoteTick.store(GetTickCount());
         GunzipBuffer inflated;
         Gunzip(packet.Payload, static_cast<unsigned>(packet.Length), &inflated);
         std::unique_ptr<char[]> text(inflated.Data);

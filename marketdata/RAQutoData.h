@@ -18,7 +18,6 @@
 #include "marketdata/QuoteLine.h"
 #include "marketdata/RLTRoter.h"
 #include "platform/base/CString.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Sync.h"
 
 // What the session needs from the centre and the history-data centre. Called
@@ -80,10 +79,6 @@ public:
     // every line the session holds again: the server forgets a client's
     // subscriptions with its connection. 0 or -1 as CQuoteConnection::Connect.
     int Connect(const CString& address, int port);
-    // How long the current connection has brought no quotes: since its last
-    // quote packet, or since it was made. A server's heartbeat or any other
-    // answer does not count.
-    DWORD QuietMs() const { return GetTickCount() - m_lastQuoteTick.load(); }
     // Queues the login packet; the connection answers it itself.
     void Login(const CString& token);
     // Asks for the contract list and waits up to 10 s for the answer of this
@@ -149,7 +144,6 @@ private:
     std::unordered_map<std::string, LineEntry, LineHash, std::equal_to<>> m_lineMap;
     std::vector<IndexSlot> m_lineIndex;
     std::atomic<IQuoteSessionHost*> m_host{nullptr};
-    std::atomic<DWORD> m_lastQuoteTick{0};
     std::atomic<CRLTRoter*> m_router{nullptr};
     // Lines of a pushed batch are routed this many at a time.
     static constexpr std::size_t kRouteGroup = 32;

@@ -47,7 +47,7 @@ void CTickvault::CheckQuoteStall()
         CRLTRoter::Instance()->GetMode() != CRLTRoter::kModeLive)
         return;
     CRAQutoData* session = CRAQutoData::Instance();
-    const DWORD quiet = session->QuietMs();
+    const DWORD quiet = session->Connection().QuietMs();
     if (quiet <= kQuoteStallMs)
         return;
     const std::int64_t now = GetServerTime(true);

@@ -24,7 +24,6 @@
 #include "marketdata/BarSeries.h"
 #include "marketdata/ContractStore.h"
 #include "marketdata/ContractStoreMap.h"
-#include "marketdata/RAQutoData.h"
 #include "marketdata/ServerClock.h"
 #include "platform/base/Clock.h"
 #include "tests/app/WqsimQuoteProbe.h"
@@ -285,9 +284,10 @@ TEST_F(QuoteGaps, AChartAndTickListShownAgainAfterNinetySecondsHiddenHoldEveryTr
     DWORD passed = 0;
     const auto released = std::chrono::steady_clock::now() + kUnanswered;
     while (passed <= CContractStoreMap::kLiveGraceMs) {
+        const std::int64_t quoted = store->QuoteCopy().Quote.UpdateTime;
         ticks.Advance(10000);
         passed += 10000;
-        while (store->Subscribed.load() && CRAQutoData::Instance()->QuietMs() >= 10000 &&
+        while (store->Subscribed.load() && store->QuoteCopy().Quote.UpdateTime == quoted &&
                std::chrono::steady_clock::now() < released)
             chart.Pause(50ms);
     }
