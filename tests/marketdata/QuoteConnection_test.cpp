@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -288,4 +289,65 @@ TEST_F(QuoteConnectionTest, LaterSubscriptionsDoNotKeepAnUnansweredConnectionAli
     }
     EXPECT_TRUE(WaitUntil([&] { return !m_receiver.Broken().empty(); }))
         << "subscribed every 20 s, the unanswered connection lived " << (now.load() - first) / 1000 << " s";
+}
+
+namespace {
+
+// Holds the dispatch in its first quote packet until released.
+class BusyReceiver : public IPackageNotify {
+public:
+    void OnPackage(WQ_Pacakge* packet) override
+    {
+        const bool quote = packet->IsCommand("HQDY");
+        delete packet;
+        std::unique_lock<std::mutex> guard(m_lock);
+        ++m_packets;
+        m_changed.notify_all();
+        if (quote)
+            m_changed.wait(guard, [this] { return m_released; });
+    }
+    void OnBroken(const char*) override {}
+    int Packets()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_packets;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_packets = 0;
+    bool m_released = false;
+};
+
+}  // namespace
+
+// The silence of a feed is the time since a quote packet came off the
+// stream: other answers do not break it, and a dispatch still busy with
+// earlier packets does not make it.
+TEST_F(QuoteConnectionTest, OnlyQuotePacketsEndTheFeedsSilenceAsTheyArrive)
+{
+    SetTickCountSource([this] { return m_now.load(); });
+    BusyReceiver busy;
+    m_connection.SetReceiver(&busy);
+    ConnectToPeer();
+    m_now = 1000 + 120000;
+    m_peer.Write(Frame("HYLB", "TXT", "list"));
+    ASSERT_TRUE(WaitUntil([&] { return busy.Packets() == 1; }));
+    EXPECT_EQ(m_connection.QuietMs(), 120000u) << "an answer that is no quote ended the silence";
+
+    m_peer.Write(Frame("HQDY", "GZIP", "first"));
+    ASSERT_TRUE(WaitUntil([&] { return busy.Packets() == 2; }));  // the dispatch now holds it
+    m_now = 1000 + 240000;
+    m_peer.Write(Frame("HQDY", "GZIP", "second"));
+    EXPECT_TRUE(WaitUntil([&] { return m_connection.QuietMs() == 0; }))
+        << "a quote waiting for the dispatch did not end the silence";
+    busy.Release();
+    m_connection.Close();
 }
