@@ -1,7 +1,8 @@
-// A quote feed that stops while its link stays open. The quote server sends
-// a quote of every subscribed contract in session at least every few seconds
-// (a snapshot that moves only its time when nothing traded), and its
-// heartbeat carries no quotes; so a connection that brought no quote for
+// A quote feed that stops while its link stays open. While a subscribed
+// contract is in session the quote server pushes its quotes every half
+// second, and the contract is quoted at least every few seconds even when
+// nothing trades (its book or its time moves); the server's heartbeat
+// carries no quotes. So a connection that brought no quote packet for
 // kQuoteStallMs while a subscribed contract was in session the whole time,
 // on a day that contract has quoted, has stalled. It is given up as a lost
 // link: the user is told, the program reconnects and every held series is
