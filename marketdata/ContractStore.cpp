@@ -68,8 +68,17 @@ void CContractStore::SetSeriesFactory(StoreSeriesFactory factory)
 
 int CContractStore::Subscribe(DC_Quote* out)
 {
-    if (!Subscribed.exchange(true) && m_router)
-        m_router->Subscribe(&m_record.Contract);
+    if (!Subscribed.exchange(true)) {
+        m_subscribedTick.store(GetTickCount());
+        // The trades since the release never reached the store: its next
+        // quote must not count them all as one.
+        if (m_released.exchange(false) && m_router && m_router->GetMode() == CRLTRoter::kModeLive) {
+            ForgetLastVolume();
+            m_resumed.store(true);
+        }
+        if (m_router)
+            m_router->Subscribe(&m_record.Contract);
+    }
     CScopeLock lock(m_dataLock);
     const DC_Quote& quote = m_useSnapshot ? m_snapshot.Quote : m_record.Quote;
     if (out)
@@ -130,6 +139,7 @@ bool CContractStore::IsReleaseDue(DWORD now, DWORD graceMs)
 
 void CContractStore::ClearSubscription()
 {
+    m_released.store(true);
     HasLiveQuote.store(false);
     Subscribed.store(false);
     TickHistoryRequested.store(false);
@@ -451,6 +461,12 @@ void CContractStore::DeliverQuoteLocked()
 int CContractStore::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out)
 {
     CScopeLock lock(m_dataLock);
+    // The listener hears of every load of the day's ticks from now on: the
+    // first, and a reload of the trades a gap in the quotes hid.
+    if (listener) {
+        CScopeLock listeners(m_listenerLock);
+        m_traceListeners.insert(listener);
+    }
     if (TicksLoaded.load()) {
         if (out) {
             std::size_t count = std::min(m_rows.size(), kMaxTraceCopy);
@@ -460,10 +476,6 @@ int CContractStore::GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceD
     }
     if (!TickHistoryRequested.exchange(true) && m_host)
         m_host->RequestTickHistory(m_record.Contract);
-    if (listener) {
-        CScopeLock listeners(m_listenerLock);
-        m_traceListeners.insert(listener);
-    }
     return 1;
 }
 
@@ -633,6 +645,9 @@ void CContractStore::HandTickBars()
 
 void CContractStore::Reset(std::int64_t time)
 {
+    // A reset is followed by a load of everything anyway.
+    m_released.store(false);
+    m_resumed.store(false);
     if (time <= 0) {
         CScopeLock lock(m_dataLock);
         m_series.clear();

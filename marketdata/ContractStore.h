@@ -93,6 +93,9 @@ public:
     // Subscribes the contract through the router the first time, then copies
     // the quote (the snapshot while a tick history is applied) into out.
     // 0 when it holds a quote, 1 when the first quote is still to come.
+    // Subscribed again after a live release, the store's next quote follows
+    // a gap (ForgetLastVolume) and Resumed is set for the centre, which
+    // loads what the store holds again.
     int Subscribe(DC_Quote* out);
     void AddListener(IDataCenterNotify* listener);
     void RemoveListener(IDataCenterNotify* listener);
@@ -106,6 +109,11 @@ public:
     bool IsReleaseDue(DWORD now, DWORD graceMs);
     // After the server subscription was released.
     void ClearSubscription();
+    // Whether the store was subscribed again after a live release and is
+    // still to be loaded again; cleared by the call.
+    bool TakeResumed() { return m_resumed.exchange(false); }
+    // The tick count at which the server subscription was last taken up.
+    DWORD SubscribedTick() const { return m_subscribedTick.load(); }
 
     // Reads 40 quote-line fields over the current quote and applies them.
     void ApplyLine(char* const* fields);
@@ -119,9 +127,10 @@ public:
     // Completes one quote with the day's sums and applies it; see the .cpp.
     void ApplyQuote(DC_Quote* quote, bool resetDay, bool fromHistory);
 
-    // The newest rows (at most 100, oldest first) into out and 0 once the
-    // day's ticks are loaded; otherwise queues the tick history once,
-    // registers listener for OnTraces and returns 1.
+    // Registers listener for OnTraces (told of every load of the day's
+    // ticks until it leaves); then the newest rows (at most 100, oldest
+    // first) into out and 0 once the day's ticks are loaded; otherwise
+    // queues the tick history once and returns 1.
     int GetTraces(IDataCenterNotify* listener, std::vector<DC_TraceData>* out);
     // The history task's answer to RequestTickHistory.
     void DeliverTickHistory(bool error, const std::vector<DC_Quote>& quotes);
@@ -227,6 +236,10 @@ private:
     bool m_useSnapshot = false;
     DC_ContractQuote m_snapshot{};
     DWORD m_releaseTick = 0;
+    // The server subscription was released (no quotes since) / taken up again.
+    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_resumed{false};
+    std::atomic<DWORD> m_subscribedTick{0};
     std::set<IDataCenterNotify*> m_traceListeners;
     CRLTRoter* m_router;
     IStoreHost* m_host;

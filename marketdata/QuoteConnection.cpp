@@ -63,6 +63,8 @@ int CQuoteConnection::Connect(const CString& address, int port)
     m_failures = 0;
     m_heard = false;
     m_asked = false;
+    m_givingUp.store(false);
+    m_lastQuoteTick.store(GetTickCount());
     unsigned generation = m_generation.load();
     if (m_socket.Connect(address.GetString(), port, kConnectTimeoutMs) != 0)
         return -1;
@@ -97,6 +99,12 @@ bool CQuoteConnection::IsOpen()
 {
     std::lock_guard<std::mutex> guard(m_closeLock);
     return m_socket.IsOpen();
+}
+
+void CQuoteConnection::GiveUp()
+{
+    m_givingUp.store(true);
+    WakeIo();
 }
 
 bool CQuoteConnection::CloseGeneration(unsigned generation)
@@ -160,7 +168,7 @@ void CQuoteConnection::SendReceiveLoop(unsigned generation, DWORD started)
             }
             lastBeat = now;
         }
-        if (UnansweredAt(now)) {
+        if (UnansweredAt(now) || m_givingUp.exchange(false)) {
             Fail(kBrokenReason);
             return;
         }
@@ -235,8 +243,7 @@ bool CQuoteConnection::ReadAvailable()
         got = true;
         m_cutter.Append(chunk, static_cast<std::size_t>(n));
         if (m_cutter.OverLimit()) {
-            m_cutter.Cut(packets);
-            PushReceived(packets);
+            CutAndPush(packets);
             if (m_cutter.OverLimit()) {
                 Fail(kBrokenReason);
                 return false;
@@ -250,9 +257,20 @@ bool CQuoteConnection::ReadAvailable()
         Fail(kBrokenReason);
         return false;
     }
-    m_cutter.Cut(packets);
-    PushReceived(packets);
+    CutAndPush(packets);
     return true;
+}
+
+void CQuoteConnection::CutAndPush(std::vector<WQ_Pacakge*>& packets)
+{
+    m_cutter.Cut(packets);
+    for (const WQ_Pacakge* packet : packets) {
+        if (packet->IsCommand("HQDY")) {
+            m_lastQuoteTick.store(GetTickCount());
+            break;
+        }
+    }
+    PushReceived(packets);
 }
 
 bool CQuoteConnection::UnansweredAt(DWORD now) const

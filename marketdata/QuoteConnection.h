@@ -14,6 +14,7 @@
 #include "marketdata/PacketCutter.h"
 #include "marketdata/QuotePackage.h"
 #include "platform/base/CString.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/net/TcpSocket.h"
@@ -70,6 +71,15 @@ public:
     void Close();
     // Whether a socket is open (waits for a connect or close in progress).
     bool IsOpen();
+    // How long the current connection has received no quote packet ("HQDY"),
+    // counted from its connect: read off the stream as it arrives, however
+    // far behind the dispatch of packets runs. A server's heartbeat or any
+    // other answer does not count.
+    DWORD QuietMs() const { return GetTickCount() - m_lastQuoteTick.load(); }
+    // Ends the current connection as broken, as too many failures would: the
+    // receiver hears OnBroken and its owner reconnects. For a link that
+    // stays open while the server has stopped sending.
+    void GiveUp();
 
     // For tests: the most bytes that may wait for their terminator.
     void SetReceiveLimit(std::size_t limit) { m_cutter.SetLimit(limit); }
@@ -84,6 +94,8 @@ private:
     void DispatchLoop(unsigned generation);
     void Fail(const char* reason);
     void PushReceived(std::vector<WQ_Pacakge*>& packets);
+    // Cuts what was received into packets and queues them for the dispatch.
+    void CutAndPush(std::vector<WQ_Pacakge*>& packets);
     void StartCloser(unsigned generation);
     bool CloseGeneration(unsigned generation);
     void CloseLocked();
@@ -100,6 +112,9 @@ private:
     // server sent anything yet, and when the first subscription left.
     bool m_heard = false;
     bool m_asked = false;
+    // Set by GiveUp for the send/receive thread; cleared by every connect.
+    std::atomic<bool> m_givingUp{false};
+    std::atomic<DWORD> m_lastQuoteTick{0};
     DWORD m_askedAt = 0;
     CString m_reason;
     CEvent m_dataEvent;

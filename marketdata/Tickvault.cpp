@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/ContractKey.h"
 #include "common/Paths.h"
 #include "common/ZolvaHttpClient.h"
 #include "marketdata/BarSeries.h"
@@ -291,7 +292,21 @@ int CTickvault::SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* c
     if (listener)
         AddListener(listener);
     out->Contract = *contract;
-    return m_storeMap ? m_storeMap->SubscribeQuote(listener, contract, out, 1) : DC_FAILED;
+    if (!m_storeMap)
+        return DC_FAILED;
+    const int answer = m_storeMap->SubscribeQuote(listener, contract, out, 1);
+    // A contract nobody looked at for a while (a workspace hidden for
+    // minutes) had its subscription released and missed the trades since:
+    // what it holds is loaded again, as after a lost link, once a window
+    // listens to it again (a snapshot read alone loads nothing). Without the
+    // link, the reconnection loads everything anyway.
+    if (listener && IsConnected()) {
+        DC_Contract copy = *contract;
+        CContractStore* store = m_storeMap->Find(GetContractKey(copy));
+        if (store && store->TakeResumed())
+            RefillStore(*store);
+    }
+    return answer;
 }
 
 void CTickvault::ApplyQuoteFields(std::string key, char** fields)

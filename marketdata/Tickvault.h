@@ -122,6 +122,14 @@ public:
     static constexpr DWORD kMaxRetryPauseMs = 60000;
     // On every housekeeping pass, while live and connected: those retries.
     void RetryMissingDays();
+    // A feed that stops with its link open: while a subscribed contract is
+    // in a session of a day it quotes, the quote server pushes its quotes
+    // every half second and the exchanges' books never stand still for a
+    // whole minute, so a minute without any quote is a stall, and the link
+    // is given up as lost (told, reconnected and reloaded as one).
+    static constexpr DWORD kQuoteStallMs = 60000;
+    // On every housekeeping pass, while live and connected.
+    void CheckQuoteStall();
     CContractStore* FindStore(const DC_Contract& contract);
     void CollectListenedContracts(std::vector<DC_Contract>* out);
 

@@ -100,6 +100,7 @@ void CTickvaultLinks::OnHousekeepingPass()
 {
     m_centre.CheckTradingDays();
     m_centre.RetryMissingDays();
+    m_centre.CheckQuoteStall();
 }
 
 void CTickvaultLinks::ReportDayMissing(const std::string& key, int baseType, int baseCount, int keyTag)

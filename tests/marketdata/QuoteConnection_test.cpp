@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -241,4 +242,112 @@ TEST_F(QuoteConnectionTest, AnsweredConnectionOutlivesLongSilences)
     }
     EXPECT_TRUE(m_receiver.Broken().empty());
     EXPECT_TRUE(m_connection.IsOpen());
+}
+
+// A server that answered one connection says nothing of the next: a
+// reconnection the server never takes up is given up like a first
+// connection, however the last one went, so that quotes do not stop for good.
+TEST_F(QuoteConnectionTest, ReconnectionTheServerNeverTookUpIsGivenUpAlsoAfterAnAnsweredConnection)
+{
+    std::atomic<DWORD>& now = m_now;
+    SetTickCountSource([this] { return m_now.load(); });
+    ConnectToPeer();
+    const std::string subscribe = Frame("HQDY", "TXT", "SHFE|CU|MI");
+    m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+    ASSERT_EQ(m_peer.Read(3000, subscribe.size()), subscribe);
+    m_peer.Write(Frame("HQDY", "TXT", "quote"));
+    ASSERT_TRUE(WaitUntil([&] { return m_receiver.Packets().size() == 1; }));
+
+    LoopbackPeer silent;  // completes the connection, never takes it up
+    ASSERT_EQ(m_connection.Connect("127.0.0.1", silent.Port()), 0);
+    m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+    EXPECT_TRUE(WaitUntil([&] { return (now += 1000), !m_receiver.Broken().empty(); }, 30000))
+        << "the new connection was never given up";
+    EXPECT_EQ(m_receiver.Broken(), std::vector<std::string>{"服务器主动断开"});
+}
+
+// Contracts subscribed every 20 s on a connection the server reads but never
+// answers: the wait counts from the first subscription, so the connection is
+// given up once 30 s have passed since it, not kept alive by the later ones.
+TEST_F(QuoteConnectionTest, LaterSubscriptionsDoNotKeepAnUnansweredConnectionAlive)
+{
+    std::atomic<DWORD>& now = m_now;
+    SetTickCountSource([this] { return m_now.load(); });
+    ConnectToPeer();
+    const std::string subscribe = Frame("HQDY", "TXT", "SHFE|CU|MI");
+    std::string read;
+    auto subscribed = [&] { return (read += m_peer.Read(20)).find(subscribe) != std::string::npos; };
+    m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+    ASSERT_TRUE(WaitUntil(subscribed));
+    const DWORD first = now.load();
+    for (int round = 0; round < 5 && m_receiver.Broken().empty(); ++round) {
+        now += 20000;
+        read.clear();
+        m_connection.Send(new WQ_Pacakge("SHFE|CU|MI", 10, "HQDY", "TXT"));
+        // Sent, or given up before it left.
+        ASSERT_TRUE(WaitUntil([&] { return subscribed() || !m_receiver.Broken().empty(); }));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !m_receiver.Broken().empty(); }))
+        << "subscribed every 20 s, the unanswered connection lived " << (now.load() - first) / 1000 << " s";
+}
+
+namespace {
+
+// Holds the dispatch in its first quote packet until released.
+class BusyReceiver : public IPackageNotify {
+public:
+    void OnPackage(WQ_Pacakge* packet) override
+    {
+        const bool quote = packet->IsCommand("HQDY");
+        delete packet;
+        std::unique_lock<std::mutex> guard(m_lock);
+        ++m_packets;
+        m_changed.notify_all();
+        if (quote)
+            m_changed.wait(guard, [this] { return m_released; });
+    }
+    void OnBroken(const char*) override {}
+    int Packets()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_packets;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_packets = 0;
+    bool m_released = false;
+};
+
+}  // namespace
+
+// The silence of a feed is the time since a quote packet came off the
+// stream: other answers do not break it, and a dispatch still busy with
+// earlier packets does not make it.
+TEST_F(QuoteConnectionTest, OnlyQuotePacketsEndTheFeedsSilenceAsTheyArrive)
+{
+    SetTickCountSource([this] { return m_now.load(); });
+    BusyReceiver busy;
+    m_connection.SetReceiver(&busy);
+    ConnectToPeer();
+    m_now = 1000 + 120000;
+    m_peer.Write(Frame("HYLB", "TXT", "list"));
+    ASSERT_TRUE(WaitUntil([&] { return busy.Packets() == 1; }));
+    EXPECT_EQ(m_connection.QuietMs(), 120000u) << "an answer that is no quote ended the silence";
+
+    m_peer.Write(Frame("HQDY", "GZIP", "first"));
+    ASSERT_TRUE(WaitUntil([&] { return busy.Packets() == 2; }));  // the dispatch now holds it
+    m_now = 1000 + 240000;
+    m_peer.Write(Frame("HQDY", "GZIP", "second"));
+    EXPECT_TRUE(WaitUntil([&] { return m_connection.QuietMs() == 0; }))
+        << "a quote waiting for the dispatch did not end the silence";
+    busy.Release();
+    m_connection.Close();
 }

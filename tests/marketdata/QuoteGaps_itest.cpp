@@ -1,0 +1,346 @@
+// Quotes a centre never got while the market traded on: a chart and tick
+// list whose workspace was hidden longer than the release grace (their
+// subscription ended), and a feed that stopped sending with its link left
+// open. Once the chart and list listen again, or the stall was told and the
+// link came back, the market runs into the next minute and stands still;
+// every minute of the day held and every tick of the list must be what
+// wqsim's tick file of the day gives, trade for trade.
+#include "marketdata/Tickvault.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "common/ContractKey.h"
+#include "include/DC_Period.h"
+#include "marketdata/BarSeries.h"
+#include "marketdata/ContractStore.h"
+#include "marketdata/ContractStoreMap.h"
+#include "marketdata/ServerClock.h"
+#include "platform/base/Clock.h"
+#include "tests/app/WqsimQuoteProbe.h"
+#include "tests/common/TickFileFold.h"
+#include "tests/marketdata/DemoCentre.h"
+#include "tests/marketdata/SeriesNotices.h"
+#include "tests/marketdata/SessionFixtures.h"
+#include "tests/marketdata/WqsimMinuteFile.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Only a hang goes past this: the centre owes every answer long before.
+constexpr auto kUnanswered = 5min;
+
+// A chart or a tick list of one contract, each a listener of its own.
+class GapListener : public SeriesNoticeListener {
+public:
+    void OnTraces(const DC_ContractQuote*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++traces;
+        changed.notify_all();
+    }
+    int Traces()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return traces;
+    }
+    std::size_t Lost()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return lost.size();
+    }
+    template <class Pred>
+    bool Wait(Pred pred, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, pred);
+    }
+    // A bounded wait on the listener's own changes, for a condition it does not see.
+    void Pause(std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, bound, [] { return false; });
+    }
+
+    int traces = 0;
+};
+
+// Moves the program's tick count on by hand: the grace of a release and the
+// silence of a feed pass without waiting for them.
+class TickShift {
+public:
+    TickShift()
+    {
+        SetTickCountSource([this] {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            return static_cast<DWORD>(ms.count()) + m_offset.load();
+        });
+    }
+    ~TickShift() { ResetTickCountSource(); }
+    void Advance(DWORD ms) { m_offset += ms; }
+
+private:
+    std::atomic<DWORD> m_offset{0};
+};
+
+std::string CstText(std::int64_t t, const char* format)
+{
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm parts{};
+    localtime_r(&tt, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, format, &parts);
+    return text;
+}
+
+class QuoteGaps : public WqsimSuite {
+protected:
+    static void SetUpTestSuite() { StartWqsim(29, "2026-12-14 10:43:30"); }
+    void SetUp() override { ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary(); }
+    void TearDown() override
+    {
+        if (centre)
+            centre->Shutdown();
+        Control("/_wqsim/fault?clear=1");
+        Control("/_wqsim/clock?hold=0");
+    }
+    void StartCentre(const std::string& at)
+    {
+        SetClock(at, false);
+        centre = StartDemoCentre(*sim, dir.path(), chart);
+        ASSERT_TRUE(chart.WaitLoginEnd(kUnanswered));
+        ASSERT_EQ(chart.Statuses().back().first, DC_STATUS_READY);
+        centre->AddListener(&list);
+        copper = ChartedMainContract(*centre, "SHFE", "CU");
+        minutes = GetContractKey(copper) + " " + CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1);
+    }
+    Json::Value WqsimState()
+    {
+        Json::Value state;
+        std::istringstream text(Control("/_wqsim/state"));
+        text >> state;
+        return state["data"];
+    }
+    // wqsim's market clock as its control endpoint tells it.
+    std::int64_t WqsimClock()
+    {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+        std::sscanf(WqsimState()["clock"].asCString(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+        return At(y, mo, d, h, mi, s);
+    }
+    // wqsim's market clock jumps to the time and runs on from there; the
+    // program's clock follows.
+    void MarketRunsFrom(std::int64_t at) { SetClock(CstText(at, "%Y-%m-%d %H:%M:%S"), false); }
+    // The chart subscribes and asks for its 1-minute bars until they come,
+    // as a chart does; the tick list subscribes and asks for its ticks.
+    void Show()
+    {
+        DC_ContractQuote quote{};
+        centre->SubscribeQuote(&chart, &copper, &quote, 1);
+        DC_BarRequest io;
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        for (;;) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no bars for " << minutes;
+            const std::size_t from = chart.NoticeCount();
+            const int r = centre->RequestBars(&chart, &copper, PERIOD_MINUTE, 1, &io, 300);
+            if (r == DC_OK)
+                break;
+            ASSERT_EQ(r, DC_ACCEPTED);
+            ASSERT_NE(chart.WaitNoticeOf(minutes, from, kUnanswered), 1) << minutes << " was never answered";
+        }
+        centre->SubscribeQuote(&list, &copper, &quote, 1);
+        std::vector<DC_TraceData> rows;
+        while (centre->GetTraces(&list, &rows, &copper) != 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the tick list never came";
+            list.Pause(200ms);
+        }
+    }
+    // What a hidden workspace does: its chart and its tick list leave.
+    void Hide()
+    {
+        centre->SubscribeQuote(&chart, &copper, nullptr, 0);
+        centre->SubscribeQuote(&list, &copper, nullptr, 0);
+    }
+    // The market trades into the minute after now, then stands still; the
+    // centre has wqsim's last quote of the contract.
+    void HoldAfterTheNextMinute()
+    {
+        const std::int64_t now = centre->GetServerTime(true);
+        const std::int64_t next = now - now % 60 + 60;
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (centre->GetServerTime(true) < next + 2 && std::chrono::steady_clock::now() < deadline)
+            chart.Pause(200ms);
+        Control("/_wqsim/clock?hold=1");
+        DC_Contract copy = copper;
+        const std::string month(copy.Month);
+        const std::string line =
+            std::string(copy.Breed->Exchange->Code) + "|" + copy.SeriesCode + "|" + month.substr(month.size() - 2);
+        const WqsimQuotes last = ReadWqsimQuotes(sim->Ports().quote, {line});
+        ASSERT_EQ(last.count(line), 1u) << line;
+        heldVolume = std::stoi(last.at(line)[15]);
+        tradingDay = std::stoi(last.at(line)[0]);
+        DC_ContractQuote quote{};
+        for (int i = 0; i < 300 && quote.Quote.Volume != heldVolume; ++i) {
+            chart.Pause(100ms);
+            centre->SubscribeQuote(nullptr, &copper, &quote, 1);
+        }
+        ASSERT_EQ(quote.Quote.Volume, heldVolume) << line << ": the last pushes did not come";
+        tickObject = std::string("dig/") + copy.Breed->Exchange->Code + "/" + copy.SeriesCode + "/" +
+                     month.substr(month.size() - 2) + "/" + std::to_string(tradingDay) + ".tick";
+    }
+    // The chart's minutes and the list's ticks against wqsim's tick file of
+    // the day (read on the next day, once the file is whole); empty when
+    // they agree trade for trade.
+    std::string AgainstWqsimsTickFile()
+    {
+        CContractStore* store = centre->FindStore(copper);
+        if (!store)
+            return "the contract has no store";
+        auto* series = static_cast<CBarSeries*>(store->FindSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1)));
+        if (!series)
+            return "the chart's series is gone";
+        const std::vector<DC_KData> bars = series->Bars();
+        const std::vector<DC_TraceData> rows = store->RowsCopy();
+        centre->Shutdown();
+        centre.reset();
+
+        SetClock("2026-12-15 12:00:00", true);
+        std::string error;
+        const std::string packed = FetchWqsimHistoryObject(*sim, tickObject, &error);
+        if (packed.empty())
+            return "no tick file " + tickObject + ": " + error;
+        const std::filesystem::path file = std::filesystem::path(dir.path()) / "oracle.tick";
+        std::ofstream(file, std::ios::binary) << packed;
+        const std::vector<tickfold::Tick> day = tickfold::ReadTickFile(file);
+
+        std::ostringstream out;
+        out << tickfold::DifferencesFromFold(tickfold::Fold(day, heldVolume, 60), bars, tradingDay);
+        // Every trade of the file up to the held volume is one row of the list.
+        std::vector<tickfold::Tick> trades;
+        int previous = 0;
+        for (const tickfold::Tick& t : day) {
+            if (t.volume > previous && t.volume <= heldVolume)
+                trades.push_back(t);
+            previous = std::max(previous, t.volume);
+        }
+        std::vector<DC_TraceData> listed;
+        for (const DC_TraceData& r : rows)
+            if (r.TradingDay == tradingDay)
+                listed.push_back(r);
+        for (std::size_t i = 0; i < std::min(trades.size(), listed.size()); ++i) {
+            const tickfold::Tick& t = trades[i];
+            const DC_TraceData& r = listed[i];
+            if (r.Time != t.time || r.LastPrice != t.last || r.Volume != t.volume) {
+                out << "tick " << i << ": listed " << CstText(r.Time, "%H:%M:%S") << " " << r.LastPrice << " total "
+                    << r.Volume << ", the file " << CstText(t.time, "%H:%M:%S") << " " << t.last << " total "
+                    << t.volume << "\n";
+                break;
+            }
+        }
+        if (trades.size() != listed.size())
+            out << listed.size() << " ticks listed, " << trades.size() << " trades in the file\n";
+        return out.str();
+    }
+
+    TestProgramDir dir;
+    TickShift ticks;
+    GapListener chart;
+    GapListener list;
+    std::unique_ptr<CTickvault> centre;
+    DC_Contract copper{};
+    std::string minutes;
+    int heldVolume = 0;
+    int tradingDay = 0;
+    std::string tickObject;
+};
+
+}  // namespace
+
+// The workspace of a 1-minute chart and a tick list is hidden for 90 s of
+// trading: the contract's subscription is released after its grace. Shown
+// again, both hold every trade the market made meanwhile.
+TEST_F(QuoteGaps, AChartAndTickListShownAgainAfterNinetySecondsHiddenHoldEveryTradeOfWqsimsTickFile)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCentre("2026-12-14 10:43:30"));
+    ASSERT_NO_FATAL_FAILURE(Show());
+    const std::int64_t hiddenAt = WqsimClock();
+    Hide();
+    CContractStore* store = centre->FindStore(copper);
+    ASSERT_NE(store, nullptr);
+    // The grace passes on the program's clock, in steps shorter than a
+    // stall with the contract's quotes flowing between them; then the
+    // housekeeping releases the contract.
+    DWORD passed = 0;
+    const auto released = std::chrono::steady_clock::now() + kUnanswered;
+    while (passed <= CContractStoreMap::kLiveGraceMs) {
+        const std::int64_t quoted = store->QuoteCopy().Quote.UpdateTime;
+        ticks.Advance(10000);
+        passed += 10000;
+        while (store->Subscribed.load() && store->QuoteCopy().Quote.UpdateTime == quoted &&
+               std::chrono::steady_clock::now() < released)
+            chart.Pause(50ms);
+    }
+    while (store->Subscribed.load() && std::chrono::steady_clock::now() < released)
+        chart.Pause(100ms);
+    ASSERT_FALSE(store->Subscribed.load()) << "the hidden contract was never released";
+    ticks.Advance(90000 - passed);
+    MarketRunsFrom(hiddenAt + 90);
+
+    const std::size_t from = chart.NoticeCount();
+    const int traces = list.Traces();
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_TRUE(chart.WaitAllReady(from, {minutes}, 2min)) << "the chart shown again was not given its series again";
+    EXPECT_TRUE(list.Wait([&] { return list.traces > traces; }, 2min)) << "the tick list was not loaded again";
+    ASSERT_NO_FATAL_FAILURE(HoldAfterTheNextMinute());
+    EXPECT_EQ(AgainstWqsimsTickFile(), "");
+}
+
+// wqsim's feed stops for 100 s of trading while the link stays open: the
+// centre tells its listeners that the link is lost, as for a broken one, and
+// once the feed is back the reconnection brings every minute whole.
+TEST_F(QuoteGaps, AFeedPausedWithItsLinkOpenIsToldAsALostLinkAndEveryMinuteComesBackWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCentre("2026-12-14 09:40:50"));
+    ASSERT_NO_FATAL_FAILURE(Show());
+    const std::size_t lost = chart.Lost();
+    Control("/_wqsim/fault?quote.pause=1");
+    const auto paused = std::chrono::steady_clock::now() + kUnanswered;
+    while (WqsimState()["quote"]["paused"].asInt() == 0 && std::chrono::steady_clock::now() < paused)
+        chart.Pause(50ms);
+    ASSERT_GT(WqsimState()["quote"]["paused"].asInt(), 0) << "wqsim's feed never stopped";
+    const std::int64_t pausedAt = WqsimClock();
+    ticks.Advance(100000);
+    MarketRunsFrom(pausedAt + 100);
+
+    ASSERT_TRUE(chart.Wait([&] { return chart.lost.size() > lost; }, 2min)) << "the feed's stall was never told";
+    EXPECT_FALSE(centre->IsConnected());
+    Control("/_wqsim/fault?clear=1");
+    // As the program's status bar does: a reconnection every ten seconds while lost.
+    const std::size_t from = chart.NoticeCount();
+    const int traces = list.Traces();
+    const std::size_t statuses = chart.Statuses().size();
+    const auto ready = [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; };
+    const auto giveUp = std::chrono::steady_clock::now() + kUnanswered;
+    bool back = false;
+    while (!back && std::chrono::steady_clock::now() < giveUp) {
+        if (!centre->IsConnected())
+            centre->Reconnect();
+        back = chart.WaitStatuses(ready, 10s);
+    }
+    ASSERT_TRUE(back) << "the link never came back";
+    EXPECT_TRUE(chart.WaitAllReady(from, {minutes}, 2min)) << "the chart was not given its series again";
+    EXPECT_TRUE(list.Wait([&] { return list.traces > traces; }, 2min)) << "the tick list was not loaded again";
+    ASSERT_NO_FATAL_FAILURE(HoldAfterTheNextMinute());
+    EXPECT_EQ(AgainstWqsimsTickFile(), "");
+}
