@@ -2,6 +2,7 @@
 
 #include "platform/ui/Input.h"
 #include "widgets/WndSpliterTemplate.h"
+#include "widgets/WorkAreaFit.h"
 
 namespace {
 bool ShownWithAncestors(const CWnd* wnd)
@@ -80,11 +81,30 @@ void CMultiSelWndTabBar::OnFrameMove(bool released)
         DropTarget() = target;
         SetDropMode(target, true);
     }
-    if (!released || !target)
+    if (!released)
         return;
+    if (!target) {
+        KeepFrameInWorkArea(cursor);
+        return;
+    }
     MoveTabsTo(target);
     SetDropMode(target, false);
     DropTarget() = nullptr;
+}
+
+void CMultiSelWndTabBar::KeepFrameInWorkArea(CPoint cursor)
+{
+    // The frame went with the hand, wherever it went; let go, it lies
+    // inside the work area, its strip and its workspaces' marks on the
+    // screen.
+    CWnd* frame = GetFrame();
+    if (!m_bMoveStarted || !frame || frame->IsZoomed())
+        return;
+    CRect rc;
+    frame->GetWindowRect(&rc);
+    const CRect inside = InsideWorkArea(rc, cursor);
+    if (inside != rc)
+        frame->MoveWindow(&inside);
 }
 
 void CMultiSelWndTabBar::MoveTabsTo(CMultiSelWndTabBar* target)
