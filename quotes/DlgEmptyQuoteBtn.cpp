@@ -4,6 +4,7 @@
 #include "common/draw/MemDC.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/Stacking.h"
 
 namespace {
 
@@ -139,8 +140,12 @@ void CDlgEmptyQuoteBtn::OnTimer(UINT_PTR id)
     const bool wasVisible = IsWindowVisible() != FALSE;
     if (Owner && !Owner->IsOwnerShown())
         ShowWindow(SW_HIDE);
-    else if (!wasVisible)
+    else if (!wasVisible) {
         ShowWindow(SW_SHOWNOACTIVATE);
+        // The tab goes with its own frame: a frame the user brought above
+        // that one covers it, as it covers the rest of it.
+        StackAboveOwner(GetSafeHwnd());
+    }
     // Painted again only when what it shows changes: its opacity follows the
     // cursor, and a tab that just showed is drawn anew.
     if (Hovered() != m_paintedHovered || (IsWindowVisible() != FALSE) != wasVisible)

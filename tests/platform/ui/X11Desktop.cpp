@@ -64,8 +64,9 @@ std::string Property(XWindow window, xcb_atom_t property, xcb_atom_t type, int* 
         X().conn, xcb_get_property(X().conn, 0, window, property, type, 0, 1 << 16), nullptr);
     std::string value;
     if (reply) {
+        // The length is in bytes already.
         value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                     static_cast<size_t>(xcb_get_property_value_length(reply)) * (reply->format / 8));
+                     static_cast<size_t>(xcb_get_property_value_length(reply)));
         if (format)
             *format = reply->format;
         std::free(reply);
