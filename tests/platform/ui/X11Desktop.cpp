@@ -239,6 +239,26 @@ bool SendToManager(XWindow window, const char* type, std::uint32_t value)
 
 } // namespace
 
+bool SendPlaceNotice(XWindow window, int x, int y, int width, int height)
+{
+    if (!X().conn || !window)
+        return false;
+    // The server copies 32 bytes of every event sent.
+    char buffer[32] = {};
+    auto* notice = reinterpret_cast<xcb_configure_notify_event_t*>(buffer);
+    notice->response_type = XCB_CONFIGURE_NOTIFY;
+    notice->event = window;
+    notice->window = window;
+    notice->above_sibling = XCB_NONE;
+    notice->x = static_cast<std::int16_t>(x);
+    notice->y = static_cast<std::int16_t>(y);
+    notice->width = static_cast<std::uint16_t>(width);
+    notice->height = static_cast<std::uint16_t>(height);
+    xcb_send_event(X().conn, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, buffer);
+    xcb_flush(X().conn);
+    return true;
+}
+
 bool Activate(XWindow window)
 {
     // Source 2: a pager or task bar, which the manager always obeys.
