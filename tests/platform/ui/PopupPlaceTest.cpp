@@ -134,11 +134,19 @@ TEST(PopupPlace, APopupTheWindowManagerMovedTakesClicksWhereTheyAim)
         const CPoint server = ServerPlace(popup);
         ASSERT_NE(server, asked) << "the window manager left the pop-up where the program asked";
 
+        // The toolkit keeps only the last of the notices about a window that
+        // wait together; one the window manager sends at the same time
+        // supersedes this one, which then goes again.
         popup.moves.clear();
-        ASSERT_TRUE(xdesk::SendPlaceNotice(native, asked.x, asked.y, kWidth, kHeight));
-        ASSERT_TRUE(uitest::PumpUntil([&] {
-            return std::find(popup.moves.begin(), popup.moves.end(), asked) != popup.moves.end();
-        }, 10000)) << "the notice did not reach the program";
+        bool heard = false;
+        for (int tries = 0; tries < 10 && !heard; ++tries) {
+            ASSERT_TRUE(xdesk::SendPlaceNotice(native, asked.x, asked.y, kWidth, kHeight));
+            heard = uitest::PumpUntil([&] {
+                return std::find(popup.moves.begin(), popup.moves.end(), asked) != popup.moves.end();
+            }, 3000);
+        }
+        ASSERT_TRUE(heard) << "the notice did not reach the program; it heard of " << popup.moves.size()
+                           << " moves, the last to " << (popup.moves.empty() ? "-" : Text(popup.moves.back()));
         EXPECT_TRUE(uitest::PumpUntil([&] { return ProgramPlace(popup) == server; }, 10000))
             << "the program has the pop-up at " << Text(ProgramPlace(popup)) << ", the server at " << Text(server);
         ASSERT_TRUE(xdesk::ClickAt(server.x + aim.x, server.y + aim.y));
