@@ -72,6 +72,23 @@ void CDlgEmptyQuoteBtn::FollowOwnerFrame()
         SetParent(OwnerWnd);
 }
 
+void CDlgEmptyQuoteBtn::FollowOwnerPlace()
+{
+    // A frame the program moved itself, or whose move the window system
+    // told late, may not have placed its tabs again: the tab goes where its
+    // container now is.
+    if (!Owner)
+        return;
+    RECT r{};
+    Owner->GetOwnerRect(&r);
+    const int cy = (r.top + r.bottom) / 2;
+    const CRect place(r.left, cy - TAB_HALF_HEIGHT, r.left + TAB_WIDTH, cy + TAB_HALF_HEIGHT);
+    if (place == Place)
+        return;
+    Place = place;
+    MoveWindow(&Place, TRUE);
+}
+
 void CDlgEmptyQuoteBtn::Reposition()
 {
     if (!GetSafeHwnd() || !Owner)
@@ -137,6 +154,7 @@ void CDlgEmptyQuoteBtn::OnTimer(UINT_PTR id)
     if (id != FOLLOW_TIMER || !GetSafeHwnd())
         return;
     FollowOwnerFrame();
+    FollowOwnerPlace();
     const bool wasVisible = IsWindowVisible() != FALSE;
     if (Owner && !Owner->IsOwnerShown())
         ShowWindow(SW_HIDE);

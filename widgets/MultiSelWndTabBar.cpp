@@ -100,11 +100,18 @@ void CMultiSelWndTabBar::KeepFrameInWorkArea(CPoint cursor)
     CWnd* frame = GetFrame();
     if (!m_bMoveStarted || !frame || frame->IsZoomed())
         return;
+    // Where the hand took it, as the last move asked: the window system may
+    // not have told the program of the moves still on their way.
     CRect rc;
     frame->GetWindowRect(&rc);
-    const CRect inside = InsideWorkArea(rc, cursor);
-    if (inside != rc)
-        frame->MoveWindow(&inside);
+    const CRect asked(CPoint(cursor.x - m_ptGrab.x, cursor.y - m_ptGrab.y), rc.Size());
+    const CRect inside = InsideWorkArea(asked, cursor);
+    if (inside == asked && inside == rc)
+        return;
+    frame->MoveWindow(&inside);
+    // What goes with the frame (the tabs on its workspaces' edges) follows
+    // it now, as after every move of the frame.
+    frame->SendMessage(WM_MOVE, 0, MAKELPARAM(inside.left, inside.top));
 }
 
 void CMultiSelWndTabBar::MoveTabsTo(CMultiSelWndTabBar* target)

@@ -248,8 +248,9 @@ TEST_F(DetachedWorkspaceScenario, TheMainWindowsExpandTabNeverShowsAboveAFloatin
     ASSERT_NE(frameWorkspace, nullptr);
     CDlgEmptyQuoteBtn& frameTab = frameWorkspace->EmptyButton;
     ASSERT_TRUE(WaitUntil([&] {
-        return frameTab.IsWindowVisible() && xdesk::IsAbove(xdesk::NativeOf(&frameTab), xdesk::NativeOf(frame));
-    })) << "the frame's own expand tab does not show above it";
+        return frameTab.IsWindowVisible() && xdesk::IsAbove(xdesk::NativeOf(&frameTab), xdesk::NativeOf(frame)) &&
+               Inside(OnServer(&frameTab), work) && OnServer(frame).PtInRect(OnServer(&frameTab).TopLeft());
+    })) << "the frame's own expand tab does not show above it, on its edge: it is at " << Text(OnServer(&frameTab));
     const CRect frameTabPlace = OnServer(&frameTab);
     ASSERT_FALSE(frameTabPlace.PtInRect(mainPlace.CenterPoint()));
     EXPECT_TRUE(WaitUntil([&] { return xdesk::IsAbove(xdesk::NativeOf(frame), mainNative); }, 10000))
