@@ -261,13 +261,8 @@ TEST_F(DetachedWorkspaceScenario, TheMainWindowsExpandTabNeverShowsAboveAFloatin
     // main window's side list. (The click on the frame's own tab after it
     // shows that the first one was handled: the server keeps their order.)
     ASSERT_TRUE(xdesk::ClickAt(mainPlace.CenterPoint().x, mainPlace.CenterPoint().y));
-    // (The tool that sends it gives up now and then when the pointer does
-    // not seem to move; it is sent again then.)
-    const CPoint frameTabCentre = frameTabPlace.CenterPoint();
-    bool sent = false;
-    for (int tries = 0; tries < 3 && !sent; ++tries)
-        sent = xdesk::ClickAt(frameTabCentre.x, frameTabCentre.y);
-    ASSERT_TRUE(sent) << "the click at the frame's expand tab, at " << Text(frameTabPlace) << ", could not be sent";
+    ASSERT_TRUE(xdesk::ClickAt(frameTabPlace.CenterPoint().x, frameTabPlace.CenterPoint().y))
+        << "the click at the frame's expand tab, at " << Text(frameTabPlace) << ", could not be sent";
     ASSERT_TRUE(WaitUntil([&] { return !frameWorkspace->SideList.Collapsed; }))
         << "a click on the frame's own expand tab did not bring its side list back";
     EXPECT_TRUE(shown->SideList.Collapsed) << "a click on the frame expanded the main window's side list";
