@@ -4,6 +4,7 @@
 #include "common/draw/MemDC.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/Stacking.h"
 
 namespace {
 
@@ -71,6 +72,23 @@ void CDlgEmptyQuoteBtn::FollowOwnerFrame()
         SetParent(OwnerWnd);
 }
 
+void CDlgEmptyQuoteBtn::FollowOwnerPlace()
+{
+    // A frame the program moved itself, or whose move the window system
+    // told late, may not have placed its tabs again: the tab goes where its
+    // container now is.
+    if (!Owner)
+        return;
+    RECT r{};
+    Owner->GetOwnerRect(&r);
+    const int cy = (r.top + r.bottom) / 2;
+    const CRect place(r.left, cy - TAB_HALF_HEIGHT, r.left + TAB_WIDTH, cy + TAB_HALF_HEIGHT);
+    if (place == Place)
+        return;
+    Place = place;
+    MoveWindow(&Place, TRUE);
+}
+
 void CDlgEmptyQuoteBtn::Reposition()
 {
     if (!GetSafeHwnd() || !Owner)
@@ -136,11 +154,16 @@ void CDlgEmptyQuoteBtn::OnTimer(UINT_PTR id)
     if (id != FOLLOW_TIMER || !GetSafeHwnd())
         return;
     FollowOwnerFrame();
+    FollowOwnerPlace();
     const bool wasVisible = IsWindowVisible() != FALSE;
     if (Owner && !Owner->IsOwnerShown())
         ShowWindow(SW_HIDE);
-    else if (!wasVisible)
+    else if (!wasVisible) {
         ShowWindow(SW_SHOWNOACTIVATE);
+        // The tab goes with its own frame: a frame the user brought above
+        // that one covers it, as it covers the rest of it.
+        StackAboveOwner(GetSafeHwnd());
+    }
     // Painted again only when what it shows changes: its opacity follows the
     // cursor, and a tab that just showed is drawn anew.
     if (Hovered() != m_paintedHovered || (IsWindowVisible() != FALSE) != wasVisible)

@@ -65,6 +65,8 @@ private:
     // a floating one, so that it shows above that frame: a workspace dragged
     // into another frame takes its tab along.
     void FollowOwnerFrame();
+    // The tab goes where its container now is, when that changed.
+    void FollowOwnerPlace();
     void Paint(CDC* dc);
     void Repaint();
     // Whether the cursor is over the tab (it then shows less translucent).

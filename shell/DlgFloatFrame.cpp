@@ -45,7 +45,11 @@ CDlgFloatFrame::~CDlgFloatFrame()
 
 BOOL CDlgFloatFrame::CreateFrame()
 {
-    return Create(IDD_FLOAT_FRAME, m_pParentWnd);
+    // Owned by the desktop, not by the main window as a dialog made without
+    // a parent would be: the frame stacks, minimises and comes back on its
+    // own, and the main window stays when the frame is minimised.
+    m_nIDTemplate = IDD_FLOAT_FRAME;
+    return CreateFromTemplate(m_pParentWnd);
 }
 
 BOOL CDlgFloatFrame::OnInitDialog()

@@ -12,6 +12,7 @@
 #include "shell/LayoutArchive.h"
 #include "widgets/ShellMessages.h"
 #include "widgets/SpliterLayout.h"
+#include "widgets/WorkAreaFit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,23 +30,6 @@ void DeleteWindowObject(CWnd* window)
         return;
     window->DestroyWindow();
     delete window;
-}
-
-// The rectangle moved (and, when larger, cut) into the work area of the
-// screen under the point, so that a window placed there shows whole, its tab
-// strip included.
-CRect InsideWorkArea(CRect rc, CPoint point)
-{
-    MONITORINFO info;
-    if (!GetMonitorInfo(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info))
-        return rc;
-    const CRect work(info.rcWork);
-    rc.right = rc.left + std::min(rc.Width(), work.Width());
-    rc.bottom = rc.top + std::min(rc.Height(), work.Height());
-    const LONG left = std::clamp(rc.left, work.left, work.right - rc.Width());
-    const LONG top = std::clamp(rc.top, work.top, work.bottom - rc.Height());
-    rc.OffsetRect(left - rc.left, top - rc.top);
-    return rc;
 }
 
 bool IsEditWindow(HWND hwnd)
@@ -306,6 +290,12 @@ void CPageQuote::OnTabAttach(CString name, CWnd* window)
     m_tabBar.AddTab(name);
     m_workspaces.emplace_back(name, window);
     window->SetParent(this);
+    // The page shows the workspace its strip marks: one that comes in
+    // unmarked waits hidden behind its tab.
+    const bool marked = GetCurrentIndex() == static_cast<int>(m_workspaces.size()) - 1;
+    window->ShowWindow(marked ? SW_SHOW : SW_HIDE);
+    if (auto* ws = dynamic_cast<IWorkspaceContainer*>(window))
+        ws->SetActive(marked);
     RecalcLayout();
 }
 

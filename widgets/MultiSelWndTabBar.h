@@ -27,4 +27,9 @@ public:
 protected:
     void OnFrameMove(bool released) override;
     void RunLayoutPicker() override;
+
+private:
+    // A frame the bar moved, let go where no bar takes it, goes inside the
+    // work area of the screen under the cursor.
+    void KeepFrameInWorkArea(CPoint cursor);
 };

@@ -1,131 +1,171 @@
-// A workspace tab dragged out of the quote page near each edge of the screen
-// becomes a floating frame that lies inside the work area, its tab strip with
-// it, also after the hand moved on a little along the edge, and whose collapsed side list can be brought back with its expand tab:
-// the tab shows above the frame, and a click on it through the X server
-// expands the list. The drags and clicks are the user's hand on the X server
-// (scripts/xvfb-wm), which also says where the windows are and which lies on
-// top.
+// Workspaces torn off the quote page and handled as the user's hand does it
+// on the X server (scripts/xvfb-wm): the pointer pressed on a tab and moved
+// in small steps at a hand's pace. The X server and its window manager say
+// where the windows are, which lies on top and which is minimised.
+// - Let go in the middle of the screen or near any edge, the floating frame
+//   ends inside the work area, its tab strip and its expand tab with it, and
+//   the expand tab shows above the frame and brings the side list back.
+// - A frame dragged back onto the main strip leaves the page showing the
+//   workspace its strip marks.
+// - The main window's expand tab never shows above a floating frame.
+// - A floating frame's minimise mark minimises that frame alone.
 #include "tests/app/AppScenario.h"
+#include "tests/app/HandDrag.h"
 
 #include "platform/ui/Input.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/WndChartContainer.h"
 #include "shell/ChildView.h"
 #include "shell/DlgFloatFrame.h"
+#include "shell/MainFrame.h"
 #include "shell/PageQuote.h"
-#include "tests/platform/ui/X11Desktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <sstream>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-using DetachedWorkspaceScenario = AppScenario;
+using handdrag::Inside;
+using handdrag::OnServer;
+using handdrag::Text;
 
-// The tab bar's marks where it paints them.
-void LayOut(CWndTabBar& bar)
-{
-    CRect client;
-    bar.GetClientRect(&client);
-    bar.LayoutRects(client);
-}
-
-CPoint ScreenPoint(const CWnd* wnd, CPoint client)
-{
-    wnd->ClientToScreen(&client);
-    return client;
-}
-
-// Where the X server has the window: its top left from the server, its size
-// from the program.
-CRect OnServer(const CWnd* wnd)
-{
-    CRect rc;
-    wnd->GetWindowRect(&rc);
-    int x = 0, y = 0;
-    if (!xdesk::ScreenOrigin(xdesk::NativeOf(wnd), &x, &y))
-        return CRect();
-    return CRect(CPoint(x, y), rc.Size());
-}
-
-bool Inside(const CRect& inner, const QRect& work)
-{
-    return !inner.IsRectEmpty() && inner.left >= work.left() && inner.top >= work.top() &&
-           inner.right <= work.left() + work.width() && inner.bottom <= work.top() + work.height();
-}
-
-std::string Text(const CRect& r)
-{
-    std::ostringstream out;
-    out << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
-    return out.str();
-}
-
-TEST_F(DetachedWorkspaceScenario, DraggedOutNearEachScreenEdgeItLandsInsideTheWorkAreaWithItsExpandTabOnTop)
-{
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "the drags go through an X display with a window manager";
+class DetachedWorkspaceScenario : public AppScenario {
+protected:
+    void SetUp() override
+    {
+        AppScenario::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (!xdesk::Running()) {
+            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
+            GTEST_SKIP() << "the drags go through an X display with a window manager";
+        }
+        LoginAsDemo();
+        page = MainView().GetQuotePage();
+        ASSERT_NE(page, nullptr);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        work = screen->availableGeometry();
+        ASSERT_TRUE(WaitUntil([&] { return xdesk::Viewable(xdesk::NativeOf(MainFrame())); }));
     }
-    LoginAsDemo();
-    CPageQuote* page = MainView().GetQuotePage();
-    ASSERT_NE(page, nullptr);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-    const QRect work = screen->availableGeometry();
-    const QPoint middle = work.center();
-    // Where the tab comes off, and where the hand then goes along the edge
-    // before it lets go: the frame follows the hand from where it landed
-    // (up, since a tall frame lands on the bottom of the work area).
-    struct Edge {
-        const char* name;
-        CPoint at, then;
-    };
-    const Edge edges[] = {
-        {"left", CPoint(work.left() + 2, middle.y()), CPoint(work.left() + 2, middle.y() - 6)},
-        {"right", CPoint(work.right() - 2, middle.y()), CPoint(work.right() - 2, middle.y() - 6)},
-        {"top", CPoint(middle.x(), work.top() + 2), CPoint(middle.x() + 6, work.top() + 2)},
-        {"bottom", CPoint(middle.x(), work.bottom() - 2), CPoint(middle.x() + 6, work.bottom() - 2)},
-    };
 
-    for (const Edge& edge : edges) {
-        SCOPED_TRACE(std::string("dragged out at the ") + edge.name + " edge");
+    static CPoint ScreenPoint(const CWnd* wnd, CPoint client)
+    {
+        wnd->ClientToScreen(&client);
+        return client;
+    }
+    // The strip's marks where it paints them.
+    static void LayOut(CWndTabBar& bar)
+    {
+        CRect client;
+        bar.GetClientRect(&client);
+        bar.LayoutRects(client);
+    }
+    // A new workspace on the main page, by the strip's add button.
+    void AddWorkspace()
+    {
+        const size_t before = page->m_workspaces.size();
         LayOut(page->m_tabBar);
         Click(&page->m_tabBar, page->m_tabBar.m_rcAdd.CenterPoint());
-        ASSERT_TRUE(WaitUntil([&] { return page->m_workspaces.size() == 2; })) << "no second workspace";
+        ASSERT_TRUE(WaitUntil([&] { return page->m_workspaces.size() == before + 1; })) << "no new workspace";
+    }
+    // The main page's last tab pressed, pulled sideways and down off the
+    // strip and on to the point, let go there. The frame it became, once the
+    // drag is over and the X server has it where the program does.
+    CDlgFloatFrame* TearOffLastTab(CPoint release)
+    {
         LayOut(page->m_tabBar);
-        ASSERT_EQ(page->m_tabBar.m_tabRects.size(), 2u);
-        const CPoint tab = ScreenPoint(&page->m_tabBar, page->m_tabBar.m_tabRects[1].CenterPoint());
-
-        ASSERT_TRUE(xdesk::PressAt(tab.x, tab.y));
-        ASSERT_TRUE(xdesk::MoveTo(tab.x + 20, tab.y));
-        ASSERT_TRUE(xdesk::MoveTo(edge.at.x, edge.at.y));
-        const bool detached = WaitUntil([] { return FloatFrameSet().size() == 1; });
-        ASSERT_TRUE(xdesk::MoveTo(edge.then.x, edge.then.y));
-        ASSERT_TRUE(xdesk::Release());
-        ASSERT_TRUE(detached) << "the tab did not come off";
+        const CPoint tab = ScreenPoint(&page->m_tabBar, page->m_tabBar.m_tabRects.back().CenterPoint());
+        const bool dragged = handdrag::Drag(tab, {CPoint(tab.x + 2 * handdrag::kStepPx, tab.y), release});
+        EXPECT_TRUE(dragged) << "the hand's drag could not be sent";
+        if (!WaitUntil([] { return FloatFrameSet().size() == 1; })) {
+            ADD_FAILURE() << "the tab did not come off";
+            return nullptr;
+        }
         CDlgFloatFrame* frame = *FloatFrameSet().begin();
-        CWndTabBar& strip = frame->m_page.m_tabBar;
-        // The drag is over, and the X server has the frame where the program does.
-        ASSERT_TRUE(WaitUntil([&] {
-            return frame->IsWindowVisible() && ::GetCapture() != strip.m_hWnd &&
+        EXPECT_TRUE(Settled(frame)) << "the frame is at " << Text(ScreenRect(frame)) << " for the program, at "
+                                    << Text(OnServer(frame)) << " on the X server";
+        return frame;
+    }
+    // Shown, out of the drag, and where the program has it on the X server.
+    bool Settled(CDlgFloatFrame* frame)
+    {
+        return WaitUntil([&] {
+            return frame->IsWindowVisible() && ::GetCapture() != frame->m_page.m_tabBar.m_hWnd &&
                    xdesk::Viewable(xdesk::NativeOf(frame)) && OnServer(frame) == ScreenRect(frame);
-        })) << "the frame is at " << Text(ScreenRect(frame)) << " for the program, at " << Text(OnServer(frame))
-            << " on the X server";
+        });
+    }
+    // The frame's strip held where no tab or button is and carried by hand
+    // until the frame's top left corner is at the point (about: the hand
+    // moves on while the press is on its way). Put it low enough that the
+    // hand does not come near the main strip, which would take the frame's
+    // workspaces in.
+    void CarryFrame(CDlgFloatFrame* frame, CPoint topLeft)
+    {
+        const CPoint grip = Grip(*frame);
+        const CPoint from = OnServer(frame).TopLeft();
+        const CPoint to(grip.x + topLeft.x - from.x, grip.y + topLeft.y - from.y);
+        ASSERT_TRUE(handdrag::Drag(grip, {to}));
+        ASSERT_TRUE(Settled(frame)) << "the frame is at " << Text(ScreenRect(frame)) << " for the program, at "
+                                    << Text(OnServer(frame)) << " on the X server";
+        // The hand's grip on the strip is taken as the press is handled.
+        const CPoint at = OnServer(frame).TopLeft();
+        ASSERT_TRUE(std::abs(at.x - topLeft.x) <= 20 && std::abs(at.y - topLeft.y) <= 20)
+            << "the frame did not follow the hand: it is at " << at.x << "," << at.y;
+    }
+    static CPoint Grip(CDlgFloatFrame& frame)
+    {
+        CMultiSelWndTabBar& strip = frame.m_page.m_tabBar;
+        LayOut(strip);
+        return ScreenPoint(&strip, CPoint((strip.m_rcAdd.right + strip.m_rcMin.left) / 2, 12));
+    }
+    static CWndChartContainer* Workspace(CPageQuote& of, size_t index)
+    {
+        return index < of.m_workspaces.size() ? dynamic_cast<CWndChartContainer*>(of.m_workspaces[index].second)
+                                              : nullptr;
+    }
+    void CloseFrames()
+    {
+        for (CDlgFloatFrame* frame : FloatFrameSet())
+            frame->PostMessage(WM_CLOSE);
+        ASSERT_TRUE(WaitUntil([] { return FloatFrameSet().empty(); })) << "a floating frame did not close";
+    }
 
+    CPageQuote* page = nullptr;
+    QRect work;
+};
+
+TEST_F(DetachedWorkspaceScenario, LetGoAnywhereByHandItEndsInsideTheWorkAreaWithItsStripAndExpandTab)
+{
+    const QPoint middle = work.center();
+    struct Release {
+        const char* where;
+        CPoint at;
+    };
+    const Release releases[] = {
+        {"mid-screen", CPoint(700, 400)},
+        {"at the left edge", CPoint(work.left() + 2, middle.y())},
+        {"at the right edge", CPoint(work.right() - 2, middle.y())},
+        {"at the top edge", CPoint(middle.x(), work.top() + 2)},
+        {"at the bottom edge", CPoint(middle.x(), work.bottom() - 2)},
+    };
+    for (const Release& release : releases) {
+        SCOPED_TRACE(std::string("let go ") + release.where);
+        AddWorkspace();
+        CDlgFloatFrame* frame = TearOffLastTab(release.at);
+        ASSERT_NE(frame, nullptr);
         const CRect placed = OnServer(frame);
-        // The program and the server agree on the frame: its strip lies where the program has it.
-        const CRect tabs = ScreenRect(&strip);
+        const CRect strip = ScreenRect(&frame->m_page.m_tabBar);
         EXPECT_TRUE(Inside(placed, work)) << "the frame lies at " << Text(placed) << ", out of the work area "
-                                          << work.x() << "," << work.y() << " " << work.width() << "x"
-                                          << work.height();
-        EXPECT_TRUE(Inside(tabs, work)) << "its tab strip lies at " << Text(tabs);
+                                          << Text(work);
+        EXPECT_TRUE(Inside(strip, work)) << "its tab strip lies at " << Text(strip);
 
-        // The side list's expand tab shows above the frame and brings the list back.
-        auto* workspace = dynamic_cast<CWndChartContainer*>(frame->m_page.m_workspaces.at(0).second);
+        // The side list's expand tab shows above the frame, inside the work
+        // area, and a click on it through the X server brings the list back.
+        CWndChartContainer* workspace = Workspace(frame->m_page, 0);
         ASSERT_NE(workspace, nullptr);
         CDlgEmptyQuoteBtn& expand = workspace->EmptyButton;
         ASSERT_TRUE(workspace->SideList.Collapsed);
@@ -138,17 +178,116 @@ TEST_F(DetachedWorkspaceScenario, DraggedOutNearEachScreenEdgeItLandsInsideTheWo
                            << (expand.IsWindowVisible() ? "shown" : "hidden") << ", "
                            << (xdesk::IsAbove(xdesk::NativeOf(&expand), xdesk::NativeOf(frame)) ? "above" : "not above")
                            << " the frame";
-        Screenshot(std::string("DetachedWorkspaceScenario.") + edge.name);
+        Screenshot(std::string("DetachedWorkspaceScenario.") + release.where);
         if (onTop) {
             const CPoint centre = OnServer(&expand).CenterPoint();
             ASSERT_TRUE(xdesk::ClickAt(centre.x, centre.y));
             EXPECT_TRUE(WaitUntil([&] { return !workspace->SideList.Collapsed; }, 10000))
                 << "a click on the expand tab did not bring the side list back";
         }
-
-        frame->SendMessage(WM_CLOSE);
-        ASSERT_TRUE(WaitUntil([] { return FloatFrameSet().empty(); })) << "the floating frame did not close";
+        CloseFrames();
     }
+}
+
+TEST_F(DetachedWorkspaceScenario, AFrameDraggedBackOntoTheMainStripLeavesTheMarkedWorkspaceShown)
+{
+    AddWorkspace();
+    CDlgFloatFrame* frame = TearOffLastTab(CPoint(700, 400));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(page->m_workspaces.size(), 1u);
+    ASSERT_EQ(page->GetCurrentIndex(), 0);
+
+    // The frame's strip held where no tab or button is, and carried onto
+    // the main window's strip.
+    const CPoint grip = Grip(*frame);
+    LayOut(page->m_tabBar);
+    const CPoint onMainStrip =
+        ScreenPoint(&page->m_tabBar, CPoint(page->m_tabBar.m_rcAdd.right + 200, 12));
+    ASSERT_TRUE(handdrag::Drag(grip, {CPoint(grip.x, grip.y - 40), onMainStrip}));
+    ASSERT_TRUE(WaitUntil([&] { return FloatFrameSet().empty() && page->m_workspaces.size() == 2; }))
+        << "the frame's workspace did not come back to the main page";
+
+    // The strip still marks 工作区1; the page shows it, and the workspace
+    // that came back waits behind its unmarked tab.
+    EXPECT_EQ(page->GetCurrentIndex(), 0);
+    EXPECT_EQ(page->WorkspaceName(1), CString("工作区2"));
+    CWndChartContainer* marked = Workspace(*page, 0);
+    CWndChartContainer* back = Workspace(*page, 1);
+    ASSERT_TRUE(marked && back);
+    EXPECT_TRUE(WaitUntil([&] { return marked->IsWindowVisible() && !back->IsWindowVisible(); }, 10000))
+        << "the page shows " << (back->IsWindowVisible() ? "the workspace that came back" : "no workspace")
+        << " while its strip marks the first";
+    Screenshot("DetachedWorkspaceScenario.DockedBack");
+}
+
+TEST_F(DetachedWorkspaceScenario, TheMainWindowsExpandTabNeverShowsAboveAFloatingFrame)
+{
+    // The main page shows 工作区2, its side list collapsed: its expand tab
+    // stands on the main window's left edge. A third workspace torn off is
+    // let go over that edge; the main page's tab shows again as the page
+    // goes back to 工作区2.
+    AddWorkspace();
+    AddWorkspace();
+    CDlgFloatFrame* frame = TearOffLastTab(CPoint(work.left() + 2, work.center().y()));
+    ASSERT_NE(frame, nullptr);
+    CWndChartContainer* shown = Workspace(*page, 1);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->SideList.Collapsed);
+    CDlgEmptyQuoteBtn& mainTab = shown->EmptyButton;
+    ASSERT_TRUE(WaitUntil([&] { return mainTab.IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(&mainTab)); }))
+        << "the main window's expand tab does not show";
+    const xdesk::XWindow mainNative = xdesk::NativeOf(&mainTab);
+    const CRect mainPlace = OnServer(&mainTab);
+    ASSERT_TRUE(OnServer(frame).PtInRect(mainPlace.CenterPoint()))
+        << "the frame at " << Text(OnServer(frame)) << " does not cover the main window's expand tab at "
+        << Text(mainPlace);
+
+    // The frame's own expand tab shows above it; the main window's lies
+    // below the frame.
+    CWndChartContainer* frameWorkspace = Workspace(frame->m_page, 0);
+    ASSERT_NE(frameWorkspace, nullptr);
+    CDlgEmptyQuoteBtn& frameTab = frameWorkspace->EmptyButton;
+    ASSERT_TRUE(WaitUntil([&] {
+        return frameTab.IsWindowVisible() && xdesk::IsAbove(xdesk::NativeOf(&frameTab), xdesk::NativeOf(frame)) &&
+               Inside(OnServer(&frameTab), work) && OnServer(frame).PtInRect(OnServer(&frameTab).TopLeft());
+    })) << "the frame's own expand tab does not show above it, on its edge: it is at " << Text(OnServer(&frameTab));
+    const CRect frameTabPlace = OnServer(&frameTab);
+    ASSERT_FALSE(frameTabPlace.PtInRect(mainPlace.CenterPoint()));
+    EXPECT_TRUE(WaitUntil([&] { return xdesk::IsAbove(xdesk::NativeOf(frame), mainNative); }, 10000))
+        << "the main window's expand tab shows above the floating frame";
+    Screenshot("DetachedWorkspaceScenario.MainExpandTabUnderFrame");
+
+    // A click where the main window's tab lies reaches the frame, not the
+    // main window's side list. (The click on the frame's own tab after it
+    // shows that the first one was handled: the server keeps their order.)
+    ASSERT_TRUE(xdesk::ClickAt(mainPlace.CenterPoint().x, mainPlace.CenterPoint().y));
+    ASSERT_TRUE(xdesk::ClickAt(frameTabPlace.CenterPoint().x, frameTabPlace.CenterPoint().y))
+        << "the click at the frame's expand tab, at " << Text(frameTabPlace) << ", could not be sent";
+    ASSERT_TRUE(WaitUntil([&] { return !frameWorkspace->SideList.Collapsed; }))
+        << "a click on the frame's own expand tab did not bring its side list back";
+    EXPECT_TRUE(shown->SideList.Collapsed) << "a click on the frame expanded the main window's side list";
+}
+
+TEST_F(DetachedWorkspaceScenario, AFloatingFramesMinimiseMarkHidesThatFrameOnly)
+{
+    AddWorkspace();
+    CDlgFloatFrame* frame = TearOffLastTab(CPoint(700, 400));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(CarryFrame(frame, CPoint(work.left() + 100, work.top() + 130)));
+    const xdesk::XWindow frameNative = xdesk::NativeOf(frame);
+    const xdesk::XWindow mainNative = xdesk::NativeOf(MainFrame());
+    ASSERT_EQ(xdesk::WmState(mainNative), xdesk::kNormal);
+
+    CMultiSelWndTabBar& strip = frame->m_page.m_tabBar;
+    LayOut(strip);
+    const CPoint mark = ScreenPoint(&strip, strip.m_rcMin.CenterPoint());
+    ASSERT_TRUE(xdesk::ClickAt(mark.x, mark.y));
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(frameNative) == xdesk::kIconic && frame->IsIconic(); }))
+        << "the frame was not minimised";
+    EXPECT_EQ(xdesk::WmState(mainNative), xdesk::kNormal) << "the main window went with the frame";
+    EXPECT_TRUE(xdesk::Viewable(mainNative)) << "the main window left the screen";
+    EXPECT_NE(xdesk::TransientFor(frameNative), mainNative) << "the frame is transient for the main window";
+    Screenshot("DetachedWorkspaceScenario.FrameMinimised");
 }
 
 } // namespace

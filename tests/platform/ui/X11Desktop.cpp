@@ -64,8 +64,9 @@ std::string Property(XWindow window, xcb_atom_t property, xcb_atom_t type, int* 
         X().conn, xcb_get_property(X().conn, 0, window, property, type, 0, 1 << 16), nullptr);
     std::string value;
     if (reply) {
+        // The length is in bytes already.
         value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                     static_cast<size_t>(xcb_get_property_value_length(reply)) * (reply->format / 8));
+                     static_cast<size_t>(xcb_get_property_value_length(reply)));
         if (format)
             *format = reply->format;
         std::free(reply);
@@ -237,6 +238,26 @@ bool SendToManager(XWindow window, const char* type, std::uint32_t value)
 }
 
 } // namespace
+
+bool SendPlaceNotice(XWindow window, int x, int y, int width, int height)
+{
+    if (!X().conn || !window)
+        return false;
+    // The server copies 32 bytes of every event sent.
+    char buffer[32] = {};
+    auto* notice = reinterpret_cast<xcb_configure_notify_event_t*>(buffer);
+    notice->response_type = XCB_CONFIGURE_NOTIFY;
+    notice->event = window;
+    notice->window = window;
+    notice->above_sibling = XCB_NONE;
+    notice->x = static_cast<std::int16_t>(x);
+    notice->y = static_cast<std::int16_t>(y);
+    notice->width = static_cast<std::uint16_t>(width);
+    notice->height = static_cast<std::uint16_t>(height);
+    xcb_send_event(X().conn, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, buffer);
+    xcb_flush(X().conn);
+    return true;
+}
 
 bool Activate(XWindow window)
 {

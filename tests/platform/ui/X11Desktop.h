@@ -59,6 +59,9 @@ bool PointerGrabbed();
 // Keys pressed through the server, as the user's keyboard (xdotool names:
 // "ctrl+j", "space"); false when they could not be sent.
 bool PressKeys(const char* keys);
+// Tells the window, through the server, that it lies at the rectangle (a
+// configure notice as a window manager sends one), wherever it lies.
+bool SendPlaceNotice(XWindow window, int x, int y, int width, int height);
 // Asks the window manager to bring the window up and to the front, as a
 // task bar does (a minimised window comes back).
 bool Activate(XWindow window);

@@ -1,0 +1,120 @@
+#include "platform/ui/Stacking.h"
+
+#include "platform/ui/WndCore.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+xcb_connection_t* Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The window manager's stacking of the windows it manages, bottom first.
+std::vector<xcb_window_t> Stacking(xcb_connection_t* connection, xcb_window_t root)
+{
+    std::vector<xcb_window_t> order;
+    const xcb_atom_t property = Atom(connection, "_NET_CLIENT_LIST_STACKING");
+    if (property == XCB_ATOM_NONE)
+        return order;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, property, XCB_ATOM_WINDOW, 0, 1 << 16), nullptr);
+    if (reply && reply->format == 32) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        order.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return order;
+}
+
+// Asks the window manager to bring the window to the top, above every other
+// (source 2: the manager takes the request as it stands).
+void Raise(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t restack, xcb_window_t window)
+{
+    char buffer[32] = {};
+    auto* event = reinterpret_cast<xcb_client_message_event_t*>(buffer);
+    event->response_type = XCB_CLIENT_MESSAGE;
+    event->format = 32;
+    event->window = window;
+    event->type = restack;
+    event->data.data32[0] = 2;
+    event->data.data32[1] = XCB_NONE;
+    event->data.data32[2] = XCB_STACK_MODE_ABOVE;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   buffer);
+}
+
+bool OwnedBy(const QWidget* window, const QWidget* owner)
+{
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == owner)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void StackAboveOwner(HWND wnd)
+{
+    WndCore* core = WndCore::Find(wnd);
+    xcb_connection_t* connection = Connection();
+    if (!connection || !core || !core->widget || !core->widget->isWindow() || !core->widget->isVisible())
+        return;
+    QWidget* window = core->widget;
+    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!owner || !owner->windowHandle() || !owner->windowHandle()->handle())
+        return;
+    // A window manager puts a window that shows on top of the others (or
+    // takes "directly above this sibling" for "on top"). The program's other
+    // windows that lay above the owner go back above it, lowest first and
+    // each with what it owns, so that the new one ends directly above its
+    // owner: what asks for it comes after the showing on the same connection.
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const auto ownerAt = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(owner->winId()));
+    const xcb_atom_t restack = Atom(connection, "_NET_RESTACK_WINDOW");
+    if (ownerAt == order.end() || restack == XCB_ATOM_NONE)
+        return;
+    std::vector<QWidget*> above;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible() || other->isMinimized() || OwnedBy(other, owner) ||
+            !other->windowHandle() || !other->windowHandle()->handle())
+            continue;
+        if (std::find(ownerAt, order.end(), static_cast<xcb_window_t>(other->winId())) != order.end())
+            above.push_back(other);
+    }
+    // Windows owned by another window go up with it.
+    above.erase(std::remove_if(above.begin(), above.end(),
+                               [](QWidget* w) { return w->parentWidget() != nullptr; }),
+                above.end());
+    std::sort(above.begin(), above.end(), [&](QWidget* a, QWidget* b) {
+        return std::find(order.begin(), order.end(), static_cast<xcb_window_t>(a->winId())) <
+               std::find(order.begin(), order.end(), static_cast<xcb_window_t>(b->winId()));
+    });
+    for (QWidget* other : above)
+        Raise(connection, root, restack, static_cast<xcb_window_t>(other->winId()));
+    xcb_flush(connection);
+}
