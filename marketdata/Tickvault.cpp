@@ -304,7 +304,7 @@ int CTickvault::SubscribeQuote(IDataCenterNotify* listener, const DC_Contract* c
         DC_Contract copy = *contract;
         CContractStore* store = m_storeMap->Find(GetContractKey(copy));
         if (store && store->TakeResumed())
-            RefillStore(*store);
+            RefillStore(*store, true);  // the gap missed trades of the day
     }
     return answer;
 }

@@ -342,7 +342,7 @@ public:
         out->clear();
         return true;
     }
-    bool LoadDayTicks(DC_Contract, int, DC_DayTicks* out) override
+    bool LoadDayTicks(DC_Contract, int, std::vector<DC_Quote>* out) override
     {
         out->clear();
         return true;
