@@ -59,6 +59,8 @@ private:
     std::atomic<size_t> subscriptionCount_{0};
     int sent_ = 0;
     int pushes_ = 0;
+    // The clock's set count at the last push round.
+    uint64_t clockResets_ = 0;
 };
 
 }  // namespace wqsim
