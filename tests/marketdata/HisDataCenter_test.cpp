@@ -328,6 +328,49 @@ TEST_F(HisDataCenterTest, DayQuotesThatNeverComeTimeOutAndAreAskedForAgain)
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
 }
 
+// Reloads asked for one after the other (every held series, a retry after
+// one that ran out of time) while the day's answer is still on the way on
+// the same quote link wait for that answer, which serves them all, instead of
+// having the server build the whole day again for each; an ask on a link
+// that is gone, an ask whose waits ran out, and a day already answered (its
+// quotes may miss an outage) are sent anew.
+TEST_F(HisDataCenterTest, AReloadWhileTheDaysAnswerIsOnTheWayWaitsForItInsteadOfAskingAgain)
+{
+    TickShift ticks;
+    DC_DayTicks quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    auto live = [&](std::int64_t time, const char* volume) {
+        Lines lines(QuoteText(Tick("20180903", time, "49010", volume)));
+        center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
+    };
+    center->QuoteLinkRenewed();
+    center->RequestDayQuotes(contract);
+    live(t, "20");
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
+    center->RequestDayQuotes(contract);
+    EXPECT_EQ(host.DayRequestCount(), 1u) << "asked again while the answer was on the way";
+    ticks.Advance(100);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
+    center->RequestDayQuotes(contract);
+    EXPECT_EQ(host.DayRequestCount(), 1u) << "asked again while the late answer was still awaited";
+    live(t + 30, "25");
+    ApplyDay(QuoteText(Tick("20180903", t - 60, "49010", "10")));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    ASSERT_EQ(quotes.size(), 3u);
+    EXPECT_EQ(quotes.back().Volume, 25);
+
+    center->RequestDayQuotes(contract);  // answered: asked anew
+    EXPECT_EQ(host.DayRequestCount(), 2u);
+    center->QuoteLinkRenewed();  // that ask went with the old connection
+    center->RequestDayQuotes(contract);
+    EXPECT_EQ(host.DayRequestCount(), 3u);
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    center->RequestDayQuotes(contract);  // its waits ran out
+    EXPECT_EQ(host.DayRequestCount(), 4u);
+}
+
 // The first answer comes after the ask was repeated: it is still patched
 // with every line pushed since it was made, those before the new ask
 // included; the second answer adds only what the day does not hold.
