@@ -196,13 +196,17 @@ void QuoteSession::SendLogin(const std::string& token) {
 }
 
 void QuoteSession::PushDue(int64_t now) {
-    if (world_.faults.Flag("quote.hold")) return;
+    if (world_.faults.Flag("quote.hold")) {
+        heldBack_ = true;
+        return;
+    }
     // A session that fell behind the running clock (a busy machine, a long
-    // answer) pushes every quote it owes; only a clock that was set skips
-    // the quotes in between.
+    // answer) pushes every quote it owes; only a clock that was set, or
+    // pushes held back by the fault, skip the quotes in between.
     const uint64_t resets = world_.clock.Resets();
-    const bool clockSet = resets != clockResets_;
+    const bool clockSet = resets != clockResets_ || heldBack_;
     clockResets_ = resets;
+    heldBack_ = false;
     std::string lines;
     for (auto& [key, s] : subs_) {
         const int day = TradingCalendar::CurrentTradingDay(*s.breed, now / 1000);

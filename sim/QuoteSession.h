@@ -61,6 +61,8 @@ private:
     int pushes_ = 0;
     // The clock's set count at the last push round.
     uint64_t clockResets_ = 0;
+    // Pushes were held back (quote.hold) since the last round.
+    bool heldBack_ = false;
 };
 
 }  // namespace wqsim
