@@ -175,6 +175,22 @@ void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
     }
 }
 
+void CHisDataCenter::QuoteLinkRenewed()
+{
+    CScopeLock lock(m_lock);
+    const unsigned old = m_link.fetch_add(1);
+    for (auto& [key, entry] : m_days) {
+        if (!entry.Loaded)
+            continue;
+        DayEntry stale;
+        stale.Kept = entry.Kept;
+        stale.Contract = entry.Contract;
+        stale.RequestTick = GetTickCount();
+        stale.Link = old;
+        entry = std::move(stale);
+    }
+}
+
 bool CHisDataCenter::KeepsDayQuotes(const DC_Contract& contract)
 {
     DC_Contract copy = contract;

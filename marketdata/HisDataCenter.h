@@ -81,8 +81,11 @@ public:
     // it up and patched with every line pushed since, serves the new ask too,
     // and every repeated ask costs the server a whole day's answer.
     void RequestDayQuotes(const DC_Contract& contract);
-    // A new quote connection: asks sent on the one before are not answered.
-    void QuoteLinkRenewed() { m_link.fetch_add(1); }
+    // A new quote connection: asks sent on the one before are not answered,
+    // and the quotes kept current so far miss what that link never brought:
+    // they serve no load until the answer to a new ask (RequestDayQuotes, or
+    // GetDayQuotes once its waits ran out) makes the day whole again.
+    void QuoteLinkRenewed();
     // Whether the contract's quotes of the day are kept (or asked for) for the charts.
     bool KeepsDayQuotes(const DC_Contract& contract);
     // RequestDayQuotes unless the contract's quotes are collected already;
