@@ -125,6 +125,21 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
 
 void CHisDataCenter::RequestDayQuotes(const DC_Contract& contract)
 {
+    DC_Contract copy = contract;
+    const std::string key = GetContractKey(copy);
+    if (!key.empty()) {
+        CScopeLock lock(m_lock);
+        auto it = m_days.find(key);
+        if (it != m_days.end()) {
+            DayEntry& entry = it->second;
+            const DWORD waited = GetTickCount() - entry.RequestTick;
+            const bool awaited = entry.TimedOut ? waited < kDayQuotesWaitMs : waited < 2 * kDayQuotesWaitMs;
+            if (!entry.Loaded && !entry.EarlyOverflow && entry.Link == m_link.load() && awaited) {
+                entry.Kept = true;
+                return;
+            }
+        }
+    }
     AskDayQuotes(contract, true);
 }
 
@@ -150,12 +165,29 @@ void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
         entry.Kept = keep;
         entry.Contract = copy;
         entry.RequestTick = GetTickCount();
+        entry.Link = m_link.load();
         m_keepsDays.store(true);
     }
     // The session queues packets under its own lock; ours is not held meanwhile.
     if (m_host) {
         m_host->RequestDayQuotes(copy);
         m_host->SubscribeDayQuotes(copy);
+    }
+}
+
+void CHisDataCenter::QuoteLinkRenewed()
+{
+    CScopeLock lock(m_lock);
+    const unsigned old = m_link.fetch_add(1);
+    for (auto& [key, entry] : m_days) {
+        if (!entry.Loaded)
+            continue;
+        DayEntry stale;
+        stale.Kept = entry.Kept;
+        stale.Contract = entry.Contract;
+        stale.RequestTick = GetTickCount();
+        stale.Link = old;
+        entry = std::move(stale);
     }
 }
 

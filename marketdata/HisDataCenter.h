@@ -75,8 +75,17 @@ public:
     // present, and the charts' loads then read them once each.
     int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day);
     // Asks for the contract's quotes of the day and keeps them current for
-    // the charts' history loads, until ForgetDayQuotes.
+    // the charts' history loads, until ForgetDayQuotes. An ask sent on the
+    // current quote link whose answer is still awaited (within the waits of
+    // GetDayQuotes) is not sent again: its answer, made when the server took
+    // it up and patched with every line pushed since, serves the new ask too,
+    // and every repeated ask costs the server a whole day's answer.
     void RequestDayQuotes(const DC_Contract& contract);
+    // A new quote connection: asks sent on the one before are not answered,
+    // and the quotes kept current so far miss what that link never brought:
+    // they serve no load until the answer to a new ask (RequestDayQuotes, or
+    // GetDayQuotes once its waits ran out) makes the day whole again.
+    void QuoteLinkRenewed();
     // Whether the contract's quotes of the day are kept (or asked for) for the charts.
     bool KeepsDayQuotes(const DC_Contract& contract);
     // RequestDayQuotes unless the contract's quotes are collected already;
@@ -116,6 +125,8 @@ private:
         bool Kept = false;
         int TradingDay = 0;
         DWORD RequestTick = 0;
+        // The quote link the ask went out on (QuoteLinkRenewed counts them).
+        unsigned Link = 0;
         // Today's quotes: filled by the quote connection's thread, copied out
         // and dropped (a replay's start) on others.
         DC_DayTicks Quotes;
@@ -157,6 +168,7 @@ private:
     // Whether m_days holds any entry, set under m_lock with every change of
     // it: every live line of the session asks, and mostly nothing is kept.
     std::atomic<bool> m_keepsDays{false};
+    std::atomic<unsigned> m_link{0};
 };
 
 // The 10th of the month before date's month (yyyymmdd).

@@ -127,6 +127,8 @@ bool CTickvault::ConnectQuoteServer()
         m_storeMap->ForgetLastVolumes();
     if (session->Connect(user.ServerAddress.c_str(), user.ServerPort) != 0)
         return false;  // nothing is reported; the connected flag stays as it was
+    // The day asks queued for the old connection were dropped with it.
+    CHisDataCenter::Instance()->QuoteLinkRenewed();
     {
         CScopeLock lock(m_listenerLock);
         m_connected = true;

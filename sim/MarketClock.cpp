@@ -31,6 +31,11 @@ bool MarketClock::Held() const {
     return held_;
 }
 
+uint64_t MarketClock::Resets() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resets_;
+}
+
 int64_t MarketClock::Now() const {
     const int64_t ms = NowMs();
     return ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
@@ -40,6 +45,7 @@ void MarketClock::Reset(int64_t epoch) {
     std::lock_guard<std::mutex> lock(mutex_);
     baseMs_ = epoch * 1000;
     baseSteady_ = std::chrono::steady_clock::now();
+    ++resets_;
 }
 
 int64_t MarketClock::WallNow() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -19,6 +19,9 @@ public:
     // compared on the same quotes; released, it runs on from where it stood.
     void Hold(bool on);
     bool Held() const;
+    // How often the clock was set (Reset): a session that sees the count
+    // change skips to the new time instead of pushing every quote between.
+    uint64_t Resets() const;
 
     static int64_t WallNow();
 
@@ -29,6 +32,7 @@ private:
     int64_t baseMs_;
     std::chrono::steady_clock::time_point baseSteady_;
     bool held_ = false;
+    uint64_t resets_ = 0;
 };
 
 }  // namespace wqsim

@@ -29,7 +29,7 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-QuoteSession::QuoteSession(int fd, SimWorld& world) : fd_(fd), world_(world) {}
+QuoteSession::QuoteSession(int fd, SimWorld& world) : fd_(fd), world_(world), clockResets_(world.clock.Resets()) {}
 
 QuoteSession::~QuoteSession() { ::close(fd_); }
 
@@ -59,7 +59,9 @@ void QuoteSession::Run() {
             const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
             if (n <= 0) break;
             buffer.append(chunk, static_cast<size_t>(n));
-            for (const QuotePacket& p : QuotePacketCodec::Cut(&buffer)) Handle(p);
+            // A stopped session answers none of the requests still queued.
+            for (const QuotePacket& p : QuotePacketCodec::Cut(&buffer))
+                if (!closed_) Handle(p);
         }
         const int64_t at = world_.clock.NowMs();
         if (!closed_ && at >= next) {
@@ -194,7 +196,17 @@ void QuoteSession::SendLogin(const std::string& token) {
 }
 
 void QuoteSession::PushDue(int64_t now) {
-    if (world_.faults.Flag("quote.hold")) return;
+    if (world_.faults.Flag("quote.hold")) {
+        heldBack_ = true;
+        return;
+    }
+    // A session that fell behind the running clock (a busy machine, a long
+    // answer) pushes every quote it owes; only a clock that was set, or
+    // pushes held back by the fault, skip the quotes in between.
+    const uint64_t resets = world_.clock.Resets();
+    const bool clockSet = resets != clockResets_ || heldBack_;
+    clockResets_ = resets;
+    heldBack_ = false;
     std::string lines;
     for (auto& [key, s] : subs_) {
         const int day = TradingCalendar::CurrentTradingDay(*s.breed, now / 1000);
@@ -205,7 +217,8 @@ void QuoteSession::PushDue(int64_t now) {
         auto path = PathFor(s, day);
         if (!path) continue;
         const int k = path->LastSlotAtOrBefore(now);
-        for (int j = std::max(s.slot + 1, k - kMaxCatchUpSlots + 1); j <= k; ++j) {
+        const int from = clockSet ? std::max(s.slot + 1, k - kMaxCatchUpSlots + 1) : s.slot + 1;
+        for (int j = from; j <= k; ++j) {
             if (path->Quoted(j)) lines += QuoteLine::Format(*path, j, s.tag, '|') + "\n";
         }
         s.slot = k;

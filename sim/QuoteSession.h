@@ -59,6 +59,10 @@ private:
     std::atomic<size_t> subscriptionCount_{0};
     int sent_ = 0;
     int pushes_ = 0;
+    // The clock's set count at the last push round.
+    uint64_t clockResets_ = 0;
+    // Pushes were held back (quote.hold) since the last round.
+    bool heldBack_ = false;
 };
 
 }  // namespace wqsim

@@ -328,6 +328,80 @@ TEST_F(HisDataCenterTest, DayQuotesThatNeverComeTimeOutAndAreAskedForAgain)
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
 }
 
+// Reloads asked for one after the other (every held series, a retry after
+// one that ran out of time) while the day's answer is still on the way on
+// the same quote link wait for that answer, which serves them all, instead of
+// having the server build the whole day again for each; an ask on a link
+// that is gone, an ask whose waits ran out, and a day already answered (its
+// quotes may miss an outage) are sent anew.
+TEST_F(HisDataCenterTest, AReloadWhileTheDaysAnswerIsOnTheWayWaitsForItInsteadOfAskingAgain)
+{
+    TickShift ticks;
+    DC_DayTicks quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    auto live = [&](std::int64_t time, const char* volume) {
+        Lines lines(QuoteText(Tick("20180903", time, "49010", volume)));
+        center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
+    };
+    center->QuoteLinkRenewed();
+    center->RequestDayQuotes(contract);
+    live(t, "20");
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - 100);
+    center->RequestDayQuotes(contract);
+    EXPECT_EQ(host.DayRequestCount(), 1u) << "asked again while the answer was on the way";
+    ticks.Advance(100);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
+    center->RequestDayQuotes(contract);
+    EXPECT_EQ(host.DayRequestCount(), 1u) << "asked again while the late answer was still awaited";
+    live(t + 30, "25");
+    ApplyDay(QuoteText(Tick("20180903", t - 60, "49010", "10")));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    ASSERT_EQ(quotes.size(), 3u);
+    EXPECT_EQ(quotes.back().Volume, 25);
+
+    center->RequestDayQuotes(contract);  // answered: asked anew
+    EXPECT_EQ(host.DayRequestCount(), 2u);
+    center->QuoteLinkRenewed();  // that ask went with the old connection
+    center->RequestDayQuotes(contract);
+    EXPECT_EQ(host.DayRequestCount(), 3u);
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), CHisDataCenter::kDayQuotesLate);
+    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    center->RequestDayQuotes(contract);  // its waits ran out
+    EXPECT_EQ(host.DayRequestCount(), 4u);
+}
+
+// The link drops and comes back: the day kept so far misses the outage, so
+// a reload that looks for it before the new ask went out (its quotes come
+// on at once, the ask after the login) waits for the new answer instead of
+// taking a day whose first quote after the outage holds all its trades.
+TEST_F(HisDataCenterTest, AfterANewQuoteLinkTheDayKeptServesNoLoadUntilTheNewAnswer)
+{
+    DC_DayTicks quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    auto live = [&](std::int64_t time, const char* volume) {
+        Lines lines(QuoteText(Tick("20180903", time, "49010", volume)));
+        center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
+    };
+    center->RequestDayQuotes(contract);
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
+    live(t + 30, "20");
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    center->QuoteLinkRenewed();
+    live(t + 600, "90");  // the first quote on the new link
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1) << "served the day with the outage missing";
+    center->RequestDayQuotes(contract);  // the reload after the reconnection
+    EXPECT_EQ(host.DayRequestCount(), 2u);
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")) + "\n" + QuoteText(Tick("20180903", t + 300, "49010", "60")) +
+             "\n" + QuoteText(Tick("20180903", t + 599, "49010", "85")));
+    live(t + 601, "95");
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    std::vector<int> volumes;
+    for (const DC_Quote& q : quotes)
+        volumes.push_back(q.Volume);
+    EXPECT_EQ(volumes, (std::vector<int>{10, 60, 85, 90, 95}));
+}
+
 // The first answer comes after the ask was repeated: it is still patched
 // with every line pushed since it was made, those before the new ask
 // included; the second answer adds only what the day does not hold.

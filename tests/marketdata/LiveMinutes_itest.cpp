@@ -187,8 +187,11 @@ protected:
             h.tradingDay = std::stoi(quotes.at(h.line)[0]);
             h.fileObject = MinuteFileObject(copy.Breed->Exchange->Code, copy.SeriesCode, month, h.tradingDay / 100);
             heldMinute = std::max<std::int64_t>(heldMinute, std::stoll(quotes.at(h.line)[4]) / 60 * 60);
+            // wqsim pushes every quote a busy connection owes, after the day
+            // answers it is still building: as long as they take.
             DC_ContractQuote quote{};
-            for (int i = 0; i < 300 && quote.Quote.Volume != h.volume; ++i) {
+            const auto pushed = std::chrono::steady_clock::now() + kUnanswered;
+            while (quote.Quote.Volume != h.volume && std::chrono::steady_clock::now() < pushed) {
                 listener.WaitStatuses([](const auto&) { return false; }, 100ms);  // a bounded wait for the last pushes
                 centre->SubscribeQuote(nullptr, &c, &quote, 1);
             }

@@ -1,8 +1,10 @@
 // The quote server as the client speaks to it, against a running wqsim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "CstTime.h"
 #include "SimTestClient.h"
@@ -250,6 +252,61 @@ TEST(WqsimQuoteHeld, AConnectionKeptWaitingComesToTheHeldQuote) {
     EXPECT_LE(Stamp(held[0]), 1535940020000LL);
     ASSERT_FALSE(last.empty()) << "no quote came after the clock was held";
     EXPECT_EQ(last, held[0]);
+}
+
+// A connection whose thread was kept waiting while the clock ran on (a busy
+// machine, day answers that took long) gets every quote it missed once it
+// goes on, as the day's quotes hold them: a chart built from the pushes
+// holds every trade in its own minute.
+TEST(WqsimQuoteHeld, AConnectionKeptWaitingLongGetsEveryQuoteItMissed) {
+    WqsimProcess sim;
+    ASSERT_TRUE(sim.Start({"--seed", "7", "--clock", "2018-09-03 10:00:00"}));
+    auto get = [&](const std::string& path) {
+        return simtest::ParseJson(simtest::HttpGet(sim.Ports().web, path).body);
+    };
+    auto clock = [&] {
+        int64_t at = 0;
+        wqsim::ParseCst(get("/_wqsim/state")["data"]["clock"].asString(), &at);
+        return at;
+    };
+    const std::string line = "SHFE|CU|09";
+    QuoteClient q(sim.Ports().quote);
+    ASSERT_TRUE(q.Send("HQDY", line));
+    std::vector<Packet> before;
+    ASSERT_TRUE(q.Fence(&before));
+    ASSERT_EQ(get("/_wqsim/fault?quote.pause=1")["status"].asInt(), 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(simtest::kQuoteHangMs);
+    while (get("/_wqsim/state")["data"]["quote"]["paused"].asInt() != 1)
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the connection never came to a push round";
+    // The clock runs on, unset, for more than twenty half-second slots.
+    const int64_t paused = clock();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (clock() < paused + 15) {
+        ASSERT_LT(std::chrono::steady_clock::now(), bound) << "the market clock does not run";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // between two looks at the clock
+    }
+    ASSERT_EQ(get("/_wqsim/clock?hold=1")["status"].asInt(), 1);
+    ASSERT_EQ(get("/_wqsim/fault?quote.pause=0")["status"].asInt(), 1);
+    std::vector<Packet> came = before;
+    ASSERT_TRUE(q.Fence(&came));
+    ASSERT_TRUE(q.Fence(&came));
+    std::vector<long long> pushed;
+    for (const Packet& p : came)
+        for (const auto& f : QuoteLines(p))
+            if (LineOf(f) == line) pushed.push_back(Stamp(f));
+    ASSERT_FALSE(pushed.empty());
+
+    // The day's quotes of a fresh connection, up to the held clock.
+    QuoteClient fresh(sim.Ports().quote);
+    ASSERT_TRUE(fresh.Send("DRMX", line + "\n"));
+    Packet day;
+    ASSERT_TRUE(fresh.Next(&day, simtest::kQuoteHangMs, "DRMX"));
+    std::vector<long long> missed;
+    for (const auto& f : QuoteLines(day))
+        if (Stamp(f) >= pushed.front() && std::find(pushed.begin(), pushed.end(), Stamp(f)) == pushed.end())
+            missed.push_back(Stamp(f));
+    EXPECT_TRUE(missed.empty()) << missed.size() << " quotes never pushed, the first at " << missed.front();
+    EXPECT_GT(pushed.back(), paused * 1000 + 10000) << "no quote came after the pause";
 }
 
 // Outside trading hours a subscription still gets the last quote, then silence.
