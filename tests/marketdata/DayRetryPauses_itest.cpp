@@ -45,12 +45,14 @@ public:
 
 class DayRetryPauses : public WqsimSuite {
 protected:
-    static void SetUpTestSuite() { StartWqsim(31, "2026-12-14 10:40:00"); }
+    // In the midday break: the market stands still and its silent feed is no
+    // stall, however far the test moves the tick clock.
+    static void SetUpTestSuite() { StartWqsim(31, "2026-12-14 11:40:00"); }
     void SetUp() override
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
         Control("/_wqsim/fault?clear=1");
-        SetClock("2026-12-14 10:40:00", true);
+        SetClock("2026-12-14 11:40:00", true);
         ticks = GetTickCount();
         SetTickCountSource([this] { return ticks.load(); });
         centre = StartDemoCentre(*sim, dir.path(), listener);

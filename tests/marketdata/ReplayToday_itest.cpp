@@ -180,7 +180,10 @@ TEST_F(ReplayTodayToThePresent, PlayedFastAfterAChartWasOpenForMinutes)
     const std::vector<tickfold::Tick> ticks = DayTicks(tickObject);
     ASSERT_FALSE(ticks.empty());
     EXPECT_EQ(quote.Quote.TradingDay, kMonday);
-    EXPECT_GE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started))
+    // The server sends the day's trades in pushes every half second: those
+    // of the last second before the start may not have been sent yet when
+    // the replay loaded its day.
+    EXPECT_GE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started - 1))
         << "the trades up to the replay's start did not all come: it ended at " << quote.Quote.UpdateTime
         << ", started at " << started;
     EXPECT_EQ(tickfold::DifferencesFromFold(tickfold::Fold(ticks, quote.Quote.Volume, 60), minutes, kMonday), "");
