@@ -17,64 +17,14 @@
 #include "replay/WndOrderBackPlay.h"
 #include "shell/ChildView.h"
 #include "shell/MainFrame.h"
+#include "tests/replay/HeardOutput.h"
 #include <cstdlib>
 
 namespace {
 
-// The sound the user hears: each voice file the player opened, in order.
-struct HeardVoices : IVoiceOutput {
-    bool Open(const char* path) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        opened.push_back(path);
-        return true;
-    }
-    bool Play() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        playing = true;
-        return true;
-    }
-    DWORD GetMode() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return playing ? 526 : 525;  // plays on once started, else stopped
-    }
-    void Stop() override { Close(); }
-    void Close() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        playing = false;
-    }
-    std::vector<std::string> Heard()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return opened;
-    }
-    std::mutex lock;
-    std::vector<std::string> opened;
-    bool playing = false;
-};
+using bill_fakes::HeardOutput;
 
-// A player of its own in the program's place for the scope, with what it
-// plays heard.
-class HeardPlayer {
-public:
-    HeardPlayer()
-    {
-        auto output = std::make_unique<HeardVoices>();
-        sound = output.get();
-        player = std::make_unique<CWavePlayer>(std::move(output));
-        CWavePlayer::SetInstanceOverride(player.get());
-    }
-    ~HeardPlayer()
-    {
-        CWavePlayer::SetInstanceOverride(nullptr);
-        player->Shutdown();
-    }
-    HeardVoices* sound = nullptr;
-    std::unique_ptr<CWavePlayer> player;
-};
+using bill_fakes::HeardPlayer;
 
 // A short recording put into the user's cloud folder, as the note editor
 // puts one there; its object name, empty when the store did not take it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "replay/WavePlayer.h"
+#include "tests/replay/HeardOutput.h"
 #include "replay/WndOrderBackPlay.h"
 #include "tests/common/StubTickvault.h"
 #include "tests/quotes/FakeGlancer.h"
@@ -113,40 +114,5 @@ inline TradeNote VoiceNote(const char* object)
     return note;
 }
 
-// The sound the user hears: each voice file the output was asked to play,
-// in order.
-struct HeardOutput : IVoiceOutput {
-    bool Open(const char* path) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        opened.push_back(path);
-        return true;
-    }
-    bool Play() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        playing = true;
-        return true;
-    }
-    DWORD GetMode() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return playing ? 526 : 525;  // playing for ever once started, else stopped
-    }
-    void Stop() override { Close(); }
-    void Close() override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        playing = false;
-    }
-    std::vector<std::string> Heard()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return opened;
-    }
-    std::mutex lock;
-    std::vector<std::string> opened;
-    bool playing = false;
-};
 
 }  // namespace bill_fakes

@@ -30,21 +30,8 @@ namespace paused_voices {
 using bill_fakes::HeardOutput;
 
 // A player of its own in the program's place, with what it plays heard.
-class HeardPlayer {
+class HeardPlayer : public bill_fakes::HeardPlayer {
 public:
-    HeardPlayer()
-    {
-        auto output = std::make_unique<HeardOutput>();
-        sound = output.get();
-        player = std::make_unique<CWavePlayer>(std::move(output));
-        CWavePlayer::SetInstanceOverride(player.get());
-    }
-    ~HeardPlayer()
-    {
-        player->Shutdown();
-        CWavePlayer::SetInstanceOverride(nullptr);
-    }
-    std::vector<std::string> Heard() { return sound->Heard(); }
     // True when nothing more than `count` voices was played within the
     // window: the player's worker looks at its queue every half second, so
     // four of its rounds fall in it. (A starved worker can only let a fault
@@ -53,8 +40,6 @@ public:
     {
         return !uitest::PumpUntil([&] { return Heard().size() > count; }, windowMs);
     }
-    HeardOutput* sound = nullptr;
-    std::unique_ptr<CWavePlayer> player;
 };
 
 std::int64_t At(int h, int mi)
