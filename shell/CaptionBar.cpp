@@ -229,8 +229,8 @@ void CCaptionBar::OnMouseMove(UINT flags, CPoint point)
 
 void CCaptionBar::RestoreToShrunkDesktop()
 {
-    CRect desktop;
-    GetDesktopWindow()->GetWindowRect(&desktop);
+    // The desktop's rectangle: the whole primary screen.
+    CRect desktop(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     desktop.DeflateRect(200, 100);
     m_pMainWnd->ShowWindow(SW_RESTORE);
     m_pMainWnd->MoveWindow(&desktop);

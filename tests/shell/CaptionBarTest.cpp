@@ -2,6 +2,7 @@
 #include "shell/CaptionBar.h"
 
 #include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
 
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -66,6 +67,36 @@ TEST_F(CaptionBarTest, ClickWithoutMovementLeavesTheWindowInPlace)
     main.GetWindowRect(&after);
     EXPECT_EQ(after, before);
     EXPECT_TRUE(main.IsZoomed());
+}
+
+// A double click on the bar of the maximised window, and the restore mark,
+// bring it back to the screen less 200 pixels at each side and 100 at the
+// top and bottom.
+TEST_F(CaptionBarTest, RestoreBringsTheWindowBackToTheShrunkScreen)
+{
+    const CRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    ASSERT_GT(screen.Width(), 400);
+    ASSERT_GT(screen.Height(), 200);
+    CRect shrunk = screen;
+    shrunk.DeflateRect(200, 100);
+    caption.LayoutMarks(1200);
+    for (const bool mark : {false, true}) {
+        SCOPED_TRACE(mark ? "restore mark" : "double click");
+        main.ShowWindow(SW_MAXIMIZE);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return main.IsZoomed(); }));
+        const CPoint at = mark ? caption.m_rcMax.CenterPoint() : CPoint(700, 15);
+        if (mark) {
+            Press(QPoint(at.x, at.y));
+            Release(QPoint(at.x, at.y));
+        } else {
+            caption.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(at.x, at.y));
+        }
+        CRect rc;
+        EXPECT_TRUE(uitest::PumpUntil([&] {
+            main.GetWindowRect(&rc);
+            return !main.IsZoomed() && rc == shrunk;
+        })) << "restored to " << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
+    }
 }
 
 TEST_F(CaptionBarTest, DragMovesTheWindowWithTheGrabPoint)
