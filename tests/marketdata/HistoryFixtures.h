@@ -20,6 +20,7 @@
 #include "marketdata/ObjectStoreClient.h"
 #include "platform/base/Clock.h"
 #include "tests/common/GzipText.h"
+#include "tests/marketdata/TickShift.h"
 
 
 // An exchange, a breed with day and night sessions, and contracts of it.
@@ -161,24 +162,6 @@ private:
         out->assign(it->second.begin(), it->second.end());
         return {200, {}};
     }
-};
-
-// Moves GetTickCount forward by hand while the test runs.
-class TickShift {
-public:
-    TickShift()
-    {
-        SetTickCountSource([this] {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch());
-            return static_cast<DWORD>(ms.count()) + m_offset.load();
-        });
-    }
-    ~TickShift() { ResetTickCountSource(); }
-    void Advance(DWORD ms) { m_offset += ms; }
-
-private:
-    std::atomic<DWORD> m_offset{0};
 };
 
 // The quote session and web service as the history-data centre sees them.

@@ -31,6 +31,7 @@
 #include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/SeriesNotices.h"
 #include "tests/marketdata/SessionFixtures.h"
+#include "tests/marketdata/TickShift.h"
 #include "tests/marketdata/WqsimMinuteFile.h"
 
 namespace {
@@ -73,25 +74,6 @@ public:
     }
 
     int traces = 0;
-};
-
-// Moves the program's tick count on by hand: the grace of a release and the
-// silence of a feed pass without waiting for them.
-class TickShift {
-public:
-    TickShift()
-    {
-        SetTickCountSource([this] {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch());
-            return static_cast<DWORD>(ms.count()) + m_offset.load();
-        });
-    }
-    ~TickShift() { ResetTickCountSource(); }
-    void Advance(DWORD ms) { m_offset += ms; }
-
-private:
-    std::atomic<DWORD> m_offset{0};
 };
 
 std::string CstText(std::int64_t t, const char* format)
