@@ -9,6 +9,7 @@
 #include "CstTime.h"
 #include "SimTestClient.h"
 #include "WqsimFixture.h"
+#include "tests/common/WaitUntil.h"
 
 using simtest::Lines;
 using simtest::Packet;
@@ -280,11 +281,7 @@ TEST(WqsimQuoteHeld, AConnectionKeptWaitingLongGetsEveryQuoteItMissed) {
         ASSERT_LT(std::chrono::steady_clock::now(), end) << "the connection never came to a push round";
     // The clock runs on, unset, for more than twenty half-second slots.
     const int64_t paused = clock();
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (clock() < paused + 15) {
-        ASSERT_LT(std::chrono::steady_clock::now(), bound) << "the market clock does not run";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // between two looks at the clock
-    }
+    ASSERT_TRUE(WaitUntil([&] { return clock() >= paused + 15; }, 120000)) << "the market clock does not run";
     ASSERT_EQ(get("/_wqsim/clock?hold=1")["status"].asInt(), 1);
     ASSERT_EQ(get("/_wqsim/fault?quote.pause=0")["status"].asInt(), 1);
     std::vector<Packet> came = before;

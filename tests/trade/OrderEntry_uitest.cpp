@@ -546,7 +546,7 @@ TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheFocusComesBackFromTheBox)
     // with it the focus to the price edit (the offscreen one leaves it to us).
     host.SetForegroundWindow();
     ASSERT_TRUE(uitest::PumpUntil([&] { return CWnd::GetFocus() == price; })) << "the focus did not come back";
-    uitest::Pump(50);  // what the focus posted
+    uitest::Pump();  // the messages the focus posted, handled
     EXPECT_EQ(Text(IDC_PRICE_EDIT), "3600") << "the typed price gave way to the last price";
 
     ClickButton(1);
