@@ -144,8 +144,9 @@ void CDlgTimeCenter::DoCommand(int command)
         if (fromStopped) {
             // A replay runs up to the present: the end is taken when it
             // starts, not when the bar was made or its day chosen, minutes
-            // or hours before.
-            m_end = Now();
+            // or hours before; an end given with the start stays.
+            if (!m_endGiven)
+                m_end = Now();
             ShowBuffingDialog();
         }
         ShowPlayButton(false);
@@ -199,6 +200,7 @@ void CDlgTimeCenter::PlayFrom(std::int64_t start, std::int64_t end)
     DoCommand(CmdStop);
     m_start = start;
     m_end = end;
+    m_endGiven = true;
     RedrawLayered();
     DoCommand(CmdPlay);
 }
@@ -237,6 +239,8 @@ void CDlgTimeCenter::RandomStart()
         t += 43200;
     t += static_cast<std::int64_t>(std::rand() % 10) * 900;
     PlayFrom(t, Now());
+    // Played again later, it runs to the present of then.
+    m_endGiven = false;
 }
 
 void CDlgTimeCenter::OnStatusText(CString text)
@@ -443,6 +447,7 @@ void CDlgTimeCenter::OnTimeBoxClick()
         return;
     m_start = picker.StartTime;
     m_end = Now();
+    m_endGiven = false;
     RedrawLayered();
 }
 

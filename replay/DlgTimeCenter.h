@@ -47,6 +47,9 @@ public:
     std::atomic<int> m_state{Stopped};
     std::int64_t m_start = 0;
     std::int64_t m_end = 0;
+    // The end was given with the start (a range marked on a chart): play
+    // keeps it instead of running to the present.
+    bool m_endGiven = false;
     int m_speedIndex = 1;
     bool m_ended = false;
     CString m_statusText;

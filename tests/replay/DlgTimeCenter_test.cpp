@@ -114,6 +114,32 @@ TEST_F(TimeCenterTest, PlayRunsFromTheMarketsTodayToItsPresent)
     EXPECT_EQ(fakes.centre.replayCalls, expected);
 }
 
+// A caller that gives the end (a range marked on a chart) has it played to
+// that end, also when the range is played again with the play button; once
+// a day is picked in the time box, play runs to the present again.
+TEST_F(TimeCenterTest, ARangeGivenByACallerEndsWhereItWasMarked)
+{
+    const std::int64_t from = kNine + 600, to = kNine + 1800;
+    fakes.now = kNow + 60;
+    bar->PlayFrom(from, to);
+    bar->DoCommand(CDlgTimeCenter::CmdStop);
+    fakes.now = kNow + 120;
+    bar->DoCommand(CDlgTimeCenter::CmdPlay);
+    bar->DoCommand(CDlgTimeCenter::CmdStop);
+    DatePickerAnswers picker([&](CDlgStartEndTimeCtrl* d) {
+        DatePickerAnswers::Press(d, d->m_startCalendar.dayCells.at(CTime(2026, 12, 3, 0, 0, 0).GetTime()));
+        DatePickerAnswers::Press(d, d->m_rcOk);
+    });
+    uitest::Click(bar, QPoint(200, 30));
+    ASSERT_EQ(picker.shown, 1);
+    fakes.now = kNow + 180;
+    bar->DoCommand(CDlgTimeCenter::CmdPlay);
+
+    const std::vector<ReplayCall> expected = {{0, 0, 0},          {from, 1, to}, {0, 0, 0}, {from, 1, to},
+                                              {0, 0, 0},          {CTime(2026, 12, 3, 9, 10, 0).GetTime(), 1, kNow + 180}};
+    EXPECT_EQ(fakes.centre.replayCalls, expected);
+}
+
 TEST_F(TimeCenterTest, PlayFromStoppedShowsTheLoadingDialogUntilBufferingEnds)
 {
     fakes.centre.buffering = true;
@@ -381,6 +407,11 @@ TEST_F(TimeCenterTest, RandomStartPicksAPastWeekdaySession)
         EXPECT_EQ(bar->m_state, CDlgTimeCenter::Playing);
     }
     ResetTickCountSource();
+    // Played again minutes later, it runs to the present of then.
+    bar->DoCommand(CDlgTimeCenter::CmdStop);
+    fakes.now = kNow + 300;
+    bar->DoCommand(CDlgTimeCenter::CmdPlay);
+    EXPECT_EQ(fakes.centre.replayCalls.back().end, kNow + 300);
 }
 
 TEST_F(TimeCenterTest, StatusLampTurnsRedWhileReplaying)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct ReplayCall {
     std::int64_t end;
     bool operator==(const ReplayCall&) const = default;
 };
+
+inline void PrintTo(const ReplayCall& call, std::ostream* out)
+{
+    *out << "{" << call.start << ", " << call.speed << ", " << call.end << "}";
+}
 
 class FakeReplayCentre : public StubTickvault {
 public:
