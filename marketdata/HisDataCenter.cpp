@@ -78,20 +78,28 @@ void CHisDataCenter::Stop()
     m_keepsDays.store(false);
 }
 
-int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day)
+int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince,
+                                 std::int64_t* askedAt)
 {
     DC_Contract copy = contract;
     const std::string key = GetContractKey(copy);
     if (key.empty() || !out)
         return -1;
+    bool keep = false;
     {
         CScopeLock lock(m_lock);
         auto it = m_days.find(key);
-        if (it != m_days.end()) {
+        // A day answered before answeredSince is asked for anew (below).
+        if (it != m_days.end() && it->second.Loaded && it->second.AskedAt < answeredSince &&
+            it->second.TradingDay == day) {
+            keep = it->second.Kept;
+        } else if (it != m_days.end()) {
             DayEntry& entry = it->second;
             if (entry.Loaded) {
                 if (entry.TradingDay != day)
                     return -1;
+                if (askedAt)
+                    *askedAt = entry.AskedAt;
                 if (entry.Kept && !Replaying()) {
                     *out = entry.Quotes;
                 } else {
@@ -119,7 +127,7 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
     // for its day): not asked for, nor held, for it.
     if (contract.Breed && day < TradingDayOf(*contract.Breed, Now()))
         return -1;
-    AskDayQuotes(copy, false);
+    AskDayQuotes(copy, keep);
     return 1;
 }
 
@@ -165,6 +173,7 @@ void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
         entry.Kept = keep;
         entry.Contract = copy;
         entry.RequestTick = GetTickCount();
+        entry.AskedAt = Now();
         entry.Link = m_link.load();
         m_keepsDays.store(true);
     }

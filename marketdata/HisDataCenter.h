@@ -72,8 +72,12 @@ public:
     // here, by the replay's loader), and any while a replay plays, are handed
     // over, not copied: the centre holds them no longer, and a later ask asks
     // the server anew. A replay reads today's quotes once, as it reaches the
-    // present, and the charts' loads then read them once each.
-    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day);
+    // present, and the charts' loads then read them once each. A day whose
+    // ask went out before answeredSince (server time; 0 takes any) is asked
+    // for anew, as it may lack what came since; askedAt, when given, is set
+    // to when the ask of the quotes copied went out.
+    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince = 0,
+                     std::int64_t* askedAt = nullptr);
     // Asks for the contract's quotes of the day and keeps them current for
     // the charts' history loads, until ForgetDayQuotes. An ask sent on the
     // current quote link whose answer is still awaited (within the waits of
@@ -125,6 +129,9 @@ private:
         bool Kept = false;
         int TradingDay = 0;
         DWORD RequestTick = 0;
+        // When the ask went out, by the server's clock: the answer holds the
+        // day up to then at least.
+        std::int64_t AskedAt = 0;
         // The quote link the ask went out on (QuoteLinkRenewed counts them).
         unsigned Link = 0;
         // Today's quotes: filled by the quote connection's thread, copied out

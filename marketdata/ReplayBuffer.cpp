@@ -48,13 +48,27 @@ void CReplayBuffer::SetNextDayLocked(std::int64_t t, std::int64_t now)
     const bool triedFromDay = m_attemptedDays.lower_bound(day) != m_attemptedDays.end();
     m_nextDay = triedFromDay ? NextTradingDayAfter(day) : day;
     if (TodayOf(now) < m_nextDay && m_position >= m_held)
-        m_finished = true;
+        RanOutOfTodayLocked();
 }
 
 void CReplayBuffer::SetJoinClock(std::int64_t clock)
 {
     CScopeLock lock(m_lock);
     m_joinClock = clock;
+}
+
+void CReplayBuffer::SetEnd(std::int64_t end)
+{
+    CScopeLock lock(m_lock);
+    m_end = end;
+}
+
+void CReplayBuffer::RanOutOfTodayLocked()
+{
+    if (m_end > 0 && m_wholeTo < m_end && !m_toppedUp && !m_days.empty())
+        m_toppingUp = true;
+    else
+        m_finished = true;
 }
 
 // The minute a quote counts in, as the stores build bars: a time just outside
@@ -73,6 +87,7 @@ void CReplayBuffer::Rewind(std::int64_t t)
     // A buffer that had caught up with today is opened again: going back in
     // time gives it quotes to release.
     m_finished = false;
+    m_toppingUp = false;
     if (m_days.empty()) {
         // Nothing held yet (or a reload after an earlier rewind still to
         // come): the load of the day starts at its first quote, like any
@@ -117,6 +132,10 @@ void CReplayBuffer::Rewind(std::int64_t t)
 void CReplayBuffer::Append(std::span<const DC_Quote> quotes, std::int64_t from)
 {
     auto begin = std::find_if(quotes.begin(), quotes.end(), [](const DC_Quote& q) { return q.UpdateTime >= kNoTime; });
+    if (m_toppingUp.load()) {
+        AppendTopUp(std::span<const DC_Quote>(begin, quotes.end()));
+        return;
+    }
     if (m_stopped || begin == quotes.end())
         return;
     // Packed before the lock is taken: the clock's passes go on meanwhile.
@@ -150,19 +169,65 @@ void CReplayBuffer::Append(std::span<const DC_Quote> quotes, std::int64_t from)
     CountHeldLocked();
 }
 
-void CReplayBuffer::EndLoad(int day, bool failed)
+// Today's quotes asked for once more: those after the last one held (by
+// volume, then time), up to the end, follow it.
+void CReplayBuffer::AppendTopUp(std::span<const DC_Quote> quotes)
 {
     CScopeLock lock(m_lock);
+    if (m_stopped || m_days.empty() || m_held == 0)
+        return;
+    const DC_Quote last = QuoteAtLocked(m_held - 1);
+    std::vector<DC_Quote> later;
+    for (const DC_Quote& q : quotes) {
+        if (q.TradingDay != last.TradingDay || q.UpdateTime > m_end)
+            continue;
+        if (q.Volume > last.Volume ||
+            (q.Volume == last.Volume && (q.UpdateTime > last.UpdateTime ||
+                                         (q.UpdateTime == last.UpdateTime && q.Milliseconds > last.Milliseconds))))
+            later.push_back(q);
+    }
+    if (later.empty())
+        return;
+    m_days.emplace_back(std::span<const DC_Quote>(later));
+    m_held += m_days.back().Count();
+    CountHeldLocked();
+}
+
+void CReplayBuffer::EndLoad(int day, bool failed, std::int64_t askedAt)
+{
+    CScopeLock lock(m_lock);
+    if (m_toppingUp.load()) {
+        // Failed or not, today is not asked for a third time.
+        m_toppingUp = false;
+        m_toppedUp = true;
+        if (m_position >= m_held)
+            m_finished = true;
+        return;
+    }
     if (failed)
         m_failedDays.insert(day);
     m_attemptedDays.insert(day);
     m_loaded = true;
+    if (!failed && askedAt > 0)
+        m_wholeTo = askedAt - kAnswerSlackSeconds;
 }
 
-bool CReplayBuffer::WantsDay(std::int64_t now, int* day)
+bool CReplayBuffer::WantsDay(std::int64_t now, int* day, std::int64_t* answeredSince)
 {
     CScopeLock lock(m_lock);
-    if (m_stopped || m_nextDay == 0 || m_attemptedDays.count(m_nextDay) || m_nextDay > TodayOf(now))
+    *answeredSince = 0;
+    if (m_stopped)
+        return false;
+    if (m_toppingUp.load()) {
+        // Asked once the server's clock is surely past the end.
+        const std::int64_t since = m_end + kAnswerSlackSeconds;
+        if (now < since || m_days.empty())
+            return false;
+        *day = m_days.back().LastTradingDay();
+        *answeredSince = since;
+        return true;
+    }
+    if (m_nextDay == 0 || m_attemptedDays.count(m_nextDay) || m_nextDay > TodayOf(now))
         return false;
     *day = m_nextDay;
     return true;
@@ -214,7 +279,7 @@ void CReplayBuffer::AdvanceLocked(std::int64_t now)
     }
     ++m_position;
     if (m_position >= m_held && m_days.back().LastTradingDay() == today)
-        m_finished = true;
+        RanOutOfTodayLocked();
     DropPassedDaysLocked();
 }
 

@@ -49,6 +49,16 @@ public:
     // The clock when the contract joined the replay: its first load starts
     // no later than that clock's minute, however long the load took.
     void SetJoinClock(std::int64_t clock);
+    // The replay's end, no later than the market's present when it began
+    // (0: none). Today's quotes are played up to it whole: the server's
+    // answer of the day holds only what it had when it was asked, so when
+    // they run out, and the answer was asked less than kAnswerSlackSeconds
+    // after the end, the day is asked for once more, after the end by that
+    // much, and what it holds beyond the last quote is played too.
+    void SetEnd(std::int64_t end);
+    // Our idea of the server's clock may be ahead of it by this much (its
+    // offset is kept in whole seconds, from a reply that took time to come).
+    static constexpr std::int64_t kAnswerSlackSeconds = 2;
     // Goes back to the first quote of t's trading day (or loads again).
     void Rewind(std::int64_t t);
     // Appends one day's quotes; from is "now" of the history task: a buffer
@@ -57,10 +67,12 @@ public:
     // that minute.
     void Append(std::span<const DC_Quote> quotes, std::int64_t from);
     // Records the end of a day's load: attempted, failed when it failed, and
-    // the buffer has had its first load.
-    void EndLoad(int day, bool failed);
-    // The day the loader should load now: set, not attempted, not after today.
-    bool WantsDay(std::int64_t now, int* day);
+    // the buffer has had its first load; askedAt is when the server was asked
+    // for today's quotes (0 for another day's file).
+    void EndLoad(int day, bool failed, std::int64_t askedAt = 0);
+    // The day the loader should load now: set, not attempted, not after
+    // today; or today once more, answered no earlier than answeredSince.
+    bool WantsDay(std::int64_t now, int* day, std::int64_t* answeredSince);
     // The buffer leaves: it releases nothing more and frees its quotes.
     void Stop();
 
@@ -70,6 +82,8 @@ public:
     void TakeDue(std::int64_t clock, int milliseconds, int factor, std::int64_t now, Release* out);
 
     bool IsLoaded() const { return m_loaded.load(); }
+    // Today's quotes ran out before the end and are asked for once more.
+    bool IsToppingUp() const { return m_toppingUp.load(); }
     bool IsFinished() const { return m_finished.load(); }
     bool IsStopped() const { return m_stopped.load(); }
     bool IsFailedDay(int day);
@@ -93,6 +107,9 @@ private:
     int TodayOf(std::int64_t now) const { return TradingDayOf(now); }
     std::int64_t MinuteOf(std::int64_t t) const;
     void SetNextDayLocked(std::int64_t t, std::int64_t now);
+    // Today's quotes ran out: the buffer is finished, or asks for the day once more.
+    void RanOutOfTodayLocked();
+    void AppendTopUp(std::span<const DC_Quote> quotes);
     void AdvanceLocked(std::int64_t now);
     // Frees the days the position has passed, while a later day is held.
     void DropPassedDaysLocked();
@@ -132,6 +149,11 @@ private:
     // first one, not from the clock, so that the day is rebuilt up to the clock.
     int m_rewindDay = 0;
     std::int64_t m_joinClock = 0;
+    std::int64_t m_end = 0;
+    // Today's quotes held are whole up to this time (the server's).
+    std::int64_t m_wholeTo = 0;
+    std::atomic<bool> m_toppingUp{false};
+    bool m_toppedUp = false;
     // The quote before the first one to release, when the buffer started
     // within a day; handed out once with the first release.
     bool m_primePending = false;

@@ -59,6 +59,7 @@ void CSimRLTServer::Subscribe(const DC_Contract* contract)
         const std::int64_t clock = m_clock.load();
         buffer->SetNextDay(clock, m_host->ServerNow());
         buffer->SetJoinClock(clock);
+        buffer->SetEnd(m_wholeEnd.load());
         m_buffers.emplace(store->Key(), buffer);
         // A contract that joins a running replay loads its day at once, and
         // the clock waits for it: its quotes from here on reach its charts
@@ -122,9 +123,13 @@ void CSimRLTServer::Start(int speed, std::int64_t start, std::int64_t end)
     speed = std::clamp(speed, 0, kSpeedCount - 1);
     m_finished = false;
     m_steppedBack = false;
+    const std::int64_t wholeEnd = end > 0 ? std::min(end, m_host->ServerNow()) : 0;
     if (start == m_start.load() && m_running.load() && !m_stop.load()) {
         m_speed = speed;
         m_end = end;
+        if (wholeEnd != m_wholeEnd.exchange(wholeEnd))
+            for (CReplayBuffer* buffer : BuffersInKeyOrder())
+                buffer->SetEnd(wholeEnd);
         return;
     }
     Stop();
@@ -132,6 +137,7 @@ void CSimRLTServer::Start(int speed, std::int64_t start, std::int64_t end)
         return;
     m_speed = speed;
     m_end = end;
+    m_wholeEnd = wholeEnd;
     m_start = start;
     m_steppedBackOnce = false;
     {
@@ -153,6 +159,15 @@ void CSimRLTServer::Start(int speed, std::int64_t start, std::int64_t end)
         m_clockThread = StartThread([this] { ClockThread(); });
         m_queryThread = StartThread([this] { QueryThread(); });
     }
+}
+
+bool CSimRLTServer::AnyToppingUp()
+{
+    CScopeLock lock(m_lock);
+    for (auto& entry : m_buffers)
+        if (entry.second->IsToppingUp())
+            return true;
+    return false;
 }
 
 bool CSimRLTServer::ThreadsRemain()
@@ -286,7 +301,7 @@ void CSimRLTServer::AdvanceClock()
     if (m_steppedBack.exchange(false))
         RewindStores();
     const int factor = Factor();
-    if (m_backward.load() || factor == 0)
+    if (m_backward.load() || factor == 0 || AnyToppingUp())
         return;
     std::lock_guard<std::mutex> guard(m_clockLock);
     if (m_stop.load())
@@ -309,7 +324,11 @@ void CSimRLTServer::AdvanceClock()
     clock += seconds;
     const std::int64_t now = m_host->ServerNow();
     bool quiet = false;
-    if (clock > now) {
+    if (end > 0 && clock >= end && end <= now) {
+        // The last pass stops at the end: nothing after it is played.
+        clock = end;
+        milliseconds = 0;
+    } else if (clock > now) {
         clock = now;
         milliseconds = 999;
     } else {
@@ -381,8 +400,9 @@ void CSimRLTServer::ReleaseQuotes()
         m_finished = true;
         return;
     }
-    // A paused clock holds still, gap or not.
-    const bool paused = m_backward.load() || factor == 0;
+    // A paused clock holds still, gap or not, and so does one that waits
+    // for today's quotes asked for once more.
+    const bool paused = m_backward.load() || factor == 0 || AnyToppingUp();
     const DWORD sinceBackStep = GetTickCount() - m_backStepTick.load();
     if (!released && !paused && (!m_steppedBackOnce.load() || sinceBackStep >= kBackStepQuietMs))
         JumpGap();
@@ -471,7 +491,7 @@ std::size_t CSimRLTServer::LoadRequestedDays()
     std::vector<LoadRequest> pending;
     for (CReplayBuffer* buffer : BuffersInKeyOrder()) {
         LoadRequest request;
-        if (buffer->WantsDay(now, &request.Day)) {
+        if (buffer->WantsDay(now, &request.Day, &request.AnsweredSince)) {
             request.Contract = buffer->Contract();
             request.Today = buffer->TradingDayOf(now);
             request.Buffer = buffer;
@@ -509,8 +529,9 @@ int CSimRLTServer::LoadOne(const LoadRequest& request)
 {
     DC_DayTicks quotes;
     int answer = -1;
+    std::int64_t askedAt = 0;
     if (request.Day >= request.Today) {
-        answer = m_host->GetDayQuotes(request.Contract, &quotes, request.Day);
+        answer = m_host->GetDayQuotes(request.Contract, &quotes, request.Day, request.AnsweredSince, &askedAt);
         if (answer == 1)
             return 0;
     }
@@ -522,6 +543,6 @@ int CSimRLTServer::LoadOne(const LoadRequest& request)
     }
     if (answer == 0)
         request.Buffer->Append(quotes, m_host->HistoryNow());
-    request.Buffer->EndLoad(request.Day, answer != 0);
+    request.Buffer->EndLoad(request.Day, answer != 0, askedAt);
     return -1;
 }

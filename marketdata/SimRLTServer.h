@@ -37,8 +37,11 @@ public:
     // IDataCenterNotify::OnDataReset to every listener, then every store with
     // listeners subscribes again.
     virtual void BroadcastDataReset(int kind, std::int64_t time) = 0;
-    // Today's quote cache: 0 copied, 1 try later, -1 not there.
-    virtual int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day) = 0;
+    // Today's quote cache: 0 copied, 1 try later, -1 not there. A day whose
+    // ask went out before answeredSince (server time) is asked for anew;
+    // askedAt is set to when the ask of the quotes copied went out.
+    virtual int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince,
+                             std::int64_t* askedAt) = 0;
     // A past day's tick file: 0 copied, 1 try later, -1 failed.
     virtual int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) = 0;
     // The history task's replay clock.
@@ -112,6 +115,7 @@ private:
         int Day = 0;
         DC_Contract Contract;
         int Today = 0;
+        std::int64_t AnsweredSince = 0;
         CReplayBuffer* Buffer = nullptr;
     };
 
@@ -119,6 +123,8 @@ private:
     void ClockThread();
     void QueryThread();
     bool ThreadsRemain();
+    // Whether a buffer asks for today's quotes once more: the clock waits.
+    bool AnyToppingUp();
     void UpdateProgress();
     std::size_t LoadedCountLocked();
     void AdvanceClock();
@@ -150,6 +156,9 @@ private:
     std::atomic<bool> m_running{false};  // between Start and the Stop that ends it
     std::atomic<std::int64_t> m_start{0};
     std::atomic<std::int64_t> m_end{0};
+    // The end, no later than the market's present when the replay began: up
+    // to it today's quotes are played whole (0: no end).
+    std::atomic<std::int64_t> m_wholeEnd{0};
     std::atomic<std::int64_t> m_clock{0};
     std::atomic<int> m_milliseconds{0};
     std::atomic<int> m_speed{0};

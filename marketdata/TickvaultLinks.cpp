@@ -171,9 +171,10 @@ void CTickvaultLinks::BroadcastDataReset(int kind, std::int64_t time)
     m_centre.BroadcastDataReset(kind, time);
 }
 
-int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day)
+int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day,
+                                  std::int64_t answeredSince, std::int64_t* askedAt)
 {
-    return CHisDataCenter::Instance()->GetDayQuotes(contract, out, day);
+    return CHisDataCenter::Instance()->GetDayQuotes(contract, out, day, answeredSince, askedAt);
 }
 
 int CTickvaultLinks::LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out)

@@ -62,7 +62,8 @@ public:
     void CollectListenedContracts(std::vector<DC_Contract>* out) override;
     void ResetStores(std::int64_t time) override;
     void BroadcastDataReset(int kind, std::int64_t time) override;
-    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day) override;
+    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince,
+                     std::int64_t* askedAt) override;
     int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) override;
     void SetReplayClock(std::int64_t clock) override;
     void ClearReplayClock() override;

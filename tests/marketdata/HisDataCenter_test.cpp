@@ -94,6 +94,29 @@ TEST_F(HisDataCenterTest, DayQuotesAreAskedForOnceAndServedWhenTheyCame)
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180831), -1);
 }
 
+// The replay asks for a day answered no earlier than a time: a day kept
+// current, but asked for before it, is asked for anew (its live lines may
+// lag the server), and the answer tells when its ask went out.
+TEST_F(HisDataCenterTest, ADayAskedForBeforeTheTimeGivenIsAskedForAnew)
+{
+    DC_DayTicks quotes;
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    const std::int64_t firstAsk = host.now;
+    const std::int64_t t = At(2018, 9, 3, 9, 0, 1);
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
+
+    std::int64_t askedAt = 0;
+    host.now += 60;
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903, firstAsk + 30, &askedAt), 1);
+    EXPECT_EQ(host.DayRequestCount(), 2u);
+    EXPECT_EQ(askedAt, 0);
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")) + "\n" + QuoteText(Tick("20180903", t + 50, "49020", "12")));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903, firstAsk + 30, &askedAt), 0);
+    EXPECT_EQ(askedAt, firstAsk + 60);
+    EXPECT_EQ(quotes.size(), 2u);
+    EXPECT_EQ(host.DayRequestCount(), 2u);
+}
+
 // A day of a few thousand quotes per contract, on pages of its own.
 std::string BusyDay(const char* month, std::int64_t start)
 {

@@ -160,7 +160,8 @@ public:
     void Load()
     {
         int day = 0;
-        while (m_buffer.WantsDay(m_now, &day)) {
+        std::int64_t since = 0;
+        while (m_buffer.WantsDay(m_now, &day, &since)) {
             auto file = m_days.Files.find(day);
             if (file != m_days.Files.end())
                 m_buffer.Append(file->second, m_clock);
@@ -228,7 +229,8 @@ public:
     bool HasWhatItWants()
     {
         int day = 0;
-        return !m_buffer.WantsDay(m_now, &day);
+        std::int64_t since = 0;
+        return !m_buffer.WantsDay(m_now, &day, &since);
     }
 
     CReplayBuffer& Buffer() { return m_buffer; }

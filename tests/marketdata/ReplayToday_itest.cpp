@@ -4,7 +4,7 @@
 // every trade up to the clock once, the clock's minute included, and none
 // after it, also on a machine whose clock is a day ahead of the market's;
 // played at the highest speed after a chart was open for minutes, it plays
-// the day up to the present.
+// the day up to the present, also the trades the server had not yet pushed.
 #include "marketdata/Tickvault.h"
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "include/DC_Period.h"
+#include "marketdata/ServerClock.h"
 #include "marketdata/SimRLTServer.h"
 #include "tests/app/MarketClock.h"
 #include "tests/common/TestProgramDir.h"
@@ -142,14 +143,26 @@ TEST_F(ReplayTodayToThePresent, PlayedFastAfterAChartWasOpenForMinutes)
     DC_ContractQuote quote{};
     centre->SubscribeQuote(&listener, &copper, &quote, 1);
     ASSERT_FALSE(Read(copper, PERIOD_MINUTE).empty());
-    // Minutes of the market pass with the chart open.
+    // Minutes of the market pass with the chart open. The program's idea of
+    // the server's clock runs a second ahead of it (the offset is kept in
+    // whole seconds): an answer asked for at the replay's end lacks the
+    // trades of the end's last second.
     SetClock("2026-12-14 10:06:00", false);
+    SetServerClockOffset(GetServerClockOffset() - 1);
     const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
     while (quote.Quote.UpdateTime < At(2026, 12, 14, 10, 6, 0) && std::chrono::steady_clock::now() < deadline) {
         listener.Wait([] { return false; }, 100ms);
         centre->SubscribeQuote(nullptr, &copper, &quote, 1);
     }
     ASSERT_GE(quote.Quote.UpdateTime, At(2026, 12, 14, 10, 6, 0)) << "the chart's quotes stopped";
+
+    // The server's last pushes have not come when play is pressed (a busy
+    // server, a slow link): the chart's day lacks the seconds before it.
+    Control("/_wqsim/fault?quote.hold=1");
+    const std::int64_t held = centre->GetServerTime(true);
+    while (centre->GetServerTime(true) < held + 5 && std::chrono::steady_clock::now() < deadline)
+        listener.Wait([] { return false; }, 100ms);
+    ASSERT_GE(centre->GetServerTime(true), held + 5) << "the market's clock stood still";
 
     // Played from the day's start to the present, as the replay bar asks:
     // the chart is open from the start, then the clock runs.
@@ -168,6 +181,7 @@ TEST_F(ReplayTodayToThePresent, PlayedFastAfterAChartWasOpenForMinutes)
     while (!centre->IsReplayFinished() && std::chrono::steady_clock::now() < ended)
         listener.Wait([] { return false; }, 100ms);
     ASSERT_TRUE(centre->IsReplayFinished()) << "the replay never ended";
+    Control("/_wqsim/fault?clear=1");
     EXPECT_GE(centre->GetServerTime(false), started) << "the replay ended before the present";
     const std::vector<DC_KData> minutes = Read(copper, PERIOD_MINUTE);
     centre->SubscribeQuote(nullptr, &copper, &quote, 1);
@@ -180,12 +194,13 @@ TEST_F(ReplayTodayToThePresent, PlayedFastAfterAChartWasOpenForMinutes)
     const std::vector<tickfold::Tick> ticks = DayTicks(tickObject);
     ASSERT_FALSE(ticks.empty());
     EXPECT_EQ(quote.Quote.TradingDay, kMonday);
-    // The server sends the day's trades in pushes every half second: those
-    // of the last second before the start may not have been sent yet when
-    // the replay loaded its day.
-    EXPECT_GE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started - 1))
+    ASSERT_GT(tickfold::VolumeBefore(ticks, started), tickfold::VolumeBefore(ticks, held))
+        << "nothing traded while the pushes were held: the test shows nothing";
+    // Every trade before the replay's end, those never pushed included.
+    EXPECT_GE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started))
         << "the trades up to the replay's start did not all come: it ended at " << quote.Quote.UpdateTime
         << ", started at " << started;
+    EXPECT_LE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started + 1)) << "trades after its end were played";
     EXPECT_EQ(tickfold::DifferencesFromFold(tickfold::Fold(ticks, quote.Quote.Volume, 60), minutes, kMonday), "");
 }
 

@@ -49,13 +49,17 @@ public:
             store->Reset(time);
     }
     void BroadcastDataReset(int kind, std::int64_t time) override { broadcasts.emplace_back(kind, time); }
-    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day) override
+    // The day as the table holds it when asked, asked at the present.
+    int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince,
+                     std::int64_t* askedAt) override
     {
         ++cacheAsks;
         {
             std::lock_guard<std::mutex> guard(lock);
             cacheDays.push_back(day);
+            answeredSinces.push_back(answeredSince);
         }
+        *askedAt = ServerNow();
         return Serve(contract, day, out);
     }
     int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) override
@@ -102,6 +106,7 @@ public:
         broadcasts.clear();
         fileAsks.clear();
         cacheDays.clear();
+        answeredSinces.clear();
     }
 
     std::mutex lock;
@@ -113,6 +118,7 @@ public:
     std::atomic<int> cacheAsks{0};
     std::vector<int> fileAsks;
     std::vector<int> cacheDays;
+    std::vector<std::int64_t> answeredSinces;
     bool laterOnce = false;
     bool eachLaterOnce = false;
     std::set<std::pair<std::string, int>> fetching;
@@ -469,23 +475,60 @@ TEST_F(SimRLTServerTest, QuotesWhileLiveAdvanceButAreNotApplied)
     EXPECT_EQ(store->QuoteCopy().Quote.UpdateTime, server->Clock()) << "released quotes are not applied late";
 }
 
-TEST_F(SimRLTServerTest, CatchingUpWithTodayFinishesAtTheEnd)
+// Catching up with today plays today's quotes up to the end whole: the
+// server's answer holds what it had when asked, so once they run out the
+// clock waits, the day is asked for again once the server's clock is surely
+// past the end, and what came since up to the end is played too (nothing
+// after it). An answer asked for well after the end is whole already.
+TEST_F(SimRLTServerTest, CatchingUpWithTodayPlaysItWholeUpToTheEnd)
 {
-    // Friday from the tick file, Monday (today) from today's quote cache.
-    DC_Contract c = Contract(cu, "2701");
-    host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 14, 50), At(2026, 12, 11, 15, 0), 10);
-    host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 11, 21, 0), At(2026, 12, 11, 21, 5), 10);
-    RecordingListener listener;
-    Listen(c, listener);
-    const std::int64_t end = At(2026, 12, 14, 15, 0);
-    StartAt(At(2026, 12, 11, 14, 55), 10, end);
-    for (int i = 0; i < 40 && !server->IsFinished(); ++i)
-        Passes(1);
-    EXPECT_TRUE(server->IsFinished());
-    EXPECT_EQ(server->Clock(), end);
-    EXPECT_EQ(server->SpeedIndex(), 0);
-    EXPECT_GT(host.cacheAsks.load(), 0);
-    EXPECT_EQ(host.Store(c)->QuoteCopy().Quote.UpdateTime, At(2026, 12, 11, 21, 5));
+    struct Case {
+        const char* name;
+        std::int64_t end;
+        bool asksAgain;
+    };
+    const Case cases[] = {
+        {"played from the present", At(2026, 12, 14, 10, 0), true},
+        {"a range that ended long before", At(2026, 12, 14, 9, 58), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        host.Clear();
+        now = At(2026, 12, 14, 10, 0);
+        DC_Contract c = Contract(cu, "2701");
+        host.days[{"2701", kFriday}] = Quotes(kFriday, At(2026, 12, 11, 14, 50), At(2026, 12, 11, 15, 0), 10);
+        // What the server has when asked: its last push before the end not yet made.
+        host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 14, 9, 50), At(2026, 12, 14, 9, 59, 58), 2);
+        RecordingListener listener;
+        Listen(c, listener);
+        StartAt(At(2026, 12, 11, 14, 55), 10, test.end);
+        for (int i = 0; i < 40 && !server->IsFinished() &&
+                        host.Store(c)->QuoteCopy().Quote.UpdateTime < At(2026, 12, 14, 9, 59, 58);
+             ++i)
+            Passes(1);
+        // The trades the server makes after the answer, some after the end.
+        host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 14, 9, 50), At(2026, 12, 14, 10, 0, 10), 2);
+        for (int i = 0; i < 5; ++i)
+            Passes(1);
+        if (test.asksAgain) {
+            EXPECT_FALSE(server->IsFinished()) << "ended before the server's clock was past the end";
+            now += CReplayBuffer::kAnswerSlackSeconds;
+        }
+        for (int i = 0; i < 40 && !server->IsFinished(); ++i)
+            Passes(1);
+        EXPECT_TRUE(server->IsFinished());
+        EXPECT_EQ(server->Clock(), test.end);
+        const std::vector<std::int64_t> expectedSinces =
+            test.asksAgain ? std::vector<std::int64_t>{0, test.end + CReplayBuffer::kAnswerSlackSeconds}
+                           : std::vector<std::int64_t>{0};
+        EXPECT_EQ(host.answeredSinces, expectedSinces);
+        const DC_Quote last = host.Store(c)->QuoteCopy().Quote;
+        const std::int64_t lastPlayed = test.asksAgain ? test.end : At(2026, 12, 14, 9, 58);
+        EXPECT_EQ(last.UpdateTime, lastPlayed);
+        EXPECT_EQ(last.Volume, static_cast<int>((lastPlayed - At(2026, 12, 14, 9, 50)) / 2 + 1)) << "each trade once";
+        server.reset();
+        host.Clear();
+    }
 }
 
 TEST_F(SimRLTServerTest, NoContractsIsNotTheEnd)
