@@ -224,6 +224,7 @@ void CSimTradeCore::Match(const DC_ContractQuote* quote)
     q.tickVolume = book.TickVolume;
     q.day = book.TradingDay;
     q.volume = book.Volume;
+    contract.SeeTradingDay(q.day);
     if (q.tickVolume > 0) {
         ShareTrades(contract, q, grid);
         // The book the entries took from may already hold these trades.
@@ -284,6 +285,7 @@ void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, SimContractBook
 {
     const bool buy = order->Direction == SIM_BUY;
     SimQueues& queues = buy ? contract.bids : contract.asks;
+    contract.SeeTradingDay(book.TradingDay);
     TakeBook(order, book, contract);
     if (order->Remaining() > 0) {
         const TickGrid grid(order->Contract);

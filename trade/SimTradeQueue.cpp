@@ -76,6 +76,14 @@ void SimQueues::Cap(const SimBookSide& side)
     }
 }
 
+void SimQueues::ForgetMarket()
+{
+    for (auto it = m_levels.begin(); it != m_levels.end();) {
+        it->second.marketBehind = 0;
+        it = it->second.Empty() ? m_levels.erase(it) : std::next(it);
+    }
+}
+
 // Taking the excess from the back leaves each order's market volume ahead
 // (the running sum from the front) at most what is shown.
 void SimQueues::CapQueue(Level& level, int shown)

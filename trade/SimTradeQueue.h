@@ -60,6 +60,10 @@ public:
     // Caps every queue by what the side shows at its price and forgets the
     // prices where neither an order nor market volume is left.
     void Cap(const SimBookSide& side);
+    // The exchange's book of a new trading day holds none of the day
+    // before's orders: the market volume known at the prices goes (the
+    // account's working orders keep their places).
+    void ForgetMarket();
     Levels& All() { return m_levels; }
     bool Empty() const { return m_levels.empty(); }
 
@@ -97,6 +101,21 @@ struct SimContractBook {
     // traded before the take.
     int takenDay = 0;
     int takenVolume = 0;
+    // The trading day of the books the queues' market volume was learnt from.
+    int queueDay = 0;
+
+    // A book of another trading day: what the queues knew of the market
+    // volume at their prices is gone with the day it stood in.
+    void SeeTradingDay(int day)
+    {
+        if (day <= 0 || day == queueDay)
+            return;
+        if (queueDay != 0) {
+            bids.ForgetMarket();
+            asks.ForgetMarket();
+        }
+        queueDay = day;
+    }
 
     // Nothing of the contract is left to keep.
     bool Idle() const
