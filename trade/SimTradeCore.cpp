@@ -110,7 +110,7 @@ void CSimTradeCore::RemoveWorking(SimOrder* order)
         return;
     contract.working.erase(at);
     --m_workingCount;
-    (order->Direction == SIM_BUY ? contract.bids : contract.asks).Leave(order);
+    contract.Leave(order);
     if (contract.Idle())
         m_contracts.erase(it);
 }
@@ -255,7 +255,7 @@ void CSimTradeCore::RemoveFilled(SimContractBook& contract)
     auto filled = [&contract](SimOrder* o) {
         if (o->Filled != o->Volume)
             return false;
-        (o->Direction == SIM_BUY ? contract.bids : contract.asks).Leave(o);
+        contract.Leave(o);
         return true;
     };
     contract.working.erase(std::remove_if(contract.working.begin(), contract.working.end(), filled),

@@ -55,8 +55,9 @@ public:
     // before the new one.
     void Join(SimOrder* order, std::optional<int> shown);
     // Takes the order out; the market volume before it now stands before
-    // the next one, or stays at the back of the price.
-    void Leave(SimOrder* order);
+    // the next one, or stays at the back of the price unless it is of an
+    // earlier trading day than the price's book (rememberMarket false).
+    void Leave(SimOrder* order, bool rememberMarket = true);
     // Caps every queue by what the side shows at its price and forgets the
     // prices where neither an order nor market volume is left.
     void Cap(const SimBookSide& side);
@@ -115,6 +116,12 @@ struct SimContractBook {
             asks.ForgetMarket();
         }
         queueDay = day;
+    }
+    // Takes a working order out of its side's queue; the market volume that
+    // stood before an order of an earlier trading day goes with it.
+    void Leave(SimOrder* order)
+    {
+        (order->Direction == SIM_BUY ? bids : asks).Leave(order, order->EntryDay == queueDay);
     }
 
     // Nothing of the contract is left to keep.
