@@ -59,7 +59,14 @@ void CTickvaultLinks::ApplyQuoteGroup(const std::string* keys, const QuoteLineTe
 
 bool CTickvaultLinks::FetchCloudCredentials(CloudGrant grant, CloudCredentials* out)
 {
-    return m_centre.Web().FetchCredentials(grant, out);
+    if (m_centre.Web().FetchCredentials(grant, out))
+        return true;
+    // A false status is a lapsed login only when the service no longer knows
+    // the session; one that still keeps it alive refused for another reason
+    // (a busy service), a failure like any other, and nobody is sent to log in.
+    if (out && out->Refused && m_centre.CheckWebSession(true) == DC_SESSION_OK)
+        out->Refused = false;
+    return false;
 }
 
 void CTickvaultLinks::RequestDayQuotes(const DC_Contract& contract)

@@ -192,9 +192,13 @@ bool CWndUserPageMain::ParseReplyOf(int kind, const CString& text)
         m_handover.OfferTrades({});  // a failed list leaves the table empty
         return false;
     }
-    // JSON with a status that is not true: the service refused.
+    // JSON with a status that is not true: the service refused. It refused
+    // the login only when it no longer keeps the session alive; a service
+    // that does (a busy one) failed as any failure does. Asked here, on the
+    // reply's thread, never on the user's.
     if (kind == kUserView)
-        m_userViewRefused = !passed && root.isObject() && root.isMember("status");
+        m_userViewRefused = !passed && root.isObject() && root.isMember("status") && !m_stop &&
+                            GetTickvault()->CheckWebSession(true) != DC_SESSION_OK;
     if (!passed)
         return false;
     // A reply whose members have other types than the service's (a number

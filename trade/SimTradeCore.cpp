@@ -110,7 +110,7 @@ void CSimTradeCore::RemoveWorking(SimOrder* order)
         return;
     contract.working.erase(at);
     --m_workingCount;
-    (order->Direction == SIM_BUY ? contract.bids : contract.asks).Leave(order);
+    contract.Leave(order);
     if (contract.Idle())
         m_contracts.erase(it);
 }
@@ -224,6 +224,7 @@ void CSimTradeCore::Match(const DC_ContractQuote* quote)
     q.tickVolume = book.TickVolume;
     q.day = book.TradingDay;
     q.volume = book.Volume;
+    contract.SeeTradingDay(q.day);
     if (q.tickVolume > 0) {
         ShareTrades(contract, q, grid);
         // The book the entries took from may already hold these trades.
@@ -254,7 +255,7 @@ void CSimTradeCore::RemoveFilled(SimContractBook& contract)
     auto filled = [&contract](SimOrder* o) {
         if (o->Filled != o->Volume)
             return false;
-        (o->Direction == SIM_BUY ? contract.bids : contract.asks).Leave(o);
+        contract.Leave(o);
         return true;
     };
     contract.working.erase(std::remove_if(contract.working.begin(), contract.working.end(), filled),
@@ -284,6 +285,7 @@ void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, SimContractBook
 {
     const bool buy = order->Direction == SIM_BUY;
     SimQueues& queues = buy ? contract.bids : contract.asks;
+    contract.SeeTradingDay(book.TradingDay);
     TakeBook(order, book, contract);
     if (order->Remaining() > 0) {
         const TickGrid grid(order->Contract);

@@ -49,7 +49,7 @@ void SimQueues::Join(SimOrder* order, std::optional<int> shown)
     level.orders.push_back(order);
 }
 
-void SimQueues::Leave(SimOrder* order)
+void SimQueues::Leave(SimOrder* order, bool rememberMarket)
 {
     auto it = m_levels.find(order->PriceTicks);
     if (it == m_levels.end())
@@ -60,7 +60,7 @@ void SimQueues::Leave(SimOrder* order)
         return;
     if (at + 1 != level.orders.end())
         (*(at + 1))->MarketAhead += order->MarketAhead;
-    else
+    else if (rememberMarket)
         level.marketBehind += order->MarketAhead;
     level.orders.erase(at);
     if (level.Empty())
@@ -72,6 +72,14 @@ void SimQueues::Cap(const SimBookSide& side)
     for (auto it = m_levels.begin(); it != m_levels.end();) {
         if (std::optional<int> shown = side.Shows(it->first))
             CapQueue(it->second, *shown);
+        it = it->second.Empty() ? m_levels.erase(it) : std::next(it);
+    }
+}
+
+void SimQueues::ForgetMarket()
+{
+    for (auto it = m_levels.begin(); it != m_levels.end();) {
+        it->second.marketBehind = 0;
         it = it->second.Empty() ? m_levels.erase(it) : std::next(it);
     }
 }

@@ -55,11 +55,16 @@ public:
     // before the new one.
     void Join(SimOrder* order, std::optional<int> shown);
     // Takes the order out; the market volume before it now stands before
-    // the next one, or stays at the back of the price.
-    void Leave(SimOrder* order);
+    // the next one, or stays at the back of the price unless it is of an
+    // earlier trading day than the price's book (rememberMarket false).
+    void Leave(SimOrder* order, bool rememberMarket = true);
     // Caps every queue by what the side shows at its price and forgets the
     // prices where neither an order nor market volume is left.
     void Cap(const SimBookSide& side);
+    // The exchange's book of a new trading day holds none of the day
+    // before's orders: the market volume known at the prices goes (the
+    // account's working orders keep their places).
+    void ForgetMarket();
     Levels& All() { return m_levels; }
     bool Empty() const { return m_levels.empty(); }
 
@@ -97,6 +102,27 @@ struct SimContractBook {
     // traded before the take.
     int takenDay = 0;
     int takenVolume = 0;
+    // The trading day of the books the queues' market volume was learnt from.
+    int queueDay = 0;
+
+    // A book of another trading day: what the queues knew of the market
+    // volume at their prices is gone with the day it stood in.
+    void SeeTradingDay(int day)
+    {
+        if (day <= 0 || day == queueDay)
+            return;
+        if (queueDay != 0) {
+            bids.ForgetMarket();
+            asks.ForgetMarket();
+        }
+        queueDay = day;
+    }
+    // Takes a working order out of its side's queue; the market volume that
+    // stood before an order of an earlier trading day goes with it.
+    void Leave(SimOrder* order)
+    {
+        (order->Direction == SIM_BUY ? bids : asks).Leave(order, order->EntryDay == queueDay);
+    }
 
     // Nothing of the contract is left to keep.
     bool Idle() const

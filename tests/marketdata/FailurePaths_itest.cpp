@@ -310,6 +310,21 @@ TEST_F(FailurePaths, HistoryRefusedForALapsedLoginIsToldAsARefusal)
     EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_REFUSED);
 }
 
+// A service that still knows the login and answers the credentials request
+// with a false status for another reason ("服务器繁忙") refused no login: the
+// history fails as any failure does, to be asked again, and nobody is told
+// to log in again.
+TEST_F(FailurePaths, HistoryRefusedByABusyServiceThatKnowsTheLoginIsAFailure)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    Control("/_wqsim/fault?web.status-false=readAuthorize");
+    Control("/_wqsim/expire-credentials");
+    DC_BarRequest io;
+    EXPECT_EQ(centre->RequestBars(&listener, &contract, 5, 1, &io, 200), DC_ACCEPTED);
+    EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_FAILED);
+}
+
 // Older bars that reach a series holding none (they answer the series a
 // replay's start or stop replaced) are not its, yet whoever waits on it is
 // told at once, and asks again.

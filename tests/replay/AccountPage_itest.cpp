@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "common/ZolvaHttpClient.h"
+#include "include/ILoginRenewal.h"
+#include "include/InstalledService.h"
 #include "platform/base/CTime.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Screenshot.h"
@@ -40,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        ControlWqsim(*sim, "/_wqsim/fault?clear=1");
         page.reset();
         parent.DestroyWindow();
         COrderBackPlayManager::GetInstance().Reset();
@@ -57,7 +60,30 @@ protected:
     std::unique_ptr<CWndUserPageMain> page;
 };
 
+// The program's side of a lapsed login: counts the offers of the login.
+class CountingRenewal : public ILoginRenewal {
+public:
+    bool LoginLapsed() override { return false; }
+    void OfferLogin() override { ++offers; }
+    std::atomic<int> offers{0};
+};
+
 } // namespace
+
+// A false status from a service that still keeps the session alive (busy)
+// is no lapsed login: the page says nothing of the login and offers none.
+TEST_F(AccountPageWeb, AnAccountListRefusedByABusyServiceOffersNoLogin)
+{
+    CountingRenewal renewal;
+    InstalledService<ILoginRenewal>::Install(&renewal);
+    ControlWqsim(*sim, "/_wqsim/fault?web.status-false=xuser!view");
+    page = std::make_unique<CWndUserPageMain>();
+    ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
+    const bool answered = uitest::PumpUntil([&] { return !page->m_busy && page->m_needsRefresh; }, 15000);
+    InstalledService<ILoginRenewal>::Install(nullptr);
+    ASSERT_TRUE(answered) << "the refused account list was never handled";
+    EXPECT_EQ(renewal.offers.load(), 0) << "a busy service's refusal offered the login";
+}
 
 TEST_F(AccountPageWeb, ShowsTheServicesAccountTradesAndFigures)
 {

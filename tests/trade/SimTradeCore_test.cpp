@@ -521,6 +521,63 @@ TEST_F(MatchingTest, OrdersOfTheAccountKeepTheirPlaceInTheQueue)
     }
 }
 
+// The exchange's book starts empty every trading day (a night session is the
+// next day's): the market volume a price held the day before stands before
+// no order of the new day, whether the account's order there was cancelled
+// the day before or rests into the new day and is cancelled then, and
+// whether the first book of the new day reaches the core as a quote or only
+// as the snapshot the next order is entered against.
+TEST_F(MatchingTest, AQueueRememberedFromTheDayBeforeStandsBeforeNoOrderOfTheNextDay)
+{
+    const int kDay = 20181203;
+    const int kNextDay = 20181204;
+    auto quote = [this](int day, int volume, QuoteRow b, const Levels& asks = {}) {
+        DC_ContractQuote q = WithLevels(
+            TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume, b.tickVolume), asks, {});
+        q.Quote.TradingDay = day;
+        q.Quote.Volume = volume;
+        return q;
+    };
+    const Levels away = {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}};
+    struct Way {
+        const char* name;
+        bool cancelNextDay;  // the first order rests into the new day
+        bool dayQuoteFirst;  // a quote of the new day reaches the core before the next order
+    };
+    const Way kWays[] = {
+        {"cancelled the day before, a quote of the new day first", false, true},
+        {"cancelled the day before, only the new day's snapshot", false, false},
+        {"resting into the new day and cancelled then", true, true},
+    };
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        account.NewBatch();
+        // 5 offered at 3502 before the order: they stay known after its cancel.
+        centre.SetSnapshot(quote(kDay, 1000, {3501, 3501, 5, 3502, 5, 0}));
+        SimOrder* first = Place(SIM_SELL, SIM_OPEN, 10, 3502);
+        ASSERT_NE(first, nullptr);
+        if (!way.cancelNextDay)
+            Core().Cancel(first, true);
+        DC_ContractQuote lower = quote(kDay, 1000, {3497, 3496, 5, 3497, 5, 0}, away);
+        Core().OnQuote(0, &lower);
+
+        // The night session opens lower: 3502 is neither shown nor traded.
+        DC_ContractQuote night = quote(kNextDay, 10, {3497, 3496, 5, 3497, 5, 10}, away);
+        if (way.dayQuoteFirst)
+            Core().OnQuote(0, &night);
+        if (way.cancelNextDay)
+            Core().Cancel(first, true);
+        night.Quote.TickVolume = 0;
+        centre.SetSnapshot(night);
+        SimOrder* second = Place(SIM_SELL, SIM_OPEN, 10, 3502);
+        ASSERT_NE(second, nullptr);
+        DC_ContractQuote print = quote(kNextDay, 16, {3502, 3501, 5, 3502, 4, 6});
+        Core().OnQuote(0, &print);
+        EXPECT_EQ(second->Filled, 6) << "the day before's queue at 3502 still stood before the order";
+        Core().Cancel(second, false);
+    }
+}
+
 // The centre may hand out a quote as the snapshot before its dispatch reaches
 // the core: the orders that met that book do not fill from its trades again,
 // neither those it traded through nor those at its last price.
