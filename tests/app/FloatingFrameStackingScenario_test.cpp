@@ -14,6 +14,8 @@
 #include "shell/PageQuote.h"
 #include "widgets/PngBtnToolbar.h"
 #include "widgets/PopupList.h"
+#include "platform/ui/Messaging.h"
+#include "platform/ui/UiApp.h"
 
 namespace {
 
@@ -132,6 +134,34 @@ TEST_F(FloatingFrameStackingScenario, TheFrameStaysOnTopOfTheMainWindowThroughAD
         << " the floating frame, and the active window is "
         << (xdesk::ActiveWindow() == main ? "the main window" : xdesk::ActiveWindow() == native ? "the frame" : "another");
     Screenshot("FloatingFrameStackingScenario.AfterTheDialog");
+}
+
+// The boss key hides every window of the program and, pressed again, brings
+// them back as they lay: the floating frame the user worked in above the
+// main window, as before.
+TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTheFrameBackAboveTheMainWindow)
+{
+    CDlgFloatFrame* frame = TearOffASecondWorkspace();
+    ASSERT_NE(frame, nullptr);
+    const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
+    const xdesk::XWindow native = xdesk::NativeOf(frame);
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main); })) << "the frame let go is not on top";
+
+    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    ASSERT_TRUE(WaitUntil([&] { return !xdesk::Viewable(native) && !xdesk::Viewable(main); }))
+        << "the boss key left windows on the screen";
+    // Pressed again as a hand does, not within the second in which the
+    // program takes a press of a key whose release it missed for a repeat.
+    const DWORD until = GetTickCount() + 1500;
+    WaitUntil([&] { return GetTickCount() > until; }, 5000);
+    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return frame->IsWindowVisible() && MainFrame()->IsWindowVisible() && xdesk::Viewable(native) &&
+               xdesk::Viewable(main);
+    })) << "the boss key did not bring the windows back";
+    EXPECT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main); }, 10000))
+        << "the floating frame came back under the main window";
+    Screenshot("FloatingFrameStackingScenario.AfterTheBossKey");
 }
 
 } // namespace
