@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include <utility>
+
 #include "shell/BorderSizing.h"
 
 #include "quotes/DlgEmptyQuoteBtn.h"
@@ -17,6 +19,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CaptionBar.h"
 #include "shell/FloatFrameBlock.h"
+#include "platform/ui/Stacking.h"
 #include "shell/LayoutArchive.h"
 #include "widgets/MyMessageBox.h"
 #include "shell/ProgramExit.h"
@@ -186,14 +189,23 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CMainFrame::ToggleBossKey()
 {
     if (m_bossHidden) {
-        // The frame first, so that its owned windows come back above it.
+        // The frame first, so that its owned windows come back above it;
+        // none of them takes the activation on its way.
         m_bossHidden = false;
-        std::vector<HWND> windows;
+        std::vector<HWND> windows, above;
         windows.swap(m_bossWindows);
-        ShowWindow(SW_SHOW);
+        above.swap(m_bossAbove);
+        const HWND active = std::exchange(m_bossActive, nullptr);
+        ShowWindow(SW_SHOWNOACTIVATE);
         for (HWND wnd : windows)
             if (wnd != GetSafeHwnd() && ::IsWindow(wnd))
                 ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
+        // The floating frames belong to no window, and the window manager
+        // does not keep them above the frame: those that lay above it go
+        // back there, and the window the user worked in is active again.
+        RaiseInTurn(above);
+        CWnd* back = active && ::IsWindow(active) ? CWnd::FromHandle(active) : nullptr;
+        (back && back->IsWindowVisible() ? back : this)->SetForegroundWindow();
         return;
     }
     if (!IsWindowVisible()) {
@@ -206,6 +218,8 @@ void CMainFrame::ToggleBossKey()
     for (HWND wnd : GetTopLevelWindows())
         if (::IsWindowVisible(wnd))
             m_bossWindows.push_back(wnd);
+    m_bossAbove = OwnWindowsAbove(GetSafeHwnd());
+    m_bossActive = ::GetActiveWindow();
     m_bossHidden = true;
     for (HWND wnd : m_bossWindows)
         if (wnd != GetSafeHwnd())

@@ -73,4 +73,8 @@ private:
     // The windows the boss key hid, this frame among them.
     bool m_bossHidden = false;
     std::vector<HWND> m_bossWindows;
+    // Of those, the windows of their own that lay above the frame, lowest first.
+    std::vector<HWND> m_bossAbove;
+    // The window the user worked in when the key hid it.
+    HWND m_bossActive = nullptr;
 };

@@ -130,6 +130,10 @@ INT_PTR CDialog::DoModal()
         ::SendMessage(capture, WM_CANCELMODE, 0, 0);
         ReleaseCapture();
     }
+    // The window the user works in as the dialog opens, which may belong to
+    // no other window (a frame of its own on the desktop) and lie above the
+    // owner.
+    const HWND active = ::GetActiveWindow();
     CDialog* outerStarting = g_modalStarting;
     g_modalStarting = this;
     const BOOL created = CreateFromTemplate(parent);
@@ -147,7 +151,12 @@ INT_PTR CDialog::DoModal()
     }
     if (m_hWnd)
         DestroyWindow();
-    if (parent && parent->m_hWnd)
+    // The activation goes back to that window, above the owner the window
+    // manager may have brought forward with the dialog; else to the owner.
+    CWnd* back = active && ::IsWindow(active) ? CWnd::FromHandle(active) : nullptr;
+    if (back && back->IsWindowVisible() && !back->IsIconic())
+        back->SetForegroundWindow();
+    else if (parent && parent->m_hWnd)
         parent->SetForegroundWindow();
     return m_nModalResult;
 }

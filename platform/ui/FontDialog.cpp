@@ -30,6 +30,10 @@ INT_PTR CFontDialog::DoModal()
     if (start.pixelSize() > 0)
         start.setPointSizeF(start.pixelSize() * 72.0 / 96.0);
     start.setFamily(shownFamily);
+    // The dialog looks the font's style up among the family's styles by
+    // name: the name it would make of the weight and slant is translated
+    // with the toolkit ("粗体"), the family's own names are not ("Bold").
+    start.setStyleName(QFontInfo(start).styleName());
     QFont chosen = QFontDialog::getFont(&ok, start, WidgetOf(parent ? parent->m_hWnd : nullptr));
     if (!ok)
         return IDCANCEL;

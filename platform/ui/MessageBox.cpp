@@ -31,6 +31,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
         ::SendMessage(capture, WM_CANCELMODE, 0, 0);
         ReleaseCapture();
     }
+    // The window the user works in as the box opens (see CDialog::DoModal).
+    const HWND active = ::GetActiveWindow();
     if (!owner && AfxGetMainWnd())
         owner = AfxGetMainWnd()->m_hWnd;
     QMessageBox box(WidgetOf(owner));
@@ -73,6 +75,13 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
         if (id == IDCANCEL || (choices.size() == 1))
             box.setEscapeButton(button);
     box.exec();
+    // The activation goes back to that window, above the owner the window
+    // manager may have brought forward with the box.
+    if (active && ::IsWindow(active) && active != owner) {
+        CWnd* back = CWnd::FromHandle(active);
+        if (back && back->IsWindowVisible() && !back->IsIconic())
+            back->SetForegroundWindow();
+    }
     for (auto& [button, id] : buttons)
         if (box.clickedButton() == button)
             return id;

@@ -75,7 +75,57 @@ bool OwnedBy(const QWidget* window, const QWidget* owner)
     return false;
 }
 
+// The widget of a shown top-level window that the window system has made.
+QWidget* ShownTopLevel(HWND wnd)
+{
+    WndCore* core = WndCore::Find(wnd);
+    QWidget* widget = core ? core->widget : nullptr;
+    if (!widget || !widget->isWindow() || !widget->isVisible() || !widget->windowHandle() ||
+        !widget->windowHandle()->handle())
+        return nullptr;
+    return widget;
+}
+
 } // namespace
+
+std::vector<HWND> OwnWindowsAbove(HWND wnd)
+{
+    std::vector<HWND> found;
+    xcb_connection_t* connection = Connection();
+    QWidget* window = ShownTopLevel(wnd);
+    if (!connection || !window)
+        return found;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const auto windowAt = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(window->winId()));
+    if (windowAt == order.end())
+        return found;
+    for (auto it = windowAt + 1; it != order.end(); ++it) {
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other->parentWidget() || !other->windowHandle() || !other->windowHandle()->handle() ||
+                static_cast<xcb_window_t>(other->winId()) != *it)
+                continue;
+            if (WndCore* core = WndCore::OfWidget(other))
+                found.push_back(core->hwnd);
+        }
+    }
+    return found;
+}
+
+void RaiseInTurn(const std::vector<HWND>& windows)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t restack = Atom(connection, "_NET_RESTACK_WINDOW");
+    if (restack == XCB_ATOM_NONE)
+        return;
+    for (HWND wnd : windows)
+        if (QWidget* widget = ShownTopLevel(wnd))
+            Raise(connection, root, restack, static_cast<xcb_window_t>(widget->winId()));
+    xcb_flush(connection);
+}
 
 void StackAboveOwner(HWND wnd)
 {

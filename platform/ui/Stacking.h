@@ -3,6 +3,8 @@
 
 #include "platform/ui/UiApi.h"
 
+#include <vector>
+
 // Puts an owned top-level window directly above its owner, below every other
 // window that lies above the owner: a small window that goes with one frame
 // (a tab on its edge) stays covered, with its frame, by the windows the user
@@ -10,3 +12,12 @@
 // Nothing for a window without owner, or where the window system keeps no
 // stacking order.
 WQUI_API void StackAboveOwner(HWND wnd);
+
+// The program's windows of their own (owned by no window) that the window
+// manager stacks above the shown top-level window, lowest first; empty where
+// the window system keeps no stacking order.
+WQUI_API std::vector<HWND> OwnWindowsAbove(HWND wnd);
+// Brings each shown window to the top in turn, lowest first, each with what
+// it owns, without activating it: a window shown again without activation
+// goes back above the windows it lay above.
+WQUI_API void RaiseInTurn(const std::vector<HWND>& windows);

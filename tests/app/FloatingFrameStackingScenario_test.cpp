@@ -1,0 +1,167 @@
+// A floating frame keeps its place above the main window while the user
+// works in it, also through the program's dialogs that belong to the main
+// window. Under a window manager (scripts/xvfb-wm) the clicks go through the
+// X server, and the server says which window lies on top and which is active.
+#include "tests/app/AppScenario.h"
+#include "tests/app/HandDrag.h"
+
+#include "platform/ui/Input.h"
+#include "quotes/DlgCustomPeriod.h"
+#include "quotes/WndChartContainer.h"
+#include "shell/ChildView.h"
+#include "shell/DlgFloatFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/PageQuote.h"
+#include "widgets/PngBtnToolbar.h"
+#include "widgets/PopupList.h"
+#include "platform/ui/Messaging.h"
+#include "platform/ui/UiApp.h"
+
+namespace {
+
+using handdrag::OnServer;
+using handdrag::Text;
+
+class FloatingFrameStackingScenario : public AppScenario {
+protected:
+    void SetUp() override
+    {
+        AppScenario::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (!xdesk::Running()) {
+            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
+            GTEST_SKIP() << "the stacking is the window manager's";
+        }
+        LoginAsDemo();
+        page = MainView().GetQuotePage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return xdesk::Viewable(xdesk::NativeOf(MainFrame())); }));
+    }
+    static void LayOut(CWndTabBar& bar)
+    {
+        CRect client;
+        bar.GetClientRect(&client);
+        bar.LayoutRects(client);
+    }
+    static CPoint OnScreen(const CWnd* wnd, CPoint client)
+    {
+        wnd->ClientToScreen(&client);
+        return client;
+    }
+    // A second workspace of the main page torn off by hand and let go in
+    // the middle of the screen: the floating frame it became, settled.
+    CDlgFloatFrame* TearOffASecondWorkspace()
+    {
+        LayOut(page->m_tabBar);
+        Click(&page->m_tabBar, page->m_tabBar.m_rcAdd.CenterPoint());
+        if (!WaitUntil([&] { return page->m_workspaces.size() == 2; })) {
+            ADD_FAILURE() << "no second workspace";
+            return nullptr;
+        }
+        LayOut(page->m_tabBar);
+        const CPoint tab = OnScreen(&page->m_tabBar, page->m_tabBar.m_tabRects.back().CenterPoint());
+        EXPECT_TRUE(handdrag::Drag(tab, {CPoint(tab.x + 2 * handdrag::kStepPx, tab.y), CPoint(700, 400)}));
+        if (!WaitUntil([] { return FloatFrameSet().size() == 1; })) {
+            ADD_FAILURE() << "the tab did not come off";
+            return nullptr;
+        }
+        CDlgFloatFrame* frame = *FloatFrameSet().begin();
+        if (!WaitUntil([&] {
+                return frame->IsWindowVisible() && ::GetCapture() != frame->m_page.m_tabBar.m_hWnd &&
+                       xdesk::Viewable(xdesk::NativeOf(frame)) && OnServer(frame) == ScreenRect(frame);
+            })) {
+            ADD_FAILURE() << "the frame did not settle: " << Text(OnServer(frame));
+            return nullptr;
+        }
+        return frame;
+    }
+    CPageQuote* page = nullptr;
+};
+
+// In the frame's workspace the period chooser's "设置" opens the custom
+// period dialog (a dialog of the main window's); confirmed, the frame the
+// user works in is still on top of the main window and active.
+TEST_F(FloatingFrameStackingScenario, TheFrameStaysOnTopOfTheMainWindowThroughADialogOpenedInIt)
+{
+    CDlgFloatFrame* frame = TearOffASecondWorkspace();
+    ASSERT_NE(frame, nullptr);
+    const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
+    const xdesk::XWindow native = xdesk::NativeOf(frame);
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main) && xdesk::ActiveWindow() == native; }))
+        << "the frame let go is not the active window on top";
+
+    auto* workspace = dynamic_cast<CWndChartContainer*>(frame->m_page.m_workspaces[0].second);
+    ASSERT_NE(workspace, nullptr);
+    CPngBtnToolbar& toolbar = workspace->Toolbar;
+    toolbar.LayoutButtons();
+    const auto chooser = std::find_if(toolbar.m_buttons.begin(), toolbar.m_buttons.end(),
+                                      [](const CPngBtnToolbar::Button& b) { return b.id == ID_PERIOD_CHOOSER; });
+    ASSERT_NE(chooser, toolbar.m_buttons.end());
+    const CPoint button = OnScreen(&toolbar, chooser->rect.CenterPoint());
+    // The list and the dialog run modal loops of their own: the hand's
+    // clicks on them are sent from inside those loops once they show.
+    bool chose = false, confirmed = false;
+    RunWhenShown(
+        [&] {
+            CPopupList* list = FindVisible<CPopupList>();
+            return list && xdesk::Viewable(xdesk::NativeOf(list));
+        },
+        [&] {
+            CPopupList* list = FindVisible<CPopupList>();
+            list->Layout();
+            EXPECT_EQ(list->m_items.back().text, CString("设置"));
+            const CPoint settings = OnScreen(list, list->m_items.back().rect.CenterPoint());
+            chose = xdesk::ClickAt(settings.x, settings.y);
+        },
+        "period chooser's list");
+    RunWhenShown(
+        [&] {
+            CDlgCustomPeriod* dialog = FindVisible<CDlgCustomPeriod>();
+            return dialog && xdesk::Viewable(xdesk::NativeOf(dialog));
+        },
+        [&] {
+            const CPoint ok = ScreenRect(FindVisible<CDlgCustomPeriod>()->GetDlgItem(IDOK)).CenterPoint();
+            confirmed = xdesk::ClickAt(ok.x, ok.y);
+        },
+        "custom period dialog");
+    ASSERT_TRUE(xdesk::ClickAt(button.x, button.y));
+    ASSERT_TRUE(WaitUntil([&] { return chose && confirmed; })) << "the hand's clicks were not sent";
+    ASSERT_TRUE(WaitUntil([&] { return FindVisible<CDlgCustomPeriod>() == nullptr; })) << "the dialog stayed open";
+
+    EXPECT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main) && xdesk::ActiveWindow() == native; }, 10000))
+        << "after the dialog the main window is " << (xdesk::IsAbove(native, main) ? "below" : "above")
+        << " the floating frame, and the active window is "
+        << (xdesk::ActiveWindow() == main ? "the main window" : xdesk::ActiveWindow() == native ? "the frame" : "another");
+    Screenshot("FloatingFrameStackingScenario.AfterTheDialog");
+}
+
+// The boss key hides every window of the program and, pressed again, brings
+// them back as they lay: the floating frame the user worked in above the
+// main window, as before.
+TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTheFrameBackAboveTheMainWindow)
+{
+    CDlgFloatFrame* frame = TearOffASecondWorkspace();
+    ASSERT_NE(frame, nullptr);
+    const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
+    const xdesk::XWindow native = xdesk::NativeOf(frame);
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main); })) << "the frame let go is not on top";
+
+    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    ASSERT_TRUE(WaitUntil([&] { return !xdesk::Viewable(native) && !xdesk::Viewable(main); }))
+        << "the boss key left windows on the screen";
+    // Pressed again as a hand does, not within the second in which the
+    // program takes a press of a key whose release it missed for a repeat.
+    const DWORD until = GetTickCount() + 1500;
+    WaitUntil([&] { return GetTickCount() > until; }, 5000);
+    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return frame->IsWindowVisible() && MainFrame()->IsWindowVisible() && xdesk::Viewable(native) &&
+               xdesk::Viewable(main);
+    })) << "the boss key did not bring the windows back";
+    EXPECT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main); }, 10000))
+        << "the floating frame came back under the main window";
+    Screenshot("FloatingFrameStackingScenario.AfterTheBossKey");
+}
+
+} // namespace
