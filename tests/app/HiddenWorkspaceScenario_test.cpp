@@ -191,7 +191,7 @@ protected:
     std::vector<tickfold::Tick> trades;  // the file's ticks whose volume grew
 };
 
-TEST_F(HiddenWorkspaceScenario, AChartShownAgainAfterItsWorkspaceWasHiddenNinetySecondsHoldsEveryTradeOfTheDay)
+TEST_F(HiddenWorkspaceScenario, AChartShownAgainAfterItsWorkspaceWasHiddenForMinutesHoldsEveryTradeOfTheDay)
 {
     ASSERT_NO_FATAL_FAILURE(ReadTheDaysTickFile());
     CChartContainer* pane = LoginToTheQuoteList(3);
