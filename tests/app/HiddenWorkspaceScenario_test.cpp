@@ -224,6 +224,11 @@ TEST_F(HiddenWorkspaceScenario, AChartShownAgainAfterItsWorkspaceWasHiddenForMin
         return chart.PeriodKind() == 3 && chart.HeldBarCount() > 100 && !chart.Loading() && !PanelTicks(*pane).empty();
     }, 60000)) << "the chart or its tick list never showed";
 
+    // Before it is hidden the chart holds the day as the file has it.
+    std::string opened;
+    WaitUntil([&] { return (opened = ChartAgainstFile(chart)).empty(); }, 60000);
+    ASSERT_EQ(opened, "") << "the chart as opened";
+
     // The user clicks 工作区2 as the market trades.
     const DC_Contract copper = pane->Contract;
     const std::int64_t hiddenAt = WqsimClock();
