@@ -1,10 +1,10 @@
 // A 1-minute chart with its quote panel in 工作区1 while the market trades:
 // the user clicks 工作区2 through the X server (scripts/xvfb-wm), the market
-// trades on for more than 90 s, long after the program stopped taking the
-// hidden contract's quotes, and the user clicks 工作区1 again. Once the
-// chart has reloaded it holds every 1-minute bar of the day as wqsim's tick
-// file of the day folds it, and the panel lists wqsim's trades one by one
-// across the hidden time.
+// trades on for two minutes and a half, long after the program stopped
+// taking the hidden contract's quotes, and the user clicks 工作区1 again.
+// Once the chart has reloaded it holds every 1-minute bar of the day as
+// wqsim's tick file of the day folds it, and the panel lists wqsim's trades
+// one by one across the hidden time.
 #include "tests/app/ReplaySteps.h"
 
 #include <QTest>
