@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,7 +80,10 @@ public:
     void OnTestIterationStart(const ::testing::UnitTest& unit, int) override
     {
         const std::vector<std::string> names = SelectedScenarios(unit);
-        if (names.size() <= 1) {
+        // Repeated (--gtest_repeat), even one scenario runs in a process of
+        // its own each time: the program cannot start twice in one.
+        const int repeat = GTEST_FLAG_GET(repeat);
+        if (names.size() <= 1 && repeat == 1) {
             const std::string screenConfig = UseDesktopSizedScreen();
             PrepareProgram(m_argc, m_argv);
             if (!screenConfig.empty())
@@ -89,10 +93,14 @@ public:
         std::error_code ec;
         const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
         std::vector<std::string> failed;
-        for (const std::string& name : names)
-            if (!RunAlone(self, name))
-                failed.push_back(name);
-        std::printf("[ SCENARIOS ] %zu run, each in its own process; %zu failed\n", names.size(), failed.size());
+        std::size_t runs = 0;
+        for (int round = 0; repeat < 0 || round < std::max(repeat, 1); ++round)
+            for (const std::string& name : names) {
+                ++runs;
+                if (!RunAlone(self, name))
+                    failed.push_back(name);
+            }
+        std::printf("[ SCENARIOS ] %zu run, each in its own process; %zu failed\n", runs, failed.size());
         for (const std::string& name : failed)
             std::printf("[  FAILED  ] %s\n", name.c_str());
         std::fflush(stdout);
