@@ -23,6 +23,7 @@
 
 #include "platform/base/CTime.h"
 #include "quotes/ChartContainer.h"
+#include "quotes/CXGlancerCtrl.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/GridStyle.h"
 #include "quotes/QuoteGridCtrl.h"
