@@ -39,10 +39,7 @@ protected:
         AppScenario::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        if (!xdesk::Running()) {
-            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-            GTEST_SKIP() << "the drags go through an X display with a window manager";
-        }
+        XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the drags go through an X display with a window manager");
         LoginAsDemo();
         page = MainView().GetQuotePage();
         ASSERT_NE(page, nullptr);

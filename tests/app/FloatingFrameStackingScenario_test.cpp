@@ -29,10 +29,7 @@ protected:
         AppScenario::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        if (!xdesk::Running()) {
-            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-            GTEST_SKIP() << "the stacking is the window manager's";
-        }
+        XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the stacking is the window manager's");
         LoginAsDemo();
         page = MainView().GetQuotePage();
         ASSERT_NE(page, nullptr);

@@ -47,16 +47,6 @@ constexpr const char* kTickFile = "dig/SHFE/CU/01/20261214.tick";
 // trading after its minute of grace: at least one minute's turn.
 constexpr std::int64_t kHiddenSeconds = 150;
 
-std::string CstText(std::int64_t t, const char* format)
-{
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm parts{};
-    localtime_r(&tt, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, format, &parts);
-    return text;
-}
-
 class HiddenWorkspaceScenario : public ReplaySteps {
 protected:
     std::vector<std::string> WqsimOptions() const override
@@ -69,10 +59,7 @@ protected:
         AppScenario::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        if (!xdesk::Running()) {
-            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-            GTEST_SKIP() << "the workspace tabs are clicked through an X display with a window manager";
-        }
+        XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the workspace tabs are clicked through an X display with a window manager");
     }
 
     // wqsim's market clock as its control endpoint tells it.
@@ -177,9 +164,9 @@ protected:
             const tickfold::Tick& after = trades[end - k + 1];
             auto listed = std::find_if(trades.begin(), trades.end(),
                                        [&](const tickfold::Tick& f) { return f.volume == r.Volume; });
-            out << "before the trade of " << CstText(after.time, "%H:%M:%S") << " the list has "
-                << CstText(r.Time, "%H:%M:%S") << " " << r.LastPrice << " total " << r.Volume << ", the file "
-                << CstText(t.time, "%H:%M:%S") << " " << t.last << " total " << t.volume;
+            out << "before the trade of " << tickfold::CstText(after.time, "%H:%M:%S") << " the list has "
+                << tickfold::CstText(r.Time, "%H:%M:%S") << " " << r.LastPrice << " total " << r.Volume << ", the file "
+                << tickfold::CstText(t.time, "%H:%M:%S") << " " << t.last << " total " << t.volume;
             if (listed != trades.end() && listed->time == r.Time)
                 out << ": the " << (end - k) - static_cast<size_t>(listed - trades.begin())
                     << " trades between are missing";
@@ -249,8 +236,8 @@ TEST_F(HiddenWorkspaceScenario, AChartShownAgainAfterItsWorkspaceWasHiddenForMin
         newest = rows.empty() ? 0 : rows.back().Time;
         clock = WqsimClock();
         return clock >= hiddenAt + kHiddenSeconds && newest + 20 <= clock;
-    }, 300000)) << "copper's trades still came in at " << CstText(clock, "%H:%M:%S") << " (the newest at "
-                << CstText(newest, "%H:%M:%S") << "), hidden since " << CstText(hiddenAt, "%H:%M:%S");
+    }, 300000)) << "copper's trades still came in at " << tickfold::CstText(clock, "%H:%M:%S") << " (the newest at "
+                << tickfold::CstText(newest, "%H:%M:%S") << "), hidden since " << tickfold::CstText(hiddenAt, "%H:%M:%S");
     ASSERT_FALSE(linkLost) << "the quote link dropped while the workspace was hidden";
 
     // The user clicks 工作区1 again; the market trades on. Once reloaded the
@@ -275,10 +262,10 @@ TEST_F(HiddenWorkspaceScenario, AChartShownAgainAfterItsWorkspaceWasHiddenForMin
     }, 120000);
     EXPECT_FALSE(linkLost) << "the quote link dropped: its reconnection reloaded the chart";
     const std::string when =
-        "hidden from " + CstText(hiddenAt, "%H:%M:%S") + " to " + CstText(shownAgainAt, "%H:%M:%S");
+        "hidden from " + tickfold::CstText(hiddenAt, "%H:%M:%S") + " to " + tickfold::CstText(shownAgainAt, "%H:%M:%S");
     EXPECT_EQ(bars, "") << when;
     EXPECT_EQ(ticks, "") << when << "; the list read held " << listed.size() << " ticks"
-                         << (listed.empty() ? std::string() : " from " + CstText(listed.front().Time, "%H:%M:%S"));
+                         << (listed.empty() ? std::string() : " from " + tickfold::CstText(listed.front().Time, "%H:%M:%S"));
     Screenshot("HiddenWorkspaceScenario.ShownAgain");
 }
 

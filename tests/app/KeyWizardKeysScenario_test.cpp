@@ -45,10 +45,7 @@ protected:
 
 TEST_F(KeyWizardKeysScenario, DownThenEnterOpensTheSecondRowAndDeleteOnTheChartOpensNoWizard)
 {
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "the keys go through an X display with a window manager";
-    }
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the keys go through an X display with a window manager");
     CChartContainer* pane = LoginToTheQuoteList(3);
     ASSERT_NE(pane, nullptr);
     // The user clicks into the quote list and types "dy".

@@ -25,10 +25,7 @@ protected:
     void SetUp() override
     {
         ReplaySteps::SetUp();
-        if (!xdesk::Running()) {
-            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-            GTEST_SKIP() << "the keys go through an X display with a window manager";
-        }
+        XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the keys go through an X display with a window manager");
         LoginAsDemo();
         bar = OpenReplayBar();
         ASSERT_NE(bar, nullptr);

@@ -145,10 +145,7 @@ struct PickerRun {
 
 TEST_F(PopupScenario, ReplayBarPickerClosesOnAClickOutsideWhichReachesNothingBehindIt)
 {
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "the pointer grab needs an X display with a window manager";
-    }
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the pointer grab needs an X display with a window manager");
     LoginAsDemo();
     CQuoteGridCtrl* list = QuoteList();
     ASSERT_NE(list, nullptr) << "the quote list did not fill";
@@ -197,10 +194,7 @@ TEST_F(PopupScenario, ReplayBarPickerClosesOnAClickOutsideWhichReachesNothingBeh
 
 TEST_F(PopupScenario, AccountPagePickerClosesOnAClickOutsideAndOnEscapeAlsoAfterTheBossKey)
 {
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "the pointer grab needs an X display with a window manager";
-    }
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the pointer grab needs an X display with a window manager");
     LoginAsDemo();
     CWndUserPageMain* page = OpenAccountPage();
     ASSERT_NE(page, nullptr) << "no account page";

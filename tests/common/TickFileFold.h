@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -106,6 +107,17 @@ inline int VolumeBefore(const std::vector<Tick>& ticks, std::int64_t time)
         if (t.time < time)
             volume = std::max(volume, t.volume);
     return volume;
+}
+
+// A time of the market (the tests run with TZ=Asia/Shanghai) as strftime's format gives it.
+inline std::string CstText(std::int64_t t, const char* format)
+{
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm parts{};
+    localtime_r(&tt, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, format, &parts);
+    return text;
 }
 
 inline std::string Describe(const FoldBar& b)

@@ -76,16 +76,6 @@ public:
     int traces = 0;
 };
 
-std::string CstText(std::int64_t t, const char* format)
-{
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm parts{};
-    localtime_r(&tt, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, format, &parts);
-    return text;
-}
-
 class QuoteGaps : public WqsimSuite {
 protected:
     static void SetUpTestSuite() { StartWqsim(29, "2026-12-14 10:43:30"); }
@@ -123,7 +113,7 @@ protected:
     }
     // wqsim's market clock jumps to the time and runs on from there; the
     // program's clock follows.
-    void MarketRunsFrom(std::int64_t at) { SetClock(CstText(at, "%Y-%m-%d %H:%M:%S"), false); }
+    void MarketRunsFrom(std::int64_t at) { SetClock(tickfold::CstText(at, "%Y-%m-%d %H:%M:%S"), false); }
     // The chart subscribes and asks for its 1-minute bars until they come,
     // as a chart does; the tick list subscribes and asks for its ticks.
     void Show()
@@ -224,8 +214,8 @@ protected:
             const tickfold::Tick& t = trades[i];
             const DC_TraceData& r = listed[i];
             if (r.Time != t.time || r.LastPrice != t.last || r.Volume != t.volume) {
-                out << "tick " << i << ": listed " << CstText(r.Time, "%H:%M:%S") << " " << r.LastPrice << " total "
-                    << r.Volume << ", the file " << CstText(t.time, "%H:%M:%S") << " " << t.last << " total "
+                out << "tick " << i << ": listed " << tickfold::CstText(r.Time, "%H:%M:%S") << " " << r.LastPrice << " total "
+                    << r.Volume << ", the file " << tickfold::CstText(t.time, "%H:%M:%S") << " " << t.last << " total "
                     << t.volume << "\n";
                 break;
             }

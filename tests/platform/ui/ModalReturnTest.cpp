@@ -32,10 +32,7 @@ class ModalReturn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!xdesk::Running()) {
-            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-            GTEST_SKIP() << "needs an X display with a window manager";
-        }
+        XDESK_SKIP_WITHOUT_WINDOW_MANAGER("needs an X display with a window manager");
         DialogTemplate t;
         t.id = kReturnTemplate;
         t.cx = 100;

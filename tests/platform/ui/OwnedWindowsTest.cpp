@@ -75,10 +75,7 @@ TEST_F(OwnedWindows, AnOwnedPopupIsTransientForItsOwnerAndComesBackAboveIt)
 // program's scenarios check it with the main window.
 TEST_F(OwnedWindows, UnderAWindowManagerAnOwnedWindowIsTransientForItsOwnerAndStaysAboveIt)
 {
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "needs an X display with a window manager";
-    }
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("needs an X display with a window manager");
     CWnd owned;
     ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP, CRect(50, 50, 250, 150), &owner, 0));
     owned.ShowWindow(SW_SHOW);

@@ -92,10 +92,7 @@ class PopupCapture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!xdesk::Running()) {
-            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-            GTEST_SKIP() << "needs an X display with a window manager";
-        }
+        XDESK_SKIP_WITHOUT_WINDOW_MANAGER("needs an X display with a window manager");
         DialogTemplate t;
         t.id = kPopupTemplate;
         t.cx = 100;

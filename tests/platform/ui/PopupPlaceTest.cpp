@@ -34,10 +34,7 @@ CPoint ServerPlace(const CWnd& wnd)
 
 TEST(PopupPlace, UnderAWindowManagerAShownPopupIsWhereTheServerHasIt)
 {
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "needs an X display with a window manager";
-    }
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("needs an X display with a window manager");
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr, 0));
     owner.ShowWindow(SW_MAXIMIZE);
@@ -112,10 +109,7 @@ std::string Text(CPoint p)
 // picker finds the row under it.
 TEST(PopupPlace, APopupTheWindowManagerMovedTakesClicksWhereTheyAim)
 {
-    if (!xdesk::Running()) {
-        ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";
-        GTEST_SKIP() << "needs an X display with a window manager";
-    }
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("needs an X display with a window manager");
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr, 0));
     owner.ShowWindow(SW_MAXIMIZE);

@@ -25,6 +25,16 @@ bool Running();
 // True when the tests were started to run on one (scripts/xvfb-wm): then a
 // check that finds none fails instead of being skipped.
 bool Expected();
+
+// In a test or its SetUp: skips it, saying why, when no window manager runs
+// on the X display, and fails it when one was expected.
+#define XDESK_SKIP_WITHOUT_WINDOW_MANAGER(why)                                          \
+    do {                                                                               \
+        if (!xdesk::Running()) {                                                       \
+            ASSERT_FALSE(xdesk::Expected()) << "no window manager on the X display";   \
+            GTEST_SKIP() << (why);                                                     \
+        }                                                                              \
+    } while (false)
 // The X window of a top-level window (0 before it has one).
 XWindow NativeOf(const CWnd* wnd);
 // The windows the manager manages, bottom first (_NET_CLIENT_LIST_STACKING).
