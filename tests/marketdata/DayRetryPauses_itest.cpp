@@ -124,15 +124,7 @@ TEST_F(DayRetryPauses, ADayMissingAfterTheDayCameIsAskedForOnTheNextPass)
     ASSERT_TRUE(WaitUntil([&] { return !centre->IsConnected(); }, kUnansweredMs)) << "the link never dropped";
     Control("/_wqsim/fault?clear=1");
     Control("/_wqsim/fault?quote.drop=DRMX");
-    const std::size_t statuses = listener.Statuses().size();
-    const auto ready = [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; };
-    bool back = false;
-    for (int attempt = 0; attempt < 30 && !back; ++attempt) {
-        if (!centre->IsConnected())
-            centre->Reconnect();
-        back = listener.WaitStatuses(ready, 10s);
-    }
-    ASSERT_TRUE(back) << "the link never came back";
+    ASSERT_TRUE(listener.ReconnectUntilReady(*centre, std::chrono::minutes(5))) << "the link never came back";
     ASSERT_NO_FATAL_FAILURE(StepUntilTheDayIsMissingAgain());
 
     // wqsim answers again. The first retry comes on the next pass; should

@@ -149,18 +149,9 @@ protected:
         ASSERT_FALSE(centre->IsConnected()) << "the link never dropped: " << Control("/_wqsim/state");
         Control("/_wqsim/fault?clear=1");
         const std::size_t before = listener.NoticeCount();
-        const std::size_t statuses = listener.Statuses().size();
-        // As the program's status bar does: a try that found wqsim not yet
-        // listening again is followed by another every ten seconds.
-        const auto ready = [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; };
-        const auto giveUp = std::chrono::steady_clock::now() + kUnanswered;
-        bool back = false;
-        while (!back && std::chrono::steady_clock::now() < giveUp) {
-            if (!centre->IsConnected())
-                centre->Reconnect();
-            back = listener.WaitStatuses(ready, 10s);
-        }
-        ASSERT_TRUE(back) << "the link never came back: " << Control("/_wqsim/state");
+        // A try that finds wqsim not yet listening again is followed by another.
+        ASSERT_TRUE(listener.ReconnectUntilReady(*centre, kUnanswered))
+            << "the link never came back: " << Control("/_wqsim/state");
         if (waitForTheCharts) {
             ASSERT_TRUE(listener.WaitAllReady(before, names, kUnanswered))
                 << "not every chart was given its series again: " << listener.NotReady(before, names);

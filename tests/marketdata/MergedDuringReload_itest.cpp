@@ -313,17 +313,8 @@ TEST_F(MergedDuringReload, PeriodsOpenedWhileAReconnectionsReloadWaitsHoldTheTic
     ASSERT_TRUE(WaitUntil([&] { return !centre->IsConnected(); }, kUnansweredMs)) << "the link never dropped";
     Control("/_wqsim/fault?clear=1");
     Control("/_wqsim/fault?quote.hold=1&quote.delay=1500");
-    const std::size_t statuses = listener.Statuses().size();
     const std::size_t start = listener.NoticeCount();
-    const auto ready = [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; };
-    const auto giveUp = std::chrono::steady_clock::now() + kUnanswered;
-    bool back = false;
-    while (!back && std::chrono::steady_clock::now() < giveUp) {
-        if (!centre->IsConnected())
-            centre->Reconnect();
-        back = listener.WaitStatuses(ready, 10s);
-    }
-    ASSERT_TRUE(back) << "the link never came back";
+    ASSERT_TRUE(listener.ReconnectUntilReady(*centre, kUnanswered)) << "the link never came back";
 
     const auto reloaded = [&](const Charted& c) { return Reloaded(c, start); };
     std::vector<Charted*> waiting = {&charted[0], &charted[1], &charted[2]};

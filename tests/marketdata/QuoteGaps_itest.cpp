@@ -301,16 +301,7 @@ TEST_F(QuoteGaps, AFeedPausedWithItsLinkOpenIsToldAsALostLinkAndEveryMinuteComes
     // As the program's status bar does: a reconnection every ten seconds while lost.
     const std::size_t from = chart.NoticeCount();
     const int traces = list.Traces();
-    const std::size_t statuses = chart.Statuses().size();
-    const auto ready = [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; };
-    const auto giveUp = std::chrono::steady_clock::now() + kUnanswered;
-    bool back = false;
-    while (!back && std::chrono::steady_clock::now() < giveUp) {
-        if (!centre->IsConnected())
-            centre->Reconnect();
-        back = chart.WaitStatuses(ready, 10s);
-    }
-    ASSERT_TRUE(back) << "the link never came back";
+    ASSERT_TRUE(chart.ReconnectUntilReady(*centre, kUnanswered)) << "the link never came back";
     EXPECT_TRUE(chart.WaitAllReady(from, {minutes}, 2min)) << "the chart was not given its series again";
     EXPECT_TRUE(list.Wait([&] { return list.traces > traces; }, 2min)) << "the tick list was not loaded again";
     ASSERT_NO_FATAL_FAILURE(HoldAfterTheNextMinute());

@@ -34,6 +34,25 @@ public:
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, bound, [&] { return pred(statuses); });
     }
+    // Reconnects as the program's status bar does while the link is lost (a
+    // try, then another every ten seconds) until the centre tells the link
+    // ready after the statuses heard so far; false when that never comes
+    // within bound.
+    bool ReconnectUntilReady(ITickvault& centre, std::chrono::steady_clock::duration bound)
+    {
+        const std::size_t heard = Statuses().size();
+        const auto ready = [heard](const std::vector<Entry>& s) {
+            return s.size() > heard && s.back().first == DC_STATUS_READY;
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (!centre.IsConnected())
+                centre.Reconnect();
+            if (WaitStatuses(ready, std::chrono::seconds(10)))
+                return true;
+        }
+        return false;
+    }
     // Waits for a final login status: a failure, or the end of the initialisation.
     bool WaitLoginEnd(std::chrono::milliseconds bound = std::chrono::seconds(20))
     {
