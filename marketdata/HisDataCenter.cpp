@@ -439,21 +439,47 @@ bool CHisDataCenter::LoadDayTicks(const DC_Contract& contract, int date, DC_DayT
 {
     if (!contract.Breed || !out || !m_downloader)
         return false;
-    const int today = TradingDayOf(*contract.Breed, Now());
+    const std::int64_t now = Now();
+    const bool today = date == TradingDayOf(*contract.Breed, now);
+    // Today is read from the server's answer of the day until it closes: by
+    // then that answer holds only its last quote, the tick file the whole day.
+    bool closed = today && IsClosedToday(*contract.Breed, date, now);
+    bool fromFile = !today || closed;
+    bool fileTried = false;
     const DWORD start = GetTickCount();
     while (!m_stopping) {
-        if (date == today) {
+        if (fromFile) {
+            const int answer = m_downloader->LoadDayTicks(&contract, date, out);
+            if (answer == 0 && !(closed && out->empty()))
+                return true;
+            if (answer != 1) {
+                if (!closed)
+                    return false;
+                DC_Contract copy = contract;
+                const std::string text = "the tick file of the closed day " + std::to_string(date) + " of " +
+                                         GetContractKey(copy) +
+                                         " is missing or damaged; the server's answer of the day is taken";
+                WriteLog(CString(text.c_str()));
+                out->clear();
+                closed = false;
+                fromFile = false;
+                fileTried = true;
+                continue;
+            }
+        } else {
             const int answer = GetDayQuotes(contract, out, date);
             if (answer == 0)
                 return true;
-            if (answer == 1) {
-                Sleep(kLoadPollMs);
+            if (answer == -1) {
+                // Not the day the server answers for: only a file can hold it.
+                if (fileTried)
+                    return false;
+                fromFile = true;
                 continue;
             }
+            // Still coming, or late: a late answer is still taken, and the
+            // ask goes out anew once the wait for it ran out.
         }
-        const int answer = m_downloader->LoadDayTicks(&contract, date, out);
-        if (answer != 1)
-            return answer == 0;
         if (GetTickCount() - start >= kTickLoadWaitMs)
             return false;
         Sleep(kLoadPollMs);

@@ -66,13 +66,6 @@ bool DayBarOf(const DC_Quote& q, DC_KData* bar)
     return true;
 }
 
-// When trading day `day` ends: its last session's close.
-std::int64_t TradingDayEnd(const DC_Breed& breed, int day)
-{
-    const std::vector<DC_TimeSegment> sessions = ValidSessions(breed);
-    return sessions.empty() ? 0 : localtime64::DateAt(day, sessions.back().To);
-}
-
 }  // namespace
 
 CHisDataTask* CHisDataTask::Instance()
@@ -463,9 +456,11 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
         DC_DayTicks dayQuotes;
         const int answer = m_data->GetDayQuotes(r.Contract, &dayQuotes, day);
         // A reload without the day's quotes would take the day's trades from
-        // the series: it waits for a late answer as long as it lives. (Another
-        // trading day's quotes, -1, say the day has none yet: it goes on.)
-        quotesLoading = answer == 1 || (r.Refill && answer == CHisDataCenter::kDayQuotesLate);
+        // the series, and a load during a replay would lack the day up to the
+        // clock (the replayed quotes start there): they wait for a late answer
+        // as long as they live. (Another trading day's quotes, -1, say the
+        // day has none yet: it goes on.)
+        quotesLoading = answer == 1 || ((r.Refill || !IsLive()) && answer == CHisDataCenter::kDayQuotesLate);
         dayToFollow = !r.Refill && !r.ByDate && IsLive() && answer == CHisDataCenter::kDayQuotesLate;
         if (answer == 0)
             quotes.assign(dayQuotes.begin(), dayQuotes.end());

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <set>
 #include <span>
@@ -66,9 +67,12 @@ public:
     // join clock's, when earlier), as the history a chart loads ends before
     // that minute.
     void Append(std::span<const DC_Quote> quotes, std::int64_t from);
+    // askedAt of a day read whole, from the tick file of a day that closed:
+    // nothing of it is asked for once more.
+    static constexpr std::int64_t kWholeDay = std::numeric_limits<std::int64_t>::max();
     // Records the end of a day's load: attempted, failed when it failed, and
     // the buffer has had its first load; askedAt is when the server was asked
-    // for today's quotes (0 for another day's file).
+    // for today's quotes (0 for another day's file, kWholeDay for a whole one).
     void EndLoad(int day, bool failed, std::int64_t askedAt = 0);
     // The day the loader should load now: set, not attempted, not after
     // today; or today once more, answered no earlier than answeredSince.

@@ -494,6 +494,8 @@ std::size_t CSimRLTServer::LoadRequestedDays()
         if (buffer->WantsDay(now, &request.Day, &request.AnsweredSince)) {
             request.Contract = buffer->Contract();
             request.Today = buffer->TradingDayOf(now);
+            request.Closed = request.Day == request.Today && request.Contract.Breed &&
+                             IsClosedToday(*request.Contract.Breed, request.Day, now);
             request.Buffer = buffer;
             pending.push_back(request);
         }
@@ -530,12 +532,30 @@ int CSimRLTServer::LoadOne(const LoadRequest& request)
     DC_DayTicks quotes;
     int answer = -1;
     std::int64_t askedAt = 0;
-    if (request.Day >= request.Today) {
+    if (request.Closed) {
+        // Today has closed: its tick file holds the whole day, the server's
+        // answer of the day only its last quote.
+        answer = m_host->LoadDayTicks(request.Contract, request.Day, &quotes);
+        if (answer == 1)
+            return 0;
+        if (answer == 0 && !quotes.empty()) {
+            askedAt = CReplayBuffer::kWholeDay;
+        } else {
+            DC_Contract contract = request.Contract;
+            const std::string text = "replay: the tick file of the closed day " + std::to_string(request.Day) +
+                                     " of " + GetContractKey(contract) +
+                                     " is missing or damaged; the server's answer of the day is played";
+            WriteLog(CString(text.c_str()));
+            answer = -1;
+        }
+    }
+    if (answer != 0 && request.Day >= request.Today) {
+        quotes.clear();
         answer = m_host->GetDayQuotes(request.Contract, &quotes, request.Day, request.AnsweredSince, &askedAt);
         if (answer == 1)
             return 0;
     }
-    if (answer != 0) {
+    if (answer != 0 && !request.Closed) {
         quotes.clear();
         answer = m_host->LoadDayTicks(request.Contract, request.Day, &quotes);
         if (answer == 1)

@@ -37,7 +37,8 @@ public:
     // IDataCenterNotify::OnDataReset to every listener, then every store with
     // listeners subscribes again.
     virtual void BroadcastDataReset(int kind, std::int64_t time) = 0;
-    // Today's quote cache: 0 copied, 1 try later, -1 not there. A day whose
+    // Today's quote cache: 0 copied, 1 try later (also while an answer that
+    // came late is still awaited), -1 not there. A day whose
     // ask went out before answeredSince (server time) is asked for anew;
     // askedAt is set to when the ask of the quotes copied went out.
     virtual int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince,
@@ -115,6 +116,8 @@ private:
         int Day = 0;
         DC_Contract Contract;
         int Today = 0;
+        // The day is today and has closed.
+        bool Closed = false;
         std::int64_t AnsweredSince = 0;
         CReplayBuffer* Buffer = nullptr;
     };

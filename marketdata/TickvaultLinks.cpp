@@ -181,7 +181,10 @@ void CTickvaultLinks::BroadcastDataReset(int kind, std::int64_t time)
 int CTickvaultLinks::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day,
                                   std::int64_t answeredSince, std::int64_t* askedAt)
 {
-    return CHisDataCenter::Instance()->GetDayQuotes(contract, out, day, answeredSince, askedAt);
+    // An answer that came late is still awaited: a replay of today that
+    // went on without it would play none of the day before the present.
+    const int answer = CHisDataCenter::Instance()->GetDayQuotes(contract, out, day, answeredSince, askedAt);
+    return answer == CHisDataCenter::kDayQuotesLate ? 1 : answer;
 }
 
 int CTickvaultLinks::LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out)

@@ -221,6 +221,18 @@ std::int64_t TradingDayStart(const DC_Breed& breed, int day)
     return lt::AtHhmmss(date, sessions.front().From);
 }
 
+std::int64_t TradingDayEnd(const DC_Breed& breed, int day)
+{
+    const std::vector<DC_TimeSegment> sessions = ValidSessions(breed);
+    return sessions.empty() ? 0 : lt::DateAt(day, sessions.back().To);
+}
+
+bool IsClosedToday(const DC_Breed& breed, int day, std::int64_t now)
+{
+    const std::int64_t end = TradingDayEnd(breed, day);
+    return end > 0 && now >= end && TradingDayOf(breed, now) == day;
+}
+
 std::int64_t NextSessionStart(const DC_Breed& breed, std::int64_t t)
 {
     std::int64_t probe = t;

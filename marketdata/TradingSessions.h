@@ -28,6 +28,14 @@ int NextTradingDayAfter(int day);
 // The first session minute of trading day `day`.
 std::int64_t TradingDayStart(const DC_Breed& breed, int day);
 
+// When trading day `day` ends: the close of its last session; 0 without sessions.
+std::int64_t TradingDayEnd(const DC_Breed& breed, int day);
+
+// Whether `day`, the trading day of `now`, has closed: from then on its tick
+// file holds the whole day, while the quote server's answer of the day holds
+// only its last quote.
+bool IsClosedToday(const DC_Breed& breed, int day, std::int64_t now);
+
 // The start of the next session after t, or 0 when t is inside a session or no
 // session start is ever met.
 std::int64_t NextSessionStart(const DC_Breed& breed, std::int64_t t);

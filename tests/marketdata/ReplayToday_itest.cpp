@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "include/DC_Period.h"
+#include "marketdata/HisDataCenter.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/SimRLTServer.h"
 #include "tests/app/MarketClock.h"
@@ -120,6 +121,76 @@ protected:
         EXPECT_EQ(days.back().Low, day.begin()->second.low);
     }
 
+    // Played at the highest speed from the day's start to the present after
+    // a chart of the contract was open for minutes of the market.
+    void ExpectPlayedFastToThePresentHoldsTheDay()
+    {
+        const DC_Contract copper = ChartedMainContract(*centre, "SHFE", "CU");
+        ASSERT_TRUE(copper.Breed);
+        DC_ContractQuote quote{};
+        centre->SubscribeQuote(&listener, &copper, &quote, 1);
+        ASSERT_FALSE(Read(copper, PERIOD_MINUTE).empty());
+        // Minutes of the market pass with the chart open. The program's idea of
+        // the server's clock runs a second ahead of it (the offset is kept in
+        // whole seconds): an answer asked for at the replay's end lacks the
+        // trades of the end's last second.
+        SetClock("2026-12-14 10:06:00", false);
+        SetServerClockOffset(GetServerClockOffset() - 1);
+        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+        while (quote.Quote.UpdateTime < At(2026, 12, 14, 10, 6, 0) && std::chrono::steady_clock::now() < deadline) {
+            listener.Wait([] { return false; }, 100ms);
+            centre->SubscribeQuote(nullptr, &copper, &quote, 1);
+        }
+        ASSERT_GE(quote.Quote.UpdateTime, At(2026, 12, 14, 10, 6, 0)) << "the chart's quotes stopped";
+
+        // The server's last pushes have not come when play is pressed (a busy
+        // server, a slow link): the chart's day lacks the seconds before it.
+        Control("/_wqsim/fault?quote.hold=1");
+        const std::int64_t held = centre->GetServerTime(true);
+        while (centre->GetServerTime(true) < held + 5 && std::chrono::steady_clock::now() < deadline)
+            listener.Wait([] { return false; }, 100ms);
+        ASSERT_GE(centre->GetServerTime(true), held + 5) << "the market's clock stood still";
+
+        // Played from the day's start to the present, as the replay bar asks:
+        // the chart is open from the start, then the clock runs.
+        const std::int64_t started = centre->GetServerTime(true);
+        const std::int64_t dayStart = At(2026, 12, 14, 9, 0, 0);
+        centre->SetReplay(dayStart, 0, started);
+        ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > 0; }, kUnanswered));
+        centre->SubscribeQuote(&listener, &copper, &quote, 1);
+        const auto loaded = std::chrono::steady_clock::now() + kUnanswered;
+        while (Busy() && std::chrono::steady_clock::now() < loaded)
+            listener.Wait([] { return false; }, 100ms);
+        ASSERT_FALSE(Busy()) << "the day never loaded";
+        Read(copper, PERIOD_MINUTE);
+        centre->SetReplay(dayStart, CSimRLTServer::kSpeedCount - 1, started);
+        const auto ended = std::chrono::steady_clock::now() + kUnanswered;
+        while (!centre->IsReplayFinished() && std::chrono::steady_clock::now() < ended)
+            listener.Wait([] { return false; }, 100ms);
+        ASSERT_TRUE(centre->IsReplayFinished()) << "the replay never ended";
+        Control("/_wqsim/fault?clear=1");
+        EXPECT_GE(centre->GetServerTime(false), started) << "the replay ended before the present";
+        const std::vector<DC_KData> minutes = Read(copper, PERIOD_MINUTE);
+        centre->SubscribeQuote(nullptr, &copper, &quote, 1);
+        ASSERT_FALSE(minutes.empty());
+        const std::string tickObject = TickObject(copper);
+        centre->Shutdown();
+        centre.reset();
+
+        SetClock("2026-12-15 12:00:00", true);
+        const std::vector<tickfold::Tick> ticks = DayTicks(tickObject);
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_EQ(quote.Quote.TradingDay, kMonday);
+        ASSERT_GT(tickfold::VolumeBefore(ticks, started), tickfold::VolumeBefore(ticks, held))
+            << "nothing traded while the pushes were held: the test shows nothing";
+        // Every trade before the replay's end, those never pushed included.
+        EXPECT_GE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started))
+            << "the trades up to the replay's start did not all come: it ended at " << quote.Quote.UpdateTime
+            << ", started at " << started;
+        EXPECT_LE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started + 1)) << "trades after its end were played";
+        EXPECT_EQ(tickfold::DifferencesFromFold(tickfold::Fold(ticks, quote.Quote.Volume, 60), minutes, kMonday), "");
+    }
+
     // The program's "today" is the market's, whatever day the test runs on.
     ScopedMarketClock marketClock{kMarketClock};
 };
@@ -138,70 +209,7 @@ class ReplayTodayToThePresent : public ReplayToday {};
 
 TEST_F(ReplayTodayToThePresent, PlayedFastAfterAChartWasOpenForMinutes)
 {
-    const DC_Contract copper = ChartedMainContract(*centre, "SHFE", "CU");
-    ASSERT_TRUE(copper.Breed);
-    DC_ContractQuote quote{};
-    centre->SubscribeQuote(&listener, &copper, &quote, 1);
-    ASSERT_FALSE(Read(copper, PERIOD_MINUTE).empty());
-    // Minutes of the market pass with the chart open. The program's idea of
-    // the server's clock runs a second ahead of it (the offset is kept in
-    // whole seconds): an answer asked for at the replay's end lacks the
-    // trades of the end's last second.
-    SetClock("2026-12-14 10:06:00", false);
-    SetServerClockOffset(GetServerClockOffset() - 1);
-    const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
-    while (quote.Quote.UpdateTime < At(2026, 12, 14, 10, 6, 0) && std::chrono::steady_clock::now() < deadline) {
-        listener.Wait([] { return false; }, 100ms);
-        centre->SubscribeQuote(nullptr, &copper, &quote, 1);
-    }
-    ASSERT_GE(quote.Quote.UpdateTime, At(2026, 12, 14, 10, 6, 0)) << "the chart's quotes stopped";
-
-    // The server's last pushes have not come when play is pressed (a busy
-    // server, a slow link): the chart's day lacks the seconds before it.
-    Control("/_wqsim/fault?quote.hold=1");
-    const std::int64_t held = centre->GetServerTime(true);
-    while (centre->GetServerTime(true) < held + 5 && std::chrono::steady_clock::now() < deadline)
-        listener.Wait([] { return false; }, 100ms);
-    ASSERT_GE(centre->GetServerTime(true), held + 5) << "the market's clock stood still";
-
-    // Played from the day's start to the present, as the replay bar asks:
-    // the chart is open from the start, then the clock runs.
-    const std::int64_t started = centre->GetServerTime(true);
-    const std::int64_t dayStart = At(2026, 12, 14, 9, 0, 0);
-    centre->SetReplay(dayStart, 0, started);
-    ASSERT_TRUE(listener.Wait([&] { return listener.dataResets > 0; }, kUnanswered));
-    centre->SubscribeQuote(&listener, &copper, &quote, 1);
-    const auto loaded = std::chrono::steady_clock::now() + kUnanswered;
-    while (Busy() && std::chrono::steady_clock::now() < loaded)
-        listener.Wait([] { return false; }, 100ms);
-    ASSERT_FALSE(Busy()) << "the day never loaded";
-    Read(copper, PERIOD_MINUTE);
-    centre->SetReplay(dayStart, CSimRLTServer::kSpeedCount - 1, started);
-    const auto ended = std::chrono::steady_clock::now() + kUnanswered;
-    while (!centre->IsReplayFinished() && std::chrono::steady_clock::now() < ended)
-        listener.Wait([] { return false; }, 100ms);
-    ASSERT_TRUE(centre->IsReplayFinished()) << "the replay never ended";
-    Control("/_wqsim/fault?clear=1");
-    EXPECT_GE(centre->GetServerTime(false), started) << "the replay ended before the present";
-    const std::vector<DC_KData> minutes = Read(copper, PERIOD_MINUTE);
-    centre->SubscribeQuote(nullptr, &copper, &quote, 1);
-    ASSERT_FALSE(minutes.empty());
-    const std::string tickObject = TickObject(copper);
-    centre->Shutdown();
-    centre.reset();
-
-    SetClock("2026-12-15 12:00:00", true);
-    const std::vector<tickfold::Tick> ticks = DayTicks(tickObject);
-    ASSERT_FALSE(ticks.empty());
-    EXPECT_EQ(quote.Quote.TradingDay, kMonday);
-    ASSERT_GT(tickfold::VolumeBefore(ticks, started), tickfold::VolumeBefore(ticks, held))
-        << "nothing traded while the pushes were held: the test shows nothing";
-    // Every trade before the replay's end, those never pushed included.
-    EXPECT_GE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started))
-        << "the trades up to the replay's start did not all come: it ended at " << quote.Quote.UpdateTime
-        << ", started at " << started;
-    EXPECT_LE(quote.Quote.Volume, tickfold::VolumeBefore(ticks, started + 1)) << "trades after its end were played";
-    EXPECT_EQ(tickfold::DifferencesFromFold(tickfold::Fold(ticks, quote.Quote.Volume, 60), minutes, kMonday), "");
+    ExpectPlayedFastToThePresentHoldsTheDay();
 }
 
 // A machine whose clock is a day ahead of the market's (a user abroad, a
@@ -216,6 +224,36 @@ protected:
 TEST_F(ReplayTodayAheadClock, ReplaysTheMarketsDay)
 {
     ExpectHeldChartHoldsTheTicksUpToTheClock();
+}
+
+// The server's answer of the day comes later than the centre waits for it
+// (a busy server, a slow line): a replay of today started meanwhile, and the
+// chart opened in it, wait for the day instead of playing its last trades.
+class ReplayTodayLateAnswer : public ReplayToday {
+protected:
+    static constexpr DWORD kLateMs = CHisDataCenter::kDayQuotesWaitMs + 2000;
+    void SetUp() override
+    {
+        ReplayToday::SetUp();
+        Control("/_wqsim/fault?quote.delay=" + std::to_string(kLateMs));
+    }
+    void TearDown() override
+    {
+        Control("/_wqsim/fault?clear=1");
+        ReplayToday::TearDown();
+    }
+};
+
+TEST_F(ReplayTodayLateAnswer, AChartOpenedWhileHeldHoldsTheTicksUpToTheClock)
+{
+    ExpectHeldChartHoldsTheTicksUpToTheClock();
+}
+
+class ReplayTodayToThePresentLateAnswer : public ReplayTodayLateAnswer {};
+
+TEST_F(ReplayTodayToThePresentLateAnswer, PlayedFastAfterAChartWasOpenForMinutes)
+{
+    ExpectPlayedFastToThePresentHoldsTheDay();
 }
 
 }  // namespace
