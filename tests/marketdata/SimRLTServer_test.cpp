@@ -60,6 +60,11 @@ public:
             answeredSinces.push_back(answeredSince);
         }
         *askedAt = ServerNow();
+        auto answer = answers.find({contract.Month, day});
+        if (answer != answers.end()) {
+            out->assign(answer->second.begin(), answer->second.end());
+            return 0;
+        }
         return Serve(contract, day, out);
     }
     int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) override
@@ -93,7 +98,7 @@ public:
         replayClock = 0;
     }
     std::int64_t HistoryNow() override { return live ? GetLocalTime64() : replayClock.load(); }
-    std::int64_t ServerNow() override { return GetLocalTime64(); }
+    std::int64_t ServerNow() override { return GetLocalTime64() + serverAhead; }
     bool IsSimulatedMode() override { return simulated; }
 
     CContractStore* Store(const DC_Contract& contract) { return FindReplayStore(contract); }
@@ -102,6 +107,7 @@ public:
         stores.clear();
         listened.clear();
         days.clear();
+        answers.clear();
         resets.clear();
         broadcasts.clear();
         fileAsks.clear();
@@ -113,6 +119,10 @@ public:
     std::map<std::string, std::unique_ptr<CContractStore>> stores;
     std::vector<DC_Contract> listened;
     std::map<std::pair<std::string, int>, std::vector<DC_Quote>> days;  // (month, trading day)
+    // The server's answer of the day where it differs from the day's file.
+    std::map<std::pair<std::string, int>, std::vector<DC_Quote>> answers;
+    // How far the market's clock is ahead of the machine's.
+    std::int64_t serverAhead = 0;
     std::vector<std::int64_t> resets;
     std::vector<std::pair<int, std::int64_t>> broadcasts;
     std::atomic<int> cacheAsks{0};
@@ -529,6 +539,77 @@ TEST_F(SimRLTServerTest, CatchingUpWithTodayPlaysItWholeUpToTheEnd)
         server.reset();
         host.Clear();
     }
+}
+
+// After the close the server's answer of the day holds only its last quote:
+// a replay of today reads the day's tick file, and only when that is
+// missing or damaged plays the answer.
+TEST_F(SimRLTServerTest, ATodayThatClosedIsPlayedFromItsTickFile)
+{
+    struct Case {
+        const char* name;
+        const char* file;  // "whole", "missing", "empty", "late"
+        std::int64_t now;
+        bool playsTheFile;
+    };
+    const Case cases[] = {
+        {"after the close", "whole", At(2026, 12, 14, 15, 30), true},
+        {"before the night opens", "whole", At(2026, 12, 14, 20, 10), true},
+        {"a file still downloading", "late", At(2026, 12, 14, 15, 30), true},
+        {"a missing file", "missing", At(2026, 12, 14, 15, 30), false},
+        {"a damaged file", "empty", At(2026, 12, 14, 15, 30), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        host.Clear();
+        host.cacheAsks = 0;
+        now = test.now;
+        DC_Contract c = Contract(cu, "2701");
+        const std::vector<DC_Quote> day = Quotes(kMonday, At(2026, 12, 14, 9, 0), At(2026, 12, 14, 15, 0), 60);
+        if (std::string(test.file) != "missing")
+            host.days[{"2701", kMonday}] = std::string(test.file) == "empty" ? std::vector<DC_Quote>{} : day;
+        host.laterOnce = std::string(test.file) == "late";
+        host.answers[{"2701", kMonday}] = {day.back()};
+        RecordingListener listener;
+        listener.early = true;  // hears every quote, not one per pass
+        Listen(c, listener);
+        // Ended a minute ago: the answer is whole up to the end.
+        StartAt(At(2026, 12, 14, 9, 0), 10, now - 60);
+        for (int i = 0; i < 400 && !server->IsFinished(); ++i)
+            Passes(1);
+        EXPECT_TRUE(server->IsFinished());
+        const DC_Quote last = host.Store(c)->QuoteCopy().Quote;
+        EXPECT_EQ(last.Volume, day.back().Volume);
+        if (test.playsTheFile) {
+            EXPECT_EQ(listener.QuoteCount(), day.size()) << "every trade of the day, once";
+            EXPECT_EQ(host.cacheAsks.load(), 0) << "the answer was asked for";
+        } else {
+            EXPECT_EQ(host.cacheDays, std::vector<int>{kMonday}) << "the answer was not played";
+        }
+        server.reset();
+        host.Clear();
+    }
+}
+
+// A machine whose clock is a day behind the market's: a contract that joins
+// a running replay of the market's today loads and plays that day, as one
+// listened to at the start does.
+TEST_F(SimRLTServerTest, AContractJoiningAReplayOfTodayTakesTodayFromTheMarketsClock)
+{
+    now = At(2026, 12, 11, 10, 0);  // the machine: Friday
+    host.serverAhead = At(2026, 12, 14, 10, 0) - now;
+    DC_Contract c = Contract(cu, "2701");
+    host.days[{"2701", kMonday}] = Quotes(kMonday, At(2026, 12, 14, 9, 0), At(2026, 12, 14, 9, 59), 60);
+    StartAt(At(2026, 12, 14, 9, 30), 10, At(2026, 12, 14, 9, 40));
+    RecordingListener listener;
+    host.Store(c)->AddListener(&listener);
+    server->Subscribe(&c);
+    for (int i = 0; i < 400 && !server->IsFinished(); ++i)
+        Passes(1);
+    EXPECT_TRUE(server->IsFinished());
+    const DC_Quote last = host.Store(c)->QuoteCopy().Quote;
+    EXPECT_EQ(last.UpdateTime, At(2026, 12, 14, 9, 40)) << "the market's today was not played";
+    EXPECT_EQ(host.cacheDays, std::vector<int>{kMonday});
 }
 
 TEST_F(SimRLTServerTest, NoContractsIsNotTheEnd)
