@@ -2,9 +2,11 @@
 // day has ended): held within a minute, a chart opened then, whose history is
 // built from the day's quotes the server answers up to its real now, holds
 // every trade up to the clock once, the clock's minute included, and none
-// after it, also on a machine whose clock is a day ahead of the market's;
-// played at the highest speed after a chart was open for minutes, it plays
-// the day up to the present, also the trades the server had not yet pushed.
+// after it, also on a machine whose clock is a day ahead of the market's or
+// days behind it; played at the highest speed after a chart was open for
+// minutes, it plays the day up to the present, also the trades the server had
+// not yet pushed. Both hold when the server's answer of the day comes later
+// than the centre waits for it.
 #include "marketdata/Tickvault.h"
 
 #include <chrono>
@@ -222,6 +224,19 @@ protected:
 };
 
 TEST_F(ReplayTodayAheadClock, ReplaysTheMarketsDay)
+{
+    ExpectHeldChartHoldsTheTicksUpToTheClock();
+}
+
+// A machine whose clock is days behind the market's (a clock that was never
+// set, a user's own date): a contract that joins the replay of the market's
+// today plays that day, not one the machine's clock calls today.
+class ReplayTodayBehindClock : public ReplayToday {
+protected:
+    ScopedMarketClock machineClock{"2026-12-11 10:00:00"};
+};
+
+TEST_F(ReplayTodayBehindClock, ReplaysTheMarketsDay)
 {
     ExpectHeldChartHoldsTheTicksUpToTheClock();
 }
