@@ -112,7 +112,10 @@ public:
     // bars (type 5) are true when copied; one-minute bars add earlier months
     // up to 20000 bars and keep the session minutes. Both wait for a queued file.
     bool LoadHistoryBars(const DC_Contract& contract, int date, int type, std::vector<DC_KData>* out);
-    // Today's ticks from the quote cache, other days' from the tick file.
+    // Today's ticks from the quote cache until the day closes, then, as
+    // other days', from the tick file; a closed day whose file is missing or
+    // empty is logged and taken from the quote cache. A late answer of the
+    // day is waited for, up to half a minute in all.
     bool LoadDayTicks(const DC_Contract& contract, int date, DC_DayTicks* out);
 
     // The main-contract list of a date and the index configuration; empty

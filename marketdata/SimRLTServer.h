@@ -43,7 +43,8 @@ public:
     // askedAt is set to when the ask of the quotes copied went out.
     virtual int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince,
                              std::int64_t* askedAt) = 0;
-    // A past day's tick file: 0 copied, 1 try later, -1 failed.
+    // A day's tick file (a past day's, or today's once it closed): 0 copied,
+    // 1 try later, -1 failed.
     virtual int LoadDayTicks(const DC_Contract& contract, int day, DC_DayTicks* out) = 0;
     // The history task's replay clock.
     virtual void SetReplayClock(std::int64_t clock) = 0;
