@@ -38,9 +38,9 @@ public:
     // listeners subscribes again.
     virtual void BroadcastDataReset(int kind, std::int64_t time) = 0;
     // Today's quote cache: 0 copied, 1 try later (also while an answer that
-    // came late is still awaited), -1 not there. A day whose
-    // ask went out before answeredSince (server time) is asked for anew;
-    // askedAt is set to when the ask of the quotes copied went out.
+    // came late is still awaited), -1 not there. A day whose ask went out
+    // before answeredSince (server time) is asked for anew; askedAt is set to
+    // when the ask of the quotes copied went out.
     virtual int GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince,
                              std::int64_t* askedAt) = 0;
     // A day's tick file (a past day's, or today's once it closed): 0 copied,

@@ -2,7 +2,8 @@
 // (after the close, before the night opens, late in the evening, after the
 // night's end, on a weekend), against wqsim's own tick file of the day: the
 // day's ticks that the replay charts and bill replays load are the file's,
-// and a replay of the day played to the present holds every minute of it.
+// the day's outer and inner volume are its trades on their sides, and a
+// replay of the day played to the present holds every minute of it.
 // A tick file that wqsim does not give after the close is told in the log,
 // and the replay plays the day's answer instead of nothing.
 #include "marketdata/Tickvault.h"
@@ -37,7 +38,51 @@ struct Moment {
     const char* clock;  // the market's clock, held
     const char* breed;  // of SHFE
     int day;            // the trading day that closed last
+    bool sides;         // the contract's last quote is of that day: check its sides
     bool replay;        // also replay the day to the present
+};
+
+// A tick file's trades, and its day's volume on each side: a trade at the
+// offer or above is outer, at the bid or below inner (field 4 the time, 10
+// the last price, 15 the cumulative volume, 20 the bid, 30 the offer).
+struct DayFile {
+    std::vector<tickfold::Tick> ticks;
+    int outer = 0;
+    int inner = 0;
+};
+
+int SidesOf(const std::string& packed, int* inner)
+{
+    int outer = 0, previous = 0;
+    *inner = 0;
+    std::istringstream lines(tickfold::Gunzipped(packed));
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string part; std::getline(fields, part, ',');)
+            f.push_back(part);
+        if (f.size() < 31 || std::stoi(f[15]) <= previous)
+            continue;
+        const int volume = std::stoi(f[15]);
+        const double last = std::stod(f[10]), bid = std::stod(f[20]), ask = std::stod(f[30]);
+        if (last >= ask - 1e-4)
+            outer += volume - previous;
+        else if (last <= bid + 1e-4)
+            *inner += volume - previous;
+        previous = volume;
+    }
+    return outer;
+}
+
+class DayListener : public BarNoticeListener {
+public:
+    void OnTraces(const DC_ContractQuote*) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++traces;
+        changed.notify_all();
+    }
+    int traces = 0;
 };
 
 void PrintTo(const Moment& moment, std::ostream* out)
@@ -45,7 +90,7 @@ void PrintTo(const Moment& moment, std::ostream* out)
     *out << moment.name << " (" << moment.clock << ", " << moment.breed << ")";
 }
 
-class ClosedDay : public DemoCentreSuite<BarNoticeListener> {
+class ClosedDay : public DemoCentreSuite<DayListener> {
 protected:
     static void SetUpTestSuite() { StartWqsim(37, "2026-12-14 15:30:00"); }
     // The centre logs in at the moment, with the program's clock on the market's.
@@ -68,14 +113,17 @@ protected:
         return std::string("dig/") + contract.Breed->Exchange->Code + "/" + contract.SeriesCode + "/" +
                month.substr(month.size() - 2) + "/" + std::to_string(day) + ".tick";
     }
-    std::vector<tickfold::Tick> DayTicks(const std::string& object)
+    DayFile ReadDayFile(const std::string& object)
     {
         std::string error;
         const std::string packed = FetchWqsimHistoryObject(*sim, object, &error);
         EXPECT_FALSE(packed.empty()) << error;
         const std::filesystem::path file = std::filesystem::path(dir.path()) / "oracle.tick";
         std::ofstream(file, std::ios::binary) << packed;
-        return tickfold::ReadTickFile(file);
+        DayFile day;
+        day.ticks = tickfold::ReadTickFile(file);
+        day.outer = SidesOf(packed, &day.inner);
+        return day;
     }
     // Empty when the quotes are the file's ticks, one for one.
     static std::string DifferencesFromTicks(const std::vector<DC_Quote>& quotes,
@@ -159,14 +207,30 @@ protected:
 
 class ClosedDayMoments : public ClosedDay, public ::testing::WithParamInterface<Moment> {};
 
-TEST_P(ClosedDayMoments, TheDaysTicksAndItsReplayAreTheTickFile)
+TEST_P(ClosedDayMoments, TheDaysTicksSidesAndReplayAreTheTickFile)
 {
     const Moment& m = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartAt(m.clock));
     const DC_Contract contract = ChartedMainContract(*centre, "SHFE", m.breed);
     ASSERT_TRUE(contract.Breed);
-    const std::vector<tickfold::Tick> ticks = DayTicks(TickObject(contract, m.day));
+    const DayFile file = ReadDayFile(TickObject(contract, m.day));
+    const std::vector<tickfold::Tick>& ticks = file.ticks;
     ASSERT_GT(ticks.size(), 100u);
+
+    if (m.sides) {
+        // As the info panel shows them: its tick list asked for, then the quote read.
+        DC_ContractQuote quote{};
+        centre->SubscribeQuote(&listener, &contract, &quote, 1);
+        std::vector<DC_TraceData> rows;
+        if (centre->GetTraces(&listener, &rows, &contract) == DC_ACCEPTED)
+            ASSERT_TRUE(listener.Wait([&] { return listener.traces > 0; }, kUnanswered));
+        ASSERT_EQ(centre->GetTraces(nullptr, &rows, &contract), DC_OK);
+        centre->SubscribeQuote(nullptr, &contract, &quote, 1);
+        EXPECT_EQ(quote.Quote.TradingDay, m.day);
+        EXPECT_EQ(quote.Quote.Volume, ticks.back().volume);
+        EXPECT_EQ(quote.Quote.OuterVolume, file.outer);
+        EXPECT_EQ(quote.Quote.InnerVolume, file.inner);
+    }
 
     // As the replay charts' bar cache and a bill replay load the day.
     std::vector<DC_Quote> quotes;
@@ -184,11 +248,11 @@ TEST_P(ClosedDayMoments, TheDaysTicksAndItsReplayAreTheTickFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, ClosedDayMoments,
-    ::testing::Values(Moment{"AfterTheClose", "2026-12-14 15:30:00", "CU", 20261214, true},
-                      Moment{"BeforeTheNightOpens", "2026-12-14 20:10:00", "CU", 20261214, true},
-                      Moment{"LateEveningWithoutANight", "2026-12-14 23:30:00", "WR", 20261214, false},
-                      Moment{"AfterTheNightsEnd", "2026-12-15 03:00:00", "CU", 20261214, false},
-                      Moment{"OnAWeekend", "2026-12-19 11:00:00", "WR", 20261218, false}),
+    ::testing::Values(Moment{"AfterTheClose", "2026-12-14 15:30:00", "CU", 20261214, true, true},
+                      Moment{"BeforeTheNightOpens", "2026-12-14 20:10:00", "CU", 20261214, true, true},
+                      Moment{"LateEveningWithoutANight", "2026-12-14 23:30:00", "WR", 20261214, true, false},
+                      Moment{"AfterTheNightsEnd", "2026-12-15 03:00:00", "CU", 20261214, false, false},
+                      Moment{"OnAWeekend", "2026-12-19 11:00:00", "WR", 20261218, true, false}),
     [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
 TEST_F(ClosedDay, AMissingTickFileIsToldAndTheDaysAnswerIsPlayed)
@@ -196,7 +260,7 @@ TEST_F(ClosedDay, AMissingTickFileIsToldAndTheDaysAnswerIsPlayed)
     ASSERT_NO_FATAL_FAILURE(StartAt("2026-12-14 15:30:00"));
     const DC_Contract contract = ChartedMainContract(*centre, "SHFE", "CU");
     ASSERT_TRUE(contract.Breed);
-    const std::vector<tickfold::Tick> ticks = DayTicks(TickObject(contract, 20261214));
+    const std::vector<tickfold::Tick> ticks = ReadDayFile(TickObject(contract, 20261214)).ticks;
     ASSERT_FALSE(ticks.empty());
     Control("/_wqsim/fault?store.404=20261214.tick");
 
