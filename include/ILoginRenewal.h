@@ -15,6 +15,10 @@ public:
     // lapsed and offered the login dialog, soon after the call returns (not
     // while the dialog is already open).
     virtual void OfferLogin() = 0;
+    // How often the user logged in again since the program started: a window
+    // refused for the lapsed login keeps the count of its request and asks
+    // again once it grew.
+    virtual unsigned Logins() = 0;
 
 protected:
     ~ILoginRenewal() = default;

@@ -180,10 +180,37 @@ void CWndUserPageMain::DrawPage(CDC* dc)
         DrawOverview(dc);
         DrawList(dc);
     }
-    if (m_accounts.empty() && m_loaded)
-        DrawNoAccount(dc);
-    else if (m_busy)
+    if (m_busy)
         DrawLoadingDots(dc, TRUE, client);
+    else if (m_refusal != Refusal::None)
+        DrawRefusal(dc);
+    else if (m_accounts.empty() && m_loaded)
+        DrawNoAccount(dc);
+}
+
+// A refused load hides what the page held before (another account's
+// figures, an empty table) behind the reason; the account selector stays
+// in view, for the user may choose another account.
+void CWndUserPageMain::DrawRefusal(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (m_accountBox.IsRectEmpty()) {
+        FillDimRect(dc, client);
+    } else {
+        const int below = m_accountBox.bottom + 2;
+        FillDimRect(dc, CRect(client.left, below, client.right, client.bottom));
+        FillDimRect(dc, CRect(client.left, client.top, m_accountBox.left - 2, below));
+        FillDimRect(dc, CRect(m_accountBox.right + 2, client.top, client.right, below));
+    }
+    const CRect panel(client.CenterPoint().x - 250, client.CenterPoint().y - 60, client.CenterPoint().x + 250,
+                      client.CenterPoint().y + 60);
+    COLORREF light = RGB(33, 43, 57);
+    ShadeColor(light, 15);
+    FillGradientRoundRect(dc, light, RGB(33, 43, 57), 90, 10, panel.left, panel.top, panel.right, panel.bottom);
+    LOGFONT font{};
+    GetAppFont(130, 700)->GetLogFont(&font);
+    DrawTextAA(dc, RefusalText(m_refusal), RGB(200, 210, 220), panel, 1, &font);
 }
 
 void CWndUserPageMain::DrawBox(CDC* dc, const CRect& box, int radius, COLORREF hoverBorder)
@@ -546,6 +573,8 @@ void CWndUserPageMain::StartBillReplay()
     const AccountProduct* account = CurrentAccount();
     if (!account)
         return;
+    if (TellRefusal())
+        return;
     if (m_list.Checked.empty()) {
         ::MyMessageBox("请勾选要回放的账单", "提示", 0);
         return;
@@ -570,7 +599,7 @@ void StartAccountBillReplay()
 {
     WaitCursor wait;
     CWndUserPageMain* page = AccountPageInstance;
-    if (!page)
+    if (!page || page->TellRefusal())
         return;
     if (page->m_trades.empty() || page->m_list.Rows.empty()) {
         ::MyMessageBox("当前账户没有账单，或账单还未初始化完毕", nullptr, 0);

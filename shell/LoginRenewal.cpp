@@ -22,6 +22,11 @@ void CLoginRenewal::OfferLogin()
         ::PostMessage(m_bar->GetSafeHwnd(), CWqStateBar::UM_OFFER_LOGIN, m_bar->m_watch->Logins(), 0);
 }
 
+unsigned CLoginRenewal::Logins()
+{
+    return m_bar && m_bar->m_watch ? m_bar->m_watch->Logins() : 0;
+}
+
 CLoginRenewal* GetLoginRenewalService()
 {
     static CLoginRenewal service;

@@ -16,6 +16,7 @@ public:
 
     bool LoginLapsed() override;
     void OfferLogin() override;
+    unsigned Logins() override;
 
 private:
     CWqStateBar* m_bar = nullptr;

@@ -60,29 +60,100 @@ protected:
     std::unique_ptr<CWndUserPageMain> page;
 };
 
-// The program's side of a lapsed login: counts the offers of the login.
+// The program's side of a lapsed login: counts the offers of the login and
+// tells the logins the test made.
 class CountingRenewal : public ILoginRenewal {
 public:
     bool LoginLapsed() override { return false; }
     void OfferLogin() override { ++offers; }
+    unsigned Logins() override { return logins; }
     std::atomic<int> offers{0};
+    std::atomic<unsigned> logins{0};
+};
+
+// Installed for one test.
+struct ScopedRenewal {
+    ScopedRenewal() { InstalledService<ILoginRenewal>::Install(&renewal); }
+    ~ScopedRenewal() { InstalledService<ILoginRenewal>::Install(nullptr); }
+    CountingRenewal renewal;
 };
 
 } // namespace
 
 // A false status from a service that still keeps the session alive (busy)
 // is no lapsed login: the page says nothing of the login and offers none.
-TEST_F(AccountPageWeb, AnAccountListRefusedByABusyServiceOffersNoLogin)
+// It says so, and asks again: once the service answers, the page lists the
+// account.
+TEST_F(AccountPageWeb, AnAccountListRefusedByABusyServiceOffersNoLoginAndIsAskedAgain)
 {
-    CountingRenewal renewal;
-    InstalledService<ILoginRenewal>::Install(&renewal);
+    ScopedRenewal scoped;
     ControlWqsim(*sim, "/_wqsim/fault?web.status-false=xuser!view");
     page = std::make_unique<CWndUserPageMain>();
     ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
-    const bool answered = uitest::PumpUntil([&] { return !page->m_busy && page->m_needsRefresh; }, 15000);
-    InstalledService<ILoginRenewal>::Install(nullptr);
-    ASSERT_TRUE(answered) << "the refused account list was never handled";
-    EXPECT_EQ(renewal.offers.load(), 0) << "a busy service's refusal offered the login";
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_needsRefresh; }, 15000))
+        << "the refused account list was never handled";
+    EXPECT_EQ(scoped.renewal.offers.load(), 0) << "a busy service's refusal offered the login";
+    EXPECT_EQ(page->m_refusal, Refusal::Busy) << "the refusal was shown as no data";
+    ControlWqsim(*sim, "/_wqsim/fault?clear=1");
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !page->m_trades.empty(); }, 30000))
+        << "the refused list was not asked for again";
+    EXPECT_EQ(page->m_refusal, Refusal::None);
+}
+
+// The service forgets the login while the page shows an account. Choosing
+// another account is refused: the page tells the lapsed login instead of an
+// empty account, and offers the login, as the bill button does; declined,
+// the next choice offers it again. Logged in again, the page asks again
+// without another gesture and lists the chosen account's trades.
+TEST_F(AccountPageWeb, AnAccountRefusedForTheLapsedLoginOffersTheLoginAndComesBackOnceLoggedIn)
+{
+    ScopedRenewal scoped;
+    CountingRenewal& renewal = scoped.renewal;
+    // The keep-alive is wqsim's answer to the session this process holds.
+    fakes.centre.webSession = [this](bool) {
+        Json::Value hello;
+        return Get("/kvo/data/xuser!hello.action?device=pc", &hello) ? DC_SESSION_OK : DC_SESSION_NO_ANSWER;
+    };
+    Json::Value view;
+    ASSERT_TRUE(Get("/kvo/data/xuser!view.action", &view));
+    const Json::Value& products = view["data"]["productList"];
+    ASSERT_GE(products.size(), 2u) << "the demo user needs two accounts";
+    page = std::make_unique<CWndUserPageMain>();
+    ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !page->m_trades.empty(); }, 15000));
+    ASSERT_TRUE(AccountPageSettled(*page));
+    const CString first = page->CurrentAccount()->Id;
+    CString second;
+    for (const Json::Value& product : products)
+        if (CString(product["ID"].asString().c_str()) != first)
+            second = product["ID"].asString().c_str();
+
+    ControlWqsim(*sim, "/_wqsim/forget-sessions");
+    page->ChooseAccount(second);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_refusal != Refusal::None; }, 15000))
+        << "the refused account was shown as an account without trades";
+    EXPECT_EQ(page->m_refusal, Refusal::LoginLapsed);
+    EXPECT_EQ(renewal.offers.load(), 1) << "the lapsed login was not offered";
+    StartAccountBillReplay();
+    EXPECT_EQ(renewal.offers.load(), 2) << "the bill button did not offer the login";
+    EXPECT_TRUE(fakes.boxes.messages.empty()) << "the bill button said the account has no bills";
+
+    page->ChooseAccount(first);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_refusal != Refusal::None; }, 15000));
+    EXPECT_EQ(renewal.offers.load(), 3) << "the declined login was not offered again by the next choice";
+
+    ASSERT_TRUE(Get("/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo", &reply));
+    ++renewal.logins;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return page->m_refusal == Refusal::None && !page->m_busy; }, 15000))
+        << "the page did not ask again once logged in";
+    ASSERT_TRUE(AccountPageSettled(*page));
+    Json::Value list;
+    ASSERT_TRUE(Get("/kvo/data/xperformance!tradeDetail.action?pid=" + first.ToStdString(), &list));
+    std::string lines;
+    ASSERT_TRUE(DecodePackedPayload(&fakes.centre, list["data"].asString(), &lines));
+    EXPECT_EQ(page->m_list.Rows.size(), static_cast<std::size_t>(std::count(lines.begin(), lines.end(), ',')) + 1);
+    EXPECT_EQ(page->CurrentAccount()->Id, first);
+    EXPECT_EQ(renewal.offers.load(), 3);
 }
 
 TEST_F(AccountPageWeb, ShowsTheServicesAccountTradesAndFigures)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     }
     void Gunzip(const void* data, unsigned length, GunzipBuffer* out) override { ::Gunzip(data, length, out); }
     std::string GetBreedName(std::string code) override { return code == "RB" ? "螺纹钢" : std::string(); }
+    // The keep-alive's answer: alive unless a test asks a service.
+    int CheckWebSession(bool keepAlive) override { return webSession ? webSession(keepAlive) : 0; }
+    std::function<int(bool keepAlive)> webSession;
 
     std::vector<ReplayCall> replayCalls;
     std::vector<int> steps;
