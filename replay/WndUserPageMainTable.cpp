@@ -251,8 +251,10 @@ void CWndUserPageMain::DrawTableStrip(CDC* dc)
     const CRect& t = m_tableArea;
     const CRect allLabel(t.left + 28, m_checkAll.top, t.left + 68, m_checkAll.bottom);
     DrawTextAA(dc, "全选", RGB(170, 190, 200), allLabel, 0, &font);
+    // A refused list holds no count of the account's trades.
     CString count;
-    count.Format("选中%d条 共有%d条数据", static_cast<int>(m_list.Checked.size()), rows);
+    if (m_refusal == Refusal::None)
+        count.Format("选中%d条 共有%d条数据", static_cast<int>(m_list.Checked.size()), rows);
     DrawTextAA(dc, count, RGB(220, 225, 230), CRect(t.left + 150, m_checkAll.top, t.right - 220, m_checkAll.bottom), 0,
                &font);
     DrawBox(dc, m_replayButton, 4, RGB(240, 240, 0));
