@@ -19,6 +19,10 @@ public:
     // refused for the lapsed login keeps the count of its request and asks
     // again once it grew.
     virtual unsigned Logins() = 0;
+    // How often the embedded web pages took the session of a new login (they
+    // hold their own cookies): a web page refused for the lapsed login loads
+    // again once it grew.
+    virtual unsigned WebLogins() = 0;
 
 protected:
     ~ILoginRenewal() = default;

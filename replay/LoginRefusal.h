@@ -7,7 +7,11 @@
 
 #include <json/json.h>
 
+#include <atomic>
+
+#include "common/ZolvaHttpClient.h"
 #include "platform/base/CString.h"
+#include "platform/ui/Wnd.h"
 
 enum class Refusal { None = 0, Busy = 1, LoginLapsed = 2 };
 
@@ -27,3 +31,26 @@ unsigned LoginsSoFar();
 // Tells the lapsed login and offers the login dialog; without the login
 // service (a floor's own tests) nothing happens.
 void OfferLoginAgain();
+
+// How the embedded web pages took the session of a new login (0 without the
+// login service): a web page refused for the lapsed login loads again when
+// it grew.
+unsigned WebLoginsSoFar();
+
+// Asks the keep-alive off the user-interface thread whether the service
+// still keeps the session, for a window that cannot read the reply of its
+// own request (a web page): the answer is posted to the window, word
+// parameter 1 when the session is gone, 0 when it is kept or the service
+// did not answer, long parameter the tag of the question. Questions do not
+// outlive the probe.
+class CSessionProbe : public IUrlListener {
+public:
+    ~CSessionProbe();
+    void Ask(HWND notify, UINT message, LPARAM tag);
+    void OnUrlResponse(CString url, CString text) override;
+
+private:
+    std::atomic<HWND> m_notify{nullptr};
+    std::atomic<UINT> m_message{0};
+    std::atomic<LPARAM> m_tag{0};
+};

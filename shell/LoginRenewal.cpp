@@ -27,6 +27,11 @@ unsigned CLoginRenewal::Logins()
     return m_bar && m_bar->m_watch ? m_bar->m_watch->Logins() : 0;
 }
 
+unsigned CLoginRenewal::WebLogins()
+{
+    return m_bar && m_bar->m_watch ? m_bar->m_watch->WebLogins() : 0;
+}
+
 CLoginRenewal* GetLoginRenewalService()
 {
     static CLoginRenewal service;

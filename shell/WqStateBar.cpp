@@ -151,6 +151,8 @@ int CWqStateBar::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     EnsureAppResources();
+    m_reloginSink.bar = this;
+    m_webView.m_pSink = &m_reloginSink;
     m_webView.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kWebViewId);
     if (!m_watch) {
         m_watch = std::make_unique<CConnectionWatch>(DefaultHooks());

@@ -29,6 +29,7 @@
 #include "replay/ReplayShell.h"
 #include "replay/BillDecoder.h"
 #include "replay/ReplyHelpers.h"
+#include "replay/UserCenterView.h"
 #include "replay/WndUserPageMain.h"
 #include "widgets/PopupList.h"
 
@@ -265,6 +266,39 @@ TEST_F(LapsedLoginScenario, AnAccountSwitchOffersTheLoginAndThePageComesBackWith
     EXPECT_EQ(page->CurrentAccount()->Id, first);
     EXPECT_EQ(TradeIdsOf(*page), WqsimTradeIds(first));
     Screenshot("LapsedLoginScenario.AccountBack");
+}
+
+// 个人资料 opened on the user centre after the service forgot the login and
+// the user declined it: the page shows the service's refusal, and the login
+// is offered. Logged in, the page loads again by itself and shows the
+// user's data: the tab's caption follows the title of wqsim's page, "提示"
+// over a refusal, "个人资料" over the data.
+TEST_F(LapsedLoginScenario, AWebPageOfTheUserCentreRefusedOffersTheLoginAndLoadsAgainOnceLoggedIn)
+{
+    LoginAsDemo();
+    CWndUserPageMain* page = OpenAccountPage();
+    ASSERT_NE(page, nullptr) << "the account page listed no trades";
+    auto* centre = dynamic_cast<CUserCenterView*>(page->GetParent());
+    ASSERT_NE(centre, nullptr);
+    ForgetTheLoginAndDecline();
+
+    CString told, captionAtOffer;
+    bool loggedIn = false;
+    // What the page shows once its script has the service's answer.
+    LogInWhenOffered(&told, &loggedIn, [&] {
+        WaitUntil([&] {
+            captionAtOffer = centre->TabBar().GetTabCount() > 1 ? centre->TabBar().GetTabCaption(1) : CString();
+            return captionAtOffer == "提示" || captionAtOffer == "个人资料";
+        });
+    });
+    Click(centre, centre->m_menuButtons[0].CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return loggedIn && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the refused web page did not offer the login";
+    EXPECT_EQ(told, "登录已失效，请重新登录");
+    EXPECT_EQ(captionAtOffer, "提示") << "the page was not refused when the login was offered";
+    EXPECT_TRUE(WaitUntil([&] { return centre->TabBar().GetTabCaption(1) == "个人资料"; }, 60000))
+        << "the page did not load again after the login: " << centre->TabBar().GetTabCaption(1).GetString();
+    Screenshot("LapsedLoginScenario.WebPageBack");
 }
 
 }  // namespace

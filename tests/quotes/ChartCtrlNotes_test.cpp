@@ -35,6 +35,7 @@ public:
     }
     void OfferLogin() override { ++offers; }
     unsigned Logins() override { return 0; }
+    unsigned WebLogins() override { return 0; }
 
     std::atomic<bool> lapsed{true};
     std::atomic<int> asked{0};

@@ -67,6 +67,7 @@ public:
     bool LoginLapsed() override { return false; }
     void OfferLogin() override { ++offers; }
     unsigned Logins() override { return logins; }
+    unsigned WebLogins() override { return 0; }
     std::atomic<int> offers{0};
     std::atomic<unsigned> logins{0};
 };
