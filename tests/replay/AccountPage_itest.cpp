@@ -60,25 +60,6 @@ protected:
     std::unique_ptr<CWndUserPageMain> page;
 };
 
-// The program's side of a lapsed login: counts the offers of the login and
-// tells the logins the test made.
-class CountingRenewal : public ILoginRenewal {
-public:
-    bool LoginLapsed() override { return false; }
-    void OfferLogin() override { ++offers; }
-    unsigned Logins() override { return logins; }
-    unsigned WebLogins() override { return 0; }
-    std::atomic<int> offers{0};
-    std::atomic<unsigned> logins{0};
-};
-
-// Installed for one test.
-struct ScopedRenewal {
-    ScopedRenewal() { InstalledService<ILoginRenewal>::Install(&renewal); }
-    ~ScopedRenewal() { InstalledService<ILoginRenewal>::Install(nullptr); }
-    CountingRenewal renewal;
-};
-
 } // namespace
 
 // A false status from a service that still keeps the session alive (busy)
@@ -87,13 +68,13 @@ struct ScopedRenewal {
 // account.
 TEST_F(AccountPageWeb, AnAccountListRefusedByABusyServiceOffersNoLoginAndIsAskedAgain)
 {
-    ScopedRenewal scoped;
+    CountingRenewal renewal;
     ControlWqsim(*sim, "/_wqsim/fault?web.status-false=xuser!view");
     page = std::make_unique<CWndUserPageMain>();
     ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
     ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_needsRefresh; }, 15000))
         << "the refused account list was never handled";
-    EXPECT_EQ(scoped.renewal.offers.load(), 0) << "a busy service's refusal offered the login";
+    EXPECT_EQ(renewal.offers.load(), 0) << "a busy service's refusal offered the login";
     EXPECT_EQ(page->m_refusal, Refusal::Busy) << "the refusal was shown as no data";
     ControlWqsim(*sim, "/_wqsim/fault?clear=1");
     EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !page->m_trades.empty(); }, 30000))
@@ -108,8 +89,7 @@ TEST_F(AccountPageWeb, AnAccountListRefusedByABusyServiceOffersNoLoginAndIsAsked
 // without another gesture and lists the chosen account's trades.
 TEST_F(AccountPageWeb, AnAccountRefusedForTheLapsedLoginOffersTheLoginAndComesBackOnceLoggedIn)
 {
-    ScopedRenewal scoped;
-    CountingRenewal& renewal = scoped.renewal;
+    CountingRenewal renewal;
     // The keep-alive is wqsim's answer to the session this process holds.
     fakes.centre.webSession = [this](bool) {
         Json::Value hello;

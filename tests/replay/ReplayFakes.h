@@ -1,12 +1,14 @@
 // A scripted market-data centre and shell services for the replay tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "include/ILoginRenewal.h"
 #include "include/IWebBaseUrl.h"
 #include "include/InstalledService.h"
 #include "marketdata/Gunzip.h"
@@ -66,6 +68,20 @@ class FakeReplayShell : public IReplayShell {
 public:
     int GetCurrentPageIndex() override { return page; }
     int page = 0;
+};
+
+// The program's side of a lapsed login: counts the offers of the login and
+// tells the logins the test made; installed while it lives.
+class CountingRenewal : public ILoginRenewal {
+public:
+    CountingRenewal() { InstalledService<ILoginRenewal>::Install(this); }
+    ~CountingRenewal() { InstalledService<ILoginRenewal>::Install(nullptr); }
+    bool LoginLapsed() override { return false; }
+    void OfferLogin() override { ++offers; }
+    unsigned Logins() override { return logins; }
+    unsigned WebLogins() override { return logins; }
+    std::atomic<int> offers{0};
+    std::atomic<unsigned> logins{0};
 };
 
 class FakeWebBaseUrl : public IWebBaseUrl {
