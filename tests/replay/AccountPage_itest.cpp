@@ -137,6 +137,33 @@ TEST_F(AccountPageWeb, AnAccountRefusedForTheLapsedLoginOffersTheLoginAndComesBa
     EXPECT_EQ(renewal.offers.load(), 3);
 }
 
+// The album choice and the album deletion refused for the lapsed login
+// offer the login: the choice is told as a refused load is, the deletion
+// says no failure and is not made again by itself.
+TEST_F(AccountPageWeb, AlbumsRefusedForTheLapsedLoginOfferTheLogin)
+{
+    CountingRenewal renewal;
+    fakes.centre.webSession = [this](bool) {
+        Json::Value hello;
+        return Get("/kvo/data/xuser!hello.action?device=pc", &hello) ? DC_SESSION_OK : DC_SESSION_NO_ANSWER;
+    };
+    page = std::make_unique<CWndUserPageMain>();
+    ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !page->m_trades.empty(); }, 15000));
+    ASSERT_TRUE(AccountPageSettled(*page));
+    ASSERT_FALSE(page->m_albums.empty()) << "the account needs an album";
+    const CString album = page->m_albums.front().first;
+
+    ControlWqsim(*sim, "/_wqsim/forget-sessions");
+    page->ChooseAlbum(album);
+    EXPECT_EQ(page->m_refusal, Refusal::LoginLapsed) << "the refused album was shown as an album without trades";
+    EXPECT_EQ(renewal.offers.load(), 1);
+    EXPECT_FALSE(page->OnDeleteItem(album, ""));
+    EXPECT_EQ(renewal.offers.load(), 2);
+    ASSERT_EQ(fakes.boxes.messages.size(), 1u) << "the deletion was told as a failure";
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages[0]), "您确实要删除该专辑吗?");
+}
+
 TEST_F(AccountPageWeb, ShowsTheServicesAccountTradesAndFigures)
 {
     Json::Value view;
