@@ -10,8 +10,13 @@ Refusal ReadRefusal(bool passed, const Json::Value& root)
 {
     if (passed || !root.isObject() || !root.isMember("status"))
         return Refusal::None;
+    return SessionGone() ? Refusal::LoginLapsed : Refusal::Busy;
+}
+
+bool SessionGone()
+{
     ITickvault* centre = GetTickvault();
-    return centre && centre->CheckWebSession(true) != DC_SESSION_OK ? Refusal::LoginLapsed : Refusal::Busy;
+    return centre && centre->CheckWebSession(true) != DC_SESSION_OK;
 }
 
 Refusal ReadRefusal(const CString& text)

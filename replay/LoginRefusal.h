@@ -22,6 +22,11 @@ enum class Refusal { None = 0, Busy = 1, LoginLapsed = 2 };
 Refusal ReadRefusal(bool passed, const Json::Value& root);
 Refusal ReadRefusal(const CString& text);
 
+// A request failed without a reply to read (a save, a deletion): whether the
+// service no longer keeps the session, asked of the keep-alive now, so only
+// after a failed request the caller already waited for.
+bool SessionGone();
+
 // What a page shows in place of data it was refused.
 const char* RefusalText(Refusal refusal);
 

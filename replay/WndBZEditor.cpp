@@ -605,8 +605,7 @@ void CWndBZEditor::FinishText(NoteInfo note, bool stored)
 // Asked only after a failure, of a save the user already waited for.
 bool CWndBZEditor::OfferLoginForFailedSave()
 {
-    ITickvault* centre = GetTickvault();
-    if (!centre || centre->CheckWebSession(true) == DC_SESSION_OK)
+    if (!SessionGone())
         return false;
     // The rest of this save goes with the next one.
     m_textAfterVoice = false;
