@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "include/ILoginRenewal.h"
 #include "include/ITickvault.h"
-#include "include/InstalledService.h"
 #include "platform/base/CTime.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Messaging.h"
