@@ -15,6 +15,14 @@ public:
     // lapsed and offered the login dialog, soon after the call returns (not
     // while the dialog is already open).
     virtual void OfferLogin() = 0;
+    // How often the user logged in again since the program started: a window
+    // refused for the lapsed login keeps the count of its request and asks
+    // again once it grew.
+    virtual unsigned Logins() = 0;
+    // How often the embedded web pages took the session of a new login (they
+    // hold their own cookies): a web page refused for the lapsed login loads
+    // again once it grew.
+    virtual unsigned WebLogins() = 0;
 
 protected:
     ~ILoginRenewal() = default;

@@ -12,6 +12,7 @@
 #include "platform/base/CTime.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiApp.h"
+#include "replay/LoginRefusal.h"
 #include "replay/NoteRequests.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/ReplayResources.h"
@@ -138,7 +139,12 @@ void CDlgBiaoZhu::DeleteNote(std::int64_t noteId)
     // A note the service still holds stays in the list, so that what the
     // user sees is what is stored.
     if (!SendDeleteNote(WebBaseUrl(), noteId)) {
-        ::MyMessageBox("删除批注失败", nullptr, 0);
+        // Refused for the lapsed login: the login is offered, and the user
+        // deletes again once logged in.
+        if (SessionGone())
+            OfferLoginAgain();
+        else
+            ::MyMessageBox("删除批注失败", nullptr, 0);
         return;
     }
     m_retired.push_back(std::move(*row));

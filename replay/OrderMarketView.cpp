@@ -10,6 +10,7 @@
 #include "include/InstalledService.h"
 #include "platform/base/Thread.h"
 #include "replay/BillReplayTab.h"
+#include "replay/LoginRefusal.h"
 #include "replay/OrderBackPlayManager.h"
 #include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
@@ -23,6 +24,9 @@ constexpr UINT kTabBarId = 101;
 constexpr UINT kWebViewId = 301;
 constexpr UINT kReplayId = 401;
 constexpr UINT_PTR kLoadingTimer = 1;
+// While a bill stands refused for the lapsed login: whether the user logged in again.
+constexpr UINT_PTR kBillLoginTimer = 2;
+constexpr UINT kBillLoginPollMs = 500;
 constexpr UINT kLoadingFrameMs = 50;
 constexpr int kTabBarHeight = 24;
 constexpr DWORD kWaitSliceMs = 50;
@@ -123,6 +127,10 @@ void COrderMarketView::LoadBill(const CString& billId)
     if (m_bLoading || !GetSafeHwnd())
         return;
     m_bLoading = true;
+    m_billId = billId;
+    m_billLogins = LoginsSoFar();
+    m_refusedBill.Empty();
+    KillTimer(kBillLoginTimer);
     {
         CScopeLock lock(m_billLock);
         m_bill = DecodedBill();
@@ -160,6 +168,12 @@ void COrderMarketView::OnUrlResponse(CString, CString reply)
     DecodedBill bill;
     const bool ok = DecodeBillReply(GetTickvault(), reply, &bill);
     if (!ok) {
+        // Refused for the lapsed login: told at once, with the login.
+        if (ReadRefusal(reply) == Refusal::LoginLapsed) {
+            if (!m_bClosing)
+                PostMessage(UM_BILL_LOADED, 2);
+            return;
+        }
         for (DWORD waited = 0; waited < m_nFailureDelayMs && !m_bClosing; waited += kWaitSliceMs)
             Sleep(kWaitSliceMs);
         if (!m_bClosing)
@@ -173,11 +187,23 @@ void COrderMarketView::OnUrlResponse(CString, CString reply)
     PostMessage(UM_BILL_LOADED, 0);
 }
 
-void COrderMarketView::OnBillLoaded(bool failed)
+void COrderMarketView::OnBillLoaded(int outcome)
 {
     KillTimer(kLoadingTimer);
     m_bLoading = false;
-    if (failed) {
+    if (outcome == 2) {
+        RecalcLayout();
+        // Logged in again meanwhile: the bill is asked for at once.
+        if (LoginsSoFar() != m_billLogins) {
+            LoadBill(m_billId);
+            return;
+        }
+        m_refusedBill = m_billId;
+        OfferLoginAgain();
+        SetTimer(kBillLoginTimer, kBillLoginPollMs);
+        return;
+    }
+    if (outcome != 0) {
         RecalcLayout();
         ::MyMessageBox("加载账单失败", "错误", 0);
         return;
@@ -309,10 +335,16 @@ void COrderMarketView::OnSetFocus(CWnd* oldWnd)
 
 void COrderMarketView::OnTimer(UINT_PTR id)
 {
-    if (id == kLoadingTimer)
+    if (id == kLoadingTimer) {
         Invalidate(FALSE);
-    else
+    } else if (id == kBillLoginTimer) {
+        if (LoginsSoFar() != m_billLogins && !m_refusedBill.IsEmpty()) {
+            const CString bill = m_refusedBill;  // the load forgets the refusal
+            LoadBill(bill);
+        }
+    } else {
         CWnd::OnTimer(id);
+    }
 }
 
 BOOL COrderMarketView::OnEraseBkgnd(CDC*)
@@ -335,7 +367,7 @@ void COrderMarketView::OnPaint()
 LRESULT COrderMarketView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == UM_BILL_LOADED) {
-        OnBillLoaded(wParam != 0);
+        OnBillLoaded(static_cast<int>(wParam));
         return 0;
     }
     if (message == UM_CLOSE_REPLAY_TAB) {

@@ -76,7 +76,13 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void OnBillLoaded(bool failed);
+    // outcome: 0 loaded, 1 failed, 2 refused for the lapsed login.
+    void OnBillLoaded(int outcome);
+    // The bill refused for the lapsed login, asked for again once the user
+    // logged in again (the program's logins when it was asked for).
+    CString m_billId;
+    unsigned m_billLogins = 0;
+    CString m_refusedBill;
     void OpenReplayTab();
     void CloseReplayTab();
     // The replay window's tab, -1 without one.

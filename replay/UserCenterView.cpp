@@ -28,6 +28,9 @@ const char* const kMenuPaths[3] = {"/kvo/nuvora/nuvora.html#/member/ownInfo", "/
 const UINT kMenuIcons[3] = {IDB_UC_PROFILE, IDB_UC_ORDERS, IDB_UC_ACCOUNTS};
 // The operator's home page, opened by the pictures.
 constexpr const char* kHomePath = "/kvo/nuvora/index.html";
+// While a web page stands refused: whether the pages took a new login.
+constexpr UINT_PTR kWebLoginTimer = 1;
+constexpr UINT kWebLoginPollMs = 500;
 
 int& WebTabCounter()
 {
@@ -363,6 +366,10 @@ LRESULT CUserCenterView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CloseTabOfPage(reinterpret_cast<CWnd*>(lParam));
         return 0;
     }
+    if (message == UM_WEB_SESSION) {
+        OnWebSession(wParam != 0, static_cast<unsigned>(lParam));
+        return 0;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -410,6 +417,50 @@ void CUserCenterView::OnPageHide()
     if (!m_billReplay)
         return;
     m_billReplay->OnTabShown(false);
+}
+
+// A web page of a tab finished loading: whether it could show the user's
+// data is asked of the keep-alive, for the page's own reply is the page's.
+void CUserCenterView::OnDocumentComplete()
+{
+    if (GetSafeHwnd())
+        m_sessionProbe.Ask(GetSafeHwnd(), UM_WEB_SESSION, static_cast<LPARAM>(WebLoginsSoFar()));
+}
+
+void CUserCenterView::OnWebSession(bool gone, unsigned webLogins)
+{
+    if (!gone)
+        return;
+    // The pages took a new login since the page loaded: it loads again now.
+    if (WebLoginsSoFar() != webLogins) {
+        ReloadWebTabs();
+        return;
+    }
+    m_webLoginsAtRefusal = webLogins;
+    OfferLoginAgain();
+    SetTimer(kWebLoginTimer, kWebLoginPollMs);
+}
+
+void CUserCenterView::OnTimer(UINT_PTR id)
+{
+    if (id != kWebLoginTimer) {
+        CWnd::OnTimer(id);
+        return;
+    }
+    if (WebLoginsSoFar() == m_webLoginsAtRefusal)
+        return;
+    KillTimer(kWebLoginTimer);
+    ReloadWebTabs();
+}
+
+void CUserCenterView::ReloadWebTabs()
+{
+    IUserCenterParts* parts = GetUserCenterParts();
+    if (!parts)
+        return;
+    for (Page& page : m_pages)
+        if (page.window && parts->IsWebTab(page.window))
+            parts->Reload(page.window);
 }
 
 void CUserCenterView::OnProtocolCommand(const char* command)

@@ -10,6 +10,7 @@
 #include "include/IPagelensView.h"
 #include "platform/ui/Wnd.h"
 #include "replay/BillReplayTab.h"
+#include "replay/LoginRefusal.h"
 #include "replay/UserCenterHost.h"
 #include "replay/UserCenterParts.h"
 #include "replay/WndUserPageMain.h"
@@ -28,6 +29,9 @@ public:
     static constexpr UINT kBillReplayId = 102;
     // Posted to itself: close the tab of the page in the long parameter.
     static constexpr UINT UM_CLOSE_PAGE_TAB = 2002;
+    // Posted by the session probe after a web page loaded: word parameter 1
+    // when the service no longer keeps the session.
+    static constexpr UINT UM_WEB_SESSION = 2003;
 
     CUserCenterView();
     ~CUserCenterView() override;
@@ -43,7 +47,7 @@ public:
     void OnTabClose(int index) override;
     void OnSplitLayout(int rows, int cols) override;
     // IBrowserNotify
-    void OnDocumentComplete() override {}
+    void OnDocumentComplete() override;
     void OnProtocolCommand(const char* command) override;
     void OnBeforeNavigate(const char*) override {}
     void OnTitleChange(const char*) override {}
@@ -78,6 +82,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnSetFocus(CWnd* oldWnd) override;
+    void OnTimer(UINT_PTR id) override;
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -91,6 +96,8 @@ private:
     void LayoutColumn();
     void Draw(CDC* dc);
     void DestroyPage(Page& page);
+    void OnWebSession(bool gone, unsigned webLogins);
+    void ReloadWebTabs();
 
     CWndTabBar m_tabBar;
     std::unique_ptr<CWnd> m_toolbar;
@@ -101,4 +108,9 @@ private:
     // The main view shows this page (it is told when another page shows).
     bool m_pageShown = true;
     CPoint m_hover{-1, -1};
+    // A web page that loaded while the service no longer kept the session
+    // shows the service's refusal: the login is offered, and the web tabs
+    // load again once the pages hold the new login's session.
+    CSessionProbe m_sessionProbe;
+    unsigned m_webLoginsAtRefusal = 0;
 };

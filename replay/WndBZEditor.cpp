@@ -18,6 +18,7 @@
 #include "replay/BiaoZhuListItem.h"
 #include "replay/BiaoZhuResources.h"
 #include "replay/DlgBiaoZhu.h"
+#include "replay/LoginRefusal.h"
 #include "replay/PendingNotePosts.h"
 #include "replay/ReplayShell.h"
 #include "widgets/MyMessageBox.h"
@@ -25,6 +26,9 @@
 namespace {
 
 constexpr UINT_PTR kBlinkTimer = 1;
+// While a save refused for the lapsed login waits: whether the user logged in again.
+constexpr UINT_PTR kSaveLoginTimer = 2;
+constexpr UINT kSaveLoginPollMs = 500;
 constexpr int kToolButton = 26;
 constexpr COLORREF kDefaultColor = RGB(200, 210, 215);
 // The folder segment of voice notes when none was set before.
@@ -362,6 +366,15 @@ void CWndBZEditor::OnKillFocus(CWnd* newWnd)
 
 void CWndBZEditor::OnTimer(UINT_PTR id)
 {
+    if (id == kSaveLoginTimer) {
+        if (LoginsSoFar() != m_saveLogins && !m_sending) {
+            KillTimer(kSaveLoginTimer);
+            m_saveAfterLogin = false;
+            if (!m_pendingVoice.IsEmpty() || HasComposed())
+                StartSave(true);
+        }
+        return;
+    }
     if (id == kBlinkTimer && m_recording) {
         ++m_blink;
         Invalidate(FALSE);
@@ -423,6 +436,11 @@ void CWndBZEditor::StartSave(bool withComposed)
         return;
     m_saveTrade = *trade;
     m_saveBreedName = m_dialog->m_breedName;
+    m_saveLogins = LoginsSoFar();
+    if (m_saveAfterLogin) {
+        m_saveAfterLogin = false;
+        KillTimer(kSaveLoginTimer);
+    }
     DC_LoginInfo user;
     GetTickvault()->GetUserInfo(&user);
     m_saveFolder.Format("order_remark/%s/%s/", user.UserId.c_str(), m_folderSegment.GetString());
@@ -544,12 +562,14 @@ void CWndBZEditor::FinishVoice(NoteInfo note, bool stored)
 {
     // The recording stays for the next save until the store holds it.
     if (!stored) {
+        if (OfferLoginForFailedSave())
+            return;
         ::MyMessageBox("语音上传失败", nullptr, 0);
     } else {
         DropVoice(false);
         note.sound = m_uploadObject;
         note.datetime = GetLocalTime64();
-        if (!PostNote(note))
+        if (!PostNote(note) && !OfferLoginForFailedSave())
             ::MyMessageBox("发送数据失败", nullptr, 0);
     }
     Invalidate(FALSE);
@@ -561,6 +581,9 @@ void CWndBZEditor::FinishVoice(NoteInfo note, bool stored)
 
 void CWndBZEditor::FinishText(NoteInfo note, bool stored)
 {
+    // A picture refused with the session keeps the note for the next login.
+    if (!stored && !m_picture.IsEmpty() && OfferLoginForFailedSave())
+        return;
     // A picture the store did not take leaves the note without one.
     const bool pictureLost = !m_picture.IsEmpty() && !stored;
     if (!m_picture.IsEmpty())
@@ -575,7 +598,23 @@ void CWndBZEditor::FinishText(NoteInfo note, bool stored)
         Invalidate(FALSE);
         return;
     }
-    ::MyMessageBox("发送数据失败", nullptr, 0);
+    if (!OfferLoginForFailedSave())
+        ::MyMessageBox("发送数据失败", nullptr, 0);
+}
+
+// Asked only after a failure, of a save the user already waited for.
+bool CWndBZEditor::OfferLoginForFailedSave()
+{
+    if (!SessionGone())
+        return false;
+    // The rest of this save goes with the next one.
+    m_textAfterVoice = false;
+    m_saveAfterLogin = true;
+    if (LoginsSoFar() == m_saveLogins)
+        OfferLoginAgain();
+    if (GetSafeHwnd())
+        SetTimer(kSaveLoginTimer, kSaveLoginPollMs);
+    return true;
 }
 
 BOOL CWndBZEditor::OnEraseBkgnd(CDC*)

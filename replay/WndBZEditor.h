@@ -110,6 +110,11 @@ private:
     void FinishSend(bool stored);
     void FinishVoice(NoteInfo note, bool stored);
     void FinishText(NoteInfo note, bool stored);
+    // A save that failed because the service no longer keeps the session:
+    // the login is offered in place of the failure, and the note is saved
+    // again once the user logged in again (its text, picture and recording
+    // stay in the editor until then). False when the session is kept.
+    bool OfferLoginForFailedSave();
     bool PostNote(const NoteInfo& note);
     // Deletes the pending recording; with report, says that recording failed.
     void DropVoice(bool report);
@@ -147,6 +152,10 @@ private:
     bool m_textAfterVoice = false;
     CString m_uploadObject;
     CUploadWait m_uploadWait;
+    // The program's logins when the save began, and whether a save refused
+    // for the lapsed login waits for the next one.
+    unsigned m_saveLogins = 0;
+    bool m_saveAfterLogin = false;
     bool m_recording = false;
     DWORD m_recordStart = 0;
     bool m_recordError = false;

@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "include/ILoginRenewal.h"
 #include "include/ITickvault.h"
-#include "include/InstalledService.h"
 #include "platform/base/CTime.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Messaging.h"
@@ -17,6 +15,7 @@
 #include "replay/ProtocolCommand.h"
 #include "replay/ReplayShell.h"
 #include "replay/ReplyHelpers.h"
+#include "widgets/MyMessageBox.h"
 
 CWndUserPageMain* AccountPageInstance = nullptr;
 
@@ -24,6 +23,12 @@ namespace {
 
 constexpr UINT_PTR kRequestTimer = 1;
 constexpr UINT_PTR kDotsTimer = 2;
+// While a refusal for the lapsed login stands: whether the user logged in again.
+constexpr UINT_PTR kLoginTimer = 3;
+constexpr UINT kLoginPollMs = 500;
+// After a busy service's refusal: the next try.
+constexpr UINT_PTR kRetryTimer = 4;
+constexpr UINT kBusyRetryMs = 5000;
 
 } // namespace
 
@@ -83,9 +88,22 @@ const AccountProduct* CWndUserPageMain::CurrentAccount() const
     return &m_accounts[static_cast<std::size_t>(m_current)];
 }
 
+// Every load starts here: replies to earlier loads are dropped from now on,
+// and a refusal of an earlier one no longer stands.
+void CWndUserPageMain::BeginLoad()
+{
+    ++m_load;
+    m_loadLogins = LoginsSoFar();
+    m_refusal = Refusal::None;
+    if (GetSafeHwnd()) {
+        KillTimer(kLoginTimer);
+        KillTimer(kRetryTimer);
+    }
+}
+
 void CWndUserPageMain::StartLoad()
 {
-    ++m_load;  // replies to earlier loads are dropped from now on
+    BeginLoad();
     m_state = 0;
     m_needsRefresh = false;
     m_busy = true;
@@ -142,7 +160,25 @@ void CWndUserPageMain::OnTimer(UINT_PTR id)
         }
     } else if (id == kDotsTimer) {
         Invalidate(FALSE);
+    } else if (id == kLoginTimer) {
+        if (LoginsSoFar() != m_loadLogins)
+            Reload();
+    } else if (id == kRetryTimer) {
+        Reload();
     }
+}
+
+void CWndUserPageMain::Reload()
+{
+    if (!CurrentAccount()) {
+        StartLoad();
+        return;
+    }
+    BeginLoad();
+    m_busy = true;
+    m_state = 1;
+    SetTimer(kRequestTimer, 10);
+    SetTimer(kDotsTimer, 50);
 }
 
 // Each reply is matched to the request it answers: its kind comes from the
@@ -162,12 +198,16 @@ void CWndUserPageMain::OnUrlResponse(CString url, CString text)
     }
     if (m_stop || request.load != m_load.load())
         return;
-    ParseReplyOf(request.kind, text);
+    Refusal refusal = Refusal::None;
+    ParseReplyOf(request.kind, text, &refusal);
     if (m_stop)
         return;
     if (request.kind == kTradeList)
         m_busy = false;
-    ::PostMessage(GetSafeHwnd(), UM_USERPAGE_REPLY, static_cast<WPARAM>(request.kind), 0);
+    // The long parameter: the load and the refusal, so that the window
+    // tells only the refusals of the load it shows.
+    const LPARAM tag = static_cast<LPARAM>(request.load) * 4 + static_cast<LPARAM>(refusal);
+    ::PostMessage(GetSafeHwnd(), UM_USERPAGE_REPLY, static_cast<WPARAM>(request.kind), tag);
 }
 
 bool CWndUserPageMain::ParseReply(const CString& url, const CString& text)
@@ -184,21 +224,17 @@ bool CWndUserPageMain::ParseReply(const CString& url, const CString& text)
     return ParseReplyOf(kind, text);
 }
 
-bool CWndUserPageMain::ParseReplyOf(int kind, const CString& text)
+bool CWndUserPageMain::ParseReplyOf(int kind, const CString& text, Refusal* refusal)
 {
     Json::Value root;
     const bool passed = ParseJsonReply(text, root);
+    // Asked here, on the reply's thread, never on the user's.
+    if (refusal && !m_stop)
+        *refusal = ReadRefusal(passed, root);
     if (kind == kTradeList && !passed) {
         m_handover.OfferTrades({});  // a failed list leaves the table empty
         return false;
     }
-    // JSON with a status that is not true: the service refused. It refused
-    // the login only when it no longer keeps the session alive; a service
-    // that does (a busy one) failed as any failure does. Asked here, on the
-    // reply's thread, never on the user's.
-    if (kind == kUserView)
-        m_userViewRefused = !passed && root.isObject() && root.isMember("status") && !m_stop &&
-                            GetTickvault()->CheckWebSession(true) != DC_SESSION_OK;
     if (!passed)
         return false;
     // A reply whose members have other types than the service's (a number
@@ -294,13 +330,14 @@ void CWndUserPageMain::SwapInNoteList()
 LRESULT CWndUserPageMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == UM_USERPAGE_REPLY) {
-        OnReply(static_cast<int>(wParam));
+        const auto tag = static_cast<std::uint64_t>(lParam);
+        OnReply(static_cast<int>(wParam), static_cast<unsigned>(tag / 4), static_cast<Refusal>(tag % 4));
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CWndUserPageMain::OnReply(int kind)
+void CWndUserPageMain::OnReply(int kind, unsigned load, Refusal refusal)
 {
     if (kind == kUserView) {
         bool none = false;
@@ -312,10 +349,6 @@ void CWndUserPageMain::OnReply(int kind)
             m_busy = false;
             m_needsRefresh = true;
             KillTimer(kDotsTimer);
-            // The user opened the page: a refusal offers the login again.
-            ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get();
-            if (m_userViewRefused.exchange(false) && renewal)
-                renewal->OfferLogin();
         } else {
             m_state = 1;
             SetTimer(kRequestTimer, 10);
@@ -330,18 +363,57 @@ void CWndUserPageMain::OnReply(int kind)
     } else if (kind == kNoteList) {
         SwapInNoteList();
     }
+    if (refusal != Refusal::None && load == m_load.load())
+        OnRefused(refusal);
     Invalidate(FALSE);
+}
+
+// A refused load is told in place of the page's data. The lapsed login is
+// offered once per load (the user made it: opened the page, chose another
+// account, refreshed), unless the user logged in again since it started;
+// the page asks again as soon as the login is back.
+void CWndUserPageMain::OnRefused(Refusal refusal)
+{
+    if (m_refusal == Refusal::LoginLapsed)
+        return;  // told already; a busy answer among the refusals changes nothing
+    m_refusal = refusal;
+    if (refusal == Refusal::Busy) {
+        SetTimer(kRetryTimer, kBusyRetryMs);
+        return;
+    }
+    KillTimer(kRetryTimer);
+    if (LoginsSoFar() != m_loadLogins) {
+        Reload();
+        return;
+    }
+    if (m_offeredLoad != m_load.load()) {
+        m_offeredLoad = m_load.load();
+        OfferLoginAgain();
+    }
+    SetTimer(kLoginTimer, kLoginPollMs);
+}
+
+bool CWndUserPageMain::TellRefusal()
+{
+    if (m_refusal == Refusal::None)
+        return false;
+    if (m_refusal == Refusal::LoginLapsed)
+        OfferLoginAgain();
+    else
+        ::MyMessageBox(RefusalText(m_refusal), nullptr, 0);
+    return true;
 }
 
 void CWndUserPageMain::ChooseAccount(const CString& id)
 {
     m_filter.Active = false;
+    // The current account again loads again only when it was refused.
     const AccountProduct* current = CurrentAccount();
-    if (current && current->Id == id)
+    if (current && current->Id == id && m_refusal == Refusal::None)
         return;
     for (std::size_t i = 0; i < m_accounts.size(); ++i) {
         if (m_accounts[i].Id == id) {
-            ++m_load;
+            BeginLoad();
             m_current = static_cast<int>(i);
             m_busy = true;
             m_state = 1;

@@ -22,6 +22,7 @@
 #include "platform/ui/Wnd.h"
 #include "replay/AccountTradeList.h"
 #include "replay/DlgBiaoZhu.h"
+#include "replay/LoginRefusal.h"
 #include "replay/TradeDetail.h"
 #include "replay/TradeFilter.h"
 #include "replay/UserCenterHost.h"
@@ -70,7 +71,8 @@ public:
     void OnUrlResponse(CString url, CString text) override;
     // Reads a reply as the kind that its url names.
     bool ParseReply(const CString& url, const CString& text);
-    bool ParseReplyOf(int kind, const CString& text);
+    // refusal (optional) gets whether the service refused the reply, and why.
+    bool ParseReplyOf(int kind, const CString& text, Refusal* refusal = nullptr);
     bool OnDeleteItem(CString key, CString text) override;
     void LoadAlbumDetail(const CString& albumId);
     void DrawOverview(CDC* dc);
@@ -83,14 +85,18 @@ public:
     void ChooseAlbum(const CString& key);
     // Opens the annotation dialog on a row (the note cell's double click).
     void OpenNotes(int row);
+    // A refused load: the user is told (and offered the login) instead of
+    // seeing no trades. False when the page holds no refusal.
+    bool TellRefusal();
 
     // State, read by the owner and by tests.
     std::atomic<int> m_state{0};
     std::atomic<bool> m_busy{false};
     bool m_needsRefresh = true;
-    // The service refused the account list (it knows no login of the
-    // program any more): the login is offered again.
-    std::atomic<bool> m_userViewRefused{false};
+    // The service refused a request of the current load: the page says so
+    // in place of its data and asks again once the login is back (a lapsed
+    // login, offered once per load) or after a pause (a busy service).
+    Refusal m_refusal = Refusal::None;
     std::atomic<bool> m_loaded{false};
     std::atomic<bool> m_stop{false};
     std::vector<AccountProduct> m_accounts;
@@ -135,6 +141,10 @@ public:
     // The load whose trade list is swapped in: its note list, the whole of the
     // account's notes, replaces their notes only then.
     unsigned m_tradesOfLoad = ~0u;
+    // The program's logins when the current load started, and the last load
+    // that offered the login.
+    unsigned m_loadLogins = 0;
+    unsigned m_offeredLoad = ~0u;
     CAccountTradeHandover m_handover;
 
     const AccountProduct* CurrentAccount() const;
@@ -163,7 +173,13 @@ private:
     void RequestAccount();
     void SwapInTradeList();
     void SwapInNoteList();
-    void OnReply(int kind);
+    void OnReply(int kind, unsigned load, Refusal refusal);
+    void OnRefused(Refusal refusal);
+    // Asks for the current account again (the account list first when
+    // there is none), as a new load.
+    void Reload();
+    void BeginLoad();
+    void DrawRefusal(CDC* dc);
     bool ReadAccountList(const Json::Value& root);
     bool ReadTradeList(const Json::Value& root);
     bool ReadNoteList(const Json::Value& root);

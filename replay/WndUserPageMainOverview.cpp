@@ -320,7 +320,16 @@ void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
         WebBaseUrl() + "/kvo/data/xAlbum!listAlbumDetail.action?albumid=" +
         EncodeQueryValue(albumId));
     Json::Value root;
-    if (!ParseJsonReply(reply, root))
+    const bool passed = ParseJsonReply(reply, root);
+    if (const Refusal refusal = ReadRefusal(passed, root); refusal != Refusal::None) {
+        // The user's choice: refused, it is told (and the login offered) as
+        // a refused load is, and the page asks again.
+        m_offeredLoad = ~0u;
+        OnRefused(refusal);
+        Invalidate(FALSE);
+        return;
+    }
+    if (!passed)
         return;
     CScopeLock lock(m_dataLock);
     std::set<std::int64_t>& album = m_albumTrades[albumId];
@@ -339,8 +348,15 @@ bool CWndUserPageMain::OnDeleteItem(CString key, CString)
                                                                EncodeQueryValue(key));
     // The album stays on the page, and in the list, unless the service
     // confirms that it is gone.
+    // Refused for the lapsed login, the deletion is not made again by itself:
+    // the user logs in and deletes again.
     Json::Value root;
-    if (!ParseJsonReply(reply, root)) {
+    const bool passed = ParseJsonReply(reply, root);
+    if (!passed && ReadRefusal(passed, root) == Refusal::LoginLapsed) {
+        OfferLoginAgain();
+        return false;
+    }
+    if (!passed) {
         ::MyMessageBox("删除专辑失败", nullptr, 0);
         return false;
     }

@@ -180,10 +180,37 @@ void CWndUserPageMain::DrawPage(CDC* dc)
         DrawOverview(dc);
         DrawList(dc);
     }
-    if (m_accounts.empty() && m_loaded)
-        DrawNoAccount(dc);
-    else if (m_busy)
+    if (m_busy)
         DrawLoadingDots(dc, TRUE, client);
+    else if (m_refusal != Refusal::None)
+        DrawRefusal(dc);
+    else if (m_accounts.empty() && m_loaded)
+        DrawNoAccount(dc);
+}
+
+// A refused load hides what the page held before (another account's
+// figures, an empty table) behind the reason; the account selector stays
+// in view, for the user may choose another account.
+void CWndUserPageMain::DrawRefusal(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (m_accountBox.IsRectEmpty()) {
+        FillDimRect(dc, client);
+    } else {
+        const int below = m_accountBox.bottom + 2;
+        FillDimRect(dc, CRect(client.left, below, client.right, client.bottom));
+        FillDimRect(dc, CRect(client.left, client.top, m_accountBox.left - 2, below));
+        FillDimRect(dc, CRect(m_accountBox.right + 2, client.top, client.right, below));
+    }
+    const CRect panel(client.CenterPoint().x - 250, client.CenterPoint().y - 60, client.CenterPoint().x + 250,
+                      client.CenterPoint().y + 60);
+    COLORREF light = RGB(33, 43, 57);
+    ShadeColor(light, 15);
+    FillGradientRoundRect(dc, light, RGB(33, 43, 57), 90, 10, panel.left, panel.top, panel.right, panel.bottom);
+    LOGFONT font{};
+    GetAppFont(130, 700)->GetLogFont(&font);
+    DrawTextAA(dc, RefusalText(m_refusal), RGB(200, 210, 220), panel, 1, &font);
 }
 
 void CWndUserPageMain::DrawBox(CDC* dc, const CRect& box, int radius, COLORREF hoverBorder)
@@ -224,8 +251,10 @@ void CWndUserPageMain::DrawTableStrip(CDC* dc)
     const CRect& t = m_tableArea;
     const CRect allLabel(t.left + 28, m_checkAll.top, t.left + 68, m_checkAll.bottom);
     DrawTextAA(dc, "全选", RGB(170, 190, 200), allLabel, 0, &font);
+    // A refused list holds no count of the account's trades.
     CString count;
-    count.Format("选中%d条 共有%d条数据", static_cast<int>(m_list.Checked.size()), rows);
+    if (m_refusal == Refusal::None)
+        count.Format("选中%d条 共有%d条数据", static_cast<int>(m_list.Checked.size()), rows);
     DrawTextAA(dc, count, RGB(220, 225, 230), CRect(t.left + 150, m_checkAll.top, t.right - 220, m_checkAll.bottom), 0,
                &font);
     DrawBox(dc, m_replayButton, 4, RGB(240, 240, 0));
@@ -546,6 +575,8 @@ void CWndUserPageMain::StartBillReplay()
     const AccountProduct* account = CurrentAccount();
     if (!account)
         return;
+    if (TellRefusal())
+        return;
     if (m_list.Checked.empty()) {
         ::MyMessageBox("请勾选要回放的账单", "提示", 0);
         return;
@@ -570,7 +601,7 @@ void StartAccountBillReplay()
 {
     WaitCursor wait;
     CWndUserPageMain* page = AccountPageInstance;
-    if (!page)
+    if (!page || page->TellRefusal())
         return;
     if (page->m_trades.empty() || page->m_list.Rows.empty()) {
         ::MyMessageBox("当前账户没有账单，或账单还未初始化完毕", nullptr, 0);

@@ -85,8 +85,17 @@ void CConnectionWatch::TellExpiry()
     // session at once, and the next check comes a full interval later.
     m_expiryTold = m_lapsed = false;
     ++m_logins;
+    m_webReloginDue = true;
     m_lastRelogin = 0;
     m_lastSessionCheck = GetTickCount();
+}
+
+void CConnectionWatch::OnReloginLoaded()
+{
+    if (!m_webReloginLoading || m_webReloginDue)
+        return;
+    m_webReloginLoading = false;
+    m_webLogins = m_logins;
 }
 
 bool CConnectionWatch::SessionWatchdog()
@@ -135,6 +144,10 @@ void CConnectionWatch::OnTick()
         (problem && now - m_lastRelogin > kProblemReloginInterval)) {
         CString address = m_hooks.webLoginRequest(first || problem).c_str();
         m_hooks.loadRelogin(address);
+        if (m_webReloginDue) {
+            m_webReloginDue = false;
+            m_webReloginLoading = true;
+        }
         // The by-token address carries the session token: it is masked in the log.
         WriteLog("Web relogin: " + ZolvaHttpClient::MaskSecrets(address));
         m_lastRelogin = now;

@@ -58,6 +58,11 @@ public:
     void OfferLogin(unsigned loginsSeen);
     // How often the user logged in again from the offer.
     unsigned Logins() const { return m_logins; }
+    // How many of those logins the embedded web pages took: the relogin
+    // address loaded after the login finished loading.
+    unsigned WebLogins() const { return m_webLogins; }
+    // The relogin address finished loading in the hidden web view.
+    void OnReloginLoaded();
     // The login is known to have lapsed: the token was refused, or a
     // request, until the user logs in again or the session answers.
     bool LoginLapsed() const { return m_lapsed; }
@@ -82,6 +87,10 @@ public:
     // The expiry message or the login dialog is open.
     bool m_offering = false;
     unsigned m_logins = 0;
+    unsigned m_webLogins = 0;
+    // A login waits for the web pages: its relogin is due, or loading.
+    bool m_webReloginDue = false;
+    bool m_webReloginLoading = false;
 
 private:
     void Run(std::function<int()> work, std::function<void(int)> done);

@@ -22,6 +22,16 @@ void CLoginRenewal::OfferLogin()
         ::PostMessage(m_bar->GetSafeHwnd(), CWqStateBar::UM_OFFER_LOGIN, m_bar->m_watch->Logins(), 0);
 }
 
+unsigned CLoginRenewal::Logins()
+{
+    return m_bar && m_bar->m_watch ? m_bar->m_watch->Logins() : 0;
+}
+
+unsigned CLoginRenewal::WebLogins()
+{
+    return m_bar && m_bar->m_watch ? m_bar->m_watch->WebLogins() : 0;
+}
+
 CLoginRenewal* GetLoginRenewalService()
 {
     static CLoginRenewal service;

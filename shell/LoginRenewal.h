@@ -16,6 +16,8 @@ public:
 
     bool LoginLapsed() override;
     void OfferLogin() override;
+    unsigned Logins() override;
+    unsigned WebLogins() override;
 
 private:
     CWqStateBar* m_bar = nullptr;

@@ -42,11 +42,25 @@ void ForcedLogout()
     ExitProgram(0);
 }
 
+// A minimised program brings its main window back before it asks the user
+// anything: the box and the dialog never stand alone over other programs.
+// A window hidden by the boss key stays hidden.
+void BringMainWindowBack()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->IsWindowVisible() || !main->IsIconic())
+        return;
+    // A window minimised from its full size comes back at its full size.
+    main->ShowWindow(main->IsZoomed() ? SW_MAXIMIZE : SW_RESTORE);
+    ::SetForegroundWindow(main->GetSafeHwnd());
+}
+
 // The service forgot the session: the user is told so and logs in again in
 // the login dialog, which brings the centre a new session (history, the
 // cloud store and the web pages need it). True when logged in again.
 bool LoginAgain()
 {
+    BringMainWindowBack();
     MyMessageBox(kLoginExpiredText, nullptr, 0);
     CDlgLogin login;
     return login.DoModal() == IDOK;
@@ -137,6 +151,8 @@ int CWqStateBar::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     EnsureAppResources();
+    m_reloginSink.bar = this;
+    m_webView.m_pSink = &m_reloginSink;
     m_webView.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, kWebViewId);
     if (!m_watch) {
         m_watch = std::make_unique<CConnectionWatch>(DefaultHooks());

@@ -21,9 +21,21 @@ public:
 
     CRect m_rcConnection;
     std::unique_ptr<CConnectionWatch> m_watch;
-    // Hidden, without a sink: loading the relogin address in it keeps the
-    // web session of the embedded pages alive (they share its cookies).
+    // Hidden: loading the relogin address in it keeps the web session of
+    // the embedded pages alive (they share its cookies). It tells the watch
+    // when a page finished loading; its page commands are dropped.
     CWndPagelens m_webView;
+    struct ReloginSink : IBrowserNotify {
+        CWqStateBar* bar = nullptr;
+        void OnDocumentComplete() override
+        {
+            if (bar && bar->m_watch)
+                bar->m_watch->OnReloginLoaded();
+        }
+        void OnProtocolCommand(const char*) override {}
+        void OnBeforeNavigate(const char*) override {}
+        void OnTitleChange(const char*) override {}
+    } m_reloginSink;
 
     // The hooks the bar gives its watch; tests replace parts of them.
     CConnectionWatch::Hooks DefaultHooks();

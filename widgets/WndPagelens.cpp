@@ -209,6 +209,8 @@ void CWndPagelens::OnDocumentComplete()
 {
     if (GetSafeHwnd())
         SetTimer(kShowTimer, kShowDelayMs);
+    if (m_pSink)
+        m_pSink->OnDocumentComplete();
 }
 
 void CWndPagelens::OnBeforeNavigate(const char* url)

@@ -25,6 +25,17 @@
 #include "shell/ChildView.h"
 #include "shell/ConnectionWatch.h"
 #include "shell/DlgLogin.h"
+#include "common/ZolvaHttpClient.h"
+#include "replay/ReplayShell.h"
+#include "replay/BillDecoder.h"
+#include "replay/ReplyHelpers.h"
+#include "replay/UserCenterView.h"
+#include "replay/WndUserPageMain.h"
+#include "widgets/PopupList.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -44,8 +55,59 @@ std::string Difference(CCChartCtrl& chart, StandaloneChart& fresh)
     return {};
 }
 
+// The trade Ids of an account as wqsim lists them: the first field of each
+// record of its packed list.
+std::set<std::int64_t> WqsimTradeIds(const CString& pid)
+{
+    const CString reply =
+        ZolvaHttpClient::Instance()->OpenUrl(WebBaseUrl() + "/kvo/data/xperformance!tradeDetail.action?pid=" + pid);
+    Json::Value root;
+    std::string text;
+    if (!ParseJsonReply(reply, root) || !DecodePackedPayload(GetTickvault(), root["data"].asString(), &text))
+        return {};
+    std::set<std::int64_t> ids;
+    std::string record;
+    std::istringstream records(text);
+    while (std::getline(records, record, ',')) {
+        record.erase(std::remove_if(record.begin(), record.end(), [](char c) { return c == '"' || c == '[' || c == ']'; }),
+                     record.end());
+        ids.insert(std::atoll(record.substr(0, record.find('|')).c_str()));
+    }
+    return ids;
+}
+
+std::set<std::int64_t> TradeIdsOf(CWndUserPageMain& page)
+{
+    std::set<std::int64_t> ids;
+    for (std::int64_t id : page.m_list.Rows)
+        ids.insert(id);
+    return ids;
+}
+
 class LapsedLoginScenario : public AppScenario {
 protected:
+    // Picks the account by its name from the list the account box drops.
+    void ChooseAccountByHand(CWndUserPageMain& page, const char* name)
+    {
+        bool picked = false;
+        RunSoon([&] {
+            CPopupList* list = nullptr;
+            if (!WaitUntil([&] {
+                    list = FindVisible<CPopupList>();
+                    return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
+                }))
+                return;
+            for (const auto& item : list->m_items)
+                if (item.text == name) {
+                    Click(list, item.rect.CenterPoint());
+                    picked = true;
+                    return;
+                }
+            list->EndDialog(IDCANCEL);
+        });
+        Click(&page, page.m_accountBox.CenterPoint());
+        ASSERT_TRUE(picked) << "the account list has no " << name;
+    }
     // The service forgets the login; the watch finds the token refused and
     // tells the user, who closes the login dialog.
     void ForgetTheLoginAndDecline()
@@ -54,19 +116,25 @@ protected:
         Control("/_wqsim/expire-credentials");
         CString told;
         bool declined = false;
-        AnswerNextMessageBox(IDOK, &told, 90000);
-        RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
-                     [&] {
-                         CDlgLogin* dlg = FindVisible<CDlgLogin>();
-                         ASSERT_TRUE(WaitUntil([&] { return !dlg->m_rcClose.IsRectEmpty(); }));
-                         declined = true;
-                         Click(dlg, dlg->m_rcClose.CenterPoint());
-                     },
-                     "login dialog", 90000);
+        DeclineWhenOffered(&told, &declined);
         CheckSessionNow();
         ASSERT_TRUE(WaitUntil([&] { return declined && !FindVisible<CDlgLogin>(); }, 90000))
             << "the expired login was not told";
         EXPECT_EQ(told, "登录已失效，请重新登录");
+    }
+    // The login dialog that shows next is closed; *told gets the message
+    // box's text before it.
+    void DeclineWhenOffered(CString* told, bool* declined)
+    {
+        AnswerNextMessageBox(IDOK, told, 90000);
+        RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
+                     [this, declined] {
+                         CDlgLogin* dlg = FindVisible<CDlgLogin>();
+                         ASSERT_TRUE(WaitUntil([&] { return !dlg->m_rcClose.IsRectEmpty(); }));
+                         *declined = true;
+                         Click(dlg, dlg->m_rcClose.CenterPoint());
+                     },
+                     "login dialog", 90000);
     }
     // The login dialog that shows next is filled in and its login clicked;
     // *told gets the message box's text before it.
@@ -157,6 +225,80 @@ TEST_F(LapsedLoginScenario, TheAccountPageOpenedAfterADeclinedLoginOffersTheLogi
     EXPECT_EQ(toldAgain, "登录已失效，请重新登录");
     ClickPageTab(0);
     EXPECT_NE(OpenAccountPage(), nullptr) << "the account page lists nothing after logging in again";
+}
+
+// The account switch on the user centre, 稳健一号 to 进取二号 and back,
+// after the service forgot the login and the user declined it: each choice
+// is refused, and the page says so instead of showing an account without
+// trades, and offers the login. Logged in at the second offer, the page
+// comes back with the chosen account's trades, those wqsim holds, without
+// another gesture.
+TEST_F(LapsedLoginScenario, AnAccountSwitchOffersTheLoginAndThePageComesBackWithTheAccountsTrades)
+{
+    LoginAsDemo();
+    CWndUserPageMain* page = OpenAccountPage();
+    ASSERT_NE(page, nullptr) << "the account page listed no trades";
+    ASSERT_EQ(page->CurrentAccount()->Name, "稳健一号");
+    const CString first = page->CurrentAccount()->Id;
+    ForgetTheLoginAndDecline();
+
+    CString told;
+    bool declined = false;
+    DeclineWhenOffered(&told, &declined);
+    ChooseAccountByHand(*page, "进取二号");
+    ASSERT_TRUE(WaitUntil([&] { return declined && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the refused account did not offer the login";
+    EXPECT_EQ(told, "登录已失效，请重新登录");
+    EXPECT_TRUE(WaitUntil([&] { return !page->m_busy && page->m_refusal == Refusal::LoginLapsed; }))
+        << "the page shows the refused account as one without trades";
+    Screenshot("LapsedLoginScenario.AccountRefused");
+
+    CString toldAgain;
+    bool loggedIn = false;
+    LogInWhenOffered(&toldAgain, &loggedIn);
+    ChooseAccountByHand(*page, "稳健一号");
+    ASSERT_TRUE(WaitUntil([&] { return loggedIn && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the declined login was not offered again by the next choice";
+    EXPECT_EQ(toldAgain, "登录已失效，请重新登录");
+    ASSERT_TRUE(WaitUntil([&] {
+        return page->m_refusal == Refusal::None && !page->m_busy && !page->m_list.Rows.empty();
+    }, 60000)) << "the page did not come back after the login";
+    EXPECT_EQ(page->CurrentAccount()->Id, first);
+    EXPECT_EQ(TradeIdsOf(*page), WqsimTradeIds(first));
+    Screenshot("LapsedLoginScenario.AccountBack");
+}
+
+// 个人资料 opened on the user centre after the service forgot the login and
+// the user declined it: the page shows the service's refusal, and the login
+// is offered. Logged in, the page loads again by itself and shows the
+// user's data: the tab's caption follows the title of wqsim's page, "提示"
+// over a refusal, "个人资料" over the data.
+TEST_F(LapsedLoginScenario, AWebPageOfTheUserCentreRefusedOffersTheLoginAndLoadsAgainOnceLoggedIn)
+{
+    LoginAsDemo();
+    CWndUserPageMain* page = OpenAccountPage();
+    ASSERT_NE(page, nullptr) << "the account page listed no trades";
+    auto* centre = dynamic_cast<CUserCenterView*>(page->GetParent());
+    ASSERT_NE(centre, nullptr);
+    ForgetTheLoginAndDecline();
+
+    CString told, captionAtOffer;
+    bool loggedIn = false;
+    // What the page shows once its script has the service's answer.
+    LogInWhenOffered(&told, &loggedIn, [&] {
+        WaitUntil([&] {
+            captionAtOffer = centre->TabBar().GetTabCount() > 1 ? centre->TabBar().GetTabCaption(1) : CString();
+            return captionAtOffer == "提示" || captionAtOffer == "个人资料";
+        });
+    });
+    Click(centre, centre->m_menuButtons[0].CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return loggedIn && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the refused web page did not offer the login";
+    EXPECT_EQ(told, "登录已失效，请重新登录");
+    EXPECT_EQ(captionAtOffer, "提示") << "the page was not refused when the login was offered";
+    EXPECT_TRUE(WaitUntil([&] { return centre->TabBar().GetTabCaption(1) == "个人资料"; }, 60000))
+        << "the page did not load again after the login: " << centre->TabBar().GetTabCaption(1).GetString();
+    Screenshot("LapsedLoginScenario.WebPageBack");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "include/ITickvault.h"
+#include "platform/base/Clock.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/ChartCtrl.h"
 #include "quotes/GridStyle.h"
@@ -20,7 +21,10 @@
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
 #include "shell/ChildView.h"
+#include "shell/ConnectionWatch.h"
 #include "shell/DlgLogin.h"
+#include "shell/MainFrame.h"
+#include "tests/platform/ui/X11Desktop.h"
 
 namespace {
 
@@ -78,6 +82,47 @@ TEST_F(SessionExpiryScenario, ExpiredLoginIsToldAndTheLoginDialogBringsTheHistor
     EXPECT_TRUE(WaitUntil([&] { return chart.HeldBarCount() > 0 && !chart.HistoryFailed(); }, 120000))
         << "the history did not load after logging in again";
     EXPECT_FALSE(chart.LoadNote().IsWindowVisible());
+}
+
+// The login found lapsed while the program lies minimised: its main window
+// comes back, at the size it had, before the message and the login dialog
+// rise; they never stand alone over other programs.
+TEST_F(SessionExpiryScenario, OnAMinimisedProgramTheMainWindowComesBackBeforeTheLoginIsOffered)
+{
+    LoginAsDemo();
+    CMainFrame* main = MainFrame();
+    ASSERT_NE(main, nullptr);
+    const bool zoomed = main->IsZoomed() != FALSE;
+    const xdesk::XWindow native = xdesk::NativeOf(main);
+    main->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] {
+        return main->IsIconic() && (!xdesk::Running() || xdesk::WmState(native) == xdesk::kIconic);
+    })) << "the main window did not go down";
+
+    Control("/_wqsim/forget-sessions");
+    CString told;
+    bool iconicAtMessage = true;
+    bool declined = false;
+    AnswerNextMessageBox(IDOK, &told, 90000, [&] { iconicAtMessage = main->IsIconic() != FALSE; });
+    RunWhenShown([] { return uitest::FindVisible<CDlgLogin>() != nullptr; },
+                 [&] {
+                     CDlgLogin* dlg = FindVisible<CDlgLogin>();
+                     ASSERT_TRUE(WaitUntil([&] { return !dlg->m_rcClose.IsRectEmpty(); }));
+                     declined = true;
+                     Click(dlg, dlg->m_rcClose.CenterPoint());
+                 },
+                 "login dialog", 90000);
+    // The watch's next session check comes now instead of a minute later.
+    MainView().m_stateBar.m_watch->m_lastSessionCheck = GetTickCount() - CConnectionWatch::kSessionCheckInterval;
+    ASSERT_TRUE(WaitUntil([&] { return declined && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the expired login was not told";
+    EXPECT_EQ(told, "登录已失效，请重新登录");
+    EXPECT_FALSE(iconicAtMessage) << "the message rose over a minimised program";
+    EXPECT_FALSE(main->IsIconic());
+    EXPECT_EQ(main->IsZoomed() != FALSE, zoomed);
+    if (xdesk::Running())
+        EXPECT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kNormal; }))
+            << "the window manager still holds the main window minimised";
 }
 
 }  // namespace

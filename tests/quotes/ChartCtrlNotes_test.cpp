@@ -34,6 +34,8 @@ public:
         return lapsed.load();
     }
     void OfferLogin() override { ++offers; }
+    unsigned Logins() override { return 0; }
+    unsigned WebLogins() override { return 0; }
 
     std::atomic<bool> lapsed{true};
     std::atomic<int> asked{0};

@@ -60,29 +60,108 @@ protected:
     std::unique_ptr<CWndUserPageMain> page;
 };
 
-// The program's side of a lapsed login: counts the offers of the login.
-class CountingRenewal : public ILoginRenewal {
-public:
-    bool LoginLapsed() override { return false; }
-    void OfferLogin() override { ++offers; }
-    std::atomic<int> offers{0};
-};
-
 } // namespace
 
 // A false status from a service that still keeps the session alive (busy)
 // is no lapsed login: the page says nothing of the login and offers none.
-TEST_F(AccountPageWeb, AnAccountListRefusedByABusyServiceOffersNoLogin)
+// It says so, and asks again: once the service answers, the page lists the
+// account.
+TEST_F(AccountPageWeb, AnAccountListRefusedByABusyServiceOffersNoLoginAndIsAskedAgain)
 {
     CountingRenewal renewal;
-    InstalledService<ILoginRenewal>::Install(&renewal);
     ControlWqsim(*sim, "/_wqsim/fault?web.status-false=xuser!view");
     page = std::make_unique<CWndUserPageMain>();
     ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
-    const bool answered = uitest::PumpUntil([&] { return !page->m_busy && page->m_needsRefresh; }, 15000);
-    InstalledService<ILoginRenewal>::Install(nullptr);
-    ASSERT_TRUE(answered) << "the refused account list was never handled";
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_needsRefresh; }, 15000))
+        << "the refused account list was never handled";
     EXPECT_EQ(renewal.offers.load(), 0) << "a busy service's refusal offered the login";
+    EXPECT_EQ(page->m_refusal, Refusal::Busy) << "the refusal was shown as no data";
+    ControlWqsim(*sim, "/_wqsim/fault?clear=1");
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !page->m_trades.empty(); }, 30000))
+        << "the refused list was not asked for again";
+    EXPECT_EQ(page->m_refusal, Refusal::None);
+}
+
+// The service forgets the login while the page shows an account. Choosing
+// another account is refused: the page tells the lapsed login instead of an
+// empty account, and offers the login, as the bill button does; declined,
+// the next choice offers it again. Logged in again, the page asks again
+// without another gesture and lists the chosen account's trades.
+TEST_F(AccountPageWeb, AnAccountRefusedForTheLapsedLoginOffersTheLoginAndComesBackOnceLoggedIn)
+{
+    CountingRenewal renewal;
+    // The keep-alive is wqsim's answer to the session this process holds.
+    fakes.centre.webSession = [this](bool) {
+        Json::Value hello;
+        return Get("/kvo/data/xuser!hello.action?device=pc", &hello) ? DC_SESSION_OK : DC_SESSION_NO_ANSWER;
+    };
+    Json::Value view;
+    ASSERT_TRUE(Get("/kvo/data/xuser!view.action", &view));
+    const Json::Value& products = view["data"]["productList"];
+    ASSERT_GE(products.size(), 2u) << "the demo user needs two accounts";
+    page = std::make_unique<CWndUserPageMain>();
+    ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !page->m_trades.empty(); }, 15000));
+    ASSERT_TRUE(AccountPageSettled(*page));
+    const CString first = page->CurrentAccount()->Id;
+    CString second;
+    for (const Json::Value& product : products)
+        if (CString(product["ID"].asString().c_str()) != first)
+            second = product["ID"].asString().c_str();
+
+    ControlWqsim(*sim, "/_wqsim/forget-sessions");
+    page->ChooseAccount(second);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_refusal != Refusal::None; }, 15000))
+        << "the refused account was shown as an account without trades";
+    EXPECT_EQ(page->m_refusal, Refusal::LoginLapsed);
+    EXPECT_EQ(renewal.offers.load(), 1) << "the lapsed login was not offered";
+    StartAccountBillReplay();
+    EXPECT_EQ(renewal.offers.load(), 2) << "the bill button did not offer the login";
+    EXPECT_TRUE(fakes.boxes.messages.empty()) << "the bill button said the account has no bills";
+
+    page->ChooseAccount(first);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && page->m_refusal != Refusal::None; }, 15000));
+    EXPECT_EQ(renewal.offers.load(), 3) << "the declined login was not offered again by the next choice";
+
+    ASSERT_TRUE(Get("/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo", &reply));
+    ++renewal.logins;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return page->m_refusal == Refusal::None && !page->m_busy; }, 15000))
+        << "the page did not ask again once logged in";
+    ASSERT_TRUE(AccountPageSettled(*page));
+    Json::Value list;
+    ASSERT_TRUE(Get("/kvo/data/xperformance!tradeDetail.action?pid=" + first.ToStdString(), &list));
+    std::string lines;
+    ASSERT_TRUE(DecodePackedPayload(&fakes.centre, list["data"].asString(), &lines));
+    EXPECT_EQ(page->m_list.Rows.size(), static_cast<std::size_t>(std::count(lines.begin(), lines.end(), ',')) + 1);
+    EXPECT_EQ(page->CurrentAccount()->Id, first);
+    EXPECT_EQ(renewal.offers.load(), 3);
+}
+
+// The album choice and the album deletion refused for the lapsed login
+// offer the login: the choice is told as a refused load is, the deletion
+// says no failure and is not made again by itself.
+TEST_F(AccountPageWeb, AlbumsRefusedForTheLapsedLoginOfferTheLogin)
+{
+    CountingRenewal renewal;
+    fakes.centre.webSession = [this](bool) {
+        Json::Value hello;
+        return Get("/kvo/data/xuser!hello.action?device=pc", &hello) ? DC_SESSION_OK : DC_SESSION_NO_ANSWER;
+    };
+    page = std::make_unique<CWndUserPageMain>();
+    ASSERT_TRUE(page->CreatePage(&parent, CRect(0, 0, 1280, 860)));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy && !page->m_trades.empty(); }, 15000));
+    ASSERT_TRUE(AccountPageSettled(*page));
+    ASSERT_FALSE(page->m_albums.empty()) << "the account needs an album";
+    const CString album = page->m_albums.front().first;
+
+    ControlWqsim(*sim, "/_wqsim/forget-sessions");
+    page->ChooseAlbum(album);
+    EXPECT_EQ(page->m_refusal, Refusal::LoginLapsed) << "the refused album was shown as an album without trades";
+    EXPECT_EQ(renewal.offers.load(), 1);
+    EXPECT_FALSE(page->OnDeleteItem(album, ""));
+    EXPECT_EQ(renewal.offers.load(), 2);
+    ASSERT_EQ(fakes.boxes.messages.size(), 1u) << "the deletion was told as a failure";
+    EXPECT_EQ(std::get<0>(fakes.boxes.messages[0]), "您确实要删除该专辑吗?");
 }
 
 TEST_F(AccountPageWeb, ShowsTheServicesAccountTradesAndFigures)

@@ -122,6 +122,33 @@ TEST_F(BZEditorTest, SaveRefusesEmptyAndOverlongTextAndKeepsTextWhenTheServiceRe
     EXPECT_TRUE(dialog.Rows().empty());
 }
 
+// Refused because the service no longer keeps the session: the login is
+// offered instead of the failure, the note stays in the editor, and it goes
+// once the user logged in again, without another click.
+TEST_F(BZEditorTest, ANoteRefusedForTheLapsedLoginOffersTheLoginAndIsSentOnceLoggedIn)
+{
+    CountingRenewal renewal;
+    centre.webSession = [](bool) { return DC_SESSION_NO_ANSWER; };
+    Type(QString::fromUtf16(u"止损"));
+    addReply = R"({"status":false,"msg":"no"})";
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_EQ(RequestsTo("/kvo/data/xContractNote!add.action").size(), 1u);
+    EXPECT_TRUE(fakes.boxes.messages.empty()) << "the refusal was told as a failure: " << LastMessage();
+    EXPECT_EQ(renewal.offers.load(), 1) << "the lapsed login was not offered";
+    EXPECT_EQ(Text(), CString("止损"));
+
+    centre.webSession = nullptr;
+    addReply = R"({"status":true,"data":4711})";
+    ++renewal.logins;
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !dialog.Rows().empty(); }, 10000))
+        << "the note was not sent once logged in";
+    const auto adds = RequestsTo("/kvo/data/xContractNote!add.action");
+    ASSERT_EQ(adds.size(), 2u);
+    EXPECT_EQ(SentNote(adds[1]).txt, CString("止损"));
+    EXPECT_TRUE(Text().IsEmpty());
+    EXPECT_EQ(renewal.offers.load(), 1);
+}
+
 TEST_F(BZEditorTest, APictureThatFailsToUploadIsSentAsBlankAndTheCloseMarkDetachesIt)
 {
     const std::string picture = dir.path() + "/chart.png";

@@ -142,12 +142,26 @@ TEST_F(BiaoZhuRows, DeleteMarkAsksAndDeletesOnlyOnConfirm)
         EXPECT_EQ(trade.GetNoteCount(), 1);
         EXPECT_EQ(std::get<0>(fakes.boxes.messages.back()), "删除批注失败");
     }
+    // Refused where the service no longer keeps the session: the login is
+    // offered instead of the failure, and the note stays.
+    {
+        CountingRenewal renewal;
+        centre.webSession = [](bool) { return DC_SESSION_NO_ANSWER; };
+        deleteReply = R"({"status":false,"msg":"not logged in"})";
+        const std::size_t told = fakes.boxes.messages.size();
+        uitest::Click(&dialog, Centre(mark));
+        centre.webSession = nullptr;
+        EXPECT_EQ(renewal.offers.load(), 1) << "the lapsed login was not offered";
+        ASSERT_EQ(fakes.boxes.messages.size(), told + 1) << "the refusal was told as a failure";
+        EXPECT_EQ(std::get<0>(fakes.boxes.messages.back()), "你确实要删除该条批注吗?");
+        EXPECT_EQ(dialog.Rows().size(), 1u);
+    }
     deleteReply = R"({"status":true})";
     uitest::Click(&dialog, Centre(mark));
     EXPECT_TRUE(dialog.Rows().empty());
     const auto deletes = RequestsTo("/kvo/data/xContractNote!del.action");
-    ASSERT_EQ(deletes.size(), 3u);
-    EXPECT_EQ(deletes[2].params.at("id"), "7");
+    ASSERT_EQ(deletes.size(), 4u);
+    EXPECT_EQ(deletes[3].params.at("id"), "7");
     EXPECT_EQ(trade.GetNoteCount(), 0);
 }
 

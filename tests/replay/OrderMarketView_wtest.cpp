@@ -252,6 +252,28 @@ TEST_F(OrderMarket, BadRepliesShowTheFailureAndKeepThePreviousBill)
     }
 }
 
+// A bill refused because the service forgot the login: no failure box, the
+// login is offered; once the user logged in again the bill is asked for
+// again, without another click, and plays.
+TEST_F(OrderMarket, ABillRefusedForTheLapsedLoginOffersTheLoginAndLoadsOnceLoggedIn)
+{
+    CountingRenewal renewal;
+    fakes.centre.webSession = [](bool) { return DC_SESSION_NO_ANSWER; };
+    SetReply(R"({"status":0,"code":"1001","msg":"not logged in"})");
+    ASSERT_TRUE(Play("wqprotocol://playorder?id=42"));
+    fakes.centre.webSession = nullptr;
+    EXPECT_TRUE(fakes.boxes.messages.empty()) << "the refusal was told as a failed bill";
+    EXPECT_EQ(renewal.offers.load(), 1) << "the lapsed login was not offered";
+
+    SetReply(BillReply(kGoodBill));
+    ++renewal.logins;
+    COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !view.m_bLoading && manager.GetTradeList().size() == 2; }, 10000))
+        << "the bill was not asked for again once logged in";
+    EXPECT_EQ(LastBillTarget(), "/kvo/data/xbill!replay.action?billid=42");
+    EXPECT_EQ(renewal.offers.load(), 1);
+}
+
 TEST_F(OrderMarket, OnlyPlayorderWithAnIdLoadsAndOneBillAtATime)
 {
     SetReply(BillReply(kGoodBill));

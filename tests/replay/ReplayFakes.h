@@ -1,11 +1,14 @@
 // A scripted market-data centre and shell services for the replay tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "include/ILoginRenewal.h"
 #include "include/IWebBaseUrl.h"
 #include "include/InstalledService.h"
 #include "marketdata/Gunzip.h"
@@ -48,6 +51,9 @@ public:
     }
     void Gunzip(const void* data, unsigned length, GunzipBuffer* out) override { ::Gunzip(data, length, out); }
     std::string GetBreedName(std::string code) override { return code == "RB" ? "螺纹钢" : std::string(); }
+    // The keep-alive's answer: alive unless a test asks a service.
+    int CheckWebSession(bool keepAlive) override { return webSession ? webSession(keepAlive) : 0; }
+    std::function<int(bool keepAlive)> webSession;
 
     std::vector<ReplayCall> replayCalls;
     std::vector<int> steps;
@@ -62,6 +68,20 @@ class FakeReplayShell : public IReplayShell {
 public:
     int GetCurrentPageIndex() override { return page; }
     int page = 0;
+};
+
+// The program's side of a lapsed login: counts the offers of the login and
+// tells the logins the test made; installed while it lives.
+class CountingRenewal : public ILoginRenewal {
+public:
+    CountingRenewal() { InstalledService<ILoginRenewal>::Install(this); }
+    ~CountingRenewal() { InstalledService<ILoginRenewal>::Install(nullptr); }
+    bool LoginLapsed() override { return false; }
+    void OfferLogin() override { ++offers; }
+    unsigned Logins() override { return logins; }
+    unsigned WebLogins() override { return logins; }
+    std::atomic<int> offers{0};
+    std::atomic<unsigned> logins{0};
 };
 
 class FakeWebBaseUrl : public IWebBaseUrl {

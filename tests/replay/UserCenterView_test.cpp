@@ -103,9 +103,11 @@ protected:
 
     TestProgramDir dir;
     ScopedReplayFakes fakes{CTime(2018, 9, 10, 10, 0, 0).GetTime()};
+    // No answer the page could read: it stays empty, with nothing to ask
+    // again (a refusal would be told and asked again).
     LoopbackHttpServer server{[](const LoopbackRequest&) {
         LoopbackResponse r;
-        r.body = R"({"status":false})";
+        r.body = "no reply";
         return r;
     }};
     FakeParts parts;

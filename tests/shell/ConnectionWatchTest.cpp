@@ -187,6 +187,27 @@ TEST_F(ConnectionWatchTest, ALapsedLoginIsOfferedAgainWheneverARequestOfTheUserI
     EXPECT_EQ(expiries.size(), 4u) << "offered again right after logging in";
 }
 
+// The web pages hold their own cookies: they have the new login's session
+// only once the relogin by token that follows the login finished loading,
+// and not from a keep-alive that was loading before it.
+TEST_F(ConnectionWatchTest, TheWebPagesTakeANewLoginOnceItsReloginByTokenLoaded)
+{
+    RunUntil(now + 500);
+    watch->OnReloginLoaded();
+    EXPECT_EQ(watch->WebLogins(), 0u) << "counted without a login";
+    loginAgain = true;
+    watch->OfferLogin(watch->Logins());
+    ASSERT_EQ(watch->Logins(), 1u);
+    watch->OnReloginLoaded();  // the page that was loading before the login
+    EXPECT_EQ(watch->WebLogins(), 0u) << "counted before the login's relogin was asked";
+    relogins.clear();
+    RunUntil(now + 500);
+    EXPECT_EQ(relogins, (std::vector<bool>{true})) << "the login was not followed by a relogin by token";
+    EXPECT_EQ(watch->WebLogins(), 0u) << "counted before the relogin loaded";
+    watch->OnReloginLoaded();
+    EXPECT_EQ(watch->WebLogins(), 1u);
+}
+
 // While the message or the dialog is open, nothing offers it a second time.
 TEST_F(ConnectionWatchTest, AnOfferStillOpenIsNotMadeTwice)
 {

@@ -282,7 +282,11 @@ TEST_F(WebViews, StatusBarReloginLoadsInItsHiddenView)
     ASSERT_TRUE(bar.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 572, 800, 600), &host, 1003));
     ASSERT_TRUE(bar.m_webView.GetSafeHwnd());
     EXPECT_EQ(bar.m_webView.GetDlgCtrlID(), 201);
-    EXPECT_EQ(bar.m_webView.m_pSink, nullptr);
+    // Its sink hears only that a page loaded (page commands are dropped).
+    EXPECT_EQ(bar.m_webView.m_pSink, static_cast<IBrowserNotify*>(&bar.m_reloginSink));
+    // A login waits for its relogin: the pages take it once that loaded.
+    bar.m_watch->m_logins = 1;
+    bar.m_watch->m_webReloginLoading = true;
     const int before = Requests("/relogin");
     const int hellos = Requests("/hello");
     bar.DefaultHooks().loadRelogin(Url("/relogin?token=t"));
@@ -296,6 +300,8 @@ TEST_F(WebViews, StatusBarReloginLoadsInItsHiddenView)
     ASSERT_TRUE(uitest::PumpUntil([&] { return Requests("/relogin") > before; }, kLoadMs));
     EXPECT_EQ(Requests("/hello"), hellos);
     EXPECT_FALSE(bar.m_webView.IsWindowVisible());
+    EXPECT_TRUE(uitest::PumpUntil([&] { return bar.m_watch->WebLogins() == 1; }, kLoadMs))
+        << "the loaded relogin did not reach the watch";
     page.DestroyWindow();
 }
 
