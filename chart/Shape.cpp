@@ -407,17 +407,17 @@ bool HalfEllipseHit(CPoint p, const CRect& r, bool upper)
 void CShape::Serialize(CArchive& archive)
 {
     if (archive.IsStoring()) {
-        archive << 2 << Width << static_cast<int>(Colour) << Icon << Text << Type << 0
+        archive << 2 << Width << static_cast<int>(Colour) << Icon << Text << Type << SeenUntil
                 << static_cast<int>(Points.size());
         for (const ChartDot& dot : Points)
             archive << dot.Price << dot.Time;
         return;
     }
-    int version = 0, colour = 0, reserved = 0, count = 0;
+    int version = 0, colour = 0, count = 0;
     archive >> version;
     if (version < 2)
         return;
-    archive >> Width >> colour >> Icon >> Text >> Type >> reserved >> count;
+    archive >> Width >> colour >> Icon >> Text >> Type >> SeenUntil >> count;
     Colour = static_cast<COLORREF>(colour);
     Points.clear();
     for (int i = 0; i < count && !archive.IsFailed(); ++i) {

@@ -97,6 +97,10 @@ public:
     CString Text;
     CRect BoundingBox;
     int ReservedFlag = 0;
+    // The time (low 32 bits) of the last bar the chart showed when the shape
+    // was put down; 0 when not known (a record of an older file). A point
+    // after that bar lay in the room to come: it tells nothing of the price.
+    int SeenUntil = 0;
     int Type = 0;
     int Hovered = 0;
     COLORREF SavedColour = 0;

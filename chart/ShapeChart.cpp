@@ -32,20 +32,31 @@ bool CShapeChart::SnapActive() const
     return GetChartStyle().DrawingMode && (Pen != nullptr || movingPoint);
 }
 
+int CShapeChart::LastShownTime() const
+{
+    // The intraday axis runs on to the end of the day: its last bar with
+    // data is its last minute with data.
+    const int lastBar = TimeAxis ? TimeAxis->LastDataBar() : -1;
+    return lastBar < 0 ? 0 : static_cast<int>(TimeAxis->Bar(lastBar).Time);
+}
+
 bool CShapeChart::IsShown(const CShape* shape) const
 {
     if (!ReplayCut || !TimeAxis)
         return true;
-    // The intraday axis runs on to the end of the day: the cut is its last
-    // minute with data.
-    const int lastBar = TimeAxis->LastDataBar();
-    if (lastBar < 0)
+    const int last = LastShownTime();
+    if (last == 0)
         return false;
-    const int last = static_cast<int>(TimeAxis->Bar(lastBar).Time);
     for (const ChartDot& dot : shape->Points)
-        if (dot.Time > last)
+        if (dot.Time > last && (shape->SeenUntil == 0 || dot.Time <= shape->SeenUntil))
             return false;
     return true;
+}
+
+void CShapeChart::PutDown(CShape* shape)
+{
+    if (const int last = LastShownTime())
+        shape->SeenUntil = last;
 }
 
 bool CShapeChart::OwnsShape(const IKShape* shape) const
@@ -67,8 +78,10 @@ void CShapeChart::SetDrawTool(int type)
 {
     if (!IsMainPane)
         return;
-    if (SelectedShape && SelectedShape->Dragging)
+    if (SelectedShape && SelectedShape->Dragging) {
         SelectedShape->StartOrStopDrag(CPoint());
+        PutDown(SelectedShape);
+    }
     SelectedShape = nullptr;
     delete Pen;
     Pen = nullptr;
@@ -142,6 +155,7 @@ void CShapeChart::FinishPenShape()
     if (shape) {
         shape->Icon = Pen->IconIndex;
         shape->Text = Pen->Text;
+        PutDown(shape);
         Shapes.push_back(shape);
     }
     SetDrawTool(0);
@@ -158,7 +172,10 @@ bool CShapeChart::PickShapeAt(CPoint point)
         shape->SetAxes(TimeAxis, MainAxis);
         // A shape still being carried is put down; the press goes on to the
         // shapes below it.
+        const bool carried = shape->Dragging;
         shape->StartOrStopDrag(point);
+        if (carried)
+            PutDown(shape);
         if (!shape->Dragging)
             continue;
         if (ToolType == 23) {
@@ -203,6 +220,7 @@ bool CShapeChart::OnLButtonDown(CPoint point)
             CShape::TakeTimeOfSlot(dot, *TimeAxis);
     }
     shape->StartOrStopDrag(point);
+    PutDown(shape);
     SelectedShape = nullptr;
     Invalidate(true);
     SaveShapes();
@@ -344,6 +362,7 @@ CShape* CShapeChart::AddShape(const ShapeInfo* info)
     std::copy(info->Text, info->Text + sizeof info->Text, text);
     shape->Text = text;
     shape->Icon = info->Icon;
+    PutDown(shape);
     Shapes.push_back(shape);
     return shape;
 }

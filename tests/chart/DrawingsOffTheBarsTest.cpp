@@ -365,3 +365,104 @@ TEST_F(DrawingsOffTheBars, APointPutDownWithAClickKeepsItsPlaceWhenOlderBarsLoad
 }
 
 }  // namespace
+
+namespace {
+
+// A segment drawn with the mouse on a replay chart, from a bar to the fourth
+// slot right of the last replayed bar: it stays shown as it is put down, is
+// hit and can be picked up and moved there. The live chart (all the bars)
+// draws it with its end on the bar of that slot. Another replay of the same
+// days shows it from its first point's bar on, as a live chart cut there
+// draws it; before that bar it is not shown.
+TEST_F(DrawingsOffTheBars, ALineDrawnInAReplayStaysShownAndEditableWhereItWasPut)
+{
+    const struct Period {
+        int kind, count;
+    } periods[] = {{5, 1}, {3, 5}};
+    for (const Period& period : periods) {
+        SCOPED_TRACE("period " + std::to_string(period.kind) + " x " + std::to_string(period.count));
+        const std::vector<DC_KData> all = SessionBars(period.kind, period.count, 300);
+        const int cut = 200, from = 180, slot = cut + 3;
+        const std::string file = File(period.kind, period.count);
+        OpenChart replay;
+        ASSERT_TRUE(replay.Open(&market.contract, period.kind, period.count));
+        replay.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+        replay.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+        replay.chart.SetVisibleRange(cut - 60, cut + 4);
+        replay.chart.DoCommand(9902);  // no snapping: points land where clicked
+        replay.chart.DoCommand(5);
+        Press(replay, from, 300);
+        Press(replay, slot, 120);
+        ASSERT_EQ(replay.Main()->Shapes.size(), 1u);
+        CShape* line = replay.Main()->Shapes[0];
+        ASSERT_EQ(line->Points[1].BarIndex, slot);
+        uitest::PointerAway();
+        line->Hovered = 0;
+        // A live chart of the replayed bars reading the file draws the same.
+        auto cutAt = [&](OpenChart& chart, int bars, bool withFile) {
+            EXPECT_TRUE(chart.Open(&market.contract, period.kind, period.count));
+            chart.chart.SetSeriesBars(all.data(), bars, 0, 0, 0, true);
+            if (withFile)
+                chart.chart.LoadShapes(file.c_str());
+            return chart.Picture(cut - 60, cut + 4);
+        };
+        OpenChart plain, bare;
+        const UiImage drawnPicture = replay.Picture(cut - 60, cut + 4);
+        EXPECT_EQ(charttest::PictureDifference(drawnPicture, cutAt(plain, cut, true), Bands(replay)), "")
+            << "shown where it was put";
+        EXPECT_NE(charttest::PictureDifference(drawnPicture, cutAt(bare, cut, false), Bands(replay)), "")
+            << "a picture with the line differs from one without";
+
+        // A point of the line right of the last bar, where no bar is hit first.
+        const CPoint a = line->Pixel(0), b = line->Pixel(1);
+        const int x = replay.chart.TimeAxis->BarCentre(cut + 1);
+        const CPoint middle(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+        ChartHitInfo hit;
+        replay.chart.HitTest(&hit, middle.x, middle.y);
+        EXPECT_EQ(hit.Kind, 3) << "the line is hit";
+        EXPECT_EQ(hit.Shape, line);
+        auto click = [&](CPoint p) {
+            uitest::MouseMove(replay.chart.Window, QPoint(p.x, p.y));
+            uitest::MousePress(replay.chart.Window, QPoint(p.x, p.y));
+            uitest::MouseRelease(replay.chart.Window, QPoint(p.x, p.y));
+            uitest::Pump();
+        };
+        const double before = line->Points[0].Price;
+        click(middle);
+        ASSERT_EQ(replay.Main()->SelectedShape, line) << "picked up";
+        for (int step = 1; step <= 4; ++step)
+            uitest::MouseMove(replay.chart.Window, QPoint(middle.x, middle.y + 10 * step));
+        click(CPoint(middle.x, middle.y + 40));
+        EXPECT_EQ(replay.Main()->SelectedShape, nullptr) << "put down";
+        EXPECT_LT(line->Points[0].Price, before) << "moved down";
+        EXPECT_EQ(line->Points[1].BarIndex, slot);
+        EXPECT_TRUE(replay.Main()->IsShown(line)) << "still shown where it was moved";
+
+        OpenChart live;
+        ASSERT_TRUE(live.Open(&market.contract, period.kind, period.count));
+        live.chart.SetSeriesBars(all.data(), 300, 0, 0, 0, true);
+        live.chart.LoadShapes(file.c_str());
+        live.Picture(cut - 60, cut + 4);
+        ASSERT_EQ(live.Main()->Shapes.size(), 1u);
+        EXPECT_EQ(live.Main()->Shapes[0]->Points[1].BarIndex, slot) << "the live chart has the end on its bar";
+        EXPECT_EQ(live.Main()->Shapes[0]->Points[1].Time, static_cast<int>(all[static_cast<std::size_t>(slot)].Time));
+        EXPECT_EQ(live.Main()->Shapes[0]->Points[0].BarIndex, from);
+
+        for (int again : {from - 5, cut - 10}) {
+            SCOPED_TRACE("another replay at " + std::to_string(again) + " bars");
+            OpenChart next, expected;
+            ASSERT_TRUE(next.Open(&market.contract, period.kind, period.count));
+            next.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+            next.chart.SetSeriesBars(all.data(), again, 0, 0, 0, true);
+            next.chart.LoadShapes(file.c_str());
+            const bool reached = again > from;
+            EXPECT_EQ(charttest::PictureDifference(next.Picture(cut - 60, cut + 4), cutAt(expected, again, reached),
+                                                   Bands(next)),
+                      "")
+                << (reached ? "shown from its first point's bar on" : "not shown before its first point's bar");
+        }
+        std::filesystem::remove(file);
+    }
+}
+
+}  // namespace
