@@ -11,6 +11,7 @@
 #include "chart/SplitChartBrowser.h"
 #include "chart/TimeAxis.h"
 #include "common/Paths.h"
+#include "include/DC_Period.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Resources.h"
@@ -55,8 +56,14 @@ bool CShapeChart::IsShown(const CShape* shape) const
 
 void CShapeChart::PutDown(CShape* shape)
 {
-    if (const int last = LastShownTime())
-        shape->SeenUntil = last;
+    const int last = LastShownTime();
+    if (last == 0)
+        return;
+    // A tick's slots to come are counted from the last tick: the points
+    // right of it are counted again from the last tick now.
+    if (TimeAxis->PeriodKind == PERIOD_TICK)
+        shape->TimeTheSlotsToCome();
+    shape->SeenUntil = last;
 }
 
 bool CShapeChart::OwnsShape(const IKShape* shape) const

@@ -3,6 +3,7 @@
 // the point lands on that bar when it comes; a point before the first bar
 // is drawn where a chart holding its bar draws it.
 #include "chart/Shape.h"
+#include "include/DC_Period.h"
 #include "tests/chart/ChartFixture.h"
 #include "tests/chart/PictureDifference.h"
 
@@ -462,6 +463,77 @@ TEST_F(DrawingsOffTheBars, ALineDrawnInAReplayStaysShownAndEditableWhereItWasPut
                 << (reached ? "shown from its first point's bar on" : "not shown before its first point's bar");
         }
         std::filesystem::remove(file);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Ticks two a second from 09:30 of a Tuesday, the second's two ticks with
+// the same time.
+std::vector<DC_KData> TwoTicksASecond(int total)
+{
+    std::vector<DC_KData> ticks;
+    const std::int64_t from = charttest::LocalTime(2026, 9, 1, 9, 30);
+    for (int i = 0; i < total; ++i) {
+        DC_KData t{};
+        t.Time = from + i / 2;
+        t.TradingDay = 20260901;
+        t.Open = t.High = t.Low = t.Close = static_cast<float>(5000 + 6 * std::sin(i * 0.3));
+        t.Volume = 1;
+        ticks.push_back(t);
+    }
+    return ticks;
+}
+
+// A drawing clicked with its last point three slots right of the last tick
+// of a tick chart (a segment, a ray, an arrow, a channel, Fibonacci time
+// zones): as six ticks come the point stays three ticks ahead of the tick
+// that was last, lands on that tick when it comes and keeps its time. A
+// fresh chart of the ticks it was drawn on reads it back in the same slot.
+TEST_F(DrawingsOffTheBars, APointRightOfTheLastTickStaysAsManyTicksAhead)
+{
+    const std::vector<DC_KData> all = TwoTicksASecond(320);
+    const int cut = 300, slot = cut + 2;
+    const struct Tool {
+        int type, points;
+    } tools[] = {{5, 2}, {4, 2}, {7, 2}, {6, 3}, {14, 1}};
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE("tool " + std::to_string(tool.type));
+        OpenChart drawn;
+        ASSERT_TRUE(drawn.Open(&market.contract, PERIOD_TICK, 1));
+        drawn.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+        drawn.chart.SetVisibleRange(cut - 60, cut + 10);
+        drawn.chart.DoCommand(9902);  // no snapping: points land where clicked
+        drawn.chart.DoCommand(tool.type);
+        for (int k = tool.points - 1; k > 0; --k)
+            Press(drawn, cut - 10 * k - 20, 300 - 40 * k);
+        Press(drawn, slot, 120);
+        ASSERT_EQ(drawn.Main()->Shapes.size(), 1u);
+        CShape* shape = drawn.Main()->Shapes[0];
+        const std::size_t last = static_cast<std::size_t>(tool.points - 1);
+        ASSERT_EQ(shape->Points.size(), last + 1);
+        ASSERT_EQ(shape->Points[last].BarIndex, slot);
+
+        OpenChart fresh;
+        ASSERT_TRUE(fresh.Open(&market.contract, PERIOD_TICK, 1));
+        fresh.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+        fresh.chart.LoadShapes(File(PERIOD_TICK, 1).c_str());
+        fresh.Picture(cut - 60, cut + 10);
+        ASSERT_EQ(fresh.Main()->Shapes.size(), 1u);
+        EXPECT_EQ(fresh.Main()->Shapes[0]->Points[last].BarIndex, slot) << "read back in its slot";
+
+        for (int count = cut + 1; count <= cut + 6; ++count) {
+            drawn.chart.SetSeriesBars(all.data(), count, 0, 0, 0, true);
+            drawn.Picture(cut - 60, cut + 10);
+            EXPECT_EQ(shape->Points[last].BarIndex, slot) << count << " ticks";
+            if (last > 0)
+                EXPECT_EQ(shape->Points[0].BarIndex, cut - 10 * tool.points - 10) << count << " ticks";
+        }
+        EXPECT_EQ(shape->Points[last].Time, static_cast<int>(all[static_cast<std::size_t>(slot)].Time))
+            << "the point carries its tick's time";
+        std::filesystem::remove(File(PERIOD_TICK, 1));
     }
 }
 
