@@ -5,6 +5,7 @@
 #include "chart/Shape.h"
 #include "include/DC_Period.h"
 #include "tests/chart/ChartFixture.h"
+#include "tests/chart/OpenChart.h"
 #include "tests/chart/PictureDifference.h"
 
 #include <cstdlib>
@@ -92,24 +93,6 @@ int LastOfAFriday(const std::vector<DC_KData>& bars)
             return static_cast<int>(i);
     return -1;
 }
-
-struct OpenChart {
-    charttest::HostWnd host;
-    CQutoChartBrowser chart;
-    bool Open(DC_Contract* contract, int kind, int count)
-    {
-        RECT area{0, 0, 800, 500};
-        return host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 820, 520), nullptr, 0) &&
-               chart.Create(contract, kind, count, &area, host.m_hWnd) != 0;
-    }
-    CKChart* Main() const { return chart.Panes[0]; }
-    UiImage Picture(int first, int last)
-    {
-        chart.SetVisibleRange(first, last);
-        chart.Redraw();
-        return GrabWindow(chart.GetHwnd());
-    }
-};
 
 struct DrawingsOffTheBars : ::testing::Test {
     charttest::Market market;
@@ -528,8 +511,9 @@ TEST_F(DrawingsOffTheBars, APointRightOfTheLastTickStaysAsManyTicksAhead)
             drawn.chart.SetSeriesBars(all.data(), count, 0, 0, 0, true);
             drawn.Picture(cut - 60, cut + 10);
             EXPECT_EQ(shape->Points[last].BarIndex, slot) << count << " ticks";
-            if (last > 0)
+            if (last > 0) {
                 EXPECT_EQ(shape->Points[0].BarIndex, cut - 10 * tool.points - 10) << count << " ticks";
+            }
         }
         EXPECT_EQ(shape->Points[last].Time, static_cast<int>(all[static_cast<std::size_t>(slot)].Time))
             << "the point carries its tick's time";
