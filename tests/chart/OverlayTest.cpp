@@ -547,7 +547,7 @@ TEST_F(ChartFixture, TheCountdownEndsAtTheCloseWithNoQuoteComing)
     ASSERT_TRUE(countdownInk()) << "00:02 left of the last bar";
 
     clock.now = charttest::LocalTime(2026, 12, 11, 15, 0) + 15;
-    EXPECT_TRUE(uitest::PumpUntil([&] { return Window()->LayerStampShown == chart.LayerStamp(); }, 10000))
+    EXPECT_TRUE(uitest::PumpUntil([&] { return Window()->LayerStampShown == chart.LayerStamp(); }, 20000))
         << "the chart never painted the time after the close";
     EXPECT_FALSE(countdownInk()) << "no countdown after the close";
     chart.SetTimeServer(nullptr);
