@@ -267,3 +267,110 @@ TEST_F(ReplayDrawingsWithoutTheDayScenario, TheLiveChartDrawsItsLineAndNoteAfter
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of the colour in the picture.
+int PixelsOf(const UiImage& image, COLORREF colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            n += image.ColorAt(x, y) == colour;
+    return n;
+}
+
+// A replay of Friday played for a while and paused: a segment dragged from a
+// bar to three slots right of the last replayed bar is shown as it is put
+// down and is hit where it runs. After the replay is stopped the live chart
+// draws it too, ending on the Friday bar of that slot.
+TEST_F(ReplayDrawingsScenario, ALineDrawnIntoAPausedReplaysRoomToComeStaysShown)
+{
+    CChartContainer& pane = *LoginToTheQuoteList(3);
+    ASSERT_TRUE(OpenFirstRowAsOneMinuteChart(pane, 40));
+    CCChartCtrl& chart = pane.ChartView->KLineChart;
+    Control("/_wqsim/clock?hold=0");
+    CDlgTimeCenter* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
+    ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, "60X"));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
+    const std::int64_t start = bar->m_start;
+    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= start + 600; }, 120000))
+        << "the replay stood still";
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPause]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Paused);
+    const std::int64_t monday = CTime(2026, 12, 14, 0, 0, 0).GetTime();
+    std::vector<DC_KData> held;
+    ASSERT_TRUE(WaitUntil([&] {
+        held = chart.HeldBars();
+        return held.size() > 40 && held.back().Time < monday && held.back().Time >= start + 300 && !chart.Loading() &&
+               chart.Chart()->GetBarCount() == static_cast<int>(held.size());
+    }, 60000)) << "the chart never showed the replay";
+    Settle();
+    held = chart.HeldBars();
+    IChartBrowser* browser = chart.Chart();
+    browser->SetVisibleRange(static_cast<int>(held.size()) - 40, static_cast<int>(held.size()) + 4);
+    browser->Paint();
+
+    // The last bar's columns, read through the hit test; the point goes
+    // three slots right of it.
+    CWnd* window = ChartWindow(chart);
+    CRect client;
+    window->GetClientRect(&client);
+    const int lastTime = static_cast<int>(held.back().Time);
+    int first = -1, last = -1;
+    for (int x = client.left; x < client.right; ++x) {
+        ChartHitInfo hit;
+        browser->HitTest(&hit, x, client.Height() / 4);
+        if (hit.BarTime == lastTime && hit.BarIndex == static_cast<int>(held.size()) - 1) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    ASSERT_GE(first, 0) << "the last bar is out of view";
+    const int slotWidth = last - first + 1;
+    const CPoint from(client.Width() * 30 / 100, client.Height() * 25 / 100);
+    const CPoint to((first + last) / 2 + 3 * slotWidth, client.Height() * 40 / 100);
+    ASSERT_LT(to.x, client.Width() - 60) << "no room for three slots right of the last bar";
+    browser->DoCommand(9902);  // no snapping: the points land where the pointer is
+    browser->SetShapeDefaults(kLineColour, 2);
+    browser->DoCommand(5);
+    const int before = PixelsOf(GrabWindow(browser->GetHwnd()), kLineColour);
+    uitest::Drag(window, QPoint(from.x, from.y), QPoint(to.x, to.y));
+    ASSERT_TRUE(WaitUntil([&] { return browser->GetShapes(nullptr, 0) == 1 && browser->GetDrawState() == 0; }))
+        << "the drag drew nothing";
+    IKShape* drawn = nullptr;
+    browser->GetShapes(&drawn, 1);
+    ShapeInfo line{};
+    drawn->GetInfo(&line);
+    EXPECT_GT(line.Points[1].Time, lastTime) << "the end lies right of the last replayed bar";
+    uitest::PointerAway();
+    browser->Paint();
+    EXPECT_GT(PixelsOf(GrabWindow(browser->GetHwnd()), kLineColour), before + 50) << "the line is shown";
+    // Right of the last bar, where no bar is hit first, the line is.
+    const int x = last + slotWidth;
+    ChartHitInfo hit;
+    browser->HitTest(&hit, x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x));
+    EXPECT_EQ(hit.Kind, 3) << "the line is hit where it runs";
+
+    ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+14:53:10"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<DC_KData> now = chart.HeldBars();
+        return !now.empty() && now.back().Time >= monday && !chart.Loading() &&
+               chart.Chart()->GetBarCount() == static_cast<int>(now.size()) && chart.Chart()->GetShapes(nullptr, 0) == 1;
+    }, 60000)) << "the live chart never came back with the line";
+    // The live chart's view over the line's bars.
+    const std::vector<DC_KData> live = chart.HeldBars();
+    int a = 0;
+    while (a + 1 < static_cast<int>(live.size()) && static_cast<int>(live[a].Time) < line.Points[0].Time)
+        ++a;
+    int b = a;
+    while (b + 1 < static_cast<int>(live.size()) && static_cast<int>(live[b].Time) < line.Points[1].Time)
+        ++b;
+    EXPECT_EQ(static_cast<int>(live[b].Time), line.Points[1].Time) << "the end's slot is a Friday bar";
+    chart.Chart()->SetVisibleRange(std::max(0, a - 10), b + 10);
+    chart.Chart()->Paint();
+    EXPECT_GT(PixelsOf(GrabWindow(chart.Chart()->GetHwnd()), kLineColour), 50) << "the live chart draws the line";
+}
+
+}  // namespace
