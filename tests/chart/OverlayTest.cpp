@@ -69,8 +69,9 @@ TEST(Overlays, CountdownAcrossSessions)
 
 // The countdown ends with the session the bar is in: the day's close, the
 // night's end, the 10:15 and 11:30 breaks; it runs after midnight in the
-// night and, after a break, with the break left out. Two markets: one with a night to
-// 01:00, one with a night to 02:30. 2026-12-11 is a Friday.
+// night and, after a break, with the break left out. Three markets: with a
+// night to 01:00, with a night to 02:30, without a night. 2026-12-11 is a
+// Friday.
 TEST(Overlays, CountdownEndsWithTheSession)
 {
     using charttest::LocalTime;
@@ -78,6 +79,7 @@ TEST(Overlays, CountdownEndsWithTheSession)
         {210000, 10000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
     const std::vector<DC_TimeSegment> toHalfPastTwo{
         {210000, 23000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    const std::vector<DC_TimeSegment> dayOnly{{90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
     auto at = [](int day, int h, int m, int s) { return LocalTime(2026, 12, day, h, m) + s; };
     struct Case {
         const std::vector<DC_TimeSegment>* sessions;
@@ -95,6 +97,8 @@ TEST(Overlays, CountdownEndsWithTheSession)
         {&toHalfPastTwo, at(12, 0, 0, 0), at(12, 0, 10, 0), 30, 1200, "a 30-minute bar after midnight"},
         {&toOne, at(11, 10, 0, 0), at(11, 10, 20, 0), 30, 0, "in the 10:15 break"},
         {&toOne, at(11, 10, 0, 0), at(11, 10, 35, 0), 30, 600, "after the 10:15 break, the break left out"},
+        {&dayOnly, at(11, 10, 0, 0), at(11, 10, 20, 0), 30, 0, "in the 10:15 break of the first session"},
+        {&dayOnly, at(11, 10, 0, 0), at(11, 10, 35, 0), 30, 600, "after the 10:15 break of the first session"},
         {&toOne, at(11, 11, 29, 0), at(11, 11, 30, 10), 1, 0, "in the midday break"},
         {&toOne, at(11, 11, 15, 0), at(11, 12, 0, 0), 30, 0, "a 30-minute bar in the midday break"},
         {&toOne, at(11, 11, 15, 0), at(11, 13, 35, 0), 30, 600, "after the midday break"},
