@@ -211,3 +211,21 @@ int SlotOfTime(const CTimeAxis& axis, int time)
     }
     return lo;
 }
+
+int SlotAfterTick(const CTimeAxis& axis, int anchor, int time)
+{
+    const int count = axis.BarCount();
+    int tick = count - 1;
+    while (tick >= 0 && static_cast<int>(axis.Bar(tick).Time) > anchor)
+        --tick;
+    if (tick < 0)
+        return SlotOfTime(axis, time);
+    CBarsToCome bars(axis);
+    std::int64_t t = axis.Bar(tick).Time;
+    int k = 0;
+    while (static_cast<int>(t) < time && k < kMostBarsWalked) {
+        t = bars.Next(t);
+        ++k;
+    }
+    return tick + k;
+}

@@ -38,3 +38,8 @@ int TimeOfSlotToCome(const CTimeAxis& axis, int index);
 // for an earlier one. A time on the loaded bars gives the first bar at or
 // after it.
 int SlotOfTime(const CTimeAxis& axis, int time);
+// The slot of a time after `anchor` on a tick chart: the last tick at or
+// before the anchor, and as many slots right of it as the slots to come
+// between the anchor and the time (the count a point right of the last
+// tick was given its time by).
+int SlotAfterTick(const CTimeAxis& axis, int anchor, int time);

@@ -93,6 +93,8 @@ int ClockOf(std::int64_t t)
     return local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
 }
 
+// The session holding a clock time; -1 when none does (a break, after the
+// close); 0 when the contract has no session table.
 int SessionOf(int clock, const std::vector<DC_TimeSegment>& sessions)
 {
     for (size_t i = 0; i < sessions.size(); ++i) {
@@ -101,7 +103,7 @@ int SessionOf(int clock, const std::vector<DC_TimeSegment>& sessions)
         if (inside)
             return static_cast<int>(i);
     }
-    return 0;
+    return sessions.empty() ? 0 : -1;
 }
 
 int Minutes(int hhmmss)
@@ -147,6 +149,9 @@ int BarCountdown(std::int64_t lastBarTime, std::int64_t now, int periodCount,
     std::int64_t period = static_cast<std::int64_t>(periodCount) * 60;
     std::int64_t elapsed = now - lastBarTime;
     int a = SessionOf(ClockOf(lastBarTime), sessions), b = SessionOf(ClockOf(now), sessions);
+    // Out of the sessions (a break, the close, the night's end) no bar runs.
+    if (a < 0 || b < 0)
+        return 0;
     if (b == a + 1 && static_cast<size_t>(b) < sessions.size()) {
         int end = Minutes(sessions[static_cast<size_t>(a)].To);
         int start = Minutes(sessions[static_cast<size_t>(b)].From);

@@ -54,6 +54,7 @@ struct BarChangeTexts {
 BarChangeTexts CompareWithPreviousBar(const DC_KData& bar, const DC_KData* previous, int decimals, int denominator);
 
 // Seconds left in a minute bar of periodCount minutes that began at
-// lastBarTime, counting the break to the next session; 0 when over.
+// lastBarTime, counting the break to the next session; 0 when over, and
+// while now lies in no session of the table (a break, after the close).
 int BarCountdown(std::int64_t lastBarTime, std::int64_t now, int periodCount,
                  const std::vector<DC_TimeSegment>& sessions);

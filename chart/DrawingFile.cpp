@@ -69,6 +69,7 @@ bool ReadDrawingFile(const char* path, ShapeStoreMap& store)
                 continue;
             shape->Text = record.Text;
             shape->Icon = record.Icon;
+            shape->SeenUntil = record.SeenUntil;
             shapes.push_back(shape);
         }
         if (archive.IsFailed()) {

@@ -129,6 +129,7 @@ void CKChart::DrawCountdown(CDC* dc)
                          sessions);
     if (r <= 0)
         return;
+    Browser->CountdownShown = r;
     DcState state(dc);
     CString text;
     text.Format("%02d:%02d", r / 60, r % 60);

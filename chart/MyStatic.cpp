@@ -38,7 +38,8 @@ void CMyStatic::ResetState()
     AnimationStep = 0;
     KillTimer(CHART_LOADING_TIMER);
     KillTimer(CHART_TIP_TIMER);
-    TimerRunning = FirstTick = false;
+    KillTimer(CHART_COUNTDOWN_TIMER);
+    TimerRunning = FirstTick = CountdownTicking = false;
 }
 
 void CMyStatic::OnDestroy()
@@ -106,8 +107,21 @@ bool CMyStatic::EnsureLayer(CDC* like, const CRect& client)
         Browser->PaintLayer(&LayerDC);
         LayerStampShown = Browser->LayerStamp();
         LayerStale = false;
+        KeepCountdownTicking();
     }
     return true;
+}
+
+void CMyStatic::KeepCountdownTicking()
+{
+    const bool shown = Browser && Browser->CountdownShown > 0;
+    if (shown == CountdownTicking || !GetSafeHwnd())
+        return;
+    if (shown)
+        SetTimer(CHART_COUNTDOWN_TIMER, 1000);
+    else
+        KillTimer(CHART_COUNTDOWN_TIMER);
+    CountdownTicking = shown;
 }
 
 bool CMyStatic::PaintInto(CDC* dc)
@@ -292,6 +306,18 @@ void CMyStatic::OnTimer(UINT_PTR id)
             SetTimer(CHART_LOADING_TIMER, 80);
             FirstTick = false;
         }
+        return;
+    }
+    if (id == CHART_COUNTDOWN_TIMER) {
+        // A hidden chart paints when it is shown again, and ticks from there.
+        if (!IsWindowVisible()) {
+            KillTimer(CHART_COUNTDOWN_TIMER);
+            CountdownTicking = false;
+            return;
+        }
+        // The layer's stamp holds the clock: the next paint draws the
+        // seconds left now, or no countdown.
+        Invalidate(FALSE);
         return;
     }
     if (id == CHART_TIP_TIMER && Browser) {

@@ -38,6 +38,10 @@ public:
     CMenu* BuildRegionMenu(CMenu& menu) const;
     // Forgets a drag and the loading state when the browser is built again.
     void ResetState();
+    // Runs the second timer while the layer shows a countdown, so that it
+    // counts down, and ends when the bar's time or its session is over, with
+    // no quote coming.
+    void KeepCountdownTicking();
     void ReleaseDrag();
 
     void PutShapes(const CString& key, const std::list<CShape*>& shapes) { ShapeStore[key] = shapes; }
@@ -58,6 +62,7 @@ public:
     bool LeftButton = false;
     bool FirstTick = false;
     bool TimerRunning = false;
+    bool CountdownTicking = false;
     int AnimationStep = 0;
     bool LoadingOn = false;
     // The cached layer: painted when LayerStale or its stamp differs.

@@ -4,6 +4,7 @@
 #include "chart/ChartDrawHelpers.h"
 #include "chart/ShapeChart.h"
 #include "chart/TimeAxis.h"
+#include "include/DC_Period.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,10 +121,21 @@ void CShape::TakeTimeOfSlot(ChartDot& dot, const CTimeAxis& axis)
     NotePlacement(dot, axis);
 }
 
-void CShape::PlaceByTime(ChartDot& dot, const CTimeAxis& axis)
+void CShape::PlaceByTime(ChartDot& dot, const CTimeAxis& axis, int anchor)
 {
-    dot.BarIndex = SlotOfTime(axis, dot.Time);
+    dot.BarIndex = axis.PeriodKind == PERIOD_TICK && anchor > 0 && dot.Time > anchor
+                       ? SlotAfterTick(axis, anchor, dot.Time)
+                       : SlotOfTime(axis, dot.Time);
     NotePlacement(dot, axis);
+}
+
+void CShape::TimeTheSlotsToCome()
+{
+    if (!TimeAxis)
+        return;
+    for (ChartDot& dot : Points)
+        if (dot.BarIndex >= TimeAxis->BarCount())
+            TakeTimeOfSlot(dot, *TimeAxis);
 }
 
 void CShape::BindPoints(CTimeAxis* timeAxis, CAxis* valueAxis)
@@ -147,11 +159,23 @@ void CShape::SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis)
     if (!TimeAxis || Points.empty())
         return;
     const int count = TimeAxis->BarCount();
+    const bool ticks = TimeAxis->PeriodKind == PERIOD_TICK;
     for (ChartDot& dot : Points) {
         // A point without a time (drawn without bars) keeps its slot; one
         // placed against these very bars keeps it too.
         if (dot.Time <= 0 || PlacedAgainst(dot, *TimeAxis))
             continue;
+        // Ticks carry no slot of their own in time: a point right of the
+        // last tick stays as many ticks ahead while ticks come at the end,
+        // and takes its tick's time once that tick has come.
+        if (ticks && count > 0 && dot.PlacedCount > 0 && dot.BarIndex >= dot.PlacedCount &&
+            dot.PlacedFirst == static_cast<int>(TimeAxis->Bar(0).Time)) {
+            if (dot.BarIndex < count)
+                TakeTimeOfSlot(dot, *TimeAxis);
+            else
+                NotePlacement(dot, *TimeAxis);
+            continue;
+        }
         // The series under it changed (grew, was replaced, was read with
         // the drawing file): a point still on the bar of its time stays,
         // any other finds its slot by its time, off the bars when they do
@@ -167,7 +191,7 @@ void CShape::SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis)
             NotePlacement(dot, *TimeAxis);
             continue;
         }
-        PlaceByTime(dot, *TimeAxis);
+        PlaceByTime(dot, *TimeAxis, SeenUntil);
     }
 }
 
@@ -407,17 +431,17 @@ bool HalfEllipseHit(CPoint p, const CRect& r, bool upper)
 void CShape::Serialize(CArchive& archive)
 {
     if (archive.IsStoring()) {
-        archive << 2 << Width << static_cast<int>(Colour) << Icon << Text << Type << 0
+        archive << 2 << Width << static_cast<int>(Colour) << Icon << Text << Type << SeenUntil
                 << static_cast<int>(Points.size());
         for (const ChartDot& dot : Points)
             archive << dot.Price << dot.Time;
         return;
     }
-    int version = 0, colour = 0, reserved = 0, count = 0;
+    int version = 0, colour = 0, count = 0;
     archive >> version;
     if (version < 2)
         return;
-    archive >> Width >> colour >> Icon >> Text >> Type >> reserved >> count;
+    archive >> Width >> colour >> Icon >> Text >> Type >> SeenUntil >> count;
     Colour = static_cast<COLORREF>(colour);
     Points.clear();
     for (int i = 0; i < count && !archive.IsFailed(); ++i) {

@@ -76,8 +76,13 @@ public:
     // time left of the first).
     static void TakeTimeOfSlot(ChartDot& dot, const CTimeAxis& axis);
     // Finds a point's slot by its time: its bar on the bars, the slot of
-    // that time among the bars to come or gone before off them.
-    static void PlaceByTime(ChartDot& dot, const CTimeAxis& axis);
+    // that time among the bars to come or gone before off them. On a tick
+    // chart a time after `anchor` (the last tick when the point was put
+    // right of it) counts its slots from the tick of that time.
+    static void PlaceByTime(ChartDot& dot, const CTimeAxis& axis, int anchor = 0);
+    // Gives the points right of the last bar the times of their slots
+    // counted from the last bar now (the shape is put down with these bars).
+    void TimeTheSlotsToCome();
     // Price of the line through two points at the last bar; 0 when it has none.
     double PriceAtLastBar(const ChartDot& a, const ChartDot& b) const;
 
@@ -97,6 +102,10 @@ public:
     CString Text;
     CRect BoundingBox;
     int ReservedFlag = 0;
+    // The time (low 32 bits) of the last bar the chart showed when the shape
+    // was put down; 0 when not known (a record of an older file). A point
+    // after that bar lay in the room to come: it tells nothing of the price.
+    int SeenUntil = 0;
     int Type = 0;
     int Hovered = 0;
     COLORREF SavedColour = 0;

@@ -11,6 +11,7 @@
 #include "chart/SplitChartBrowser.h"
 #include "chart/TimeAxis.h"
 #include "common/Paths.h"
+#include "include/DC_Period.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Resources.h"
@@ -32,20 +33,37 @@ bool CShapeChart::SnapActive() const
     return GetChartStyle().DrawingMode && (Pen != nullptr || movingPoint);
 }
 
+int CShapeChart::LastShownTime() const
+{
+    // The intraday axis runs on to the end of the day: its last bar with
+    // data is its last minute with data.
+    const int lastBar = TimeAxis ? TimeAxis->LastDataBar() : -1;
+    return lastBar < 0 ? 0 : static_cast<int>(TimeAxis->Bar(lastBar).Time);
+}
+
 bool CShapeChart::IsShown(const CShape* shape) const
 {
     if (!ReplayCut || !TimeAxis)
         return true;
-    // The intraday axis runs on to the end of the day: the cut is its last
-    // minute with data.
-    const int lastBar = TimeAxis->LastDataBar();
-    if (lastBar < 0)
+    const int last = LastShownTime();
+    if (last == 0)
         return false;
-    const int last = static_cast<int>(TimeAxis->Bar(lastBar).Time);
     for (const ChartDot& dot : shape->Points)
-        if (dot.Time > last)
+        if (dot.Time > last && (shape->SeenUntil == 0 || dot.Time <= shape->SeenUntil))
             return false;
     return true;
+}
+
+void CShapeChart::PutDown(CShape* shape)
+{
+    const int last = LastShownTime();
+    if (last == 0)
+        return;
+    // A tick's slots to come are counted from the last tick: the points
+    // right of it are counted again from the last tick now.
+    if (TimeAxis->PeriodKind == PERIOD_TICK)
+        shape->TimeTheSlotsToCome();
+    shape->SeenUntil = last;
 }
 
 bool CShapeChart::OwnsShape(const IKShape* shape) const
@@ -67,8 +85,10 @@ void CShapeChart::SetDrawTool(int type)
 {
     if (!IsMainPane)
         return;
-    if (SelectedShape && SelectedShape->Dragging)
+    if (SelectedShape && SelectedShape->Dragging) {
         SelectedShape->StartOrStopDrag(CPoint());
+        PutDown(SelectedShape);
+    }
     SelectedShape = nullptr;
     delete Pen;
     Pen = nullptr;
@@ -142,6 +162,7 @@ void CShapeChart::FinishPenShape()
     if (shape) {
         shape->Icon = Pen->IconIndex;
         shape->Text = Pen->Text;
+        PutDown(shape);
         Shapes.push_back(shape);
     }
     SetDrawTool(0);
@@ -158,7 +179,10 @@ bool CShapeChart::PickShapeAt(CPoint point)
         shape->SetAxes(TimeAxis, MainAxis);
         // A shape still being carried is put down; the press goes on to the
         // shapes below it.
+        const bool carried = shape->Dragging;
         shape->StartOrStopDrag(point);
+        if (carried)
+            PutDown(shape);
         if (!shape->Dragging)
             continue;
         if (ToolType == 23) {
@@ -203,6 +227,7 @@ bool CShapeChart::OnLButtonDown(CPoint point)
             CShape::TakeTimeOfSlot(dot, *TimeAxis);
     }
     shape->StartOrStopDrag(point);
+    PutDown(shape);
     SelectedShape = nullptr;
     Invalidate(true);
     SaveShapes();
@@ -344,6 +369,7 @@ CShape* CShapeChart::AddShape(const ShapeInfo* info)
     std::copy(info->Text, info->Text + sizeof info->Text, text);
     shape->Text = text;
     shape->Icon = info->Icon;
+    PutDown(shape);
     Shapes.push_back(shape);
     return shape;
 }

@@ -54,8 +54,13 @@ public:
     void KeepShapes(const std::vector<CShape*>& shapes);
 
     // Whether the shape is shown: on a replay chart (ReplayCut) a drawing
-    // with a point after the last bar is not, as that bar has not come yet.
+    // with a point on a bar after the last bar is not, as that bar has not
+    // come yet. A point that was right of the last bar when the shape was put
+    // down (drawn into the room to come, in a replay too) tells nothing and
+    // does not hide it.
     bool IsShown(const CShape* shape) const;
+    // The time (low 32 bits) of the last bar with data; 0 without bars.
+    int LastShownTime() const;
 
     ChartSnap Snap;
     bool ReplayCut = false;
@@ -70,6 +75,8 @@ protected:
     bool OwnsShape(const IKShape* shape) const;
     void FinishPenShape();
     bool PickShapeAt(CPoint point);
+    // The shape is put down where it is now, with the bars shown now.
+    void PutDown(CShape* shape);
     // Releases the chart window's mouse capture and drag clip before a dialog.
     void ReleaseChartCapture();
 };

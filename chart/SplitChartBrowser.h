@@ -44,6 +44,8 @@ struct RegionStats {
 constexpr int CHART_MAX_PANES = 6;
 constexpr UINT CHART_LOADING_TIMER = 32112;
 constexpr UINT CHART_TIP_TIMER = 11;
+// Repaints a minute chart each second while it counts down its last bar.
+constexpr UINT CHART_COUNTDOWN_TIMER = 32113;
 constexpr UINT CHART_WINDOW_ID = 39299;
 
 class CSplitChartBrowser : public IChartBrowser {
@@ -164,6 +166,9 @@ public:
     int SavedLast = 0;
     bool ReplayMenuEnabled = false;
     IChartTimeServer* TimeServer = nullptr;
+    // The seconds the last paint of the layer showed left of the last bar;
+    // 0 when it showed no countdown.
+    int CountdownShown = 0;
     CImageList IconList8000;
     bool SideArrowShown = true;
     int SplitterDrag = -1;

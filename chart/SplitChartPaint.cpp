@@ -187,6 +187,7 @@ void CSplitChartBrowser::PaintLayer(CDC* dc)
 {
     const ChartStyle& style = GetChartStyle();
     MaxButtonRect.SetRectEmpty();
+    CountdownShown = 0;
     dc->FillSolidRect(&Rect, RGB(0, 0, 0));
     if (!HasChartData()) {
         PlaceMaxButton();

@@ -32,12 +32,23 @@ class ReplayDrawingsScenario : public ReplaySteps {
 protected:
     std::vector<std::string> WqsimOptions() const override
     {
-        return {"--seed", "11", "--clock", "2026-12-14 14:50:00"};
+        std::vector<std::string> options{"--seed", "11", "--clock", "2026-12-14 14:50:00"};
+        if (!DayQuotesFault().empty())
+            options.insert(options.end(), {"--fault", DayQuotesFault()});
+        return options;
     }
+    // A fault of wqsim's quote server the scenario runs under.
+    virtual std::string DayQuotesFault() const { return {}; }
     static CWnd* ChartWindow(CCChartCtrl& chart) { return CWnd::FromHandle(chart.Chart()->GetHwnd()); }
     // The client pixel of a bar's time and a price, as the chart's own axes
-    // map them (read through its hit test, never through the drawing).
-    static bool PixelOf(CCChartCtrl& chart, int time, double price, CPoint* out)
+    // map them (read through its hit test, never through the drawing); a
+    // price above or below the main pane gets the row it would have there.
+    // The rows of the main pane are given too.
+    struct Place {
+        CPoint at;
+        int top = 0, bottom = 0;
+    };
+    static bool PixelOf(CCChartCtrl& chart, int time, double price, Place* out)
     {
         CRect client;
         ChartWindow(chart)->GetClientRect(&client);
@@ -55,27 +66,30 @@ protected:
         if (first < 0)
             return false;
         const int x = (first + last) / 2;
-        // Down the main pane, whose values fall from its top to its bottom;
-        // the next pane's values start high again.
-        int best = -1;
-        double nearest = 0, previous = 0;
+        // Down the main pane its values fall evenly from its top row; the
+        // pane ends where they stop doing so (the next pane has its own).
+        std::vector<std::pair<int, double>> rows;
         for (int y = client.top; y < client.bottom; ++y) {
             ChartHitInfo hit;
             chart.Chart()->HitTest(&hit, x, y);
-            if (hit.BarTime == 0)
-                continue;
-            if (best >= 0 && hit.Value > previous)
-                break;
-            previous = hit.Value;
-            const double off = std::fabs(hit.Value - price);
-            if (best < 0 || off < nearest) {
-                best = y;
-                nearest = off;
-            }
+            if (hit.BarTime != 0)
+                rows.emplace_back(y, hit.Value);
         }
-        if (best < 0)
+        if (rows.size() < 12)
             return false;
-        *out = CPoint(x, best);
+        const int top = rows[0].first;
+        const double topValue = rows[0].second;
+        const double perRow = (rows[10].second - topValue) / (rows[10].first - top);
+        if (perRow >= 0)
+            return false;
+        int bottom = top;
+        for (const auto& [y, value] : rows) {
+            if (std::fabs(value - (topValue + perRow * (y - top))) > std::fabs(perRow) * 2)
+                break;
+            bottom = y;
+        }
+        const double row = top + (price - topValue) / perRow;
+        *out = Place{CPoint(x, static_cast<int>(std::lround(row))), top, bottom};
         return true;
     }
     // A pixel of the colour, smoothed edges of lines and letters included.
@@ -95,29 +109,47 @@ protected:
         return false;
     }
     // What the chart's picture lacks of the line and the note; empty when
-    // both are drawn where they lie.
+    // both are drawn where they lie. The line is looked for where it runs
+    // inside the main pane (the pane clips the part of it above or below).
     static std::string MissingDrawings(CCChartCtrl& chart, const ShapeInfo& line, const ShapeInfo& note)
     {
-        CPoint from, to, corner;
+        Place from, to, corner;
         if (!PixelOf(chart, line.Points[0].Time, line.Points[0].Price, &from) ||
             !PixelOf(chart, line.Points[1].Time, line.Points[1].Price, &to) ||
             !PixelOf(chart, note.Points[0].Time, note.Points[0].Price, &corner))
             return "a drawing's bar is out of view";
         const UiImage image = GrabWindow(chart.Chart()->GetHwnd());
         std::ostringstream missing;
-        for (int step = 1; step < 10; ++step) {
-            const CPoint p(from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10);
+        int inside = 0;
+        for (int step = 1; step < 20; ++step) {
+            const CPoint p(from.at.x + (to.at.x - from.at.x) * step / 20, from.at.y + (to.at.y - from.at.y) * step / 20);
+            if (p.y < from.top + 3 || p.y > from.bottom - 3)
+                continue;
+            ++inside;
             if (!ColourNear(image, p, kLineColour, 3))
                 missing << "no line at " << p.x << "," << p.y << "; ";
         }
+        if (inside < 5)
+            missing << "the line runs outside the main pane; ";
         // The note's text starts a few pixels inside its box at the point.
         bool text = false;
-        for (int y = corner.y; y < corner.y + 30 && y < image.height && !text; ++y)
-            for (int x = corner.x; x < corner.x + 60 && x < image.width && !text; ++x)
+        for (int y = corner.at.y; y < corner.at.y + 30 && y < image.height && !text; ++y)
+            for (int x = corner.at.x; x < corner.at.x + 60 && x < image.width && !text; ++x)
                 text = IsColour(image, x, y, kNoteColour);
         if (!text)
-            missing << "no note at " << corner.x << "," << corner.y;
+            missing << "no note at " << corner.at.x << "," << corner.at.y;
         return missing.str();
+    }
+    // Whether the chart holds today's bars before the market clock's start
+    // (the pushes build those after it).
+    static bool HoldsTheDay(CCChartCtrl& chart)
+    {
+        const std::int64_t open = CTime(2026, 12, 14, 9, 0, 0).GetTime();
+        const std::int64_t start = CTime(2026, 12, 14, 14, 30, 0).GetTime();
+        for (const DC_KData& bar : chart.HeldBars())
+            if (bar.Time >= open && bar.Time < start)
+                return true;
+        return false;
     }
     // Shows the bars of the drawings with some room on either side.
     static void ViewDrawings(CCChartCtrl& chart, const ShapeInfo& line, const ShapeInfo& note)
@@ -135,14 +167,24 @@ protected:
         chart.Chart()->SetVisibleRange(std::max(0, a - 20), std::min(static_cast<int>(bars.size()) - 1, b + 20));
         chart.Chart()->Paint();
     }
+
+    void DrawPlayAndStop();
 };
 
-TEST_F(ReplayDrawingsScenario, TheLiveChartDrawsItsLineAndNoteAfterAReplayStops)
+void ReplayDrawingsScenario::DrawPlayAndStop()
 {
     CChartContainer& pane = *LoginToTheQuoteList(3);
     ASSERT_TRUE(OpenFirstRowAsOneMinuteChart(pane, 40));
     CWndKChart& view = *pane.ChartView;
     CCChartCtrl& chart = view.KLineChart;
+    // The line is drawn on the chart holding today's bars: drawn on Friday's
+    // alone, at a height their narrower price range gives, it may run above
+    // or below the pane once the day widens the range.
+    if (!DayQuotesFault().empty()) {
+        EXPECT_FALSE(HoldsTheDay(chart)) << "the first load has the day";
+        Control("/_wqsim/fault?clear=1");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return HoldsTheDay(chart) && !chart.Loading(); }, 60000)) << "the day never came";
     Settle();
 
     // A segment drawn with the mouse in a colour of its own...
@@ -192,7 +234,7 @@ TEST_F(ReplayDrawingsScenario, TheLiveChartDrawsItsLineAndNoteAfterAReplayStops)
     const std::int64_t stoppedIn = CTime(2026, 12, 14, 14, 53, 0).GetTime();
     ASSERT_TRUE(WaitUntil([&] {
         const std::vector<DC_KData> held = chart.HeldBars();
-        return !held.empty() && held.back().Time >= stoppedIn && !chart.Loading() &&
+        return !held.empty() && held.back().Time >= stoppedIn && HoldsTheDay(chart) && !chart.Loading() &&
                chart.Chart()->GetBarCount() == static_cast<int>(held.size());
     }, 60000)) << "the live chart never came back";
 
@@ -205,6 +247,130 @@ TEST_F(ReplayDrawingsScenario, TheLiveChartDrawsItsLineAndNoteAfterAReplayStops)
     Screenshot("ReplayDrawingsScenario.LiveAgain");
     EXPECT_EQ(missing, "") << chart.Chart()->GetShapes(nullptr, 0) << " drawings on the live chart";
     EXPECT_EQ(chart.PeriodKind(), 3);
+}
+
+TEST_F(ReplayDrawingsScenario, TheLiveChartDrawsItsLineAndNoteAfterAReplayStops)
+{
+    DrawPlayAndStop();
+}
+
+// The day's quotes do not answer the chart's first load: it holds Friday's
+// bars and the minutes the pushes build until they answer.
+class ReplayDrawingsWithoutTheDayScenario : public ReplayDrawingsScenario {
+protected:
+    std::string DayQuotesFault() const override { return "quote.drop=DRMX"; }
+};
+
+TEST_F(ReplayDrawingsWithoutTheDayScenario, TheLiveChartDrawsItsLineAndNoteAfterAReplayStops)
+{
+    DrawPlayAndStop();
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of the colour in the picture.
+int PixelsOf(const UiImage& image, COLORREF colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            n += image.ColorAt(x, y) == colour;
+    return n;
+}
+
+// A replay of Friday played for a while and paused: a segment dragged from a
+// bar to three slots right of the last replayed bar is shown as it is put
+// down and is hit where it runs. After the replay is stopped the live chart
+// draws it too, ending on the Friday bar of that slot.
+TEST_F(ReplayDrawingsScenario, ALineDrawnIntoAPausedReplaysRoomToComeStaysShown)
+{
+    CChartContainer& pane = *LoginToTheQuoteList(3);
+    ASSERT_TRUE(OpenFirstRowAsOneMinuteChart(pane, 40));
+    CCChartCtrl& chart = pane.ChartView->KLineChart;
+    Control("/_wqsim/clock?hold=0");
+    CDlgTimeCenter* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
+    ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, "60X"));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
+    const std::int64_t start = bar->m_start;
+    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= start + 600; }, 120000))
+        << "the replay stood still";
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPause]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Paused);
+    const std::int64_t monday = CTime(2026, 12, 14, 0, 0, 0).GetTime();
+    std::vector<DC_KData> held;
+    ASSERT_TRUE(WaitUntil([&] {
+        held = chart.HeldBars();
+        return held.size() > 40 && held.back().Time < monday && held.back().Time >= start + 300 && !chart.Loading() &&
+               chart.Chart()->GetBarCount() == static_cast<int>(held.size());
+    }, 60000)) << "the chart never showed the replay";
+    Settle();
+    held = chart.HeldBars();
+    IChartBrowser* browser = chart.Chart();
+    browser->SetVisibleRange(static_cast<int>(held.size()) - 40, static_cast<int>(held.size()) + 4);
+    browser->Paint();
+
+    // The last bar's columns, read through the hit test; the point goes
+    // three slots right of it.
+    CWnd* window = ChartWindow(chart);
+    CRect client;
+    window->GetClientRect(&client);
+    const int lastTime = static_cast<int>(held.back().Time);
+    int first = -1, last = -1;
+    for (int x = client.left; x < client.right; ++x) {
+        ChartHitInfo hit;
+        browser->HitTest(&hit, x, client.Height() / 4);
+        if (hit.BarTime == lastTime && hit.BarIndex == static_cast<int>(held.size()) - 1) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    ASSERT_GE(first, 0) << "the last bar is out of view";
+    const int slotWidth = last - first + 1;
+    const CPoint from(client.Width() * 30 / 100, client.Height() * 25 / 100);
+    const CPoint to((first + last) / 2 + 3 * slotWidth, client.Height() * 40 / 100);
+    ASSERT_LT(to.x, client.Width() - 60) << "no room for three slots right of the last bar";
+    browser->DoCommand(9902);  // no snapping: the points land where the pointer is
+    browser->SetShapeDefaults(kLineColour, 2);
+    browser->DoCommand(5);
+    const int before = PixelsOf(GrabWindow(browser->GetHwnd()), kLineColour);
+    uitest::Drag(window, QPoint(from.x, from.y), QPoint(to.x, to.y));
+    ASSERT_TRUE(WaitUntil([&] { return browser->GetShapes(nullptr, 0) == 1 && browser->GetDrawState() == 0; }))
+        << "the drag drew nothing";
+    IKShape* drawn = nullptr;
+    browser->GetShapes(&drawn, 1);
+    ShapeInfo line{};
+    drawn->GetInfo(&line);
+    EXPECT_GT(line.Points[1].Time, lastTime) << "the end lies right of the last replayed bar";
+    uitest::PointerAway();
+    browser->Paint();
+    EXPECT_GT(PixelsOf(GrabWindow(browser->GetHwnd()), kLineColour), before + 50) << "the line is shown";
+    // Right of the last bar, where no bar is hit first, the line is.
+    const int x = last + slotWidth;
+    ChartHitInfo hit;
+    browser->HitTest(&hit, x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x));
+    EXPECT_EQ(hit.Kind, 3) << "the line is hit where it runs";
+
+    ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+14:53:10"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<DC_KData> now = chart.HeldBars();
+        return !now.empty() && now.back().Time >= monday && !chart.Loading() &&
+               chart.Chart()->GetBarCount() == static_cast<int>(now.size()) && chart.Chart()->GetShapes(nullptr, 0) == 1;
+    }, 60000)) << "the live chart never came back with the line";
+    // The live chart's view over the line's bars.
+    const std::vector<DC_KData> live = chart.HeldBars();
+    int a = 0;
+    while (a + 1 < static_cast<int>(live.size()) && static_cast<int>(live[a].Time) < line.Points[0].Time)
+        ++a;
+    int b = a;
+    while (b + 1 < static_cast<int>(live.size()) && static_cast<int>(live[b].Time) < line.Points[1].Time)
+        ++b;
+    EXPECT_EQ(static_cast<int>(live[b].Time), line.Points[1].Time) << "the end's slot is a Friday bar";
+    chart.Chart()->SetVisibleRange(std::max(0, a - 10), b + 10);
+    chart.Chart()->Paint();
+    EXPECT_GT(PixelsOf(GrabWindow(chart.Chart()->GetHwnd()), kLineColour), 50) << "the live chart draws the line";
 }
 
 }  // namespace

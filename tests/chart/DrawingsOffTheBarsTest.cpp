@@ -3,7 +3,9 @@
 // the point lands on that bar when it comes; a point before the first bar
 // is drawn where a chart holding its bar draws it.
 #include "chart/Shape.h"
+#include "include/DC_Period.h"
 #include "tests/chart/ChartFixture.h"
+#include "tests/chart/OpenChart.h"
 #include "tests/chart/PictureDifference.h"
 
 #include <cstdlib>
@@ -91,24 +93,6 @@ int LastOfAFriday(const std::vector<DC_KData>& bars)
             return static_cast<int>(i);
     return -1;
 }
-
-struct OpenChart {
-    charttest::HostWnd host;
-    CQutoChartBrowser chart;
-    bool Open(DC_Contract* contract, int kind, int count)
-    {
-        RECT area{0, 0, 800, 500};
-        return host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 820, 520), nullptr, 0) &&
-               chart.Create(contract, kind, count, &area, host.m_hWnd) != 0;
-    }
-    CKChart* Main() const { return chart.Panes[0]; }
-    UiImage Picture(int first, int last)
-    {
-        chart.SetVisibleRange(first, last);
-        chart.Redraw();
-        return GrabWindow(chart.GetHwnd());
-    }
-};
 
 struct DrawingsOffTheBars : ::testing::Test {
     charttest::Market market;
@@ -362,6 +346,179 @@ TEST_F(DrawingsOffTheBars, APointPutDownWithAClickKeepsItsPlaceWhenOlderBarsLoad
         EXPECT_EQ(segment->Points[1].BarIndex, placed + 50) << "where it was put";
     }
     GetChartStyle().DrawingMode = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// A segment drawn with the mouse on a replay chart, from a bar to the fourth
+// slot right of the last replayed bar: it stays shown as it is put down, is
+// hit and can be picked up and moved there. The live chart (all the bars)
+// draws it with its end on the bar of that slot. Another replay of the same
+// days shows it from its first point's bar on, as a live chart cut there
+// draws it; before that bar it is not shown.
+TEST_F(DrawingsOffTheBars, ALineDrawnInAReplayStaysShownAndEditableWhereItWasPut)
+{
+    const struct Period {
+        int kind, count;
+    } periods[] = {{5, 1}, {3, 5}};
+    for (const Period& period : periods) {
+        SCOPED_TRACE("period " + std::to_string(period.kind) + " x " + std::to_string(period.count));
+        const std::vector<DC_KData> all = SessionBars(period.kind, period.count, 300);
+        const int cut = 200, from = 180, slot = cut + 3;
+        const std::string file = File(period.kind, period.count);
+        OpenChart replay;
+        ASSERT_TRUE(replay.Open(&market.contract, period.kind, period.count));
+        replay.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+        replay.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+        replay.chart.SetVisibleRange(cut - 60, cut + 4);
+        replay.chart.DoCommand(9902);  // no snapping: points land where clicked
+        replay.chart.DoCommand(5);
+        Press(replay, from, 300);
+        Press(replay, slot, 120);
+        ASSERT_EQ(replay.Main()->Shapes.size(), 1u);
+        CShape* line = replay.Main()->Shapes[0];
+        ASSERT_EQ(line->Points[1].BarIndex, slot);
+        uitest::PointerAway();
+        line->Hovered = 0;
+        // A live chart of the replayed bars reading the file draws the same.
+        auto cutAt = [&](OpenChart& chart, int bars, bool withFile) {
+            EXPECT_TRUE(chart.Open(&market.contract, period.kind, period.count));
+            chart.chart.SetSeriesBars(all.data(), bars, 0, 0, 0, true);
+            if (withFile)
+                chart.chart.LoadShapes(file.c_str());
+            return chart.Picture(cut - 60, cut + 4);
+        };
+        OpenChart plain, bare;
+        const UiImage drawnPicture = replay.Picture(cut - 60, cut + 4);
+        EXPECT_EQ(charttest::PictureDifference(drawnPicture, cutAt(plain, cut, true), Bands(replay)), "")
+            << "shown where it was put";
+        EXPECT_NE(charttest::PictureDifference(drawnPicture, cutAt(bare, cut, false), Bands(replay)), "")
+            << "a picture with the line differs from one without";
+
+        // A point of the line right of the last bar, where no bar is hit first.
+        const CPoint a = line->Pixel(0), b = line->Pixel(1);
+        const int x = replay.chart.TimeAxis->BarCentre(cut + 1);
+        const CPoint middle(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+        ChartHitInfo hit;
+        replay.chart.HitTest(&hit, middle.x, middle.y);
+        EXPECT_EQ(hit.Kind, 3) << "the line is hit";
+        EXPECT_EQ(hit.Shape, line);
+        auto click = [&](CPoint p) {
+            uitest::MouseMove(replay.chart.Window, QPoint(p.x, p.y));
+            uitest::MousePress(replay.chart.Window, QPoint(p.x, p.y));
+            uitest::MouseRelease(replay.chart.Window, QPoint(p.x, p.y));
+            uitest::Pump();
+        };
+        const double before = line->Points[0].Price;
+        click(middle);
+        ASSERT_EQ(replay.Main()->SelectedShape, line) << "picked up";
+        for (int step = 1; step <= 4; ++step)
+            uitest::MouseMove(replay.chart.Window, QPoint(middle.x, middle.y + 10 * step));
+        click(CPoint(middle.x, middle.y + 40));
+        EXPECT_EQ(replay.Main()->SelectedShape, nullptr) << "put down";
+        EXPECT_LT(line->Points[0].Price, before) << "moved down";
+        EXPECT_EQ(line->Points[1].BarIndex, slot);
+        EXPECT_TRUE(replay.Main()->IsShown(line)) << "still shown where it was moved";
+
+        OpenChart live;
+        ASSERT_TRUE(live.Open(&market.contract, period.kind, period.count));
+        live.chart.SetSeriesBars(all.data(), 300, 0, 0, 0, true);
+        live.chart.LoadShapes(file.c_str());
+        live.Picture(cut - 60, cut + 4);
+        ASSERT_EQ(live.Main()->Shapes.size(), 1u);
+        EXPECT_EQ(live.Main()->Shapes[0]->Points[1].BarIndex, slot) << "the live chart has the end on its bar";
+        EXPECT_EQ(live.Main()->Shapes[0]->Points[1].Time, static_cast<int>(all[static_cast<std::size_t>(slot)].Time));
+        EXPECT_EQ(live.Main()->Shapes[0]->Points[0].BarIndex, from);
+
+        for (int again : {from - 5, cut - 10}) {
+            SCOPED_TRACE("another replay at " + std::to_string(again) + " bars");
+            OpenChart next, expected;
+            ASSERT_TRUE(next.Open(&market.contract, period.kind, period.count));
+            next.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+            next.chart.SetSeriesBars(all.data(), again, 0, 0, 0, true);
+            next.chart.LoadShapes(file.c_str());
+            const bool reached = again > from;
+            EXPECT_EQ(charttest::PictureDifference(next.Picture(cut - 60, cut + 4), cutAt(expected, again, reached),
+                                                   Bands(next)),
+                      "")
+                << (reached ? "shown from its first point's bar on" : "not shown before its first point's bar");
+        }
+        std::filesystem::remove(file);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Ticks two a second from 09:30 of a Tuesday, the second's two ticks with
+// the same time.
+std::vector<DC_KData> TwoTicksASecond(int total)
+{
+    std::vector<DC_KData> ticks;
+    const std::int64_t from = charttest::LocalTime(2026, 9, 1, 9, 30);
+    for (int i = 0; i < total; ++i) {
+        DC_KData t{};
+        t.Time = from + i / 2;
+        t.TradingDay = 20260901;
+        t.Open = t.High = t.Low = t.Close = static_cast<float>(5000 + 6 * std::sin(i * 0.3));
+        t.Volume = 1;
+        ticks.push_back(t);
+    }
+    return ticks;
+}
+
+// A drawing clicked with its last point three slots right of the last tick
+// of a tick chart (a segment, a ray, an arrow, a channel, Fibonacci time
+// zones): as six ticks come the point stays three ticks ahead of the tick
+// that was last, lands on that tick when it comes and keeps its time. A
+// fresh chart of the ticks it was drawn on reads it back in the same slot.
+TEST_F(DrawingsOffTheBars, APointRightOfTheLastTickStaysAsManyTicksAhead)
+{
+    const std::vector<DC_KData> all = TwoTicksASecond(320);
+    const int cut = 300, slot = cut + 2;
+    const struct Tool {
+        int type, points;
+    } tools[] = {{5, 2}, {4, 2}, {7, 2}, {6, 3}, {14, 1}};
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE("tool " + std::to_string(tool.type));
+        OpenChart drawn;
+        ASSERT_TRUE(drawn.Open(&market.contract, PERIOD_TICK, 1));
+        drawn.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+        drawn.chart.SetVisibleRange(cut - 60, cut + 10);
+        drawn.chart.DoCommand(9902);  // no snapping: points land where clicked
+        drawn.chart.DoCommand(tool.type);
+        for (int k = tool.points - 1; k > 0; --k)
+            Press(drawn, cut - 10 * k - 20, 300 - 40 * k);
+        Press(drawn, slot, 120);
+        ASSERT_EQ(drawn.Main()->Shapes.size(), 1u);
+        CShape* shape = drawn.Main()->Shapes[0];
+        const std::size_t last = static_cast<std::size_t>(tool.points - 1);
+        ASSERT_EQ(shape->Points.size(), last + 1);
+        ASSERT_EQ(shape->Points[last].BarIndex, slot);
+
+        OpenChart fresh;
+        ASSERT_TRUE(fresh.Open(&market.contract, PERIOD_TICK, 1));
+        fresh.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+        fresh.chart.LoadShapes(File(PERIOD_TICK, 1).c_str());
+        fresh.Picture(cut - 60, cut + 10);
+        ASSERT_EQ(fresh.Main()->Shapes.size(), 1u);
+        EXPECT_EQ(fresh.Main()->Shapes[0]->Points[last].BarIndex, slot) << "read back in its slot";
+
+        for (int count = cut + 1; count <= cut + 6; ++count) {
+            drawn.chart.SetSeriesBars(all.data(), count, 0, 0, 0, true);
+            drawn.Picture(cut - 60, cut + 10);
+            EXPECT_EQ(shape->Points[last].BarIndex, slot) << count << " ticks";
+            if (last > 0) {
+                EXPECT_EQ(shape->Points[0].BarIndex, cut - 10 * tool.points - 10) << count << " ticks";
+            }
+        }
+        EXPECT_EQ(shape->Points[last].Time, static_cast<int>(all[static_cast<std::size_t>(slot)].Time))
+            << "the point carries its tick's time";
+        std::filesystem::remove(File(PERIOD_TICK, 1));
+    }
 }
 
 }  // namespace

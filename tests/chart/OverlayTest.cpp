@@ -67,6 +67,46 @@ TEST(Overlays, CountdownAcrossSessions)
         EXPECT_EQ(BarCountdown(c.bar, c.now, c.period, sessions), c.left) << c.why;
 }
 
+// The countdown ends with the session the bar is in: the day's close, the
+// night's end, the 10:15 and 11:30 breaks; it runs after midnight in the
+// night and, after a break, with the break left out. Three markets: with a
+// night to 01:00, with a night to 02:30, without a night. 2026-12-11 is a
+// Friday.
+TEST(Overlays, CountdownEndsWithTheSession)
+{
+    using charttest::LocalTime;
+    const std::vector<DC_TimeSegment> toOne{
+        {210000, 10000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    const std::vector<DC_TimeSegment> toHalfPastTwo{
+        {210000, 23000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    const std::vector<DC_TimeSegment> dayOnly{{90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    auto at = [](int day, int h, int m, int s) { return LocalTime(2026, 12, day, h, m) + s; };
+    struct Case {
+        const std::vector<DC_TimeSegment>* sessions;
+        std::int64_t bar, now;
+        int period, left;
+        const char* why;
+    } cases[] = {
+        {&toOne, at(11, 14, 59, 0), at(11, 14, 59, 59), 1, 1, "the close's last second"},
+        {&toOne, at(11, 14, 59, 0), at(11, 15, 0, 15), 1, 0, "after the close"},
+        {&toOne, at(11, 14, 45, 0), at(11, 15, 0, 15), 30, 0, "a 30-minute bar after the close"},
+        {&toHalfPastTwo, at(12, 2, 29, 0), at(12, 2, 30, 17), 1, 0, "after the night's end"},
+        {&toHalfPastTwo, at(12, 2, 0, 0), at(12, 2, 30, 17), 30, 0, "a 30-minute bar after the night's end"},
+        {&toOne, at(12, 0, 59, 0), at(12, 1, 0, 20), 1, 0, "after a night to 01:00"},
+        {&toHalfPastTwo, at(12, 0, 0, 0), at(12, 0, 0, 20), 1, 40, "the night's first minute after midnight"},
+        {&toHalfPastTwo, at(12, 0, 0, 0), at(12, 0, 10, 0), 30, 1200, "a 30-minute bar after midnight"},
+        {&toOne, at(11, 10, 0, 0), at(11, 10, 20, 0), 30, 0, "in the 10:15 break"},
+        {&toOne, at(11, 10, 0, 0), at(11, 10, 35, 0), 30, 600, "after the 10:15 break, the break left out"},
+        {&dayOnly, at(11, 10, 0, 0), at(11, 10, 20, 0), 30, 0, "in the 10:15 break of the first session"},
+        {&dayOnly, at(11, 10, 0, 0), at(11, 10, 35, 0), 30, 600, "after the 10:15 break of the first session"},
+        {&toOne, at(11, 11, 29, 0), at(11, 11, 30, 10), 1, 0, "in the midday break"},
+        {&toOne, at(11, 11, 15, 0), at(11, 12, 0, 0), 30, 0, "a 30-minute bar in the midday break"},
+        {&toOne, at(11, 11, 15, 0), at(11, 13, 35, 0), 30, 600, "after the midday break"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BarCountdown(c.bar, c.now, c.period, *c.sessions), c.left) << c.why;
+}
+
 TEST_F(ChartFixture, TradeMarksByTradingDayMergeAndCount)
 {
     CreateKLine(50);
@@ -465,6 +505,56 @@ TEST(TipWindow, ShowsTheLastLineOfItsText)
         dc.SelectObject(old);
         tip.DestroyWindow();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Minute bars of 2026-12-11 (a Friday) from 14:00 to the close's last bar at 14:59.
+std::vector<DC_KData> MinutesToTheClose()
+{
+    std::vector<DC_KData> bars;
+    for (int m = 0; m < 60; ++m) {
+        DC_KData b{};
+        b.Time = charttest::LocalTime(2026, 12, 11, 14, m);
+        b.TradingDay = 20261211;
+        b.Open = b.Close = static_cast<float>(5000 + (m % 7) * 3);
+        b.High = b.Open + 4;
+        b.Low = b.Open - 4;
+        b.Volume = 100;
+        bars.push_back(b);
+    }
+    return bars;
+}
+
+// A minute chart left open through the close, no quote coming: its countdown
+// counts the last bar's seconds, and once the clock passes the close the
+// chart paints again on its own, without the countdown.
+TEST_F(ChartFixture, TheCountdownEndsAtTheCloseWithNoQuoteComing)
+{
+    market.breed.Sessions = {{90000, 101500, 0, 0}, {103000, 113000, 0, 0}, {133000, 150000, 0, 0}};
+    ASSERT_TRUE(chart.Create(&market.contract, 3, 1, &area, host.m_hWnd));
+    bars = MinutesToTheClose();
+    chart.SetSeriesBars(bars.data(), static_cast<int>(bars.size()), 0, 0, 0, true);
+    chart.SetVisibleRange(0, 90);
+    FixedClock clock;
+    clock.now = charttest::LocalTime(2026, 12, 11, 14, 59) + 58;
+    chart.SetTimeServer(&clock);
+    const CRect plot = Pane(0)->PlotRect;
+    auto countdownInk = [&] {
+        return InkColumns(GrabWindow(Window()->m_hWnd), plot.bottom - 30, plot.bottom, plot.right - 60, plot.right)
+                   .first >= 0;
+    };
+    chart.Redraw();
+    chart.Paint();
+    ASSERT_TRUE(countdownInk()) << "00:02 left of the last bar";
+
+    clock.now = charttest::LocalTime(2026, 12, 11, 15, 0) + 15;
+    EXPECT_TRUE(uitest::PumpUntil([&] { return Window()->LayerStampShown == chart.LayerStamp(); }, 20000))
+        << "the chart never painted the time after the close";
+    EXPECT_FALSE(countdownInk()) << "no countdown after the close";
+    chart.SetTimeServer(nullptr);
 }
 
 } // namespace

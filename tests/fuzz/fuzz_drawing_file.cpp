@@ -1,5 +1,6 @@
 // A chart's drawing file in any state: the groups read come back unchanged
-// from the file written of them.
+// from the file written of them, the last bar shown when each was put down
+// included.
 #include <cstdint>
 
 #include "chart/DrawingFile.h"
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         auto a = shapes.begin();
         for (const CShape* b : other) {
-            if ((*a)->Type != b->Type || (*a)->Points.size() != b->Points.size() || (*a)->Text != b->Text)
+            if ((*a)->Type != b->Type || (*a)->Points.size() != b->Points.size() || (*a)->Text != b->Text ||
+                (*a)->SeenUntil != b->SeenUntil)
                 __builtin_trap();
             ++a;
         }
