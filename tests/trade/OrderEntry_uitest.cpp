@@ -555,4 +555,35 @@ TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheFocusComesBackFromTheBox)
     EXPECT_TRUE(Orders()[0]->IsWorking()) << "the sell above the market filled at once";
 }
 
+// The user types a price, works in the main window (its quote table has the
+// focus) and comes back to the panel: the focus the panel's window gives back
+// to the price edit is no entry, and the typed price stays.
+TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheUserComesBackFromTheMainWindow)
+{
+    OpenOnQuote();
+    ClickAt(panel->CounterPriceRect());
+    host.SetForegroundWindow();
+    ASSERT_TRUE(uitest::WaitUntilActive(panel));
+    CWnd* price = Item(IDC_PRICE_EDIT);
+    SetText(IDC_PRICE_EDIT, "");
+    price->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Text(IDC_PRICE_EDIT) == "3500"; })) << "entering wrote no last price";
+    SetText(IDC_PRICE_EDIT, "3600");
+
+    CWnd mainWindow;
+    mainWindow.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, CRect(200, 200, 600, 500), nullptr, 0);
+    CEdit table;
+    table.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 300, 40), &mainWindow, 1);
+    mainWindow.SetForegroundWindow();
+    ASSERT_TRUE(uitest::WaitUntilActive(&mainWindow));
+    table.SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return CWnd::GetFocus() == &table; }));
+
+    host.SetForegroundWindow();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return CWnd::GetFocus() == price; })) << "the focus did not come back";
+    uitest::Pump();  // the messages the focus posted, handled
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "3600") << "the typed price gave way to the last price";
+    mainWindow.DestroyWindow();
+}
+
 }  // namespace
