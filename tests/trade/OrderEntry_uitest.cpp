@@ -494,7 +494,8 @@ TEST_F(ReplayDateEntryTest, ATradeInAReplayIsBookedUnderTheNameTheContractListSh
         ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.LastPrice > 0; }));
         if (!chosenInTheReplay)
             StartReplay();
-        EXPECT_EQ(Text(IDC_CONTRACT_EDIT).MakeLower(), "rb 1610");
+        // The code keeps its own form, without a blank (the edit writes in capitals).
+        EXPECT_EQ(Text(IDC_CONTRACT_EDIT), "RB1610");
 
         ClickButton(0);
         ASSERT_EQ(Orders().size(), 1u);
@@ -503,9 +504,10 @@ TEST_F(ReplayDateEntryTest, ATradeInAReplayIsBookedUnderTheNameTheContractListSh
         Refresh();
         ASSERT_EQ(List(IDC_ORDER_LIST)->GetItemCount(), 1);
         EXPECT_EQ(List(IDC_ORDER_LIST)->GetItemText(0, 3), "螺纹1610");
+        EXPECT_EQ(Rows(IDC_POSITION_LIST, 3), (std::vector<std::vector<std::string>>{{"1", "rb1610", "多头"}}));
         ASSERT_TRUE(uitest::PumpUntil([this] { return !MessageRows().empty(); }));
-        EXPECT_EQ(MessageRows()[0], "报单成功:rb 1610 价格:3501  数量:1 买入开仓");
-        EXPECT_EQ(ListedCode("rb 16"), "rb 1610") << "the contract list names the month otherwise";
+        EXPECT_EQ(MessageRows()[0], "报单成功:rb1610 价格:3501  数量:1 买入开仓");
+        EXPECT_EQ(ListedCode("rb16"), "rb1610") << "the contract list names the month otherwise";
         DeleteTradePanel(itf);
         itf = nullptr;
         host.DestroyWindow();
