@@ -56,7 +56,6 @@ public:
         m_closed = false;
         m_visible = true;
     }
-    bool ClosedByUser() const { return m_closed; }
     CString m_breedName;
 
     BOOL OnInitDialog() override;
