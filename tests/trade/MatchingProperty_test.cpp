@@ -613,8 +613,8 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequencesAcrossTradingDays)
 {
     acrossDays = true;
     RunTrials();
-    EXPECT_GT(newDayFills, 300);
-    EXPECT_GT(carriedOrders, 300);
+    EXPECT_GT(newDayFills, 600);
+    EXPECT_GT(carriedOrders, 3000);
 }
 
 // A core whose entries take offers that the account's earlier orders of the
