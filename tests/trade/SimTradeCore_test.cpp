@@ -595,33 +595,55 @@ TEST_F(MatchingTest, AQueueRememberedFromTheDayBeforeStandsBeforeNoOrderOfTheNex
 }
 
 // What the entries took from the day before's book is not missing from the
-// new day's: its shown levels are all there to take.
+// new day's: its shown levels are all there to take. The day is the trading
+// day: past midnight in a night session the book is still the same day's,
+// and what was taken there is still gone until the market trades it.
 TEST_F(MatchingTest, WhatEntriesTookTheDayBeforeIsNotMissingFromTheNewDaysBook)
 {
-    auto quote = [this](int day, int volume, QuoteRow b) {
+    // 2018-12-03 21:00 and 2018-12-04 00:30 in China.
+    const std::int64_t kNightOpen = 1543842000;
+    const std::int64_t kPastMidnight = 1543854600;
+    auto quote = [this](int day, std::int64_t at, int volume, QuoteRow b) {
         DC_ContractQuote q =
             WithLevels(TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume, b.tickVolume),
                        {{3502, 10}}, {});
         q.Quote.TradingDay = day;
+        q.Quote.UpdateTime = at;
         q.Quote.Volume = volume;
         return q;
     };
-    for (bool dayQuoteFirst : {true, false}) {
-        SCOPED_TRACE(dayQuoteFirst ? "a quote of the new day first" : "only the new day's snapshot");
+    const struct {
+        const char* name;
+        int firstDay;
+        std::int64_t firstAt;
+        int secondDay;
+        std::int64_t secondAt;
+        bool quoteFirst;  // a quote of the second book reaches the core before the order
+        int filled;       // of the 10 the second order wants at 3501
+    } kCases[] = {
+        {"a new trading day at the night open, a quote first", 20181203, 1543802400, 20181204, kNightOpen, true, 10},
+        {"a new trading day at the night open, only its snapshot", 20181203, 1543802400, 20181204, kNightOpen, false,
+         10},
+        {"past midnight in the same night session", 20181204, kNightOpen, 20181204, kPastMidnight, true, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
         account.NewBatch();
-        centre.SetSnapshot(quote(20181203, 1000, {3500, 3499, 5, 3501, 8, 0}));
+        centre.SetSnapshot(quote(c.firstDay, c.firstAt, 1000, {3500, 3499, 5, 3501, 8, 0}));
         SimOrder* first = Place(SIM_BUY, SIM_OPEN, 8, 3501);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->Filled, 8);
 
-        // The new day opens with 10 offered at 3501 and nothing traded yet.
-        const DC_ContractQuote open = quote(20181204, 0, {3500, 3499, 5, 3501, 10, 0});
-        if (dayQuoteFirst)
-            Core().OnQuote(0, &open);
-        centre.SetSnapshot(open);
+        // 10 offered at 3501 and nothing traded since.
+        const int volume = c.secondDay == c.firstDay ? 1000 : 0;
+        const DC_ContractQuote later = quote(c.secondDay, c.secondAt, volume, {3500, 3499, 5, 3501, 10, 0});
+        if (c.quoteFirst)
+            Core().OnQuote(0, &later);
+        centre.SetSnapshot(later);
         SimOrder* second = Place(SIM_BUY, SIM_OPEN, 10, 3501);
         ASSERT_NE(second, nullptr);
-        EXPECT_EQ(second->Filled, 10);
+        EXPECT_EQ(second->Filled, c.filled);
+        Core().Cancel(second, false);
     }
 }
 
