@@ -20,8 +20,10 @@ public:
     void AddCard(TradeDetail* trade, bool last) override { CWndOrderBackPlay::AddCard(trade, last); }
     void OnSplitLayout(int rows, int cols) override { SetGrid(rows, cols); }
     // A replay that the user no longer sees is paused; showing it again
-    // leaves it paused until the user plays it. A bill that came while the
-    // tab was unseen begins when it is shown.
+    // leaves it paused until the user plays it, once the user saw it begin.
+    // A bill whose beginning the user has not seen (it came while the tab
+    // was unseen, or the user left during its title card) begins when it is
+    // shown, from its title card.
     void OnTabShown(bool shown) override
     {
         SetNotesVisible(shown);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr UINT_PTR kVisibilityTimer = 1;
 constexpr int kCaptionHeight = 30;
 constexpr int kEditorHeight = 167;
 constexpr int kThumbWidth = 10;
@@ -59,6 +58,7 @@ BOOL CDlgBiaoZhu::OnInitDialog()
 
 void CDlgBiaoZhu::OnCancel()
 {
+    m_closed = true;
     ShowWindow(SW_HIDE);
 }
 
@@ -243,7 +243,7 @@ void CDlgBiaoZhu::ApplyVisibility()
     CWnd* main = AfxGetMainWnd();
     if (main && main->GetSafeHwnd() && main->IsIconic())
         return;
-    const bool show = m_visible && GetReplayShell()->GetCurrentPageIndex() == m_pageIndex;
+    const bool show = m_visible && !m_closed && GetReplayShell()->GetCurrentPageIndex() == m_pageIndex;
     if (show != static_cast<bool>(IsWindowVisible()))
         ShowWindow(show ? SW_SHOW : SW_HIDE);
 }

@@ -17,6 +17,8 @@ class CWndBZEditor;
 class CDlgBiaoZhu : public CDialog {
 public:
     static constexpr UINT kEditorId = 101;
+    // Every 200 ms it repaints and shows or hides the dialog.
+    static constexpr UINT_PTR kVisibilityTimer = 1;
     static constexpr int kRowHeight = 160;
 
     explicit CDlgBiaoZhu(CWnd* owner = nullptr);
@@ -47,7 +49,13 @@ public:
 
     CWnd* m_owner = nullptr;  // repainted after a note is added or deleted
     int m_pageIndex = -1;     // the main view page on which the dialog may show
-    bool m_visible = true;
+    bool m_visible = true;    // its host shows it (its tab is current)
+    // The user opened notes: the dialog shows again after the user closed it.
+    void OpenedByUser()
+    {
+        m_closed = false;
+        m_visible = true;
+    }
     CString m_breedName;
 
     BOOL OnInitDialog() override;
@@ -77,6 +85,9 @@ private:
     void MoveWithCursor(CPoint point);
     void Draw(CDC* dc);
 
+    // Closed with its close mark or Escape: hidden until the user opens notes
+    // again, whatever its host shows meanwhile.
+    bool m_closed = false;
     TradeDetail* m_trade = nullptr;
     std::unique_ptr<CWndBZEditor> m_editor;
     bool m_editorShown = true;

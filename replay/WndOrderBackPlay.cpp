@@ -178,6 +178,7 @@ void CWndOrderBackPlay::ClearCards()
     // The next bill starts afresh: playing, from its first trade's lead-in.
     Paused = false;
     Ended = false;
+    StartSeen = false;
     BeginWhenSeen = false;
     DropVoices();
     Invalidate(FALSE);
@@ -257,11 +258,13 @@ void CWndOrderBackPlay::BeginPlay()
     Time = WindowStart;
     SubStep = 0;
     TimeShown = true;
+    if (Seen)
+        StartSeen = true;
     ChartManager.AdvanceTo(Time, SubStep);
     RestartStepTimer(kNearStepMs);
 }
 
-void CWndOrderBackPlay::GoToCard(int index)
+void CWndOrderBackPlay::GoToCard(int index, bool titleCard)
 {
     if (index < 0 || index >= static_cast<int>(Cards.size()))
         return;
@@ -276,7 +279,8 @@ void CWndOrderBackPlay::GoToCard(int index)
         InfoPanel->SetContract(&card.Contract, false);
     WindowStart = Paused ? trade.Time + 1 : trade.Time - kTradeMargin;
     WindowEnd = trade.Time + kTradeMargin;
-    if (ChartManager.Load(trade.TradingDay, WindowStart, WindowEnd, card.Contract)) {
+    const bool ready = ChartManager.Load(trade.TradingDay, WindowStart, WindowEnd, card.Contract);
+    if (ready && !titleCard) {
         BeginPlay();
     } else {
         TitleTime = CTime(WindowStart).Format("%Y年-%m月-%d日 %H:%M:%S");
@@ -499,11 +503,21 @@ void CWndOrderBackPlay::SetNotesVisible(bool visible)
 void CWndOrderBackPlay::SetSeen(bool seen)
 {
     Seen = seen;
-    if (!seen || !BeginWhenSeen)
+    if (!seen) {
+        if (!Cards.empty() && !StartSeen)
+            BeginWhenSeen = true;
+        return;
+    }
+    if (!BeginWhenSeen)
         return;
     BeginWhenSeen = false;
-    if (!Cards.empty())
-        GoToCard(std::max(Current, 0));
+    if (Cards.empty())
+        return;
+    // What played of the start unseen (held) goes; the bill starts playing
+    // from its title card as if it had just come.
+    DropVoices();
+    Paused = false;
+    GoToCard(std::max(Current, 0), true);
 }
 
 void CWndOrderBackPlay::PauseIfRunning()

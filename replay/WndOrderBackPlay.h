@@ -74,7 +74,9 @@ public:
 
     void ClearCards();
     void AddCard(TradeDetail* trade, bool last);
-    void GoToCard(int index);
+    // A card whose charts have their data plays at once, without a title
+    // card, unless one is asked for.
+    void GoToCard(int index, bool titleCard = false);
     void SetPseudoTimer(UINT_PTR id, DWORD intervalMs);
     void KillPseudoTimer(UINT_PTR id);
     // What the pages that hold the window ask of it.
@@ -116,7 +118,11 @@ public:
     bool Ended = false;
     bool TimeShown = false;
     bool Seen = true;
-    // A bill came while the window was unseen: it begins once seen.
+    // The user has seen the bill's play begin. Until then the bill has not
+    // started for the user: unseen before the data came, during its title
+    // card or before it, it begins once seen, from its title card.
+    bool StartSeen = false;
+    // The bill's start went unseen: it begins (again) once seen.
     bool BeginWhenSeen = false;
 
     int TitleState = 0;

@@ -102,7 +102,7 @@ void CWndOrderBackPlay::OpenNoteDialog(TradeDetail* trade)
     // The dialog shows on the page the user opened it from: the page of this
     // window, whichever page holds it (user centre or bill market).
     NoteDialog->m_pageIndex = GetReplayShell()->GetCurrentPageIndex();
-    NoteDialog->m_visible = true;
+    NoteDialog->OpenedByUser();
     NoteDialog->SetTrade(trade);
     NoteDialog->ShowWindow(SW_SHOW);
 }

@@ -559,13 +559,16 @@ void CWndUserPageMain::OpenNotes(int row)
         if (m_notes.GetStyle() & WS_CHILD)
             parent->ScreenToClient(&at);
         m_notes.MoveWindow(at.x, at.y, window.Width(), window.Height(), FALSE);
+        m_notes.OpenedByUser();
         m_notes.ShowWindow(SW_SHOW);
-        m_notes.m_visible = true;
         m_notes.SetTrade(trade);
         m_notes.LayoutDialog();
         m_notes.BringWindowToTop();
         return;
     }
+    // Opened again after the user closed it: it shows again.
+    m_notes.OpenedByUser();
+    m_notes.ShowWindow(SW_SHOW);
     m_notes.SetTrade(trade);
 }
 

@@ -104,8 +104,10 @@ void RedateContract(DC_Contract& contract)
         if (zce && shown.size() == 4)
             shown.erase(0, 1);
         std::string name(breed.Name, strnlen(breed.Name, sizeof(breed.Name)));
+        const std::string own(contract.Code, strnlen(contract.Code, sizeof(contract.Code)));
+        const bool blank = own.compare(0, code.size() + 1, code + " ") == 0;
         StoreText(contract.Name, name + shown);
-        StoreText(contract.Code, code + " " + shown);
+        StoreText(contract.Code, code + (blank ? " " : "") + shown);
         return;
     }
 }

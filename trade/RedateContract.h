@@ -6,5 +6,7 @@
 
 // Rewrites Name and Code of the contract in place; Month, Key and every other
 // field keep their values, so the record still names the same data series.
+// The code keeps its own form: a blank between breed and month only where
+// the contract's code had one.
 // Unchanged outside replay (server and local clocks in the same month).
 void RedateContract(DC_Contract& contract);

@@ -58,9 +58,11 @@ void SimQueues::Leave(SimOrder* order, bool rememberMarket)
     auto at = std::find(level.orders.begin(), level.orders.end(), order);
     if (at == level.orders.end())
         return;
-    if (at + 1 != level.orders.end())
-        (*(at + 1))->MarketAhead += order->MarketAhead;
-    else if (rememberMarket)
+    if (at + 1 != level.orders.end()) {
+        SimOrder* next = *(at + 1);
+        if (next->EntryDay <= order->EntryDay)
+            next->MarketAhead += order->MarketAhead;
+    } else if (rememberMarket)
         level.marketBehind += order->MarketAhead;
     level.orders.erase(at);
     if (level.Empty())

@@ -54,9 +54,11 @@ public:
     // what it shows beyond that came after the orders there and stands
     // before the new one.
     void Join(SimOrder* order, std::optional<int> shown);
-    // Takes the order out; the market volume before it now stands before
-    // the next one, or stays at the back of the price unless it is of an
-    // earlier trading day than the price's book (rememberMarket false).
+    // Takes the order out; the market volume before it, seen on the order's
+    // trading day, now stands before the next one when that one is of the
+    // same day (a later day's order stands behind none of it), or stays at
+    // the back of the price unless it is of an earlier trading day than the
+    // price's book (rememberMarket false).
     void Leave(SimOrder* order, bool rememberMarket = true);
     // Caps every queue by what the side shows at its price and forgets the
     // prices where neither an order nor market volume is left.
@@ -84,6 +86,8 @@ public:
     void Traded(long long last, int volume, bool asks);
     // Never more taken than the side now shows.
     void Cap(const SimBookSide& side);
+    // A new trading day's book holds nothing the entries took the day before.
+    void Clear() { m_lots.clear(); }
     bool Empty() const { return m_lots.empty(); }
 
 private:
@@ -106,7 +110,8 @@ struct SimContractBook {
     int queueDay = 0;
 
     // A book of another trading day: what the queues knew of the market
-    // volume at their prices is gone with the day it stood in.
+    // volume at their prices, and what the entries took from the shown
+    // levels, is gone with the day it stood in.
     void SeeTradingDay(int day)
     {
         if (day <= 0 || day == queueDay)
@@ -114,6 +119,8 @@ struct SimContractBook {
         if (queueDay != 0) {
             bids.ForgetMarket();
             asks.ForgetMarket();
+            takenAsks.Clear();
+            takenBids.Clear();
         }
         queueDay = day;
     }

@@ -74,6 +74,43 @@ protected:
         EXPECT_EQ(trade->GetNoteCount(), counted);
     }
 
+    // Closes the annotation window with its close mark or with Escape in its
+    // text box, as the user does.
+    void CloseNotes(CDlgBiaoZhu& notes, bool escape)
+    {
+        if (escape) {
+            auto* editor = dynamic_cast<CWndBZEditor*>(notes.GetDlgItem(CDlgBiaoZhu::kEditorId));
+            ASSERT_NE(editor, nullptr);
+            Key(&editor->TextBox(), Qt::Key_Escape);
+        } else {
+            Click(&notes, notes.m_closeMark.CenterPoint());
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !notes.IsWindowVisible(); })) << "the annotation window did not close";
+    }
+    // Whether the window shows once its visibility tick has run (the one its
+    // 200-ms timer runs, here run at once).
+    bool ShownAfterATick(CDlgBiaoZhu& notes)
+    {
+        notes.SendMessage(WM_TIMER, CDlgBiaoZhu::kVisibilityTimer, 0);
+        Settle();
+        return notes.IsWindowVisible() != FALSE;
+    }
+    // Another page of the main view and back.
+    void LeavePageAndComeBack(int page)
+    {
+        ClickPageTab(page == 1 ? 0 : 1);
+        ASSERT_TRUE(WaitUntil([&] { return MainView().GetCurrentPage() != page; }));
+        ClickPageTab(page);
+        ASSERT_TRUE(WaitUntil([&] { return MainView().GetCurrentPage() == page; }));
+    }
+    // A tab of the user centre, as the user clicks it.
+    void ClickUserCentreTab(int tab)
+    {
+        CWndTabBar& tabs = UserCentre().TabBar();
+        Click(&tabs, tabs.m_tabRects[static_cast<std::size_t>(tab)].CenterPoint());
+        ASSERT_TRUE(WaitUntil([&] { return UserCentre().GetCurrentTab() == tab; }));
+    }
+
     // Opens the notes of a card by its note icon.
     void ClickNoteIcon(CWndOrderBackPlay& replay, int card)
     {
@@ -286,6 +323,74 @@ TEST_F(BillReplayNotesScenario, ANoteSavedWhileTheStoreIsSlowStaysOnItsCardWhenA
         << "the service does not hold the note for the first card";
     EXPECT_EQ(NotesWithText(firstId, text), std::vector<int>{static_cast<int>(saved.noteId)});
     EXPECT_TRUE(NotesWithText(secondId, text).empty()) << "the service holds the note for the second card";
+}
+
+// Closed with its close mark or Escape, the annotation window of a bill
+// replay stays closed (its visibility ticks, the market's tabs and the main
+// view's pages leave it closed) until the user opens a card's notes again.
+TEST_F(BillReplayNotesScenario, TheBillMarketsReplayNoteWindowStaysClosedUntilTheUserOpensNotesAgain)
+{
+    LoginAsDemo();
+    CWndOrderBackPlay* opened = ReplayFromTheBillMarket();
+    ASSERT_NE(opened, nullptr) << "the bill did not load into a replay tab";
+    CWndOrderBackPlay& replay = *opened;
+    COrderMarketView& market = BillMarket();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "closed with Escape" : "closed with its close mark");
+        CDlgBiaoZhu* notes = OpenNotesOfFirstCard(replay);
+        ASSERT_NE(notes, nullptr) << "the note icon opened no annotation window";
+        CloseNotes(*notes, escape);
+        EXPECT_FALSE(ShownAfterATick(*notes)) << "the closed annotation window came back";
+        Click(&market.m_tabBar, market.m_tabBar.m_tabRects[0].CenterPoint());
+        ASSERT_TRUE(WaitUntil([&] { return !market.m_bReplayTabCurrent; }));
+        Click(&market.m_tabBar, market.m_tabBar.m_tabRects[1].CenterPoint());
+        ASSERT_TRUE(WaitUntil([&] { return market.m_bReplayTabCurrent; }));
+        EXPECT_FALSE(ShownAfterATick(*notes)) << "the closed annotation window came back with the replay's tab";
+        LeavePageAndComeBack(3);
+        EXPECT_FALSE(ShownAfterATick(*notes)) << "the closed annotation window came back with the bill market";
+    }
+    CDlgBiaoZhu* notes = OpenNotesOfFirstCard(replay);
+    ASSERT_NE(notes, nullptr) << "the note icon did not open the closed annotation window again";
+    EXPECT_TRUE(ShownAfterATick(*notes));
+}
+
+// In the user centre both annotation windows, the account page's and its
+// bill replay's, stay closed across the centre's tabs and the main view's
+// pages until the user opens notes again.
+TEST_F(BillReplayNotesScenario, TheUserCentresNoteWindowsStayClosedUntilTheUserOpensNotesAgain)
+{
+    LoginAsDemo();
+    CWndUserPageMain* page = OpenAccountPage();
+    ASSERT_NE(page, nullptr) << "the account page listed no trades";
+    CDlgBiaoZhu& accountNotes = page->m_notes;
+    auto openAccountNotes = [&] {
+        DoubleClick(page, CPoint(page->m_list.NoteColumn.CenterPoint().x, page->m_list.CheckRects[0].CenterPoint().y));
+        return WaitUntil([&] { return accountNotes.GetSafeHwnd() && accountNotes.IsWindowVisible(); });
+    };
+    ASSERT_TRUE(openAccountNotes()) << "a double click on the note cell opened no annotation window";
+    CloseNotes(accountNotes, false);
+    EXPECT_FALSE(ShownAfterATick(accountNotes)) << "the account page's closed annotation window came back";
+
+    CWndOrderBackPlay* opened = ReplayFromTheUserCentre();
+    ASSERT_NE(opened, nullptr) << "the bill replay did not open in the user centre";
+    CWndOrderBackPlay& replay = *opened;
+    ClickUserCentreTab(0);
+    EXPECT_FALSE(ShownAfterATick(accountNotes)) << "the closed window came back with the account tab";
+    LeavePageAndComeBack(1);
+    EXPECT_FALSE(ShownAfterATick(accountNotes)) << "the closed window came back with the user centre";
+
+    ClickUserCentreTab(1);
+    CDlgBiaoZhu* replayNotes = OpenNotesOfFirstCard(replay);
+    ASSERT_NE(replayNotes, nullptr) << "the note icon opened no annotation window";
+    CloseNotes(*replayNotes, true);
+    EXPECT_FALSE(ShownAfterATick(*replayNotes)) << "the replay's closed annotation window came back";
+    ClickUserCentreTab(0);
+    ClickUserCentreTab(1);
+    EXPECT_FALSE(ShownAfterATick(*replayNotes)) << "the replay's closed window came back with its tab";
+
+    ClickUserCentreTab(0);
+    ASSERT_TRUE(openAccountNotes()) << "the account page's notes did not open again";
+    EXPECT_TRUE(ShownAfterATick(accountNotes));
 }
 
 } // namespace

@@ -269,23 +269,79 @@ TEST_F(BillReplayWindowTest, AMergedCardQueuesItsVoicesBehindThoseOfTheTradeBefo
     CWavePlayer::SetInstanceOverride(nullptr);
 }
 
-// Left during its first title card (the page or tab changed), the replay is
-// paused: once the card has faded the charts stay at the window's start.
-TEST_F(BillReplayWindowTest, LeftDuringItsFirstTitleCardTheReplayStaysAtItsStart)
+// A bill whose start the user did not see (its page or tab was left before
+// the data came, after its first card came, or during its title card) starts
+// once seen, from its title card, playing; one whose play the user saw begin
+// is paused when left and stays paused when seen again.
+TEST_F(BillReplayWindowTest, ABillWhoseStartWentUnseenPlaysFromItsTitleCardOnceSeen)
 {
-    const std::int64_t time = At(2018, 9, 4, 9, 10, 0);
-    window->AddCard(Trade(61, "RB", time), true);
-    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
-    ASSERT_EQ(window->TitleState, 1) << "no title card";
-    ASSERT_FALSE(window->TimeShown);
-    window->PauseIfRunning();  // what the page does when the user leaves
-    EXPECT_TRUE(window->Paused);
-    WaitForLoad();
-    FinishTitleCard();
-    for (int i = 0; i < 12; ++i)
-        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
-    EXPECT_EQ(window->Time, time - 15) << "the replay ran on unseen";
-    EXPECT_EQ(window->SubStep, 0);
+    enum Moment { kBeforeTheData, kAfterTheFirstCard, kDuringTheTitleCard, kAfterItsPlayBegan };
+    const struct {
+        const char* name;
+        Moment left;
+    } kMoments[] = {
+        {"left before the data", kBeforeTheData},
+        {"left after the first card came", kAfterTheFirstCard},
+        {"left during the title card", kDuringTheTitleCard},
+        {"left after its play began", kAfterItsPlayBegan},
+    };
+    std::int64_t id = 61;
+    for (const auto& moment : kMoments) {
+        SCOPED_TRACE(moment.name);
+        window->ClearCards();
+        window->SetSeen(true);
+        // What the page does when the user leaves it.
+        auto leave = [this] {
+            window->PauseIfRunning();
+            window->SetSeen(false);
+        };
+        const std::int64_t time = At(2018, 9, 4, 9, 10, 0) + 600 * (id - 61);
+        if (moment.left == kBeforeTheData)
+            leave();
+        window->AddCard(Trade(id++, "RB", time), true);
+        if (moment.left == kAfterTheFirstCard)
+            leave();
+        if (moment.left == kDuringTheTitleCard || moment.left == kAfterItsPlayBegan) {
+            ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
+            ASSERT_EQ(window->TitleState, 1) << "no title card";
+        }
+        if (moment.left == kAfterItsPlayBegan) {
+            WaitForLoad();
+            FinishTitleCard();
+            ASSERT_TRUE(window->TimeShown);
+        }
+        if (moment.left == kDuringTheTitleCard)
+            leave();
+        if (moment.left == kAfterItsPlayBegan) {
+            leave();
+            EXPECT_TRUE(window->Paused);
+        }
+        // Unseen, the title card ends and the step timer ticks: nothing plays.
+        uitest::Pump();
+        WaitForLoad();
+        FinishTitleCard();
+        const std::int64_t unseenAt = window->Time;
+        for (int i = 0; i < 12; ++i)
+            window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+        EXPECT_EQ(window->Time, unseenAt) << "the replay ran on unseen";
+
+        window->SetSeen(true);
+        uitest::Pump();
+        if (moment.left == kAfterItsPlayBegan) {
+            EXPECT_TRUE(window->Paused) << "the replay the user saw play went on by itself";
+            EXPECT_EQ(window->TitleState, 0);
+            continue;
+        }
+        EXPECT_FALSE(window->Paused) << "the bill waits for play";
+        EXPECT_EQ(window->Current, 0);
+        EXPECT_EQ(window->TitleState, 1) << "the bill did not start from its title card";
+        WaitForLoad();
+        FinishTitleCard();
+        EXPECT_EQ(window->WindowStart, time - 15);
+        for (int i = 0; i < 12; ++i)
+            window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+        EXPECT_EQ(window->Time, time - 15 + 6) << CTime(window->Time).Format("%H:%M:%S").GetString();
+    }
 }
 
 // The replay's info panel lists the replay's own ticks, none at all before

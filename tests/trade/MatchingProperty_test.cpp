@@ -23,6 +23,11 @@
 // - The volume the book shows at a price caps the market lots in its queue
 //   (the last ones go first). A price better than the best shown level shows
 //   nothing; one beyond the shown levels, or on an empty side, is not known.
+// - A new trading day starts the exchange's book afresh: what the entries
+//   took is gone, and the market lots of an earlier day stand only before
+//   the account's orders of that day that rest into the new one; lots with
+//   no such order behind them are gone, at the day's first book or when the
+//   last such order behind them leaves.
 //
 // Beside the model's exact fills, every quote is checked for what any
 // exchange would allow: no more fills than it traded, none without new
@@ -58,6 +63,7 @@ struct Book {
     Level asks[kLevels];
     int tickVolume = 0;
     int volume = 0;  // the day's volume so far
+    int day = 20181203;  // the trading day
 };
 
 using Fills = std::vector<std::pair<int, int>>;  // volume, price
@@ -70,6 +76,7 @@ struct ModelOrder {
     int volume = 0;
     int filled = 0;
     int entered = 0;  // entry order, from 1
+    int day = 0;      // the trading day it entered on
     bool working = true;
     std::string since;  // what happened to its queue since it entered, for messages
     int Remaining() const { return volume - filled; }
@@ -98,6 +105,18 @@ std::optional<int> Shows(const Level* side, bool bids, int price)
 
 class Model {
 public:
+    // The trading day of the books from now on.
+    void SeeDay(int day)
+    {
+        if (day == m_day)
+            return;
+        m_day = day;
+        m_takenAsks.clear();
+        m_takenBids.clear();
+        for (auto& [key, queue] : m_queues)
+            DropPastLots(queue);
+    }
+
     // Entry against the book the order meets: the fills it gets there.
     Fills Enter(ModelOrder& o, const Book& book)
     {
@@ -141,6 +160,7 @@ public:
             fills.emplace_back(n, price);
         }
         o.entered = ++m_entries;
+        o.day = m_day;
         if (o.Remaining() == 0) {
             o.working = false;
             return fills;
@@ -151,9 +171,9 @@ public:
             for (const Slot& slot : queue)
                 market += slot.order ? 0 : slot.lots;
             if (*shown > market)
-                queue.push_back({nullptr, *shown - market});
+                queue.push_back({nullptr, *shown - market, m_day});
         }
-        queue.push_back({&o, 0});
+        queue.push_back({&o, 0, m_day});
         return fills;
     }
 
@@ -167,6 +187,7 @@ public:
                 behind->order->since += "#" + std::to_string(o.entered) + " left; ";
         queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const Slot& s) { return s.order == &o; }),
                     queue.end());
+        DropPastLots(queue);
     }
 
     // A later quote: each working order's fill of its trades.
@@ -261,6 +282,7 @@ private:
     struct Slot {
         ModelOrder* order;  // null: market lots
         int lots;
+        int day;  // of the book the lots were seen in
     };
     using Queue = std::vector<Slot>;
 
@@ -269,6 +291,20 @@ private:
         for (Slot& slot : queue)
             if (slot.order)
                 slot.order->since += what + "; ";
+    }
+
+    // Market lots of an earlier day with no order of their day behind them.
+    void DropPastLots(Queue& queue) const
+    {
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if (it->order || it->day == m_day || it->lots == 0)
+                continue;
+            const int day = it->day;
+            if (std::none_of(it, queue.end(), [day](const Slot& s) { return s.order && s.order->day == day; })) {
+                Note(queue, "day " + std::to_string(day) + "'s market lots gone");
+                it->lots = 0;
+            }
+        }
     }
 
     // No more market lots than the book shows: the last ones go.
@@ -292,6 +328,7 @@ private:
     std::map<int, int> m_takenAsks;                   // taken by entries and still shown
     std::map<int, int> m_takenBids;
     int m_entries = 0;
+    int m_day = 0;
 };
 
 std::string Describe(const Fills& fills)
@@ -316,10 +353,15 @@ protected:
 
     // A five-level book around a market that now and then gaps several steps;
     // levels skip steps, run out early, or one side is empty.
+    // Across days, now and then the next book opens a new trading day, often
+    // away from where the day before ended.
     Book NextBook(const Book& previous)
     {
         Book b;
-        int mid = previous.last == 0 ? 3500 : previous.last + (Pick(0, 7) == 0 ? Pick(-6, 6) : Pick(-1, 1));
+        const bool newDay = acrossDays && previous.last != 0 && Pick(0, 5) == 0;
+        int mid = previous.last == 0 ? 3500
+                  : newDay || Pick(0, 7) == 0 ? previous.last + Pick(-6, 6)
+                                              : previous.last + Pick(-1, 1);
         mid = std::clamp(mid, 3480, 3520);
         int bid = mid - Pick(0, 1);
         int ask = bid + Pick(1, 2);
@@ -337,7 +379,8 @@ protected:
         fill(b.asks, ask, 1);
         b.last = Pick(bid - 2, ask + 2);
         b.tickVolume = Pick(0, 3) == 0 ? 0 : Pick(1, 15);
-        b.volume = previous.volume + b.tickVolume;
+        b.day = previous.day + (newDay ? 1 : 0);
+        b.volume = (newDay ? 0 : previous.volume) + b.tickVolume;
         return b;
     }
     DC_ContractQuote ToQuote(const Book& b)
@@ -350,6 +393,7 @@ protected:
             q.Quote.AskVolume[i] = b.asks[i].volume;
         }
         q.Quote.Volume = b.volume;
+        q.Quote.TradingDay = b.day;
         return q;
     }
 
@@ -406,6 +450,7 @@ protected:
             return;
         orders.push_back(o);
         ModelOrder& m = orders.back();
+        model.SeeDay(book.day);
         const Fills expected = model.Enter(m, book);
         const Fills got = FillsSince(m.order, 0);
         EXPECT_EQ(Describe(got), Describe(expected)) << (m.buy ? "buy " : "sell ") << m.volume << " at " << m.price
@@ -453,11 +498,16 @@ protected:
     int throughFills = 0;
     int sharedQuotes = 0;  // quotes whose volume ran out before every order had its share
     int queuedBehindOwn = 0;  // at-price fills of an order with another of the account ahead in its queue
+    int newDayFills = 0;      // fills of orders entered on a trading day after the first of their trial
+    int carriedOrders = 0;    // working orders that rested into a new trading day
+    bool acrossDays = false;  // the books open new trading days now and then
+
+    void RunTrials();
 };
 
 // Each trial is a new batch; a trial that goes wrong ends at its first wrong
 // quote and the next one starts, so that every seed shows each kind of fault.
-TEST_P(MatchingPropertyTest, RandomQuoteSequences)
+void MatchingPropertyTest::RunTrials()
 {
     constexpr int kTrials = 100;
     for (int trial = 0; trial < kTrials; ++trial) {
@@ -503,8 +553,11 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequences)
                 before.push_back(o.order->Fills.size());
                 queues.push_back(o.working ? model.QueueText(o) + "; since entry: " + o.since : std::string());
             }
+            for (const ModelOrder& o : orders)
+                carriedOrders += o.working && o.day != book.day;
             DC_ContractQuote q = ToQuote(book);
             account.Batch->Core().OnQuote(0, &q);
+            model.SeeDay(book.day);
             std::map<const ModelOrder*, int> expected = model.Trade(book);
 
             int total = 0;
@@ -528,6 +581,7 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequences)
                                         << "); its queue before the quote: " << queues[i];
                 if (volume > 0) {
                     ++(o.price == book.last ? atPriceFills : throughFills);
+                    newDayFills += o.day != 20181203;
                     // Another order of the account stood first in its queue.
                     const bool behindOwn = queues[i].find("[#") != queues[i].find("[#" + std::to_string(o.entered) + " ");
                     queuedBehindOwn += o.price == book.last && behindOwn;
@@ -547,6 +601,20 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequences)
     EXPECT_GT(throughFills, 500);
     EXPECT_GT(sharedQuotes, 400);
     EXPECT_GT(queuedBehindOwn, 10);
+}
+
+TEST_P(MatchingPropertyTest, RandomQuoteSequences)
+{
+    RunTrials();
+}
+
+// The same with trading days that end while orders rest.
+TEST_P(MatchingPropertyTest, RandomQuoteSequencesAcrossTradingDays)
+{
+    acrossDays = true;
+    RunTrials();
+    EXPECT_GT(newDayFills, 600);
+    EXPECT_GT(carriedOrders, 3000);
 }
 
 // A core whose entries take offers that the account's earlier orders of the

@@ -494,7 +494,8 @@ TEST_F(ReplayDateEntryTest, ATradeInAReplayIsBookedUnderTheNameTheContractListSh
         ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.LastPrice > 0; }));
         if (!chosenInTheReplay)
             StartReplay();
-        EXPECT_EQ(Text(IDC_CONTRACT_EDIT).MakeLower(), "rb 1610");
+        // The code keeps its own form, without a blank (the edit writes in capitals).
+        EXPECT_EQ(Text(IDC_CONTRACT_EDIT), "RB1610");
 
         ClickButton(0);
         ASSERT_EQ(Orders().size(), 1u);
@@ -503,9 +504,10 @@ TEST_F(ReplayDateEntryTest, ATradeInAReplayIsBookedUnderTheNameTheContractListSh
         Refresh();
         ASSERT_EQ(List(IDC_ORDER_LIST)->GetItemCount(), 1);
         EXPECT_EQ(List(IDC_ORDER_LIST)->GetItemText(0, 3), "螺纹1610");
+        EXPECT_EQ(Rows(IDC_POSITION_LIST, 3), (std::vector<std::vector<std::string>>{{"1", "rb1610", "多头"}}));
         ASSERT_TRUE(uitest::PumpUntil([this] { return !MessageRows().empty(); }));
-        EXPECT_EQ(MessageRows()[0], "报单成功:rb 1610 价格:3501  数量:1 买入开仓");
-        EXPECT_EQ(ListedCode("rb 16"), "rb 1610") << "the contract list names the month otherwise";
+        EXPECT_EQ(MessageRows()[0], "报单成功:rb1610 价格:3501  数量:1 买入开仓");
+        EXPECT_EQ(ListedCode("rb16"), "rb1610") << "the contract list names the month otherwise";
         DeleteTradePanel(itf);
         itf = nullptr;
         host.DestroyWindow();
@@ -553,6 +555,37 @@ TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheFocusComesBackFromTheBox)
     ASSERT_EQ(Orders().size(), 1u);
     EXPECT_DOUBLE_EQ(Orders()[0]->Price, 3600);
     EXPECT_TRUE(Orders()[0]->IsWorking()) << "the sell above the market filled at once";
+}
+
+// The user types a price, works in the main window (its quote table has the
+// focus) and comes back to the panel: the focus the panel's window gives back
+// to the price edit is no entry, and the typed price stays.
+TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheUserComesBackFromTheMainWindow)
+{
+    OpenOnQuote();
+    ClickAt(panel->CounterPriceRect());
+    host.SetForegroundWindow();
+    ASSERT_TRUE(uitest::WaitUntilActive(panel));
+    CWnd* price = Item(IDC_PRICE_EDIT);
+    SetText(IDC_PRICE_EDIT, "");
+    price->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Text(IDC_PRICE_EDIT) == "3500"; })) << "entering wrote no last price";
+    SetText(IDC_PRICE_EDIT, "3600");
+
+    CWnd mainWindow;
+    mainWindow.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, CRect(200, 200, 600, 500), nullptr, 0);
+    CEdit table;
+    table.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 300, 40), &mainWindow, 1);
+    mainWindow.SetForegroundWindow();
+    ASSERT_TRUE(uitest::WaitUntilActive(&mainWindow));
+    table.SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return CWnd::GetFocus() == &table; }));
+
+    host.SetForegroundWindow();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return CWnd::GetFocus() == price; })) << "the focus did not come back";
+    uitest::Pump();  // the messages the focus posted, handled
+    EXPECT_EQ(Text(IDC_PRICE_EDIT), "3600") << "the typed price gave way to the last price";
+    mainWindow.DestroyWindow();
 }
 
 }  // namespace

@@ -467,6 +467,14 @@ const QueueCase kQueueCases[] = {
       Trade({3503, 3496, 5, 3497, 5, 1}, {0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}),
       Snapshot({3497, 3496, 5, 3497, 5, 0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}), Sell(3502, 10, {0, 0}),
       Trade({3502, 3501, 5, 3502, 4, 6}, {0, 6})}},
+    // 5 stood before the cancelled order; 3 of them traded while the price
+    // lay beyond the shown offers, so 2 stand before B.
+    {"ARememberedQueueShrinksWithTradesAtItsPriceBeyondTheShownLevels",
+     {Snapshot({3501, 3501, 5, 3502, 5, 0}), Sell(3502, 10, {0}), CancelOrder(0, {0}),
+      Trade({3497, 3496, 5, 3497, 5, 0}, {0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}),
+      Trade({3502, 3496, 5, 3497, 5, 3}, {0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}),
+      Snapshot({3497, 3496, 5, 3497, 5, 0}, {}, {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}}), Sell(3502, 10, {0, 0}),
+      Trade({3502, 3501, 5, 3502, 4, 4}, {0, 2})}},
     {"ARememberedQueueShrinksToWhatTheBookShows",
      {Snapshot({3501, 3501, 5, 3502, 5, 0}), Sell(3502, 10, {0}), CancelOrder(0, {0}),
       Trade({3501, 3501, 5, 3502, 2, 0}, {0}),
@@ -524,9 +532,10 @@ TEST_F(MatchingTest, OrdersOfTheAccountKeepTheirPlaceInTheQueue)
 // The exchange's book starts empty every trading day (a night session is the
 // next day's): the market volume a price held the day before stands before
 // no order of the new day, whether the account's order there was cancelled
-// the day before or rests into the new day and is cancelled then, and
-// whether the first book of the new day reaches the core as a quote or only
-// as the snapshot the next order is entered against.
+// the day before or rests into the new day and is cancelled then (before or
+// after the new day's order came), and whether the first book of the new day
+// reaches the core as a quote or only as the snapshot the next order is
+// entered against.
 TEST_F(MatchingTest, AQueueRememberedFromTheDayBeforeStandsBeforeNoOrderOfTheNextDay)
 {
     const int kDay = 20181203;
@@ -539,15 +548,19 @@ TEST_F(MatchingTest, AQueueRememberedFromTheDayBeforeStandsBeforeNoOrderOfTheNex
         return q;
     };
     const Levels away = {{3498, 5}, {3499, 5}, {3500, 5}, {3501, 5}};
+    enum Cancelled { kDayBefore, kNewDay, kAfterTheNext };
     struct Way {
         const char* name;
-        bool cancelNextDay;  // the first order rests into the new day
-        bool dayQuoteFirst;  // a quote of the new day reaches the core before the next order
+        Cancelled cancelled;  // when the first order is cancelled
+        bool dayQuoteFirst;   // a quote of the new day reaches the core before the next order
+        int ahead;            // the queue the next order sees ahead at entry
     };
     const Way kWays[] = {
-        {"cancelled the day before, a quote of the new day first", false, true},
-        {"cancelled the day before, only the new day's snapshot", false, false},
-        {"resting into the new day and cancelled then", true, true},
+        {"cancelled the day before, a quote of the new day first", kDayBefore, true, 0},
+        {"cancelled the day before, only the new day's snapshot", kDayBefore, false, 0},
+        {"resting into the new day and cancelled then", kNewDay, true, 0},
+        // While it rests, the first order and the 5 it stands behind are ahead.
+        {"resting into the new day and cancelled after the next order came", kAfterTheNext, true, 15},
     };
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
@@ -556,7 +569,7 @@ TEST_F(MatchingTest, AQueueRememberedFromTheDayBeforeStandsBeforeNoOrderOfTheNex
         centre.SetSnapshot(quote(kDay, 1000, {3501, 3501, 5, 3502, 5, 0}));
         SimOrder* first = Place(SIM_SELL, SIM_OPEN, 10, 3502);
         ASSERT_NE(first, nullptr);
-        if (!way.cancelNextDay)
+        if (way.cancelled == kDayBefore)
             Core().Cancel(first, true);
         DC_ContractQuote lower = quote(kDay, 1000, {3497, 3496, 5, 3497, 5, 0}, away);
         Core().OnQuote(0, &lower);
@@ -565,15 +578,71 @@ TEST_F(MatchingTest, AQueueRememberedFromTheDayBeforeStandsBeforeNoOrderOfTheNex
         DC_ContractQuote night = quote(kNextDay, 10, {3497, 3496, 5, 3497, 5, 10}, away);
         if (way.dayQuoteFirst)
             Core().OnQuote(0, &night);
-        if (way.cancelNextDay)
+        if (way.cancelled == kNewDay)
             Core().Cancel(first, true);
         night.Quote.TickVolume = 0;
         centre.SetSnapshot(night);
         SimOrder* second = Place(SIM_SELL, SIM_OPEN, 10, 3502);
         ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->QueueAhead, way.ahead);
+        if (way.cancelled == kAfterTheNext)
+            Core().Cancel(first, true);
         DC_ContractQuote print = quote(kNextDay, 16, {3502, 3501, 5, 3502, 4, 6});
         Core().OnQuote(0, &print);
         EXPECT_EQ(second->Filled, 6) << "the day before's queue at 3502 still stood before the order";
+        Core().Cancel(second, false);
+    }
+}
+
+// What the entries took from the day before's book is not missing from the
+// new day's: its shown levels are all there to take. The day is the trading
+// day: past midnight in a night session the book is still the same day's,
+// and what was taken there is still gone until the market trades it.
+TEST_F(MatchingTest, WhatEntriesTookTheDayBeforeIsNotMissingFromTheNewDaysBook)
+{
+    // 2018-12-03 21:00 and 2018-12-04 00:30 in China.
+    const std::int64_t kNightOpen = 1543842000;
+    const std::int64_t kPastMidnight = 1543854600;
+    auto quote = [this](int day, std::int64_t at, int volume, QuoteRow b) {
+        DC_ContractQuote q =
+            WithLevels(TradeCentre::Quote(contract, b.last, b.bid, b.bidVolume, b.ask, b.askVolume, b.tickVolume),
+                       {{3502, 10}}, {});
+        q.Quote.TradingDay = day;
+        q.Quote.UpdateTime = at;
+        q.Quote.Volume = volume;
+        return q;
+    };
+    const struct {
+        const char* name;
+        int firstDay;
+        std::int64_t firstAt;
+        int secondDay;
+        std::int64_t secondAt;
+        bool quoteFirst;  // a quote of the second book reaches the core before the order
+        int filled;       // of the 10 the second order wants at 3501
+    } kCases[] = {
+        {"a new trading day at the night open, a quote first", 20181203, 1543802400, 20181204, kNightOpen, true, 10},
+        {"a new trading day at the night open, only its snapshot", 20181203, 1543802400, 20181204, kNightOpen, false,
+         10},
+        {"past midnight in the same night session", 20181204, kNightOpen, 20181204, kPastMidnight, true, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        account.NewBatch();
+        centre.SetSnapshot(quote(c.firstDay, c.firstAt, 1000, {3500, 3499, 5, 3501, 8, 0}));
+        SimOrder* first = Place(SIM_BUY, SIM_OPEN, 8, 3501);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->Filled, 8);
+
+        // 10 offered at 3501 and nothing traded since.
+        const int volume = c.secondDay == c.firstDay ? 1000 : 0;
+        const DC_ContractQuote later = quote(c.secondDay, c.secondAt, volume, {3500, 3499, 5, 3501, 10, 0});
+        if (c.quoteFirst)
+            Core().OnQuote(0, &later);
+        centre.SetSnapshot(later);
+        SimOrder* second = Place(SIM_BUY, SIM_OPEN, 10, 3501);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->Filled, c.filled);
         Core().Cancel(second, false);
     }
 }
