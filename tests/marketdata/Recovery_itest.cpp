@@ -382,22 +382,20 @@ TEST_F(Recovery, AFailedReloadAskedWithAnothersTellsADailyChartWithTheDayWholeNo
     const std::size_t from = listener->NoticeCount();
     Load(chartsOnly, minutes);
     // Told at the first load (and once more as the chart asks again then),
-    // when its reload gives up, and when a later pass (that reloads the
-    // daily series too) gives up.
-    ASSERT_TRUE(listener->WaitFlagCount(minute, DC_BARS_DAY_MISSING, from, 4, kUnanswered))
-        << "the minute chart was not told of the missing day on each pass; notices " << listener->FlagsOf(minute);
-    // The daily series' reload of that pass fails right after the minute
-    // one's: once the pass after it has failed too, it surely has. The
-    // program's tick clock moves on meanwhile, in steps shorter than the
-    // centre's waits (everything is loaded but the day by now).
+    // when its reload gives up, and when each of two later passes (that
+    // reload the daily series too) gives up: the daily series' reload of the
+    // first of them fails right after the minute one's, long before the
+    // last. Everything but the day is loaded by now: the program's tick
+    // clock moves on meanwhile, in steps shorter than the centre's waits.
     TickShift ticks;
-    bool again = false;
+    bool told = false;
     const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
-    while (!again && std::chrono::steady_clock::now() < deadline) {
+    while (!told && std::chrono::steady_clock::now() < deadline) {
         ticks.Advance(5000);
-        again = listener->WaitFlagCount(minute, DC_BARS_DAY_MISSING, from, 5, 1s);
+        told = listener->WaitFlagCount(minute, DC_BARS_DAY_MISSING, from, 5, 1s);
     }
-    ASSERT_TRUE(again) << "a later pass did not fail; notices " << listener->FlagsOf(minute);
+    ASSERT_TRUE(told) << "the minute chart was not told of the missing day on each pass; notices "
+                      << listener->FlagsOf(minute);
     const std::string flags = listener->FlagsOf(daily);
     EXPECT_EQ(flags.find(std::to_string(DC_BARS_DAY_MISSING)), std::string::npos)
         << "the daily chart with the day whole was told it misses the day; notices " << flags;
