@@ -161,7 +161,7 @@ protected:
     void LoseLinkUntil(const std::string& at)
     {
         Control("/_wqsim/fault?quote.unreachable=1");
-        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, 20s));
+        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, kUnanswered));
         SetClock(at, true);
         Control("/_wqsim/fault?clear=1");
         const std::map<std::string, int> before = listener->Quotes();
