@@ -478,7 +478,9 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     DC_KData replayDay;
     const bool replayDayBar = r.Kind == kDayBars && r.NoBars && !r.ByDate && !IsLive();
     const int replayAnswer = replayDayBar ? ReplayDayBar(r, day, replayFrom, &replayDay) : 0;
-    if (answer > 0 || quotesLoading || replayAnswer > 0)
+    // The earlier months load while the day's quotes are awaited: once the
+    // wait ends, what is left of the request's life need not cover them.
+    if (answer > 0 || replayAnswer > 0)
         return 1;
     if (replayDayBar && replayDay.Volume > 0 && (bars.empty() || bars.back().TradingDay < day))
         bars.push_back(replayDay);
@@ -499,6 +501,8 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
             bars.insert(bars.begin(), earlier.begin(), earlier.end());
         }
     }
+    if (quotesLoading)
+        return 1;
 
     const DC_Breed& breed = *r.Contract.Breed;
     EraseIf(quotes, [&breed, replayFrom](DC_Quote& q) {

@@ -592,6 +592,78 @@ TEST(BarSeries, AReloadAfterAFirstLoadWithoutTheDayTakesThePushesSeenBeforeTheHi
     EXPECT_EQ(bars[3].Turnover, (1004 - 960) * 10) << "10:41";
 }
 
+// A five-minute chart opened while its 1-minute base waits for the reload
+// that brings the day: the quotes pushed before it was opened are the base's
+// kept quotes. The reload's day quotes end at 10:44:50; the pushes of
+// 10:44:55 and 10:44:58 came before the chart was opened, 10:45:03 after.
+// Once the reload comes, the five minutes hold every trade of the day in its
+// own five minutes, as the base does: up to 10:39 the 900 lots, 10:40 to
+// 10:44 the 90 up to 990, from 10:45 on the rest.
+TEST(BarSeries, AFiveMinuteSeriesOpenedDuringItsBasesReloadKeepsThePushesOfTheWait)
+{
+    FakeStore owner(NightAcrossMidnight());
+    CContractStore store(owner.SeriesContract(), "SHFE cu 2701", nullptr, nullptr);
+    auto madeBase = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 1, 1);
+    CBarSeries& base = *madeBase;
+    store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1), std::move(madeBase));
+    auto push = [&store](int minute, int second, int volume) {
+        DC_Quote q = QuoteAt1041(second, volume);
+        q.UpdateTime = At(2026, 12, 14, 10, minute, second);
+        store.ApplyQuote(&q, false, false);
+    };
+    push(39, 30, 900);
+    push(44, 50, 960);
+    const int yesterday = 20261211;
+    const std::vector<DC_KData> history = {Bar(At(2026, 12, 11, 14, 59), 70000, 70000, 100, yesterday)};
+    ASSERT_TRUE(base.MergeHistory(PERIOD_MINUTE, 1, 1, history.data(), 1));
+    {
+        // A first load without the day: the reload that brings it follows.
+        CScopeLock lock(store.DataLock());
+        base.BeginRefill();
+        store.KeepRowsForReloadLocked(base);
+    }
+    push(44, 55, 975);
+    push(44, 58, 990);
+    {
+        // As a chart's request makes the series beside its base.
+        CScopeLock lock(store.DataLock());
+        auto madeFive = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 5, 1);
+        CBarSeries& five = *madeFive;
+        store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 5, 1), std::move(madeFive));
+        five.SetBaseSeries(&base);
+        five.MergeFrom(base);
+    }
+    auto* five = static_cast<CBarSeries*>(store.FindSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 5, 1)));
+    ASSERT_NE(five, nullptr);
+    push(45, 3, 1000);
+
+    DC_Quote covered = QuoteAt1041(0, 960);
+    covered.UpdateTime = At(2026, 12, 14, 10, 44, 50);
+    const std::vector<DC_KData> reloaded = {history[0], Bar(At(2026, 12, 14, 10, 39), 70000, 70000, 900, kDayOf1041),
+                                            Bar(At(2026, 12, 14, 10, 44), 70000, 70000, 60, kDayOf1041)};
+    {
+        // The reload of the base answers every series of that base.
+        CScopeLock lock(store.DataLock());
+        for (CBarSeries* series : {&base, five})
+            ASSERT_TRUE(series->ReplaceHistory(PERIOD_MINUTE, 1, 1, reloaded.data(), 3, true, &covered));
+    }
+    push(45, 9, 1004);
+
+    const std::vector<DC_KData> minutes = base.Bars();
+    ASSERT_EQ(minutes.size(), 4u);
+    EXPECT_EQ(minutes[2].Volume, 990 - 900) << "1 minute, 10:44";
+    EXPECT_EQ(minutes[3].Volume, 1004 - 990) << "1 minute, 10:45";
+    const std::vector<DC_KData> fives = five->Bars();
+    ASSERT_EQ(fives.size(), 4u);
+    const std::pair<std::int64_t, int> expected[] = {{At(2026, 12, 14, 10, 35), 900},
+                                                     {At(2026, 12, 14, 10, 40), 990 - 900},
+                                                     {At(2026, 12, 14, 10, 45), 1004 - 990}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fives[i + 1].Time, expected[i].first) << i;
+        EXPECT_EQ(fives[i + 1].Volume, expected[i].second) << "five minutes from " << expected[i].first;
+    }
+}
+
 // A replayed day's trades: second of the day session (09:30 on) and the
 // cumulative volume and price after the trade.
 struct Trade {

@@ -24,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kUnanswered = 5min;
 constexpr int kMonday = 20261214;
 constexpr const char* kEvening = "2026-12-14 20:56:00";
 
@@ -84,12 +83,13 @@ public:
 
 class ClosedDayTicks : public DemoCentreSuite<TraceListener> {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { StartWqsim(31, kEvening); }
+    void SetUp() override
     {
-        StartWqsim(31, kEvening);
         // Held: the night session does not open while the test looks.
         if (started)
             SetClock(kEvening, true);
+        DemoCentreSuite::SetUp();
     }
     static std::string TickObject(const DC_Contract& contract)
     {
@@ -111,8 +111,9 @@ TEST_F(ClosedDayTicks, SidesAndTicksOfTheClosedDayAreTheTickFiles)
         DC_ContractQuote quote{};
         centre->SubscribeQuote(&listener, &contract, &quote, 1);
         std::vector<DC_TraceData> rows;
-        if (centre->GetTraces(&listener, &rows, &contract) == DC_ACCEPTED)
+        if (centre->GetTraces(&listener, &rows, &contract) == DC_ACCEPTED) {
             ASSERT_TRUE(listener.Wait([&] { return listener.traces > 0; }, kUnanswered));
+        }
         ASSERT_EQ(centre->GetTraces(nullptr, &rows, &contract), DC_OK);
         ASSERT_EQ(centre->SubscribeQuote(nullptr, &contract, &quote, 1), DC_OK);
         {

@@ -43,21 +43,18 @@ public:
     }
 };
 
-class DayRetryPauses : public WqsimSuite {
+class DayRetryPauses : public WqsimCentreSuite {
 protected:
     // In the midday break: the market stands still and its silent feed is no
     // stall, however far the test moves the tick clock.
     static void SetUpTestSuite() { StartWqsim(31, "2026-12-14 11:40:00"); }
     void SetUp() override
     {
-        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        Control("/_wqsim/fault?clear=1");
+        ASSERT_NO_FATAL_FAILURE(WqsimCentreSuite::SetUp());
         SetClock("2026-12-14 11:40:00", true);
         ticks = GetTickCount();
         SetTickCountSource([this] { return ticks.load(); });
-        centre = StartDemoCentre(*sim, dir.path(), listener);
-        ASSERT_TRUE(listener.WaitLoginEnd(5min));
-        ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
+        ASSERT_NO_FATAL_FAILURE(LogInCentre(listener));
         contract = ChartedMainContract(*centre, "SHFE", "CU");
         DC_Contract copy = contract;
         name = GetContractKey(copy) + " " + CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1);
@@ -65,9 +62,7 @@ protected:
     void TearDown() override
     {
         ResetTickCountSource();
-        if (centre)
-            centre->Shutdown();
-        Control("/_wqsim/fault?clear=1");
+        WqsimCentreSuite::TearDown();
     }
     // Moves the tick clock on until the chart hears once more that the day
     // is missing (a step may come before the request it should end began).
@@ -90,9 +85,7 @@ protected:
     }
 
     std::atomic<DWORD> ticks{0};
-    TestProgramDir dir;
     Listener listener;
-    std::unique_ptr<CTickvault> centre;
     DC_Contract contract{};
     std::string name;
 };

@@ -3,15 +3,21 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <json/json.h>
+
 #include "marketdata/Tickvault.h"
 #include "platform/net/HttpGet.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/TickFileFold.h"
 #include "tests/marketdata/RecordingNotify.h"
+#include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
 
 // Logs a new centre in to wqsim as the demo user: wqsim's services written
@@ -61,25 +67,79 @@ public:
     int dataResets = 0;
 };
 
-// A wqsim suite whose every test has a centre logged in as the demo user,
-// ready, with the listener (a BarNoticeListener) hearing it from the start.
-template <class Listener>
-class DemoCentreSuite : public WqsimSuite {
+// A wqsim suite whose tests log a centre in as the demo user, at a market
+// clock of their choosing. Every test starts without wqsim's faults; after
+// it the centre is shut down, the faults are cleared and wqsim's clock runs.
+class WqsimCentreSuite : public WqsimSuite {
 protected:
-    // Only a hang goes past this: the centre owes every answer long before.
+    // Only a hang goes past this: the centre owes every answer long before,
+    // however busy the machine.
     static constexpr std::chrono::minutes kUnanswered{5};
 
     void SetUp() override
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        centre = StartDemoCentre(*sim, dir.path(), listener);
-        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
-        ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
+        Control("/_wqsim/fault?clear=1");
     }
     void TearDown() override
     {
+        StopCentre();
+        Control("/_wqsim/fault?clear=1");
+        Control("/_wqsim/clock?hold=0");
+    }
+    // A centre logged in and ready, the listener hearing it from the start;
+    // with a clock, wqsim's market is set there first (held still, or
+    // running from it). A centre before is shut down first: leaving, it
+    // unhooks the process-wide quote session from whichever centre is there.
+    void LogInCentre(RecordingNotify& listener, const char* clock = nullptr, bool hold = false)
+    {
+        StopCentre();
+        if (clock)
+            SetClock(clock, hold);
+        centre = StartDemoCentre(*sim, dir.path(), listener);
+        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered)) << "the login never ended";
+        const RecordingNotify::Entry last = listener.Statuses().back();
+        ASSERT_EQ(last.first, DC_STATUS_READY) << last.second;
+    }
+    void StopCentre()
+    {
         if (centre)
             centre->Shutdown();
+        centre.reset();
+    }
+    // What wqsim's control endpoint tells of its state ("clock", "quote", ...).
+    static Json::Value WqsimState()
+    {
+        Json::Value state;
+        std::istringstream text(Control("/_wqsim/state"));
+        text >> state;
+        return state["data"];
+    }
+    // wqsim's market clock as its control endpoint tells it.
+    static std::int64_t WqsimClock()
+    {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+        std::sscanf(WqsimState()["clock"].asCString(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+        return At(y, mo, d, h, mi, s);
+    }
+    // wqsim's market clock jumps to the time and runs on from there; the
+    // program's clock follows. The quote connections skip to it: the trades
+    // in between reach a centre in the volume of the next quote.
+    static void MarketRunsFrom(std::int64_t at) { SetClock(tickfold::CstText(at, "%Y-%m-%d %H:%M:%S"), false); }
+
+    TestProgramDir dir;
+    std::unique_ptr<CTickvault> centre;
+};
+
+// A wqsim suite whose every test has a centre logged in as the demo user,
+// ready, with the listener (a BarNoticeListener) hearing it from the start.
+template <class Listener>
+class DemoCentreSuite : public WqsimCentreSuite {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WqsimCentreSuite::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LogInCentre(listener));
     }
     // The bars of the contract's period as a chart gets them: asked again
     // after each notice while the centre loads them; empty when refused.
@@ -99,7 +159,5 @@ protected:
         return {};
     }
 
-    TestProgramDir dir;
     Listener listener;
-    std::unique_ptr<CTickvault> centre;
 };

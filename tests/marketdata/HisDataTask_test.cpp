@@ -12,6 +12,7 @@
 #include "marketdata/ContractStore.h"
 #include "marketdata/StoreSeriesLink.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/marketdata/HistoryFixtures.h"
 #include "tests/marketdata/SessionFixtures.h"
 
@@ -376,8 +377,18 @@ TEST_F(HisDataTaskTest, ReloadWaitsForLateDayQuotesInsteadOfGoingOnWithoutThem)
 TEST_F(HisDataTaskTest, FirstLoadShowsTheHistoryWhileTheDayIsLateAndIsReloadedWithTheDay)
 {
     TickShift ticks;
+    const DWORD asked = GetTickCount();
     task->QueueBars(contract, 3, 1, 30, 0, true);  // a series asks for its newest bars
-    ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
+    // The history of the months before is fetched while the day's quotes are
+    // awaited: August gives ten of the thirty minutes, the eleven months
+    // before it none, the last of them September 2017. Then the rest of the
+    // wait passes at once: what is left of the request's life is not spent
+    // on fetching them, however slowly the files came.
+    ASSERT_TRUE(WaitUntil([&] { return store->Gets("dig/SHFE/cu/201709/SHFE_cu_09.1m") > 0; }, 60000))
+        << "the months before were not fetched while the day's quotes were awaited";
+    const DWORD waited = GetTickCount() - asked;
+    if (waited < CHisDataCenter::kDayQuotesWaitMs)
+        ticks.Advance(CHisDataCenter::kDayQuotesWaitMs - waited);
     ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
     {
         const DC_HistoryResult& first = host.histories[0];

@@ -32,10 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a test waits for what the centre owes before it takes it as never
-// coming: far beyond any queue of requests, however busy the machine.
-constexpr auto kUnanswered = 5min;
-
 struct Period {
     int type;
     int count;
@@ -92,22 +88,9 @@ std::string Clock(std::int64_t t)
     return text;
 }
 
-class LiveMinutes : public WqsimSuite {
+class LiveMinutes : public WqsimCentreSuite {
 protected:
     static void SetUpTestSuite() { StartWqsim(17, "2026-12-14 10:40:35"); }
-    void SetUp() override { ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary(); }
-    void TearDown() override
-    {
-        if (centre)
-            centre->Shutdown();
-        Control("/_wqsim/fault?clear=1");
-    }
-    void StartCentre()
-    {
-        centre = StartDemoCentre(*sim, dir.path(), listener);
-        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
-        ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
-    }
     // Opens the 1-minute, 5-minute and daily charts of the first n contracts
     // one after the other, as a user does; a request that failed is asked
     // again, as a chart does.
@@ -163,6 +146,13 @@ protected:
     void HoldTheMarket()
     {
         const std::int64_t next = lastEvent - lastEvent % 60 + 60;
+        // The minute need not trade through in real time: the market runs
+        // on from its last seconds. The quotes skipped are all of that
+        // minute, and the next quote's volume brings their trades into it,
+        // where wqsim's minute file has them too.
+        const std::int64_t market = WqsimClock();
+        if (market >= next - 60 && market < next - 15)
+            MarketRunsFrom(next - 8);
         const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
         while (centre->GetServerTime(false) < next + 2 && std::chrono::steady_clock::now() < deadline)
             listener.WaitStatuses([](const auto&) { return false; }, 200ms);  // a bounded wait for the clock
@@ -205,8 +195,7 @@ protected:
     // otherwise each difference in lots, and their sum.
     std::string AgainstWqsimsMinuteFile()
     {
-        centre->Shutdown();
-        centre.reset();
+        StopCentre();
         SetClock("2026-12-15 12:00:00", true);
         std::ostringstream out;
         int lots = 0;
@@ -254,9 +243,7 @@ protected:
         return out.str();
     }
 
-    TestProgramDir dir;
     ChartsListener listener;
-    std::unique_ptr<CTickvault> centre;
     std::vector<DC_Contract> contracts;
     std::set<std::string> names;
     std::int64_t lastEvent = 0;
@@ -266,8 +253,7 @@ protected:
 
 TEST_F(LiveMinutes, ChartsOpenedWhileTheMarketTradesHoldWqsimsMinutes)
 {
-    SetClock("2026-12-14 10:40:35", false);
-    StartCentre();
+    ASSERT_NO_FATAL_FAILURE(LogInCentre(listener, "2026-12-14 10:40:35"));
     ASSERT_NO_FATAL_FAILURE(OpenCharts(6));
     ASSERT_NO_FATAL_FAILURE(HoldTheMarket());
     EXPECT_EQ(AgainstWqsimsMinuteFile(), "");
@@ -275,8 +261,7 @@ TEST_F(LiveMinutes, ChartsOpenedWhileTheMarketTradesHoldWqsimsMinutes)
 
 TEST_F(LiveMinutes, ChartsHeldThroughThreeLostLinksHoldWqsimsMinutes)
 {
-    SetClock("2026-12-14 13:45:10", false);
-    StartCentre();
+    ASSERT_NO_FATAL_FAILURE(LogInCentre(listener, "2026-12-14 13:45:10"));
     ASSERT_NO_FATAL_FAILURE(OpenCharts(6));
     for (int i = 0; i < 3; ++i)
         ASSERT_NO_FATAL_FAILURE(LoseTheLink());
@@ -286,8 +271,7 @@ TEST_F(LiveMinutes, ChartsHeldThroughThreeLostLinksHoldWqsimsMinutes)
 
 TEST_F(LiveMinutes, ChartsHeldThroughFourLinksLostWithinTwentySecondsHoldWqsimsMinutes)
 {
-    SetClock("2026-12-14 14:10:05", false);
-    StartCentre();
+    ASSERT_NO_FATAL_FAILURE(LogInCentre(listener, "2026-12-14 14:10:05"));
     ASSERT_NO_FATAL_FAILURE(OpenCharts(8));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 4; ++i)

@@ -37,7 +37,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kUnanswered = 5min;
 constexpr int kUnansweredMs = 300000;
 constexpr int kMonday = 20261214;  // the first trading day of its week
 const std::pair<const char*, const char*> kContracts[] = {{"SHFE", "CU"}, {"SHFE", "RB"}, {"DCE", "M"}};
@@ -65,26 +64,12 @@ struct Charted {
     std::string openedWhen;
 };
 
-class MergedDuringReload : public WqsimSuite {
+class MergedDuringReload : public WqsimCentreSuite {
 protected:
     static void SetUpTestSuite() { StartWqsim(29, "2026-12-14 09:40:00"); }
-    void SetUp() override
+    void StartCentre(const char* clock)
     {
-        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        Control("/_wqsim/fault?clear=1");
-    }
-    void TearDown() override
-    {
-        if (centre)
-            centre->Shutdown();
-        Control("/_wqsim/fault?clear=1");
-    }
-    void StartCentre(const std::string& clock)
-    {
-        SetClock(clock, false);
-        centre = StartDemoCentre(*sim, dir.path(), listener);
-        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered));
-        ASSERT_EQ(listener.Statuses().back().first, DC_STATUS_READY);
+        ASSERT_NO_FATAL_FAILURE(LogInCentre(listener, clock));
         for (const auto& [exchange, breed] : kContracts) {
             Charted c;
             c.contract = ChartedMainContract(*centre, exchange, breed);
@@ -195,8 +180,7 @@ protected:
             c.fives = Held(c, PERIOD_MINUTE, 5);
             c.weeks = Held(c, PERIOD_WEEK, 1);
         }
-        centre->Shutdown();
-        centre.reset();
+        StopCentre();
     }
     // Every bar of the day against the fold of wqsim's tick file; empty when all agree.
     std::string AgainstWqsimsTicks()
@@ -251,9 +235,7 @@ protected:
         return c;
     }
 
-    TestProgramDir dir;
     Listener listener;
-    std::unique_ptr<CTickvault> centre;
     std::vector<Charted> charted;
 };
 

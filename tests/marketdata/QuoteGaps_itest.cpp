@@ -38,9 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Only a hang goes past this: the centre owes every answer long before.
-constexpr auto kUnanswered = 5min;
-
 // A chart or a tick list of one contract, each a listener of its own.
 class GapListener : public SeriesNoticeListener {
 public:
@@ -76,44 +73,16 @@ public:
     int traces = 0;
 };
 
-class QuoteGaps : public WqsimSuite {
+class QuoteGaps : public WqsimCentreSuite {
 protected:
     static void SetUpTestSuite() { StartWqsim(29, "2026-12-14 10:43:30"); }
-    void SetUp() override { ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary(); }
-    void TearDown() override
+    void StartCentre(const char* at)
     {
-        if (centre)
-            centre->Shutdown();
-        Control("/_wqsim/fault?clear=1");
-        Control("/_wqsim/clock?hold=0");
-    }
-    void StartCentre(const std::string& at)
-    {
-        SetClock(at, false);
-        centre = StartDemoCentre(*sim, dir.path(), chart);
-        ASSERT_TRUE(chart.WaitLoginEnd(kUnanswered));
-        ASSERT_EQ(chart.Statuses().back().first, DC_STATUS_READY);
+        ASSERT_NO_FATAL_FAILURE(LogInCentre(chart, at));
         centre->AddListener(&list);
         copper = ChartedMainContract(*centre, "SHFE", "CU");
         minutes = GetContractKey(copper) + " " + CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1);
     }
-    Json::Value WqsimState()
-    {
-        Json::Value state;
-        std::istringstream text(Control("/_wqsim/state"));
-        text >> state;
-        return state["data"];
-    }
-    // wqsim's market clock as its control endpoint tells it.
-    std::int64_t WqsimClock()
-    {
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-        std::sscanf(WqsimState()["clock"].asCString(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
-        return At(y, mo, d, h, mi, s);
-    }
-    // wqsim's market clock jumps to the time and runs on from there; the
-    // program's clock follows.
-    void MarketRunsFrom(std::int64_t at) { SetClock(tickfold::CstText(at, "%Y-%m-%d %H:%M:%S"), false); }
     // The chart subscribes and asks for its 1-minute bars until they come,
     // as a chart does; the tick list subscribes and asks for its ticks.
     void Show()
@@ -137,6 +106,15 @@ protected:
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the tick list never came";
             list.Pause(200ms);
         }
+    }
+    // The first time from `earliest` on that is 20 s before a minute ends:
+    // the market runs on from there, so that the minute the chart and list
+    // come back in is soon over, and the test need not wait a whole minute
+    // of trading for it.
+    static std::int64_t TwentySecondsBeforeAMinuteEnds(std::int64_t earliest)
+    {
+        const std::int64_t second = earliest % 60;
+        return earliest + (second <= 40 ? 40 - second : 100 - second);
     }
     // What a hidden workspace does: its chart and its tick list leave.
     void Hide()
@@ -184,8 +162,7 @@ protected:
             return "the chart's series is gone";
         const std::vector<DC_KData> bars = series->Bars();
         const std::vector<DC_TraceData> rows = store->RowsCopy();
-        centre->Shutdown();
-        centre.reset();
+        StopCentre();
 
         SetClock("2026-12-15 12:00:00", true);
         std::string error;
@@ -225,11 +202,9 @@ protected:
         return out.str();
     }
 
-    TestProgramDir dir;
     TickShift ticks;
     GapListener chart;
     GapListener list;
-    std::unique_ptr<CTickvault> centre;
     DC_Contract copper{};
     std::string minutes;
     int heldVolume = 0;
@@ -240,8 +215,9 @@ protected:
 }  // namespace
 
 // The workspace of a 1-minute chart and a tick list is hidden for 90 s of
-// trading: the contract's subscription is released after its grace. Shown
-// again, both hold every trade the market made meanwhile.
+// trading (up to a minute more, so that it comes back late in a minute):
+// the contract's subscription is released after its grace. Shown again,
+// both hold every trade the market made meanwhile.
 TEST_F(QuoteGaps, AChartAndTickListShownAgainAfterNinetySecondsHiddenHoldEveryTradeOfWqsimsTickFile)
 {
     ASSERT_NO_FATAL_FAILURE(StartCentre("2026-12-14 10:43:30"));
@@ -266,19 +242,21 @@ TEST_F(QuoteGaps, AChartAndTickListShownAgainAfterNinetySecondsHiddenHoldEveryTr
     while (store->Subscribed.load() && std::chrono::steady_clock::now() < released)
         chart.Pause(100ms);
     ASSERT_FALSE(store->Subscribed.load()) << "the hidden contract was never released";
-    ticks.Advance(90000 - passed);
-    MarketRunsFrom(hiddenAt + 90);
+    const std::int64_t shownAt = TwentySecondsBeforeAMinuteEnds(hiddenAt + 90);
+    ticks.Advance(static_cast<DWORD>(shownAt - hiddenAt) * 1000 - passed);
+    MarketRunsFrom(shownAt);
 
     const std::size_t from = chart.NoticeCount();
     const int traces = list.Traces();
     ASSERT_NO_FATAL_FAILURE(Show());
-    EXPECT_TRUE(chart.WaitAllReady(from, {minutes}, 2min)) << "the chart shown again was not given its series again";
-    EXPECT_TRUE(list.Wait([&] { return list.traces > traces; }, 2min)) << "the tick list was not loaded again";
+    EXPECT_TRUE(chart.WaitAllReady(from, {minutes}, kUnanswered)) << "the chart shown again was not given its series again";
+    EXPECT_TRUE(list.Wait([&] { return list.traces > traces; }, kUnanswered)) << "the tick list was not loaded again";
     ASSERT_NO_FATAL_FAILURE(HoldAfterTheNextMinute());
     EXPECT_EQ(AgainstWqsimsTickFile(), "");
 }
 
-// wqsim's feed stops for 100 s of trading while the link stays open: the
+// wqsim's feed stops for 100 s of trading (up to a minute more, so that it
+// comes back late in a minute) while the link stays open: the
 // centre tells its listeners that the link is lost, as for a broken one, and
 // once the feed is back the reconnection brings every minute whole.
 TEST_F(QuoteGaps, AFeedPausedWithItsLinkOpenIsToldAsALostLinkAndEveryMinuteComesBackWhole)
@@ -292,18 +270,19 @@ TEST_F(QuoteGaps, AFeedPausedWithItsLinkOpenIsToldAsALostLinkAndEveryMinuteComes
         chart.Pause(50ms);
     ASSERT_GT(WqsimState()["quote"]["paused"].asInt(), 0) << "wqsim's feed never stopped";
     const std::int64_t pausedAt = WqsimClock();
-    ticks.Advance(100000);
-    MarketRunsFrom(pausedAt + 100);
+    const std::int64_t resumedAt = TwentySecondsBeforeAMinuteEnds(pausedAt + 100);
+    ticks.Advance(static_cast<DWORD>(resumedAt - pausedAt) * 1000);
+    MarketRunsFrom(resumedAt);
 
-    ASSERT_TRUE(chart.Wait([&] { return chart.lost.size() > lost; }, 2min)) << "the feed's stall was never told";
+    ASSERT_TRUE(chart.Wait([&] { return chart.lost.size() > lost; }, kUnanswered)) << "the feed's stall was never told";
     EXPECT_FALSE(centre->IsConnected());
     Control("/_wqsim/fault?clear=1");
     // As the program's status bar does: a reconnection every ten seconds while lost.
     const std::size_t from = chart.NoticeCount();
     const int traces = list.Traces();
     ASSERT_TRUE(chart.ReconnectUntilReady(*centre, kUnanswered)) << "the link never came back";
-    EXPECT_TRUE(chart.WaitAllReady(from, {minutes}, 2min)) << "the chart was not given its series again";
-    EXPECT_TRUE(list.Wait([&] { return list.traces > traces; }, 2min)) << "the tick list was not loaded again";
+    EXPECT_TRUE(chart.WaitAllReady(from, {minutes}, kUnanswered)) << "the chart was not given its series again";
+    EXPECT_TRUE(list.Wait([&] { return list.traces > traces; }, kUnanswered)) << "the tick list was not loaded again";
     ASSERT_NO_FATAL_FAILURE(HoldAfterTheNextMinute());
     EXPECT_EQ(AgainstWqsimsTickFile(), "");
 }

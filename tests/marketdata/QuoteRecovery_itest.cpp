@@ -19,6 +19,7 @@
 #include "marketdata/ContractStore.h"
 #include "marketdata/ServerClock.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
@@ -97,34 +98,15 @@ struct ShownQuote {
 };
 using ShownQuotes = std::map<std::string, ShownQuote>;
 
-class QuoteRecovery : public WqsimSuite {
+class QuoteRecovery : public WqsimCentreSuite {
 protected:
     static void SetUpTestSuite() { StartWqsim(23, "2026-12-14 10:40:00"); }
-    void SetUp() override { ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary(); }
-    void TearDown() override
-    {
-        if (centre)
-            centre->Shutdown();
-        Control("/_wqsim/fault?clear=1");
-        Control("/_wqsim/clock?hold=0");
-    }
+    // A centre logged in afresh, with a listener of its own.
     void StartCentre()
     {
-        // The centre before goes first: leaving, it unhooks the process-wide
-        // quote session from whichever centre is there.
-        if (centre)
-            centre->Shutdown();
-        centre.reset();
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
+        StopCentre();
         listener = std::make_unique<QuoteCounter>();
-        centre->AddListener(listener.get());
-        const DC_LoginInfo user = DemoLogin(sim->Ports().quote);
-        centre->Login(user);
-        ASSERT_TRUE(listener->WaitLoginEnd(30s));
-        ASSERT_EQ(listener->Statuses().back().first, DC_STATUS_READY);
+        ASSERT_NO_FATAL_FAILURE(LogInCentre(*listener));
     }
     // The main contracts as the quote table shows them, one of them with its
     // tick list open; waits until each has its quote and the list its rows.
@@ -147,9 +129,9 @@ protected:
         }
         std::vector<DC_TraceData> rows;
         const bool loaded = centre->GetTraces(listener.get(), &rows, &tickList) == 0;
-        ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, 30s)) << "not every contract had its quote";
+        ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, kUnanswered)) << "not every contract had its quote";
         if (!loaded) {
-            ASSERT_TRUE(listener->WaitTracesAbove(traces, 30s)) << "the tick list never came";
+            ASSERT_TRUE(listener->WaitTracesAbove(traces, kUnanswered)) << "the tick list never came";
         }
     }
     ShownQuotes Shown()
@@ -179,7 +161,7 @@ protected:
     void LoseLinkUntil(const std::string& at)
     {
         Control("/_wqsim/fault?quote.unreachable=1");
-        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, 20s));
+        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, kUnanswered));
         SetClock(at, true);
         Control("/_wqsim/fault?clear=1");
         const std::map<std::string, int> before = listener->Quotes();
@@ -187,14 +169,12 @@ protected:
         const std::size_t statuses = listener->Statuses().size();
         centre->Reconnect();
         ASSERT_TRUE(listener->WaitStatuses(
-            [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, 30s));
-        ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, 30s)) << "not every contract was quoted again";
-        ASSERT_TRUE(listener->WaitTracesAbove(traces, 30s)) << "the tick list was not loaded again";
+            [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, kUnanswered));
+        ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, kUnanswered)) << "not every contract was quoted again";
+        ASSERT_TRUE(listener->WaitTracesAbove(traces, kUnanswered)) << "the tick list was not loaded again";
     }
 
-    TestProgramDir dir;
     std::unique_ptr<QuoteCounter> listener;
-    std::unique_ptr<CTickvault> centre;
     std::vector<DC_Contract> contracts;
     DC_Contract tickList{};
 };
@@ -315,7 +295,7 @@ TEST_F(QuoteRecovery, AfterAReplayTheQuotesAndTheTickListAreAFreshCentres)
     // live quotes; the pages read everything again on the reset, as they do.
     std::size_t resets = listener->ResetCount();
     centre->SetReplay(At(2026, 12, 11, 9, 5), 5, At(2026, 12, 11, 10, 0));
-    ASSERT_TRUE(listener->WaitResetsAbove(resets, 30s));
+    ASSERT_TRUE(listener->WaitResetsAbove(resets, kUnanswered));
     resets = listener->ResetCount();
     const std::map<std::string, int> before = listener->Quotes();
     // Not every contract traded that morning.
@@ -327,7 +307,7 @@ TEST_F(QuoteRecovery, AfterAReplayTheQuotesAndTheTickListAreAFreshCentres)
     for (int i = 0; i < 3000 && centre->GetReplayState(&loaded); ++i)
         listener->WaitResetsAbove(resets, 100ms);  // no reset comes: a bounded wait for the loading
     ASSERT_FALSE(centre->GetReplayState(&loaded)) << "the replay still loads its days: " << loaded << " %";
-    ASSERT_TRUE(listener->WaitQuotesAfter(before, {tickList}, 30s)) << "the replay played nothing";
+    ASSERT_TRUE(listener->WaitQuotesAfter(before, {tickList}, kUnanswered)) << "the replay played nothing";
     for (const DC_Contract& c : contracts)
         centre->SubscribeQuote(listener.get(), &c, &snapshot, 1);
     std::vector<DC_TraceData> rows;
@@ -340,7 +320,7 @@ TEST_F(QuoteRecovery, AfterAReplayTheQuotesAndTheTickListAreAFreshCentres)
         listener->WaitResetsAbove(resets, 100ms);  // no reset comes: a bounded wait for the replay clock
     ASSERT_GE(centre->GetServerTime(false), replayed + 90) << "the replay stood still";
     centre->SetReplay(0, 0, 0);
-    ASSERT_TRUE(listener->WaitResetsAbove(resets, 30s));
+    ASSERT_TRUE(listener->WaitResetsAbove(resets, kUnanswered));
     SubscribeAll();
     const ShownQuotes recovered = Shown();
     ExpectSameShown(recovered, FreshLoad(), tickList.Key, 20261214);

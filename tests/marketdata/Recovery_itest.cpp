@@ -23,18 +23,16 @@
 #include "marketdata/ServerClock.h"
 #include "tests/app/WqsimQuoteProbe.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SeriesNotices.h"
 #include "tests/marketdata/SessionFixtures.h"
+#include "tests/marketdata/TickShift.h"
 #include "tests/marketdata/WqsimServices.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// How long a test waits for an answer the centre owes before it takes it as
-// never coming: far beyond any queue of requests, however busy the machine.
-constexpr auto kUnanswered = 5min;
 
 struct Period {
     int type;
@@ -97,31 +95,15 @@ public:
 
 using HeldSeries = std::map<std::string, std::vector<DC_KData>>;
 
-class Recovery : public WqsimSuite {
+class Recovery : public WqsimCentreSuite {
 protected:
     static void SetUpTestSuite() { StartWqsim(17, "2026-12-14 10:40:00"); }
-    void SetUp() override { ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary(); }
-    void TearDown() override
-    {
-        if (centre)
-            centre->Shutdown();
-        Control("/_wqsim/fault?clear=1");
-        Control("/_wqsim/clock?hold=0");
-    }
+    // A centre logged in afresh, with a listener of its own.
     void StartCentre()
     {
-        if (centre)
-            centre->Shutdown();
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
+        StopCentre();
         listener = std::make_unique<BarsListener>();
-        centre->AddListener(listener.get());
-        const DC_LoginInfo user = DemoLogin(sim->Ports().quote);
-        centre->Login(user);
-        ASSERT_TRUE(listener->WaitLoginEnd(kUnanswered));
-        ASSERT_EQ(listener->Statuses().back().first, DC_STATUS_READY);
+        ASSERT_NO_FATAL_FAILURE(LogInCentre(*listener));
     }
     DC_Contract MainContract(const char* exchange, const char* breed)
     {
@@ -257,9 +239,7 @@ protected:
         return Held();
     }
 
-    TestProgramDir dir;
     std::unique_ptr<BarsListener> listener;
-    std::unique_ptr<CTickvault> centre;
     DC_Contract tickList{};
     DC_Contract chartsOnly{};
 };
@@ -401,11 +381,21 @@ TEST_F(Recovery, AFailedReloadAskedWithAnothersTellsADailyChartWithTheDayWholeNo
     Load(chartsOnly, days);
     const std::size_t from = listener->NoticeCount();
     Load(chartsOnly, minutes);
-    // Told at the first load, when its reload gives up, and when each of two
-    // later passes (that reload the daily series too) gives up: the daily
-    // series' reload of the first of them failed long before the last.
-    ASSERT_TRUE(listener->WaitFlagCount(minute, DC_BARS_DAY_MISSING, from, 4, 4min))
-        << "the minute chart was not told of the missing day on each pass; notices " << listener->FlagsOf(minute);
+    // Told at the first load (and once more as the chart asks again then),
+    // when its reload gives up, and when each of two later passes (that
+    // reload the daily series too) gives up: the daily series' reload of the
+    // first of them fails right after the minute one's, long before the
+    // last. Everything but the day is loaded by now: the program's tick
+    // clock moves on meanwhile, in steps shorter than the centre's waits.
+    TickShift ticks;
+    bool told = false;
+    const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
+    while (!told && std::chrono::steady_clock::now() < deadline) {
+        ticks.Advance(5000);
+        told = listener->WaitFlagCount(minute, DC_BARS_DAY_MISSING, from, 5, 1s);
+    }
+    ASSERT_TRUE(told) << "the minute chart was not told of the missing day on each pass; notices "
+                      << listener->FlagsOf(minute);
     const std::string flags = listener->FlagsOf(daily);
     EXPECT_EQ(flags.find(std::to_string(DC_BARS_DAY_MISSING)), std::string::npos)
         << "the daily chart with the day whole was told it misses the day; notices " << flags;

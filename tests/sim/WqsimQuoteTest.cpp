@@ -255,11 +255,13 @@ TEST(WqsimQuoteHeld, AConnectionKeptWaitingComesToTheHeldQuote) {
     EXPECT_EQ(last, held[0]);
 }
 
-// A connection whose thread was kept waiting while the clock ran on (a busy
-// machine, day answers that took long) gets every quote it missed once it
+// A connection whose thread is kept waiting while the clock runs on (a busy
+// machine, day answers that take long) gets every quote it missed once it
 // goes on, as the day's quotes hold them: a chart built from the pushes
-// holds every trade in its own minute.
-TEST(WqsimQuoteHeld, AConnectionKeptWaitingLongGetsEveryQuoteItMissed) {
+// holds every trade in its own minute. With setFirst the market clock is set
+// once while the connection is open, before it falls behind: that set, long
+// past, skips nothing then.
+static void ExpectEveryMissedQuoteAfterAWait(bool setFirst) {
     WqsimProcess sim;
     ASSERT_TRUE(sim.Start({"--seed", "7", "--clock", "2018-09-03 10:00:00"}));
     auto get = [&](const std::string& path) {
@@ -275,6 +277,21 @@ TEST(WqsimQuoteHeld, AConnectionKeptWaitingLongGetsEveryQuoteItMissed) {
     ASSERT_TRUE(q.Send("HQDY", line));
     std::vector<Packet> before;
     ASSERT_TRUE(q.Fence(&before));
+    if (setFirst) {
+        const long long setAt = 1535940060000LL;  // 10:01:00
+        ASSERT_EQ(get("/_wqsim/clock?set=2018-09-03+10:01:00&hold=0")["status"].asInt(), 1);
+        // The pushes from the set time on count: one of them came after it.
+        before.clear();
+        Packet p;
+        bool after = false;
+        while (!after) {
+            ASSERT_TRUE(q.Next(&p, simtest::kQuoteHangMs, "HQDY")) << "no push after the clock was set";
+            for (const auto& f : QuoteLines(p))
+                after = after || (LineOf(f) == line && Stamp(f) >= setAt);
+            if (after)
+                before.push_back(p);
+        }
+    }
     ASSERT_EQ(get("/_wqsim/fault?quote.pause=1")["status"].asInt(), 1);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(simtest::kQuoteHangMs);
     while (get("/_wqsim/state")["data"]["quote"]["paused"].asInt() != 1)
@@ -304,6 +321,14 @@ TEST(WqsimQuoteHeld, AConnectionKeptWaitingLongGetsEveryQuoteItMissed) {
             missed.push_back(Stamp(f));
     EXPECT_TRUE(missed.empty()) << missed.size() << " quotes never pushed, the first at " << missed.front();
     EXPECT_GT(pushed.back(), paused * 1000 + 10000) << "no quote came after the pause";
+}
+
+TEST(WqsimQuoteHeld, AConnectionKeptWaitingLongGetsEveryQuoteItMissed) {
+    ExpectEveryMissedQuoteAfterAWait(false);
+}
+
+TEST(WqsimQuoteHeld, AConnectionKeptWaitingLongAfterTheClockWasSetGetsEveryQuoteItMissed) {
+    ExpectEveryMissedQuoteAfterAWait(true);
 }
 
 // Outside trading hours a subscription still gets the last quote, then silence.
