@@ -278,9 +278,31 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
     // bar series took these trades live or take them from the history
     // loaded for them, and fed twice (a tick list refreshed after an
     // outage) a bar would count the same volume again.
+    if (!fromHistory && m_afterGap) {
+        m_afterGap = false;
+        ContinueSeriesAfterGap(*q);
+    }
     if (!fromHistory && (m_record.Quote.Volume > 0 || m_record.Quote.LastPrice > 1.0))
         FeedSeries(*q);
     return true;
+}
+
+// The first quote after a gap carries in its cumulative volume every trade
+// the gap hid, in minutes of their own: its bar takes only the quote's own
+// trades, as its row does, and the minutes of the gap stay as they were until
+// the reload that follows every gap brings them.
+void CContractStore::ContinueSeriesAfterGap(const DC_Quote& q)
+{
+    if (m_series.empty())
+        return;
+    DC_Quote before = q;
+    const int own = std::max(q.TickVolume, 0);
+    before.Volume = q.Volume - own;
+    const DC_Breed* breed = m_record.Contract.Breed;
+    if (breed && breed->Unit > 0)
+        before.Turnover = static_cast<float>(q.Turnover - static_cast<double>(own) * q.LastPrice * breed->Unit);
+    for (auto& [key, series] : m_series)
+        series->ContinueFrom(before);
 }
 
 // Who started the trade: a rising middle means buyers lifted the offer, a
@@ -667,6 +689,10 @@ void CContractStore::Reset(std::int64_t time)
     // A reset is followed by a load of everything anyway.
     m_released.store(false);
     m_resumed.store(false);
+    {
+        CScopeLock lock(m_dataLock);
+        m_afterGap = false;
+    }
     if (time <= 0) {
         CScopeLock lock(m_dataLock);
         m_series.clear();
@@ -720,6 +746,7 @@ void CContractStore::ForgetLastVolume()
 {
     CScopeLock lock(m_dataLock);
     m_lastVolume = 0;
+    m_afterGap = true;
 }
 
 void CContractStore::AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series)

@@ -201,6 +201,7 @@ private:
     void AppendRow(const DC_Quote& q, RowSide side);
     void NoteNextRow();
     void FeedSeries(const DC_Quote& q);
+    void ContinueSeriesAfterGap(const DC_Quote& q);
     DC_Quote QuoteOfRow(const DC_TraceData& row) const;
     // The current quote carries no new trade: fed after rows, it sets where
     // the next quote counts its volume and turnover from.
@@ -226,6 +227,8 @@ private:
     double m_referencePrice = 0;
     double m_previousMid = 0;
     std::int64_t m_lastVolume = 0;
+    // The next live quote follows a gap (ForgetLastVolume).
+    bool m_afterGap = false;
     // The day's rows, megabytes by the close, on pages of their own: given
     // back to the system when the store lets them go, whichever thread
     // filled them.
