@@ -224,6 +224,7 @@ void CContractStore::ApplyQuote(DC_Quote* q, bool resetDay, bool fromHistory)
 bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
 {
     const bool inPlace = q == &m_record.Quote;
+    const int lineTickVolume = q->TickVolume;
     if (q->TradingDay != m_lastTradingDay || resetDay) {
         // A quote read in place is the stored quote: its caller zeroes it if
         // it is not stored.
@@ -274,29 +275,29 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
     m_previousMid = MidOr(*q, q->LastPrice);
     m_lastVolume = q->Volume;
     m_lastTradingDay = q->TradingDay;
+    if (!fromHistory && m_afterGap) {
+        m_afterGap = false;
+        ContinueSeriesAfterGap(*q, lineTickVolume);
+    }
     // A day's ticks replayed from history build the rows and sums only: the
     // bar series took these trades live or take them from the history
     // loaded for them, and fed twice (a tick list refreshed after an
     // outage) a bar would count the same volume again.
-    if (!fromHistory && m_afterGap) {
-        m_afterGap = false;
-        ContinueSeriesAfterGap(*q);
-    }
     if (!fromHistory && (m_record.Quote.Volume > 0 || m_record.Quote.LastPrice > 1.0))
         FeedSeries(*q);
     return true;
 }
 
 // The first quote after a gap carries in its cumulative volume every trade
-// the gap hid, in minutes of their own: its bar takes only the quote's own
-// trades, as its row does, and the minutes of the gap stay as they were until
+// the gap hid, in minutes of their own: its bar takes only the trades its
+// line gives as its own, and the minutes of the gap stay as they were until
 // the reload that follows every gap brings them.
-void CContractStore::ContinueSeriesAfterGap(const DC_Quote& q)
+void CContractStore::ContinueSeriesAfterGap(const DC_Quote& q, int lineTickVolume)
 {
     if (m_series.empty())
         return;
     DC_Quote before = q;
-    const int own = std::max(q.TickVolume, 0);
+    const int own = std::clamp(lineTickVolume, 0, q.Volume);
     before.Volume = q.Volume - own;
     const DC_Breed* breed = m_record.Contract.Breed;
     if (breed && breed->Unit > 0)

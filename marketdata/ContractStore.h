@@ -201,7 +201,7 @@ private:
     void AppendRow(const DC_Quote& q, RowSide side);
     void NoteNextRow();
     void FeedSeries(const DC_Quote& q);
-    void ContinueSeriesAfterGap(const DC_Quote& q);
+    void ContinueSeriesAfterGap(const DC_Quote& q, int lineTickVolume);
     DC_Quote QuoteOfRow(const DC_TraceData& row) const;
     // The current quote carries no new trade: fed after rows, it sets where
     // the next quote counts its volume and turnover from.
