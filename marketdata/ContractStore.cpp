@@ -193,6 +193,7 @@ void CContractStore::ClearDay()
 void CContractStore::ClearDaySums()
 {
     m_rows.clear();
+    m_rowSides.clear();
     NoteNextRow();
     m_lastVolume = 0;
     m_lastTradingDay = 0;
@@ -223,6 +224,7 @@ void CContractStore::ApplyQuote(DC_Quote* q, bool resetDay, bool fromHistory)
 bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
 {
     const bool inPlace = q == &m_record.Quote;
+    const int lineTickVolume = q->TickVolume;
     if (q->TradingDay != m_lastTradingDay || resetDay) {
         // A quote read in place is the stored quote: its caller zeroes it if
         // it is not stored.
@@ -260,10 +262,9 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
         q->Change = q->LastPrice - q->PreSettlement;
         q->ChangeRatio = q->Change / q->PreSettlement;
     }
-    if (!fromHistory)
-        ClassifyLive(*q, MidOr(*q, m_previousMid));
+    const RowSide side = fromHistory ? RowSide::None : ClassifyLive(*q, MidOr(*q, m_previousMid));
     if (q->TickVolume > 0)
-        AppendRow(*q);
+        AppendRow(*q, side);
     if (q->AveragePrice < 1e-4 && m_countedVolume > 0)
         q->AveragePrice = static_cast<float>(m_turnover / static_cast<double>(m_countedVolume));
     if (!inPlace)
@@ -274,6 +275,10 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
     m_previousMid = MidOr(*q, q->LastPrice);
     m_lastVolume = q->Volume;
     m_lastTradingDay = q->TradingDay;
+    if (!fromHistory && m_afterGap) {
+        m_afterGap = false;
+        ContinueSeriesAfterGap(*q, lineTickVolume);
+    }
     // A day's ticks replayed from history build the rows and sums only: the
     // bar series took these trades live or take them from the history
     // loaded for them, and fed twice (a tick list refreshed after an
@@ -283,10 +288,28 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
     return true;
 }
 
+// The first quote after a gap carries in its cumulative volume every trade
+// the gap hid, in minutes of their own: its bar takes only the trades its
+// line gives as its own, and the minutes of the gap stay as they were until
+// the reload that follows every gap brings them.
+void CContractStore::ContinueSeriesAfterGap(const DC_Quote& q, int lineTickVolume)
+{
+    if (m_series.empty())
+        return;
+    DC_Quote before = q;
+    const int own = std::clamp(lineTickVolume, 0, q.Volume);
+    before.Volume = q.Volume - own;
+    const DC_Breed* breed = m_record.Contract.Breed;
+    if (breed && breed->Unit > 0)
+        before.Turnover = static_cast<float>(q.Turnover - static_cast<double>(own) * q.LastPrice * breed->Unit);
+    for (auto& [key, series] : m_series)
+        series->ContinueFrom(before);
+}
+
 // Who started the trade: a rising middle means buyers lifted the offer, a
 // falling one that sellers hit the bid; with the middle unchanged the side of
 // the last price tells.
-void CContractStore::ClassifyLive(const DC_Quote& q, double mid)
+CContractStore::RowSide CContractStore::ClassifyLive(const DC_Quote& q, double mid)
 {
     // Worked out without branches: which way a quote goes is as good as
     // random, and a guessed branch would miss half the time.
@@ -300,9 +323,10 @@ void CContractStore::ClassifyLive(const DC_Quote& q, double mid)
     const int inner = (1 - rising) & (falling | ((1 - aboveMid) & belowMid));
     m_outerVolume += volume * outer;
     m_innerVolume += volume * inner;
+    return static_cast<RowSide>(outer * static_cast<int>(RowSide::Outer) + inner * static_cast<int>(RowSide::Inner));
 }
 
-void CContractStore::AppendRow(const DC_Quote& q)
+void CContractStore::AppendRow(const DC_Quote& q, RowSide side)
 {
     // Every row of the trading day stays; the rows grow in large steps
     // rather than by many doublings.
@@ -321,6 +345,7 @@ void CContractStore::AppendRow(const DC_Quote& q)
     row.OpenInterest = q.OpenInterest;
     row.Volume = q.Volume;
     row.TradingDay = q.TradingDay;
+    m_rowSides.push_back(side);
     NoteNextRow();
     int delta = q.Volume - static_cast<std::int32_t>(m_countedVolume);
     m_countedVolume += delta;
@@ -524,38 +549,55 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     ClassifyHistory(quotes, inner, outer);
     // The trades that came live after the history was answered: the history
     // ends before them, and the day's rows it rebuilds would lose them.
-    std::vector<DC_TraceData> later;
-    for (const DC_TraceData& row : m_rows)
+    std::vector<std::pair<DC_TraceData, RowSide>> later;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const DC_TraceData& row = m_rows[i];
         if (row.TradingDay == quotes.back().TradingDay && row.Volume > quotes.back().Volume)
-            later.push_back(row);
+            later.emplace_back(row, i < m_rowSides.size() ? m_rowSides[i] : RowSide::None);
+    }
     Ready.store(0);
     m_useSnapshot = true;
     ReplayHistory(quotes);
     float average = m_record.Quote.AveragePrice;
     m_useSnapshot = false;
     Ready.store(1);
-    AppendLaterRows(later);
+    AppendLaterRows(later, inner, outer);
     m_record = m_snapshot;
     m_record.Quote.AveragePrice = average;
     m_innerVolume = inner;
     m_outerVolume = outer;
     m_record.Quote.InnerVolume = inner;
     m_record.Quote.OuterVolume = outer;
+    // The next live quote is judged against the newest quote held, as every
+    // live quote is against the one before it.
+    const DC_Quote& held = m_snapshot.Quote;
+    if (held.TradingDay == m_lastTradingDay && held.UpdateTime >= kMinUpdateTime && held.LastPrice > 0) {
+        m_referencePrice = held.LastPrice;
+        m_previousMid = MidOr(held, held.LastPrice);
+    }
     HandTickBars();
 }
 
 // After the history's rows, the live ones newer than its last trade, the
 // first of them with the volume traded since; the next live quote counts
-// from the newest quote held.
-void CContractStore::AppendLaterRows(const std::vector<DC_TraceData>& later)
+// from the newest quote held. Each keeps the side it was given live: every
+// lot of the day is on one side once, the recorded day's by the recorded
+// rule, the later ones by the live rule.
+void CContractStore::AppendLaterRows(const std::vector<std::pair<DC_TraceData, RowSide>>& later, int& inner,
+                                     int& outer)
 {
-    for (DC_TraceData row : later) {
+    for (auto [row, side] : later) {
         if (row.TradingDay != m_lastTradingDay || row.Volume <= m_lastVolume)
             continue;
         row.TickVolume = static_cast<int>(row.Volume - m_lastVolume);
         if (m_rows.size() == m_rows.capacity())
             m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
         m_rows.push_back(row);
+        m_rowSides.push_back(side);
+        if (side == RowSide::Outer)
+            outer += row.TickVolume;
+        else if (side == RowSide::Inner)
+            inner += row.TickVolume;
         const std::int64_t delta = row.Volume - m_countedVolume;
         m_countedVolume += delta;
         m_turnover += static_cast<double>(delta) * row.LastPrice;
@@ -648,6 +690,10 @@ void CContractStore::Reset(std::int64_t time)
     // A reset is followed by a load of everything anyway.
     m_released.store(false);
     m_resumed.store(false);
+    {
+        CScopeLock lock(m_dataLock);
+        m_afterGap = false;
+    }
     if (time <= 0) {
         CScopeLock lock(m_dataLock);
         m_series.clear();
@@ -655,6 +701,7 @@ void CContractStore::Reset(std::int64_t time)
         // A day's rows keep their room from one day to the next; emptied for
         // good, the store gives it back.
         decltype(m_rows)().swap(m_rows);
+        decltype(m_rowSides)().swap(m_rowSides);
         NoteNextRow();
         {
             CScopeLock listeners(m_listenerLock);
@@ -669,6 +716,7 @@ void CContractStore::Reset(std::int64_t time)
     int day = m_record.Contract.Breed ? TradingDayOf(*m_record.Contract.Breed, time) : 0;
     CScopeLock lock(m_dataLock);
     m_rows.clear();
+    m_rowSides.clear();
     NoteNextRow();
     m_lastTradingDay = 0;
     m_referencePrice = 0;
@@ -699,6 +747,7 @@ void CContractStore::ForgetLastVolume()
 {
     CScopeLock lock(m_dataLock);
     m_lastVolume = 0;
+    m_afterGap = true;
 }
 
 void CContractStore::AddSeries(const std::string& key, std::unique_ptr<IStoreSeries> series)

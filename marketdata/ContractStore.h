@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "include/DC_Records.h"
@@ -192,10 +193,15 @@ private:
     bool CompleteQuote(DC_Quote* quote, bool resetDay, bool fromHistory);
     void ClearDay();
     void ClearDaySums();
-    void ClassifyLive(const DC_Quote& q, double mid);
-    void AppendRow(const DC_Quote& q);
+    // The side a live trade was given: kept with its row, so that trades that
+    // came live after a day's recorded ticks keep their side when those
+    // ticks replace the rows before them.
+    enum class RowSide : std::uint8_t { None = 0, Outer = 1, Inner = 2 };
+    RowSide ClassifyLive(const DC_Quote& q, double mid);
+    void AppendRow(const DC_Quote& q, RowSide side);
     void NoteNextRow();
     void FeedSeries(const DC_Quote& q);
+    void ContinueSeriesAfterGap(const DC_Quote& q, int lineTickVolume);
     DC_Quote QuoteOfRow(const DC_TraceData& row) const;
     // The current quote carries no new trade: fed after rows, it sets where
     // the next quote counts its volume and turnover from.
@@ -203,7 +209,9 @@ private:
     void DeliverQuote();
     void DeliverQuoteLocked();
     void ApplyTickHistory(const std::vector<DC_Quote>& quotes);
-    void AppendLaterRows(const std::vector<DC_TraceData>& later);
+    // The live rows newer than the recorded day, each with the side it was
+    // given live, added to the sides of the recorded day.
+    void AppendLaterRows(const std::vector<std::pair<DC_TraceData, RowSide>>& later, int& inner, int& outer);
     void ClassifyHistory(const std::vector<DC_Quote>& quotes, int& inner, int& outer);
     void ReplayHistory(const std::vector<DC_Quote>& quotes);
     void HandTickBars();
@@ -219,10 +227,15 @@ private:
     double m_referencePrice = 0;
     double m_previousMid = 0;
     std::int64_t m_lastVolume = 0;
+    // The next live quote follows a gap (ForgetLastVolume).
+    bool m_afterGap = false;
     // The day's rows, megabytes by the close, on pages of their own: given
     // back to the system when the store lets them go, whichever thread
     // filled them.
     std::vector<DC_TraceData, MappedAllocator<DC_TraceData>> m_rows;
+    // Beside each row, the side its trade was given live (None for a
+    // recorded day's rows).
+    std::vector<RowSide> m_rowSides;
     // Where the next row goes while the rows have room for it, else null:
     // set under the data lock, read without it to have that memory fetched
     // before a line is applied (a stale value costs only a wasted fetch).

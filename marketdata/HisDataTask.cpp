@@ -1,6 +1,7 @@
 #include "marketdata/HisDataTask.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "common/ContractKey.h"
 #include "marketdata/BarSeries.h"
@@ -66,7 +67,35 @@ bool DayBarOf(const DC_Quote& q, DC_KData* bar)
     return true;
 }
 
+struct DeliveryHookHolder {
+    std::mutex lock;
+    CHisDataTask::DeliveryHook hook;
+};
+
+DeliveryHookHolder& Hook()
+{
+    static DeliveryHookHolder holder;
+    return holder;
+}
+
 }  // namespace
+
+void CHisDataTask::SetDeliveryHook(DeliveryHook hook)
+{
+    std::lock_guard<std::mutex> guard(Hook().lock);
+    Hook().hook = std::move(hook);
+}
+
+void CHisDataTask::RunDeliveryHook(int kind, const DC_Contract& contract, const DC_Quote& newest)
+{
+    DeliveryHook hook;
+    {
+        std::lock_guard<std::mutex> guard(Hook().lock);
+        hook = Hook().hook;
+    }
+    if (hook)
+        hook(kind, KeyOf(contract), newest);
+}
 
 CHisDataTask* CHisDataTask::Instance()
 {
@@ -552,6 +581,7 @@ void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars, std::i
         m_host->RemoveListener(r.Listener);
         return;
     }
+    RunDeliveryHook(r.Kind, r.Contract, covered);
     DC_HistoryResult result;
     result.Key = KeyOf(r.Contract);
     result.BaseType = r.BaseType;
@@ -593,6 +623,7 @@ int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today)
         const std::int64_t clock = ReplayClock();
         EraseIf(quotes, [clock](const DC_Quote& q) { return q.UpdateTime > clock; });
     }
+    RunDeliveryHook(kTicks, r.Contract, quotes.empty() ? DC_Quote{} : quotes.back());
     m_host->DeliverTickHistory(false, quotes, KeyOf(r.Contract));
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,14 @@ public:
     // The process-wide task, created on first use.
     static CHisDataTask* Instance();
 
+    // Run on the worker just before a request's answer is handed to the
+    // centre (a day's ticks, or the bars of a series or a reload), with the
+    // request's kind, the contract key and the newest of today's quotes the
+    // answer was built from. For tests that hold the worker there, as a busy
+    // machine may; none by default.
+    using DeliveryHook = std::function<void(int kind, const std::string& key, const DC_Quote& newest)>;
+    static void SetDeliveryHook(DeliveryHook hook);
+
     CHisDataTask() = default;
     ~CHisDataTask();
     CHisDataTask(const CHisDataTask&) = delete;
@@ -146,6 +155,7 @@ private:
     // dayToFollow: built without the day's quotes, which are late; a reload follows.
     void Deliver(const Request& request, std::vector<DC_KData>& bars, std::int64_t replayFrom,
                  const DC_Quote& covered, bool dayToFollow);
+    static void RunDeliveryHook(int kind, const DC_Contract& contract, const DC_Quote& newest);
 
     IHisTaskHost* m_host = nullptr;
     CHisDataCenter* m_data = nullptr;

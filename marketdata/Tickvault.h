@@ -20,6 +20,7 @@
 #include "include/ITickvault.h"
 #include "marketdata/MarketModel.h"
 #include "marketdata/QuoteLine.h"
+#include "marketdata/TickvaultStall.h"
 #include "marketdata/WebSession.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
@@ -122,14 +123,17 @@ public:
     static constexpr DWORD kMaxRetryPauseMs = 60000;
     // On every housekeeping pass, while live and connected: those retries.
     void RetryMissingDays();
-    // A feed that stops with its link open: while a subscribed contract is
-    // in a session of a day it quotes, the quote server pushes its quotes
-    // every half second and the exchanges' books never stand still for a
-    // whole minute, so a minute without any quote is a stall, and the link
-    // is given up as lost (told, reconnected and reloaded as one).
-    static constexpr DWORD kQuoteStallMs = 60000;
-    // On every housekeeping pass, while live and connected.
+    // A feed that stops with its link open: a minute without any quote while
+    // a subscribed contract is in a session of a day it quotes, unless the
+    // server's answer for the contract's day shows a market that stands still
+    // (CQuoteStallWatch), is a stall, and the link is given up as lost (told,
+    // reconnected and reloaded as one). On every housekeeping pass, while
+    // live and connected.
     void CheckQuoteStall();
+    // A day's answer that came on the quote link, for the stall watch.
+    void NoteDayAnswer(const std::string& key, const QuoteLineRec* lines, int count);
+    // How often a silent link was found to be a quiet market and kept.
+    int QuietMarketsKept() const { return m_stallWatch.QuietMarkets(); }
     CContractStore* FindStore(const DC_Contract& contract);
     void CollectListenedContracts(std::vector<DC_Contract>* out);
 
@@ -204,4 +208,5 @@ private:
     std::set<std::tuple<std::string, int, int>> m_dayLacking;
     std::mutex m_threadsLock;
     std::vector<std::unique_ptr<CThread>> m_loginThreads;
+    CQuoteStallWatch m_stallWatch;
 };

@@ -44,6 +44,7 @@ bool CTickvaultLinks::TakesLiveLines()
 
 void CTickvaultLinks::ApplyDayLines(const QuoteLineRec* lines, int count, const std::string& contractKey)
 {
+    m_centre.NoteDayAnswer(contractKey, lines, count);
     CHisDataCenter::Instance()->ApplyDayLines(lines, count, contractKey);
 }
 

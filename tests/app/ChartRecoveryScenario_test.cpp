@@ -274,9 +274,13 @@ void ChartRecoveryScenario::AfterAReplayAndALostLink(bool againstWqsim, const st
     EXPECT_EQ(AgainstFreshOpen(laterMinutes, "1-minute bar"), "") << "opened after the replay";
     if (!againstWqsim)
         return;
+    // The reload that brings the day after the drop retries on the centre's
+    // own schedule: each try waits for the day's answer and its lifetime, and
+    // the pause between tries doubles up to a minute. A busy machine may need
+    // all of it.
     std::string difference;
     for (StandaloneChart* chart : {&minutes, &laterMinutes}) {
-        WaitUntil([&] { return (difference = AgainstWqsimsDay(*chart)).empty(); }, 30000);
+        WaitUntil([&] { return (difference = AgainstWqsimsDay(*chart)).empty(); }, 150000);
         EXPECT_EQ(difference, "") << "after the replay and the lost link";
     }
 }
