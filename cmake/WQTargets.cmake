@@ -41,6 +41,16 @@ function(wq_test target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
     wq_gbk(${target})
     target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+    # The tests' own code is optimised less than the product code under test,
+    # which keeps the build's level: at -O1 it compiles in three quarters of
+    # the time -O2 takes (the test framework's templates are most of it), and
+    # in a sanitized build at -O0 in less than half the time -O1 takes there,
+    # every access still checked.
+    if(WQ_SANITIZED)
+        target_compile_options(${target} PRIVATE -O0)
+    elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         INSTALL_RPATH "$ORIGIN/../bin")
     # Every test process runs in China Standard Time, with offscreen windows:

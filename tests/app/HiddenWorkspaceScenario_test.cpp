@@ -4,12 +4,16 @@
 // taking the hidden contract's quotes, and the user clicks 工作区1 again.
 // Once the chart has reloaded it holds every 1-minute bar of the day as
 // wqsim's tick file of the day folds it, and the panel lists wqsim's trades
-// one by one across the hidden time.
+// one by one across the hidden time. The minute of grace and the market's
+// two minutes and a half are not waited for: the program's tick clock is
+// moved past the grace, then wqsim's market clock and the program's wall
+// clock are moved on together.
 #include "tests/app/ReplaySteps.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -22,6 +26,7 @@
 #include <json/json.h>
 
 #include "platform/base/CTime.h"
+#include "platform/base/Clock.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/CXGlancerCtrl.h"
 #include "quotes/ChartCtrl.h"
@@ -34,6 +39,7 @@
 #include "shell/PageQuote.h"
 #include "tests/app/PanelTicks.h"
 #include "tests/common/TickFileFold.h"
+#include "tests/marketdata/TickShift.h"
 #include "tests/marketdata/WqsimMinuteFile.h"
 #include "tests/platform/ui/X11Desktop.h"
 
@@ -46,6 +52,22 @@ constexpr const char* kTickFile = "dig/SHFE/CU/01/20261214.tick";
 // Hidden this long the program misses more than a minute and a half of
 // trading after its minute of grace: at least one minute's turn.
 constexpr std::int64_t kHiddenSeconds = 150;
+
+// The program's wall clock moved on by hand, with wqsim's market clock: the
+// program's server time (its wall clock less the time service's offset)
+// stays the market's.
+class WallShift {
+public:
+    WallShift()
+    {
+        SetLocalTimeSource([this] { return static_cast<LONGLONG>(std::time(nullptr)) + m_seconds.load(); });
+    }
+    ~WallShift() { ResetLocalTimeSource(); }
+    void Advance(std::int64_t seconds) { m_seconds += seconds; }
+
+private:
+    std::atomic<LONGLONG> m_seconds{0};
+};
 
 class HiddenWorkspaceScenario : public ReplaySteps {
 protected:
@@ -71,6 +93,25 @@ protected:
         int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
         std::sscanf(state["data"]["clock"].asCString(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
         return CTime(y, mo, d, h, mi, s).GetTime();
+    }
+
+    // The most subscriptions a quote connection of wqsim holds.
+    int WqsimSubscriptions()
+    {
+        Json::Value state;
+        std::istringstream text(Control("/_wqsim/state"));
+        text >> state;
+        int most = 0;
+        for (const Json::Value& count : state["data"]["quote"]["subscriptions"])
+            most = std::max(most, count.asInt());
+        return most;
+    }
+    // The time of copper's newest trade the program holds (0 for none).
+    static std::int64_t NewestTrade(const DC_Contract& contract)
+    {
+        std::vector<DC_TraceData> rows;
+        GetTickvault()->GetTraces(nullptr, &rows, &contract);
+        return rows.empty() ? 0 : rows.back().Time;
     }
 
     // wqsim's tick file of the trading day as a wqsim of the same seed
@@ -177,6 +218,9 @@ protected:
 
     std::vector<tickfold::Tick> day;
     std::vector<tickfold::Tick> trades;  // the file's ticks whose volume grew
+    // Set back to the real clocks after the program has ended.
+    TickShift ticks;
+    WallShift wall;
 };
 
 TEST_F(HiddenWorkspaceScenario, AChartShownAgainAfterItsWorkspaceWasHiddenForMinutesHoldsEveryTradeOfTheDay)
@@ -220,13 +264,32 @@ TEST_F(HiddenWorkspaceScenario, AChartShownAgainAfterItsWorkspaceWasHiddenForMin
     // The user clicks 工作区2 as the market trades.
     const DC_Contract copper = pane->Contract;
     const std::int64_t hiddenAt = WqsimClock();
+    const int subscribedShown = WqsimSubscriptions();
     ASSERT_NO_FATAL_FAILURE(ClickWorkspaceTab(1));
     ASSERT_FALSE(Workspace(0)->IsWindowVisible());
-    // The market trades on for two minutes and a half. Once the release
-    // grace has passed, the program takes no more of copper's trades (a
-    // trade comes every second or two): the newest of its ticks falls
-    // behind the market. The link stays up meanwhile; a reconnection would
-    // reload everything anyway.
+    // The program's minute of grace for what it no longer shows passes on
+    // its tick clock, half a minute at a time, each step once a trade of
+    // copper came after the last: the quote link never looks silent for the
+    // minute that the stall watch gives it. Then the program lets go of the
+    // hidden workspace's contracts.
+    for (int step = 0; step < 2; ++step) {
+        const std::int64_t at = WqsimClock();
+        ASSERT_TRUE(WaitUntil([&] { return NewestTrade(copper) > at; }, 60000))
+            << "no trade of copper came after " << tickfold::CstText(at, "%H:%M:%S");
+        ticks.Advance(31000);
+    }
+    WaitUntil([&] { return WqsimSubscriptions() < subscribedShown; }, 60000);
+    // The market trades on for two minutes and a half from the click: its
+    // clock is moved there, and the program's wall clock with it. Once the
+    // release grace has passed, the program takes no more of copper's
+    // trades (a trade comes every second or two): the newest of its ticks
+    // falls behind the market. The link stays up meanwhile; a reconnection
+    // would reload everything anyway.
+    const std::int64_t resumeAt = hiddenAt + kHiddenSeconds, before = WqsimClock();
+    if (resumeAt > before) {
+        Control("/_wqsim/clock?set=" + tickfold::CstText(resumeAt, "%Y-%m-%d+%H:%M:%S"));
+        wall.Advance(resumeAt - before);
+    }
     bool linkLost = false;
     std::int64_t newest = 0, clock = 0;
     ASSERT_TRUE(WaitUntil([&] {

@@ -30,6 +30,8 @@
 
 #include <QTest>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -169,6 +171,14 @@ std::map<long, std::string> Threads()
     return out;
 }
 
+// The name of the process's main thread, which its workers inherit. (Its id
+// is the process's; thread ids wrap around, so a thread started later may
+// have a smaller one.)
+std::string ProcessName()
+{
+    return Threads()[static_cast<long>(::getpid())];
+}
+
 // The program's own threads that were not there before: its workers carry
 // the name of the thread that started them (the process's) or a "wq-" name
 // of their own. The web engine and the toolkit's bus connection name theirs
@@ -243,7 +253,7 @@ TEST_F(ProgramEndScenario, CloseBoxAfterEveryKindOfWindowLeavesNoWindowAndNoWork
     ASSERT_TRUE(WaitUntil([&] { return ExitCount() == 1; })) << "the program did not end";
     EXPECT_EQ(question, CString("您确实要退出系统吗?"));
 
-    const std::string processName = Threads().begin()->second;
+    const std::string processName = ProcessName();
     EndAsMainDoes();
     EXPECT_TRUE(GetTopLevelWindows().empty()) << GetTopLevelWindows().size() << " windows outlived the program";
     std::string strays;
@@ -269,7 +279,7 @@ TEST_F(ProgramEndScenario, ClosedWhileABillsBarsLoadTheProgramEndsWithoutWaiting
 
     ASSERT_NO_FATAL_FAILURE(CloseThroughTheCloseBox());
 
-    const std::string processName = Threads().begin()->second;
+    const std::string processName = ProcessName();
     // Once the end has waited for the bill replay's loaders, and before the
     // centre they load from goes, none may still be loading.
     // How long the end took is written down for the reader, not checked:

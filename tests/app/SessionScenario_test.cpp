@@ -5,6 +5,7 @@
 // user-interface thread, which keeps answering.
 #include "tests/app/AppScenario.h"
 #include "tests/app/MarketClock.h"
+#include "tests/marketdata/TickShift.h"
 
 #include "include/ITickvault.h"
 #include "replay/DlgTimeCenter.h"
@@ -20,7 +21,12 @@
 
 namespace {
 
-using SessionScenario = AppScenario;
+class SessionScenario : public AppScenario {
+protected:
+    // The program's tick clock, moved on by hand where a test says; set back
+    // once the program has ended.
+    TickShift tickClock;
+};
 
 TEST_F(SessionScenario, LogoutAfterItsConfirmationStartsTheProgramAgain)
 {
@@ -61,8 +67,10 @@ TEST_F(SessionScenario, ForcedLogoutPausesThePlayingReplayAndEndsTheProgram)
     Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPlay]->m_rect.CenterPoint());
     ASSERT_EQ(bar->m_state, CDlgTimeCenter::Playing);
 
-    // The watch asks the service a minute after the program started.
+    // The watch asks the service a minute after the program started: the
+    // minute passes on the program's tick clock at once.
     Control("/_wqsim/fault?session.elsewhere=1");
+    tickClock.Advance(CConnectionWatch::kSessionCheckInterval);
     CString text;
     int stateAtMessage = -1;
     bool frameHidden = false;
@@ -94,6 +102,10 @@ TEST_F(SessionScenario, UnreachableQuoteServerIsRetriedWhileTheUiKeepsAnswering)
     QObject::connect(&probe, &QTimer::timeout, [&] { ticks.push_back(clock.elapsed()); });
     probe.start(20);
     CConnectionWatch& watch = *MainView().m_stateBar.m_watch;
+    // The watch's pause before its first attempt, from its first look at
+    // the link, passes on the tick clock at once.
+    ASSERT_TRUE(WaitUntil([&] { return watch.m_reconnectClockStarted; })) << "the watch never looked at the link";
+    tickClock.Advance(CConnectionWatch::kReconnectInterval);
     ASSERT_TRUE(WaitUntil([&] { return watch.m_reconnectRunning; })) << "no reconnection was tried";
     const qint64 attemptStart = clock.elapsed();
     EXPECT_TRUE(WaitUntil([&] { return !watch.m_reconnectRunning; })) << "the attempt never ended";
@@ -123,6 +135,7 @@ TEST_F(SessionScenario, UnreachableQuoteServerIsRetriedWhileTheUiKeepsAnswering)
 
     // Reachable again: the next attempt reconnects.
     Control("/_wqsim/fault?clear=1");
+    tickClock.Advance(CConnectionWatch::kReconnectInterval);
     EXPECT_TRUE(WaitUntil([] { return GetTickvault()->IsConnected(); }, 60000)) << "no reconnection";
 }
 

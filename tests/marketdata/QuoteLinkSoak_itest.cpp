@@ -3,15 +3,21 @@
 // again, each subscribed contract gets quotes again, and the centre's threads,
 // open descriptors and memory stay flat from the tenth drop to the last.
 // wqsim closes each quote connection after its login answer and the
-// snapshots, by turns before the next packet and in the middle of it.
+// snapshots, by turns before the next packet and in the middle of it. From
+// the first drop on its market clock stands still and the test moves it on a
+// second at a time: the connection closes at a push of the test's step,
+// instead of one that comes when the market next trades.
 #include "marketdata/Tickvault.h"
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,6 +41,19 @@ public:
         ++quotes[quote->Contract.Key];
         changed.notify_all();
         return 0;
+    }
+    // Quotes taken in all; TotalLocked with the lock held.
+    int TotalLocked() const
+    {
+        int n = 0;
+        for (const auto& [key, count] : quotes)
+            n += count;
+        return n;
+    }
+    int Total()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return TotalLocked();
     }
     std::map<std::string, int> Quotes()
     {
@@ -107,8 +126,23 @@ long ResidentKb()
 
 class QuoteLinkSoak : public WqsimSuite {
 protected:
-    // Quotes pushed five times as often as by default: a connection ends
-    // soon after its snapshots, so a hundred drops fit in a minute or two.
+    // The most subscriptions a quote connection of wqsim holds.
+    static int WqsimSubscriptions()
+    {
+        const std::string state = Control("/_wqsim/state");
+        const std::string name = "\"subscriptions\":[";
+        const std::size_t from = state.find(name);
+        if (from == std::string::npos)
+            return 0;
+        const std::size_t first = from + name.size();
+        std::istringstream counts(state.substr(first, state.find(']', first) - first));
+        int most = 0;
+        for (std::string count; std::getline(counts, count, ',');)
+            most = std::max(most, std::atoi(count.c_str()));
+        return most;
+    }
+    // Quotes pushed five times as often as by default: a step of the clock
+    // is pushed within a tenth of a second.
     static void SetUpTestSuite()
     {
         sim = new WqsimProcess;
@@ -174,12 +208,28 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
 
     int threads = 0, descriptors = 0;
     long residentKb = 0;
+    // The market from 09:07 on, held (seconds after 09:00), until the break.
+    int marketSecond = 7 * 60;
+    constexpr int kMorningBreak = 75 * 60;
     for (int drop = 1; drop <= kDrops; ++drop) {
         // The next connection closes between packets or inside one, by turns.
         Control("/_wqsim/fault?clear=1&quote.close-after=" + std::to_string(packetsPerConnection) +
                 (drop % 2 ? "&quote.close-mid=1" : ""));
-        ASSERT_TRUE(listener.Wait([&] { return static_cast<int>(listener.lost.size()) >= drop; }))
-            << "drop " << drop << " was not reported";
+        // Once wqsim holds every subscription of the connection, its market
+        // moves on a second at a time: the quotes of each step are one push,
+        // and the push past the count closes the connection.
+        ASSERT_TRUE(WaitUntil([&] { return WqsimSubscriptions() >= static_cast<int>(contracts.size()); }, 20000))
+            << "wqsim holds " << WqsimSubscriptions() << " subscriptions before drop " << drop;
+        auto dropped = [&] { return static_cast<int>(listener.lost.size()) >= drop; };
+        while (!listener.Wait(dropped, 0ms)) {
+            ASSERT_LT(++marketSecond, kMorningBreak) << "drop " << drop << " was not reported";
+            char clock[80];
+            std::snprintf(clock, sizeof clock, "/_wqsim/clock?set=2018-09-03+%02d:%02d:%02d&hold=1",
+                          9 + marketSecond / 3600, marketSecond / 60 % 60, marketSecond % 60);
+            const int pushed = listener.Total();
+            Control(clock);
+            listener.Wait([&] { return dropped() || listener.TotalLocked() > pushed; }, 2s);
+        }
         // As the status bar's watch: reconnect once the centre sees the link down.
         ASSERT_TRUE(WaitUntil([&] { return !centre.IsConnected(); }, 10000));
         const std::map<std::string, int> before = listener.Quotes();

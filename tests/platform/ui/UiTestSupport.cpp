@@ -115,6 +115,11 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
+    // Between events the wait sleeps instead of spinning on a core; the
+    // condition may also change off the event loop (a thread of the
+    // program, a server), so a timer wakes it every few milliseconds.
+    QTimer wake;
+    wake.start(5);
     while (!condition()) {
         if (t.elapsed() > timeoutMs)
             return false;
@@ -123,7 +128,7 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
         // toolkit's repaint requests among them, from processEvents alone: a
         // window would stop painting for as long as the wait lasts.
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
