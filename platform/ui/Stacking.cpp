@@ -112,6 +112,26 @@ std::vector<HWND> OwnWindowsAbove(HWND wnd)
     return found;
 }
 
+std::vector<HWND> OwnWindowsStacked()
+{
+    std::vector<HWND> found;
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return found;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const xcb_window_t id : order)
+        for (QWidget* widget : windows) {
+            if (!widget->isVisible() || !widget->windowHandle() || !widget->windowHandle()->handle() ||
+                static_cast<xcb_window_t>(widget->winId()) != id)
+                continue;
+            if (WndCore* core = WndCore::OfWidget(widget))
+                found.push_back(core->hwnd);
+        }
+    return found;
+}
+
 void RaiseInTurn(const std::vector<HWND>& windows)
 {
     xcb_connection_t* connection = Connection();

@@ -17,6 +17,10 @@ WQUI_API void StackAboveOwner(HWND wnd);
 // manager stacks above the shown top-level window, lowest first; empty where
 // the window system keeps no stacking order.
 WQUI_API std::vector<HWND> OwnWindowsAbove(HWND wnd);
+// The program's shown top-level windows in the order the window manager
+// stacks them, lowest first; empty where the window system keeps no
+// stacking order.
+WQUI_API std::vector<HWND> OwnWindowsStacked();
 // Brings each shown window to the top in turn, lowest first, each with what
 // it owns, without activating it: a window shown again without activation
 // goes back above the windows it lay above.
