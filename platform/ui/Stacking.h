@@ -22,6 +22,11 @@ WQUI_API std::vector<HWND> OwnWindowsAbove(HWND wnd);
 // stacking order.
 WQUI_API std::vector<HWND> OwnWindowsStacked();
 // Brings each shown window to the top in turn, lowest first, each with what
-// it owns, without activating it: a window shown again without activation
-// goes back above the windows it lay above.
-WQUI_API void RaiseInTurn(const std::vector<HWND>& windows);
+// it owns right after it: a window shown again without activation goes back
+// above the windows it lay above. Windows just shown are raised once the
+// window manager has taken them (one it does not manage yet would come on
+// top afterwards), and after the window to activate, when given, is active
+// (an activation raises that window alone). The user-interface thread goes
+// on meanwhile; without a window manager's stacking only the activation is
+// done.
+WQUI_API void RaiseInTurn(const std::vector<HWND>& windows, HWND activate = nullptr);
