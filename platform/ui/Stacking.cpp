@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,8 @@ namespace {
 // shown, and how often it looks.
 constexpr qint64 kManagedWaitMs = 2000;
 constexpr int kManagedPollMs = 20;
+// WM_STATE of a minimised window.
+constexpr std::uint32_t kIconicState = 3;
 // How long after its requests a restack looks whether they held.
 constexpr int kRestackCheckMs = 50;
 
@@ -121,6 +124,31 @@ std::vector<HWND> OwnWindowsAbove(HWND wnd)
         }
     }
     return found;
+}
+
+bool MinimisedOnScreen(HWND wnd)
+{
+    WndCore* core = WndCore::Find(wnd);
+    QWidget* widget = core ? core->widget : nullptr;
+    if (!widget)
+        return false;
+    xcb_connection_t* connection = Connection();
+    if (!connection || !widget->isWindow() || !widget->windowHandle() || !widget->windowHandle()->handle())
+        return widget->isMinimized();
+    const xcb_atom_t property = Atom(connection, "WM_STATE");
+    if (property == XCB_ATOM_NONE)
+        return widget->isMinimized();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(widget->winId()), property, property, 0, 2),
+        nullptr);
+    // No WM_STATE: a window the manager does not manage (hidden, or no
+    // manager runs); the toolkit's word stands.
+    bool minimised = widget->isMinimized();
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        minimised = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == kIconicState;
+    std::free(reply);
+    return minimised;
 }
 
 std::vector<HWND> OwnWindowsStacked()

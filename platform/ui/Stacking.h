@@ -17,6 +17,10 @@ WQUI_API void StackAboveOwner(HWND wnd);
 // manager stacks above the shown top-level window, lowest first; empty where
 // the window system keeps no stacking order.
 WQUI_API std::vector<HWND> OwnWindowsAbove(HWND wnd);
+// True while the top-level window is minimised as the window manager has it
+// (WM_STATE iconic), whoever minimised it and whoever brought it back; off
+// a window manager, as the toolkit has it.
+WQUI_API bool MinimisedOnScreen(HWND wnd);
 // The program's shown top-level windows in the order the window manager
 // stacks them, lowest first; empty where the window system keeps no
 // stacking order.
