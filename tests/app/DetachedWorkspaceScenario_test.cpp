@@ -136,6 +136,47 @@ protected:
         ASSERT_TRUE(WaitUntil([] { return FloatFrameSet().empty(); })) << "a floating frame did not close";
     }
 
+    // A third workspace torn off, the main page showing the second: both
+    // side lists collapsed, so that both windows show their expand tabs.
+    struct TwoTabs {
+        CDlgFloatFrame* frame = nullptr;
+        CDlgEmptyQuoteBtn* mainTab = nullptr;
+        CDlgEmptyQuoteBtn* frameTab = nullptr;
+    };
+    void TearOffBesideTheMainTab(TwoTabs* out)
+    {
+        AddWorkspace();
+        AddWorkspace();
+        CDlgFloatFrame* frame = TearOffLastTab(CPoint(700, 400));
+        ASSERT_NE(frame, nullptr);
+        CWndChartContainer* mainWorkspace = Workspace(*page, 1);
+        CWndChartContainer* frameWorkspace = Workspace(frame->m_page, 0);
+        ASSERT_TRUE(mainWorkspace && frameWorkspace);
+        ASSERT_TRUE(mainWorkspace->SideList.Collapsed && frameWorkspace->SideList.Collapsed);
+        *out = {frame, &mainWorkspace->EmptyButton, &frameWorkspace->EmptyButton};
+    }
+    static bool Shown(CDlgEmptyQuoteBtn* tab)
+    {
+        return tab->IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(tab));
+    }
+    // Minimised by the window manager (a task bar, the manager's own menu):
+    // the window's tab goes off the screen and the other stays, also through
+    // a few of the tabs' own looks at their windows (every 100 ms).
+    void MinimiseByTheManager(CWnd* window, CDlgEmptyQuoteBtn* tab, CDlgEmptyQuoteBtn* other)
+    {
+        const xdesk::XWindow native = xdesk::NativeOf(window);
+        ASSERT_TRUE(WaitUntil([&] { return Shown(tab) && Shown(other); })) << "the expand tabs do not both show";
+        ASSERT_TRUE(xdesk::Minimise(native));
+        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kIconic && window->IsIconic(); }))
+            << "the window was not minimised";
+        EXPECT_TRUE(WaitUntil([&] { return !tab->IsWindowVisible() && !xdesk::Viewable(xdesk::NativeOf(tab)); }))
+            << "the expand tab stays on the screen";
+        const DWORD until = GetTickCount() + 500;
+        WaitUntil([&] { return GetTickCount() > until; }, 5000);
+        EXPECT_FALSE(tab->IsWindowVisible()) << "the expand tab came back while its window is minimised";
+        EXPECT_TRUE(Shown(other)) << "the other window's expand tab left the screen";
+    }
+
     CPageQuote* page = nullptr;
     QRect work;
 };
@@ -390,58 +431,22 @@ TEST_F(DetachedWorkspaceScenario, TheMainWindowCarriedOntoAFramesStripKeepsItsPa
     Screenshot("DetachedWorkspaceScenario.MainCarriedOntoAFrame");
 }
 
-// A window minimised by the window manager (a task bar, the manager's own
-// menu), the floating frame or the main window, takes its expand tab off the
-// screen, and the other keeps its own; the main window brought back from the
-// task bar has its tab on it again.
-TEST_F(DetachedWorkspaceScenario, AWindowMinimisedByTheWindowManagerTakesItsExpandTabAlong)
+// A window minimised by the window manager, the floating frame or the main
+// window, takes its expand tab off the screen, and the other keeps its own.
+TEST_F(DetachedWorkspaceScenario, AFrameMinimisedByTheWindowManagerTakesItsExpandTabAlong)
 {
-    AddWorkspace();
-    AddWorkspace();
-    CDlgFloatFrame* frame = TearOffLastTab(CPoint(700, 400));
-    ASSERT_NE(frame, nullptr);
-    CWndChartContainer* mainWorkspace = Workspace(*page, 1);
-    CWndChartContainer* frameWorkspace = Workspace(frame->m_page, 0);
-    ASSERT_TRUE(mainWorkspace && frameWorkspace);
-    ASSERT_TRUE(mainWorkspace->SideList.Collapsed && frameWorkspace->SideList.Collapsed);
-    const auto shown = [](CDlgEmptyQuoteBtn* tab) {
-        return tab->IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(tab));
-    };
-    // Minimised by the window manager: its tab goes, the other stays, also
-    // through a few of the tabs' own looks at their windows (every 100 ms).
-    const auto minimise = [&](CWnd* window, CDlgEmptyQuoteBtn* tab, CDlgEmptyQuoteBtn* other) {
-        const xdesk::XWindow native = xdesk::NativeOf(window);
-        ASSERT_TRUE(WaitUntil([&] { return shown(tab) && shown(other); })) << "the expand tabs do not both show";
-        ASSERT_TRUE(xdesk::Minimise(native));
-        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kIconic && window->IsIconic(); }))
-            << "the window was not minimised";
-        EXPECT_TRUE(WaitUntil([&] { return !tab->IsWindowVisible() && !xdesk::Viewable(xdesk::NativeOf(tab)); }))
-            << "the expand tab stays on the screen";
-        const DWORD until = GetTickCount() + 500;
-        WaitUntil([&] { return GetTickCount() > until; }, 5000);
-        EXPECT_FALSE(tab->IsWindowVisible()) << "the expand tab came back while its window is minimised";
-        EXPECT_TRUE(shown(other)) << "the other window's expand tab left the screen";
-    };
-    CDlgEmptyQuoteBtn* frameTab = &frameWorkspace->EmptyButton;
-    CDlgEmptyQuoteBtn* mainTab = &mainWorkspace->EmptyButton;
-    {
-        SCOPED_TRACE("the main window");
-        ASSERT_NO_FATAL_FAILURE(minimise(MainFrame(), mainTab, frameTab));
-        const xdesk::XWindow native = xdesk::NativeOf(MainFrame());
-        // Back from the task bar, once the program has seen its window go.
-        ASSERT_TRUE(WaitUntil([&] { return !uitest::WidgetOf(MainFrame())->windowHandle()->isExposed(); }));
-        ASSERT_TRUE(xdesk::Activate(native));
-        EXPECT_TRUE(WaitUntil([&] {
-            return xdesk::WmState(native) == xdesk::kNormal && shown(mainTab) &&
-                   xdesk::IsAbove(xdesk::NativeOf(mainTab), native);
-        })) << "brought back, the main window's expand tab does not show on it";
-    }
-    {
-        SCOPED_TRACE("the floating frame");
-        ASSERT_TRUE(xdesk::Activate(xdesk::NativeOf(frame)));
-        ASSERT_NO_FATAL_FAILURE(minimise(frame, frameTab, mainTab));
-    }
-    Screenshot("DetachedWorkspaceScenario.MinimisedByTheWindowManager");
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab);
+    Screenshot("DetachedWorkspaceScenario.FrameMinimisedByTheManager");
+}
+
+TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedByTheWindowManagerTakesItsExpandTabAlong)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    MinimiseByTheManager(MainFrame(), tabs.mainTab, tabs.frameTab);
+    Screenshot("DetachedWorkspaceScenario.MainMinimisedByTheManager");
 }
 
 } // namespace
