@@ -7,6 +7,7 @@
 #include "include/ITradePanelHost.h"
 #include "include/InstalledService.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Stacking.h"
 #include "quotes/ChartContainer.h"
 #include "quotes/QuoteMessages.h"
 #include "quotes/WndKChart.h"
@@ -225,7 +226,11 @@ bool CWndChartContainer::IsOwnerShown()
 {
     const bool collapsed = SideList.Collapsed || !SideList.GetSafeHwnd();
     CWnd* parent = GetParent();
-    return collapsed && IsWindowVisible() && (!parent || parent->IsWindowVisible());
+    // A window minimised (by its own mark or by the window manager) is still
+    // visible to the window system; its tab goes off the screen with it.
+    CWnd* frame = GetTopLevelParent();
+    return collapsed && IsWindowVisible() && (!parent || parent->IsWindowVisible()) &&
+           !(frame && MinimisedOnScreen(frame->GetSafeHwnd()));
 }
 
 void CWndChartContainer::GetOwnerRect(RECT* out)

@@ -203,9 +203,8 @@ void CMainFrame::ToggleBossKey()
         // The floating frames belong to no window, and the window manager
         // does not keep them above the frame: those that lay above it go
         // back there, and the window the user worked in is active again.
-        RaiseInTurn(above);
         CWnd* back = active && ::IsWindow(active) ? CWnd::FromHandle(active) : nullptr;
-        (back && back->IsWindowVisible() ? back : this)->SetForegroundWindow();
+        RaiseInTurn(above, (back && back->IsWindowVisible() ? back : this)->GetSafeHwnd());
         return;
     }
     if (!IsWindowVisible()) {

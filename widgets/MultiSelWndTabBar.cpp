@@ -1,10 +1,16 @@
 #include "widgets/MultiSelWndTabBar.h"
 
 #include "platform/ui/Input.h"
+#include "platform/ui/Stacking.h"
+#include "platform/ui/UiApp.h"
 #include "widgets/WndSpliterTemplate.h"
 #include "widgets/WorkAreaFit.h"
 
 namespace {
+// A frame let go low is cut at the work area's bottom, its strip staying
+// where the hand left it, down to this height; lower still, it moves up.
+constexpr int kLowestCutFrame = 300;
+
 bool ShownWithAncestors(const CWnd* wnd)
 {
     for (const CWnd* w = wnd; w; w = w->GetParent()) {
@@ -57,25 +63,72 @@ void CMultiSelWndTabBar::ClearTabs()
     CWndTabBar::ClearTabs();
 }
 
+bool CMultiSelWndTabBar::DropZoneHolds(const CMultiSelWndTabBar* bar, CPoint screenPoint)
+{
+    CRect rc;
+    bar->GetWindowRect(&rc);
+    rc.bottom += 80;
+    return rc.PtInRect(screenPoint) != FALSE;
+}
+
 CMultiSelWndTabBar* CMultiSelWndTabBar::FindDropTarget(CPoint screenPoint) const
 {
+    std::vector<CMultiSelWndTabBar*> candidates;
     for (CMultiSelWndTabBar* bar : AllBars()) {
-        if (bar == this || !bar->GetSafeHwnd() || !ShownWithAncestors(bar))
+        if (bar == this || !bar->GetSafeHwnd() || !ShownWithAncestors(bar) || m_coveredAtStart.count(bar))
+            continue;
+        if (DropZoneHolds(bar, screenPoint))
+            candidates.push_back(bar);
+    }
+    if (candidates.empty())
+        return nullptr;
+    const std::vector<HWND> stacked = OwnWindowsStacked();
+    if (stacked.empty())
+        return candidates.front();
+    // From the top down, the first of the program's windows at the point
+    // (the moving frame left out) is what the user sees there.
+    const CWnd* moving = GetFrame();
+    for (auto it = stacked.rbegin(); it != stacked.rend(); ++it) {
+        CWnd* window = CWnd::FromHandle(*it);
+        if (!window || window == moving)
             continue;
         CRect rc;
-        bar->GetWindowRect(&rc);
-        rc.bottom += 80;
-        if (rc.PtInRect(screenPoint))
-            return bar;
+        window->GetWindowRect(&rc);
+        bool holds = rc.PtInRect(screenPoint) != FALSE;
+        for (CMultiSelWndTabBar* bar : candidates)
+            if (bar->GetFrame() == window) {
+                if (holds || DropZoneHolds(bar, screenPoint))
+                    return bar;
+            }
+        if (holds)
+            return nullptr;
     }
     return nullptr;
+}
+
+bool CMultiSelWndTabBar::HandsOverItsTabs() const
+{
+    const CWnd* frame = GetFrame();
+    return frame && frame != AfxGetMainWnd() && !(frame->GetStyle() & WS_CHILD);
 }
 
 void CMultiSelWndTabBar::OnFrameMove(bool released)
 {
     CPoint cursor;
     GetCursorPos(&cursor);
-    CMultiSelWndTabBar* target = FindDropTarget(cursor);
+    if (!m_bMoveStarted) {
+        m_bCarrying = false;
+        m_coveredAtStart.clear();
+    } else if (!m_bCarrying) {
+        m_bCarrying = true;
+        for (CMultiSelWndTabBar* bar : AllBars())
+            if (bar != this && bar->GetSafeHwnd() && DropZoneHolds(bar, cursor))
+                m_coveredAtStart.insert(bar);
+    }
+    for (auto it = m_coveredAtStart.begin(); it != m_coveredAtStart.end();)
+        it = DropZoneHolds(*it, cursor) ? std::next(it) : m_coveredAtStart.erase(it);
+    // A press let go without a carry moves nothing anywhere.
+    CMultiSelWndTabBar* target = m_bMoveStarted && HandsOverItsTabs() ? FindDropTarget(cursor) : nullptr;
     if (target != DropTarget()) {
         SetDropMode(DropTarget(), false);
         DropTarget() = target;
@@ -83,6 +136,8 @@ void CMultiSelWndTabBar::OnFrameMove(bool released)
     }
     if (!released)
         return;
+    m_bCarrying = false;
+    m_coveredAtStart.clear();
     if (!target) {
         KeepFrameInWorkArea(cursor);
         return;
@@ -105,7 +160,7 @@ void CMultiSelWndTabBar::KeepFrameInWorkArea(CPoint cursor)
     CRect rc;
     frame->GetWindowRect(&rc);
     const CRect asked(CPoint(cursor.x - m_ptGrab.x, cursor.y - m_ptGrab.y), rc.Size());
-    const CRect inside = InsideWorkArea(asked, cursor);
+    const CRect inside = InsideWorkAreaKeepingTop(asked, cursor, kLowestCutFrame);
     if (inside == asked && inside == rc)
         return;
     frame->MoveWindow(&inside);

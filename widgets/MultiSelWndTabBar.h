@@ -19,7 +19,9 @@ public:
     static std::set<CMultiSelWndTabBar*>& AllBars();
     static CMultiSelWndTabBar*& DropTarget();
     // The other bar, shown on screen, whose rectangle (80 pixels deeper)
-    // holds the screen point.
+    // holds the screen point and which the user sees there: where the
+    // window system stacks the windows, the bar's window is the topmost
+    // of the program's windows at the point, the moving frame left out.
     CMultiSelWndTabBar* FindDropTarget(CPoint screenPoint) const;
     // Hands every tab with its window over to the target bar's owner.
     void MoveTabsTo(CMultiSelWndTabBar* target);
@@ -29,6 +31,14 @@ protected:
     void RunLayoutPicker() override;
 
 private:
+    // Only a floating frame's bar hands its tabs over: the main window is
+    // not a frame that merges, its page never ends empty.
+    bool HandsOverItsTabs() const;
+    static bool DropZoneHolds(const CMultiSelWndTabBar* bar, CPoint screenPoint);
+    // The bars the pointer lay over, hidden under the moving frame, when
+    // the carry began: none takes the frame until the pointer has left it.
+    std::set<CMultiSelWndTabBar*> m_coveredAtStart;
+    bool m_bCarrying = false;
     // A frame the bar moved, let go where no bar takes it, goes inside the
     // work area of the screen under the cursor.
     void KeepFrameInWorkArea(CPoint cursor);

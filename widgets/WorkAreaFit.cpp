@@ -17,3 +17,14 @@ CRect InsideWorkArea(CRect rc, CPoint point)
     rc.OffsetRect(left - rc.left, top - rc.top);
     return rc;
 }
+
+CRect InsideWorkAreaKeepingTop(CRect rc, CPoint point, int minHeight)
+{
+    MONITORINFO info;
+    if (!GetMonitorInfo(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info))
+        return rc;
+    const CRect work(info.rcWork);
+    if (rc.top >= work.top && rc.bottom > work.bottom)
+        rc.bottom = std::max(work.bottom, rc.top + std::min(minHeight, rc.Height()));
+    return InsideWorkArea(rc, point);
+}

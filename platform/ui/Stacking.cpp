@@ -1,20 +1,34 @@
 #include "platform/ui/Stacking.h"
 
+#include "platform/ui/Wnd.h"
 #include "platform/ui/WndCore.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
+
+// How long a restack waits for the window manager to take the windows just
+// shown, and how often it looks.
+constexpr qint64 kManagedWaitMs = 2000;
+constexpr int kManagedPollMs = 20;
+// WM_STATE of a minimised window.
+constexpr std::uint32_t kIconicState = 3;
+// How long after its requests a restack looks whether they held.
+constexpr int kRestackCheckMs = 50;
 
 xcb_connection_t* Connection()
 {
@@ -112,7 +126,101 @@ std::vector<HWND> OwnWindowsAbove(HWND wnd)
     return found;
 }
 
-void RaiseInTurn(const std::vector<HWND>& windows)
+bool MinimisedOnScreen(HWND wnd)
+{
+    WndCore* core = WndCore::Find(wnd);
+    QWidget* widget = core ? core->widget : nullptr;
+    if (!widget)
+        return false;
+    xcb_connection_t* connection = Connection();
+    if (!connection || !widget->isWindow() || !widget->windowHandle() || !widget->windowHandle()->handle())
+        return widget->isMinimized();
+    const xcb_atom_t property = Atom(connection, "WM_STATE");
+    if (property == XCB_ATOM_NONE)
+        return widget->isMinimized();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(widget->winId()), property, property, 0, 2),
+        nullptr);
+    // No WM_STATE: a window the manager does not manage (hidden, or no
+    // manager runs); the toolkit's word stands.
+    bool minimised = widget->isMinimized();
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        minimised = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == kIconicState;
+    std::free(reply);
+    return minimised;
+}
+
+std::vector<HWND> OwnWindowsStacked()
+{
+    std::vector<HWND> found;
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return found;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const xcb_window_t id : order)
+        for (QWidget* widget : windows) {
+            if (!widget->isVisible() || !widget->windowHandle() || !widget->windowHandle()->handle() ||
+                static_cast<xcb_window_t>(widget->winId()) != id)
+                continue;
+            if (WndCore* core = WndCore::OfWidget(widget))
+                found.push_back(core->hwnd);
+        }
+    return found;
+}
+
+namespace {
+
+// True once the window manager manages every shown top-level window of the
+// program: a window it does not manage yet is not restacked.
+bool AllShownManaged(xcb_connection_t* connection, xcb_window_t root)
+{
+    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->handle() &&
+            std::find(order.begin(), order.end(), static_cast<xcb_window_t>(widget->winId())) == order.end())
+            return false;
+    return true;
+}
+
+// The windows to raise, each followed by what it owns in the order that
+// lies, lowest first: the order they are to end in at the top.
+std::vector<xcb_window_t> RaisedOrder(xcb_connection_t* connection, xcb_window_t root,
+                                      const std::vector<HWND>& windows)
+{
+    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const auto at = [&](QWidget* w) {
+        return std::find(order.begin(), order.end(), static_cast<xcb_window_t>(w->winId()));
+    };
+    std::vector<xcb_window_t> raised;
+    for (HWND wnd : windows) {
+        QWidget* widget = ShownTopLevel(wnd);
+        if (!widget)
+            continue;
+        std::vector<QWidget*> owned;
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != widget && other->isVisible() && other->windowHandle() && other->windowHandle()->handle() &&
+                OwnedBy(other, widget))
+                owned.push_back(other);
+        std::sort(owned.begin(), owned.end(), [&](QWidget* a, QWidget* b) { return at(a) < at(b); });
+        raised.push_back(static_cast<xcb_window_t>(widget->winId()));
+        for (QWidget* other : owned)
+            raised.push_back(static_cast<xcb_window_t>(other->winId()));
+    }
+    return raised;
+}
+
+// True when the windows lie at the top of the stacking in that order.
+bool LieOnTop(xcb_connection_t* connection, xcb_window_t root, const std::vector<xcb_window_t>& raised)
+{
+    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    return order.size() >= raised.size() && std::equal(raised.begin(), raised.end(), order.end() - raised.size());
+}
+
+// Asks for each window to go to the top, in turn.
+void RaiseNow(const std::vector<xcb_window_t>& raised)
 {
     xcb_connection_t* connection = Connection();
     if (!connection)
@@ -121,10 +229,101 @@ void RaiseInTurn(const std::vector<HWND>& windows)
     const xcb_atom_t restack = Atom(connection, "_NET_RESTACK_WINDOW");
     if (restack == XCB_ATOM_NONE)
         return;
-    for (HWND wnd : windows)
-        if (QWidget* widget = ShownTopLevel(wnd))
-            Raise(connection, root, restack, static_cast<xcb_window_t>(widget->winId()));
+    for (const xcb_window_t window : raised)
+        Raise(connection, root, restack, window);
     xcb_flush(connection);
+}
+
+xcb_window_t ActiveOnServer(xcb_connection_t* connection, xcb_window_t root)
+{
+    xcb_window_t active = XCB_NONE;
+    const xcb_atom_t property = Atom(connection, "_NET_ACTIVE_WINDOW");
+    if (property == XCB_ATOM_NONE)
+        return active;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return active;
+}
+
+// Runs the step once the condition holds, or after the bound where the
+// window manager does not answer; the user-interface thread goes on
+// meanwhile.
+void WhenTrue(std::function<bool()> holds, std::function<void()> step, QElapsedTimer since = {})
+{
+    if (!since.isValid())
+        since.start();
+    if (holds() || since.elapsed() > kManagedWaitMs) {
+        step();
+        return;
+    }
+    QTimer::singleShot(kManagedPollMs, qApp, [holds = std::move(holds), step = std::move(step), since] {
+        WhenTrue(holds, step, since);
+    });
+}
+
+} // namespace
+
+namespace {
+
+// Raises the windows and looks again until they lie on top in that order:
+// the window manager may still stack a window it has just taken (a tab
+// shown with its frame) as it likes after the first requests.
+void RaiseUntilOnTop(const std::vector<HWND>& windows, QElapsedTimer since = {})
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return;
+    if (!since.isValid())
+        since.start();
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<xcb_window_t> raised = RaisedOrder(connection, root, windows);
+    if (LieOnTop(connection, root, raised) || since.elapsed() > kManagedWaitMs)
+        return;
+    RaiseNow(raised);
+    QTimer::singleShot(kRestackCheckMs, qApp, [windows, since] { RaiseUntilOnTop(windows, since); });
+}
+
+} // namespace
+
+void RaiseInTurn(const std::vector<HWND>& windows, HWND activate)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection) {
+        if (activate && ::IsWindow(activate))
+            CWnd::FromHandle(activate)->SetForegroundWindow();
+        return;
+    }
+    // Every window shown is first taken by the window manager; then the one
+    // to activate is active (an activation raises that window alone); then
+    // the windows go up in turn with what they own.
+    const auto root = [] {
+        xcb_connection_t* c = Connection();
+        return c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data->root : static_cast<xcb_window_t>(XCB_NONE);
+    };
+    WhenTrue(
+        [root] {
+            xcb_connection_t* c = Connection();
+            return !c || AllShownManaged(c, root());
+        },
+        [windows, activate, root] {
+            CWnd* target = activate && ::IsWindow(activate) ? CWnd::FromHandle(activate) : nullptr;
+            QWidget* widget = ShownTopLevel(activate);
+            if (!target || !widget) {
+                RaiseUntilOnTop(windows);
+                return;
+            }
+            target->SetForegroundWindow();
+            const auto native = static_cast<xcb_window_t>(widget->winId());
+            WhenTrue(
+                [root, native] {
+                    xcb_connection_t* c = Connection();
+                    return !c || ActiveOnServer(c, root()) == native;
+                },
+                [windows] { RaiseUntilOnTop(windows); });
+        });
 }
 
 void StackAboveOwner(HWND wnd)

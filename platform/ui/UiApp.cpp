@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QLocale>
 #include <QTranslator>
 #include <QThread>
 #include <QTimer>
@@ -29,21 +30,29 @@ std::vector<std::function<void()>>& ShutdownFunctions()
     return functions;
 }
 
-// The toolkit's own dialogs (font, colour, files) and the texts of its
-// controls speak the program's language, Chinese, from the translation that
-// the system installs with the toolkit; without it they stay in English.
-// Installed once for each application object (it goes with it).
+// The toolkit's own dialogs (font, colour, files), the texts of its
+// controls and the web pages' menus speak the program's language, Chinese,
+// from the translations that the system installs with the toolkit; without
+// them they stay in English. The program's locale is Chinese (China), so
+// that calendars, date fields and file dialogs name months, weekdays and
+// dates in Chinese whatever the system's locale (the web engine takes its
+// own language from it when it starts). Installed once for each application
+// object (they go with it).
 void InstallToolkitTranslation()
 {
-    static QPointer<QTranslator> installed;
-    if (installed)
-        return;
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-        installed = translator;
-    } else {
-        delete translator;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static QPointer<QTranslator> installed[2];
+    const QString catalogs[2] = {QStringLiteral("qtbase_zh_CN"), QStringLiteral("qtwebengine_zh_CN")};
+    for (int i = 0; i < 2; ++i) {
+        if (installed[i])
+            continue;
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(catalogs[i], QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+            installed[i] = translator;
+        } else {
+            delete translator;
+        }
     }
 }
 }

@@ -24,6 +24,7 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace {
@@ -74,15 +75,19 @@ protected:
     // drag is over and the X server has it where the program does.
     CDlgFloatFrame* TearOffLastTab(CPoint release)
     {
+        const std::set<CDlgFloatFrame*> before = FloatFrameSet();
         LayOut(page->m_tabBar);
         const CPoint tab = ScreenPoint(&page->m_tabBar, page->m_tabBar.m_tabRects.back().CenterPoint());
         const bool dragged = handdrag::Drag(tab, {CPoint(tab.x + 2 * handdrag::kStepPx, tab.y), release});
         EXPECT_TRUE(dragged) << "the hand's drag could not be sent";
-        if (!WaitUntil([] { return FloatFrameSet().size() == 1; })) {
+        if (!WaitUntil([&] { return FloatFrameSet().size() == before.size() + 1; })) {
             ADD_FAILURE() << "the tab did not come off";
             return nullptr;
         }
-        CDlgFloatFrame* frame = *FloatFrameSet().begin();
+        CDlgFloatFrame* frame = nullptr;
+        for (CDlgFloatFrame* each : FloatFrameSet())
+            if (!before.count(each))
+                frame = each;
         EXPECT_TRUE(Settled(frame)) << "the frame is at " << Text(ScreenRect(frame)) << " for the program, at "
                                     << Text(OnServer(frame)) << " on the X server";
         return frame;
@@ -129,6 +134,47 @@ protected:
         for (CDlgFloatFrame* frame : FloatFrameSet())
             frame->PostMessage(WM_CLOSE);
         ASSERT_TRUE(WaitUntil([] { return FloatFrameSet().empty(); })) << "a floating frame did not close";
+    }
+
+    // A third workspace torn off, the main page showing the second: both
+    // side lists collapsed, so that both windows show their expand tabs.
+    struct TwoTabs {
+        CDlgFloatFrame* frame = nullptr;
+        CDlgEmptyQuoteBtn* mainTab = nullptr;
+        CDlgEmptyQuoteBtn* frameTab = nullptr;
+    };
+    void TearOffBesideTheMainTab(TwoTabs* out)
+    {
+        AddWorkspace();
+        AddWorkspace();
+        CDlgFloatFrame* frame = TearOffLastTab(CPoint(700, 400));
+        ASSERT_NE(frame, nullptr);
+        CWndChartContainer* mainWorkspace = Workspace(*page, 1);
+        CWndChartContainer* frameWorkspace = Workspace(frame->m_page, 0);
+        ASSERT_TRUE(mainWorkspace && frameWorkspace);
+        ASSERT_TRUE(mainWorkspace->SideList.Collapsed && frameWorkspace->SideList.Collapsed);
+        *out = {frame, &mainWorkspace->EmptyButton, &frameWorkspace->EmptyButton};
+    }
+    static bool Shown(CDlgEmptyQuoteBtn* tab)
+    {
+        return tab->IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(tab));
+    }
+    // Minimised by the window manager (a task bar, the manager's own menu):
+    // the window's tab goes off the screen and the other stays, also through
+    // a few of the tabs' own looks at their windows (every 100 ms).
+    void MinimiseByTheManager(CWnd* window, CDlgEmptyQuoteBtn* tab, CDlgEmptyQuoteBtn* other)
+    {
+        const xdesk::XWindow native = xdesk::NativeOf(window);
+        ASSERT_TRUE(WaitUntil([&] { return Shown(tab) && Shown(other); })) << "the expand tabs do not both show";
+        ASSERT_TRUE(xdesk::Minimise(native));
+        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kIconic && window->IsIconic(); }))
+            << "the window was not minimised";
+        EXPECT_TRUE(WaitUntil([&] { return !tab->IsWindowVisible() && !xdesk::Viewable(xdesk::NativeOf(tab)); }))
+            << "the expand tab stays on the screen";
+        const DWORD until = GetTickCount() + 500;
+        WaitUntil([&] { return GetTickCount() > until; }, 5000);
+        EXPECT_FALSE(tab->IsWindowVisible()) << "the expand tab came back while its window is minimised";
+        EXPECT_TRUE(Shown(other)) << "the other window's expand tab left the screen";
     }
 
     CPageQuote* page = nullptr;
@@ -284,7 +330,123 @@ TEST_F(DetachedWorkspaceScenario, AFloatingFramesMinimiseMarkHidesThatFrameOnly)
     EXPECT_EQ(xdesk::WmState(mainNative), xdesk::kNormal) << "the main window went with the frame";
     EXPECT_TRUE(xdesk::Viewable(mainNative)) << "the main window left the screen";
     EXPECT_NE(xdesk::TransientFor(frameNative), mainNative) << "the frame is transient for the main window";
+    CWndChartContainer* workspace = Workspace(frame->m_page, 0);
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_TRUE(WaitUntil([&] {
+        return !workspace->EmptyButton.IsWindowVisible() && !xdesk::Viewable(xdesk::NativeOf(&workspace->EmptyButton));
+    })) << "the frame's expand tab stays on the screen";
     Screenshot("DetachedWorkspaceScenario.FrameMinimised");
+}
+
+// Two workspaces torn off and let go low on the screen, where the frames
+// would reach below the work area: each frame's strip stays under the hand
+// that let it go, inside the work area, and the two strips do not meet.
+TEST_F(DetachedWorkspaceScenario, FramesLetGoLowKeepTheirStripsWhereTheHandLeftThem)
+{
+    const CPoint releases[] = {CPoint(560, work.top() + work.height() / 2),
+                               CPoint(760, work.top() + work.height() / 2 + 90)};
+    CRect strips[2];
+    for (int i = 0; i < 2; ++i) {
+        AddWorkspace();
+        CDlgFloatFrame* frame = TearOffLastTab(releases[i]);
+        ASSERT_NE(frame, nullptr);
+        strips[i] = ScreenRect(&frame->m_page.m_tabBar);
+        EXPECT_TRUE(Inside(OnServer(frame), work)) << "the frame lies at " << Text(OnServer(frame));
+        EXPECT_TRUE(strips[i].top <= releases[i].y && releases[i].y < strips[i].bottom)
+            << "let go at " << releases[i].y << ", the frame's strip lies at " << Text(strips[i]);
+    }
+    CRect common;
+    EXPECT_FALSE(common.IntersectRect(&strips[0], &strips[1]))
+        << "the strips lie at " << Text(strips[0]) << " and " << Text(strips[1]);
+    Screenshot("DetachedWorkspaceScenario.TwoFramesLetGoLow");
+}
+
+// Two frames lie one exactly on the other (as a stored layout may put them):
+// a click on the upper one's strip, and a carry of it by a few steps, merge
+// nothing into the frame whose strip lies hidden under it.
+TEST_F(DetachedWorkspaceScenario, AFrameCarriedOffAnotherItHidMergesNothingIntoIt)
+{
+    AddWorkspace();
+    CDlgFloatFrame* lower = TearOffLastTab(CPoint(560, 360));
+    ASSERT_NE(lower, nullptr);
+    AddWorkspace();
+    CDlgFloatFrame* upper = TearOffLastTab(CPoint(760, 640));
+    ASSERT_NE(upper, nullptr);
+    ASSERT_EQ(FloatFrameSet().size(), 2u);
+    upper->MoveWindow(ScreenRect(lower));
+    ASSERT_TRUE(xdesk::Activate(xdesk::NativeOf(upper)));
+    ASSERT_TRUE(WaitUntil([&] {
+        return OnServer(upper) == OnServer(lower) && xdesk::IsAbove(xdesk::NativeOf(upper), xdesk::NativeOf(lower)) &&
+               xdesk::ActiveWindow() == xdesk::NativeOf(upper);
+    })) << "the frame at " << Text(OnServer(upper)) << " does not lie on the one at " << Text(OnServer(lower));
+
+    // The frame is read only while it is there: a merge closes it.
+    const CPoint grip = Grip(*upper);
+    const CPoint from = OnServer(upper).TopLeft();
+    // The carry starts away from the click, which it would otherwise make
+    // a double click.
+    ASSERT_TRUE(xdesk::ClickAt(grip.x + 60, grip.y));
+    ASSERT_TRUE(handdrag::Drag(grip, {CPoint(grip.x - 40, grip.y + 20)}));
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!FloatFrameSet().count(upper))
+            return true;
+        const CPoint at = OnServer(upper).TopLeft();
+        return ::GetCapture() != upper->m_page.m_tabBar.m_hWnd && from.x - at.x >= 20 && at.y - from.y >= 10;
+    })) << "the carry did not end: the frame from " << from.x << "," << from.y << " is at "
+        << Text(OnServer(upper)) << " on the server, " << Text(ScreenRect(upper)) << " for the program";
+    ASSERT_EQ(FloatFrameSet().size(), 2u) << "the frame carried merged into the one under it";
+    EXPECT_EQ(lower->m_page.m_workspaces.size(), 1u);
+    EXPECT_EQ(upper->m_page.m_workspaces.size(), 1u);
+    Screenshot("DetachedWorkspaceScenario.CarriedOffAnother");
+}
+
+// The main window restored and carried by its strip until the pointer lies
+// over a floating frame's strip: let go there, it keeps its page, and the
+// frame its own; the main window is not a frame that merges.
+TEST_F(DetachedWorkspaceScenario, TheMainWindowCarriedOntoAFramesStripKeepsItsPage)
+{
+    AddWorkspace();
+    CDlgFloatFrame* frame = TearOffLastTab(CPoint(760, 500));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(page->m_workspaces.size(), 1u);
+    CWnd* main = MainFrame();
+    CMultiSelWndTabBar& mainStrip = page->m_tabBar;
+    LayOut(mainStrip);
+    const CPoint restore = ScreenPoint(&mainStrip, mainStrip.m_rcMax.CenterPoint());
+    ASSERT_TRUE(xdesk::ClickAt(restore.x, restore.y));
+    ASSERT_TRUE(WaitUntil([&] { return !main->IsZoomed() && OnServer(main) == ScreenRect(main); }))
+        << "the main window was not restored";
+
+    LayOut(mainStrip);
+    const CPoint grip = ScreenPoint(&mainStrip, CPoint((mainStrip.m_rcAdd.right + mainStrip.m_rcMin.left) / 2, 12));
+    const CPoint onFrameStrip = Grip(*frame);
+    ASSERT_TRUE(handdrag::Drag(grip, {CPoint(grip.x, grip.y + 40), onFrameStrip}));
+    ASSERT_TRUE(WaitUntil([&] { return ::GetCapture() != mainStrip.m_hWnd; }));
+    EXPECT_EQ(page->m_workspaces.size(), 1u) << "the main page's workspaces left it";
+    EXPECT_EQ(FloatFrameSet().size(), 1u);
+    EXPECT_EQ(frame->m_page.m_workspaces.size(), 1u);
+    CWndChartContainer* shown = Workspace(*page, 0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->IsWindowVisible()) << "the main page shows no workspace";
+    Screenshot("DetachedWorkspaceScenario.MainCarriedOntoAFrame");
+}
+
+// A window minimised by the window manager, the floating frame or the main
+// window, takes its expand tab off the screen, and the other keeps its own.
+TEST_F(DetachedWorkspaceScenario, AFrameMinimisedByTheWindowManagerTakesItsExpandTabAlong)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab);
+    Screenshot("DetachedWorkspaceScenario.FrameMinimisedByTheManager");
+}
+
+TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedByTheWindowManagerTakesItsExpandTabAlong)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    MinimiseByTheManager(MainFrame(), tabs.mainTab, tabs.frameTab);
+    Screenshot("DetachedWorkspaceScenario.MainMinimisedByTheManager");
 }
 
 } // namespace

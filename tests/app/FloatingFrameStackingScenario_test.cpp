@@ -7,6 +7,7 @@
 
 #include "platform/ui/Input.h"
 #include "quotes/DlgCustomPeriod.h"
+#include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/WndChartContainer.h"
 #include "shell/ChildView.h"
 #include "shell/DlgFloatFrame.h"
@@ -16,6 +17,11 @@
 #include "widgets/PopupList.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UiApp.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,22 +54,30 @@ protected:
     }
     // A second workspace of the main page torn off by hand and let go in
     // the middle of the screen: the floating frame it became, settled.
-    CDlgFloatFrame* TearOffASecondWorkspace()
+    CDlgFloatFrame* TearOffASecondWorkspace() { return TearOffANewWorkspace(CPoint(700, 400)); }
+    // A new workspace of the main page torn off by hand and let go at the
+    // point: the floating frame it became, settled.
+    CDlgFloatFrame* TearOffANewWorkspace(CPoint release)
     {
+        const size_t workspaces = page->m_workspaces.size();
+        const std::set<CDlgFloatFrame*> before = FloatFrameSet();
         LayOut(page->m_tabBar);
         Click(&page->m_tabBar, page->m_tabBar.m_rcAdd.CenterPoint());
-        if (!WaitUntil([&] { return page->m_workspaces.size() == 2; })) {
-            ADD_FAILURE() << "no second workspace";
+        if (!WaitUntil([&] { return page->m_workspaces.size() == workspaces + 1; })) {
+            ADD_FAILURE() << "no new workspace";
             return nullptr;
         }
         LayOut(page->m_tabBar);
         const CPoint tab = OnScreen(&page->m_tabBar, page->m_tabBar.m_tabRects.back().CenterPoint());
-        EXPECT_TRUE(handdrag::Drag(tab, {CPoint(tab.x + 2 * handdrag::kStepPx, tab.y), CPoint(700, 400)}));
-        if (!WaitUntil([] { return FloatFrameSet().size() == 1; })) {
+        EXPECT_TRUE(handdrag::Drag(tab, {CPoint(tab.x + 2 * handdrag::kStepPx, tab.y), release}));
+        if (!WaitUntil([&] { return FloatFrameSet().size() == before.size() + 1; })) {
             ADD_FAILURE() << "the tab did not come off";
             return nullptr;
         }
-        CDlgFloatFrame* frame = *FloatFrameSet().begin();
+        CDlgFloatFrame* frame = nullptr;
+        for (CDlgFloatFrame* each : FloatFrameSet())
+            if (!before.count(each))
+                frame = each;
         if (!WaitUntil([&] {
                 return frame->IsWindowVisible() && ::GetCapture() != frame->m_page.m_tabBar.m_hWnd &&
                        xdesk::Viewable(xdesk::NativeOf(frame)) && OnServer(frame) == ScreenRect(frame);
@@ -73,6 +87,39 @@ protected:
         }
         return frame;
     }
+    // The frame's expand tab, once it shows on the X server above the frame.
+    CDlgEmptyQuoteBtn* ExpandTabShown(CDlgFloatFrame* frame)
+    {
+        auto* workspace = dynamic_cast<CWndChartContainer*>(frame->m_page.m_workspaces[0].second);
+        CDlgEmptyQuoteBtn* tab = workspace ? &workspace->EmptyButton : nullptr;
+        if (!tab || !WaitUntil([&] {
+                return tab->IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(tab)) &&
+                       xdesk::IsAbove(xdesk::NativeOf(tab), xdesk::NativeOf(frame));
+            })) {
+            ADD_FAILURE() << "the frame's expand tab does not show above it";
+            return nullptr;
+        }
+        return tab;
+    }
+    // The windows in the order the window manager stacks them, bottom first,
+    // as the names given to them.
+    static std::string Order(const std::vector<std::pair<xdesk::XWindow, std::string>>& windows)
+    {
+        std::string order;
+        for (const xdesk::XWindow window : xdesk::Stacking())
+            for (const auto& [native, name] : windows)
+                if (native == window)
+                    order += (order.empty() ? "" : ", ") + name;
+        return order;
+    }
+    static std::string ActiveName(const std::vector<std::pair<xdesk::XWindow, std::string>>& windows)
+    {
+        for (const auto& [native, name] : windows)
+            if (native == xdesk::ActiveWindow())
+                return name;
+        return "another window";
+    }
+
     CPageQuote* page = nullptr;
 };
 
@@ -159,6 +206,66 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTheFrameBackAboveTheMainWi
     EXPECT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main); }, 10000))
         << "the floating frame came back under the main window";
     Screenshot("FloatingFrameStackingScenario.AfterTheBossKey");
+}
+
+// Two frames above the main window, the one made first on top and active:
+// the boss key pressed twice brings every window back in the order it lay,
+// each frame's expand tab on its own frame, and the keys go to the frame
+// that was active.
+TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTwoFramesBackInTheirOrderWithTheActiveOne)
+{
+    CDlgFloatFrame* first = TearOffANewWorkspace(CPoint(560, 360));
+    ASSERT_NE(first, nullptr);
+    CDlgEmptyQuoteBtn* firstTab = ExpandTabShown(first);
+    ASSERT_NE(firstTab, nullptr);
+    CDlgFloatFrame* second = TearOffANewWorkspace(CPoint(760, 440));
+    ASSERT_NE(second, nullptr);
+    CDlgEmptyQuoteBtn* secondTab = ExpandTabShown(second);
+    ASSERT_NE(secondTab, nullptr);
+    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
+        {xdesk::NativeOf(MainFrame()), "main"}, {xdesk::NativeOf(first), "A"},
+        {xdesk::NativeOf(firstTab), "A's tab"},  {xdesk::NativeOf(second), "B"},
+        {xdesk::NativeOf(secondTab), "B's tab"}};
+    // The tear-off of B went through the main window's strip, which came up
+    // then: the user brings B up and then A, as from a task bar, so that the
+    // frames lie in the other order than they were made and shown.
+    for (CDlgFloatFrame* frame : {second, first}) {
+        ASSERT_TRUE(xdesk::Activate(xdesk::NativeOf(frame)));
+        ASSERT_TRUE(WaitUntil([&] {
+            return xdesk::ActiveWindow() == xdesk::NativeOf(frame) &&
+                   xdesk::IsAbove(xdesk::NativeOf(frame), xdesk::NativeOf(MainFrame()));
+        })) << "the frame at " << Text(OnServer(frame)) << " did not come up: the windows lie as " << Order(windows)
+            << " with " << ActiveName(windows) << " active";
+    }
+    const std::string laid = "main, B, B's tab, A, A's tab";
+    ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid && ActiveName(windows) == "A"; }))
+        << "before the boss key the windows lie as " << Order(windows) << " with " << ActiveName(windows)
+        << " active";
+
+    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& window : windows)
+            if (xdesk::Viewable(window.first))
+                return false;
+        return true;
+    })) << "the boss key left windows on the screen";
+    // Pressed again as a hand does, not within the second in which the
+    // program takes a press of a key whose release it missed for a repeat.
+    const DWORD until = GetTickCount() + 1500;
+    WaitUntil([&] { return GetTickCount() > until; }, 5000);
+    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    // Back once every window is on the screen again and the manager has
+    // handed the activation on; the order is read then.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& window : windows)
+            if (!xdesk::Viewable(window.first))
+                return false;
+        return ActiveName(windows) != "another window";
+    })) << "the boss key did not bring the windows back";
+    EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid && ActiveName(windows) == "A"; }, 10000))
+        << "after the boss key the windows lie as " << Order(windows) << " with " << ActiveName(windows)
+        << " active";
+    Screenshot("FloatingFrameStackingScenario.TwoFramesAfterTheBossKey");
 }
 
 } // namespace

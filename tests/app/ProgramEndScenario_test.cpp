@@ -21,6 +21,7 @@
 #include "replay/WndOrderBackPlay.h"
 #include "replay/WndUserPageMain.h"
 #include "shell/ChildView.h"
+#include "shell/DlgFloatFrame.h"
 #include "shell/DlgPagelens.h"
 #include "shell/MainFrame.h"
 #include "widgets/MyMessageBox.h"
@@ -49,6 +50,13 @@ namespace {
 
 class ProgramEndScenario : public AppScenario {
 protected:
+    // The strip's marks where it paints them.
+    static void LayOutStrip(CWndTabBar& bar)
+    {
+        CRect client;
+        bar.GetClientRect(&client);
+        bar.LayoutRects(client);
+    }
     // The account page's first two trades in a bill replay: its bars start
     // to load on a worker of their own. Null when the replay did not open.
     CWndOrderBackPlay* OpenBillReplayOfTheFirstTrades(CWndUserPageMain* page)
@@ -238,8 +246,24 @@ TEST_F(ProgramEndScenario, CloseBoxAfterEveryKindOfWindowLeavesNoWindowAndNoWork
     ASSERT_TRUE(WaitUntil([&] { return market->m_tabs.size() == 2 && !market->m_bLoading; }, 60000))
         << "the bill did not load";
 
-    // The market-replay bar on the quote page.
+    // A floating frame: the quote page's second workspace dragged off its strip.
     ClickPageTab(0);
+    CPageQuote* quotes = MainView().GetQuotePage();
+    CWndTabBar& strip = quotes->m_tabBar;
+    LayOutStrip(strip);
+    Click(&strip, strip.m_rcAdd.CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return quotes->m_workspaces.size() == 2; })) << "no second workspace";
+    LayOutStrip(strip);
+    const CPoint tab = strip.m_tabRects.back().CenterPoint();
+    uitest::MousePress(&strip, QPoint(tab.x, tab.y));
+    uitest::MouseMove(&strip, QPoint(tab.x + 20, tab.y));
+    uitest::MouseMove(&strip, QPoint(tab.x + 20, tab.y + 80));
+    ASSERT_TRUE(WaitUntil([] { return FloatFrameSet().size() == 1; })) << "no floating frame";
+    CDlgFloatFrame* frame = *FloatFrameSet().begin();
+    uitest::MouseRelease(&frame->m_page.m_tabBar, QPoint(10, 10));
+    ASSERT_TRUE(WaitUntil([&] { return frame->IsWindowVisible(); })) << "the floating frame did not show";
+
+    // The market-replay bar on the quote page.
     ClickSideEntry(CChildView::kReplay);
     ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }))
         << "no replay bar";
@@ -253,6 +277,12 @@ TEST_F(ProgramEndScenario, CloseBoxAfterEveryKindOfWindowLeavesNoWindowAndNoWork
     ASSERT_TRUE(WaitUntil([&] { return ExitCount() == 1; })) << "the program did not end";
     EXPECT_EQ(question, CString("您确实要退出系统吗?"));
 
+    // The floating frame, the trade panel and the web dialog go with the
+    // main window, before the program waits for its notes and stops the
+    // centre their ends may still reach.
+    App().CloseAllWindows();
+    EXPECT_TRUE(GetTopLevelWindows().empty())
+        << GetTopLevelWindows().size() << " windows were left to the centre's stop";
     const std::string processName = ProcessName();
     EndAsMainDoes();
     EXPECT_TRUE(GetTopLevelWindows().empty()) << GetTopLevelWindows().size() << " windows outlived the program";

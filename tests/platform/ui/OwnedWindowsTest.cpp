@@ -4,6 +4,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/Stacking.h"
 #include "platform/ui/UiApp.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/X11Desktop.h"
@@ -11,6 +12,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <QWindow>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,46 @@ TEST_F(OwnedWindows, UnderAWindowManagerAnOwnedWindowIsTransientForItsOwnerAndSt
         << "the owned window went behind its owner";
 
     owned.DestroyWindow();
+}
+
+// Two windows of their own lie above the owner, the later on top; an owned
+// window shown again (a frame's tab on its edge) goes directly above its
+// owner, under both, and they keep their order (scripts/xvfb-wm).
+TEST_F(OwnedWindows, AnOwnedWindowStackedAboveItsOwnerLeavesTheWindowsAboveInTheirOrder)
+{
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the stacking is the window manager's");
+    CWnd first, second, owned;
+    ASSERT_TRUE(first.CreateEx(0, nullptr, "first", WS_POPUP, CRect(100, 100, 400, 300), nullptr, 0));
+    ASSERT_TRUE(second.CreateEx(0, nullptr, "second", WS_POPUP, CRect(200, 150, 500, 350), nullptr, 0));
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP, CRect(0, 160, 20, 240), &owner, 0));
+    const auto managed = [](CWnd* wnd) {
+        const xdesk::XWindow native = xdesk::NativeOf(wnd);
+        return native && xdesk::WmState(native) == xdesk::kNormal && xdesk::Viewable(native);
+    };
+    const xdesk::XWindow ownerNative = xdesk::NativeOf(&owner);
+    first.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return managed(&owner) && managed(&first); }, 10000));
+    second.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return managed(&second); }, 10000));
+    const xdesk::XWindow a = xdesk::NativeOf(&first), b = xdesk::NativeOf(&second);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::IsAbove(a, ownerNative) && xdesk::IsAbove(b, a); }, 10000))
+        << "the two windows do not lie above the owner in the order they showed";
+
+    owned.ShowWindow(SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return managed(&owned); }, 10000));
+    StackAboveOwner(owned.m_hWnd);
+    const xdesk::XWindow t = xdesk::NativeOf(&owned);
+    const auto order = [&] {
+        std::string text;
+        for (const xdesk::XWindow w : xdesk::Stacking())
+            text += w == ownerNative ? " owner" : w == a ? " first" : w == b ? " second" : w == t ? " owned" : "";
+        return text;
+    };
+    EXPECT_TRUE(uitest::PumpUntil([&] { return order() == " owner owned first second"; }, 10000))
+        << "the windows lie as" << order();
+    owned.DestroyWindow();
+    second.DestroyWindow();
+    first.DestroyWindow();
 }
 
 TEST_F(OwnedWindows, AParentlessDialogIsOwnedByTheMainWindow)

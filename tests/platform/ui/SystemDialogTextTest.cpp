@@ -2,6 +2,7 @@
 // file) speak the program's language: their titles, labels, buttons, group
 // boxes and the file dialog's side panel, as the user reads them.
 #include "platform/ui/ColorDialog.h"
+#include "platform/ui/DateTimeCtrl.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FontDialog.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -9,11 +10,15 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,35 @@ TEST(SystemDialogText, FontColourAndFileDialogsSpeakChinese)
         for (const QString& text : shown)
             EXPECT_FALSE(isEnglish(text)) << text.toStdString();
     }
+}
+
+// The date field's calendar names the month and the weekdays in Chinese,
+// whatever the system's locale (the tests run in its C locale), and the
+// field writes the date as the program's format has it.
+TEST(SystemDialogText, TheDateFieldsCalendarNamesMonthsAndWeekdaysInChinese)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CDateTimeCtrl date;
+    ASSERT_TRUE(date.Create(WS_VISIBLE, CRect(0, 0, 160, 24), &host, 44));
+    ASSERT_TRUE(date.SetTime(CTime(2026, 11, 17, 0, 0, 0)));
+    auto* edit = uitest::WidgetOf(&host)->findChild<QDateTimeEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QCalendarWidget* calendar = edit->calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("2026-11-17"));
+    const auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), Q(u"十一月"));
+    const auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    std::set<QString> header;
+    for (int column = 0; column < days->model()->columnCount(); ++column)
+        header.insert(days->model()->index(0, column).data().toString());
+    EXPECT_TRUE(header.count(Q(u"周一")) && header.count(Q(u"周日")))
+        << "the weekdays read " << QStringList(header.begin(), header.end()).join(u' ').toStdString();
+    date.DestroyWindow();
+    host.DestroyWindow();
 }
 
 }  // namespace

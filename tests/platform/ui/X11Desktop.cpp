@@ -266,3 +266,13 @@ bool Activate(XWindow window)
 }
 
 } // namespace xdesk
+
+namespace xdesk {
+
+bool Minimise(XWindow window)
+{
+    // As a task bar does it: the window manager iconifies the window.
+    return QProcess::execute("xdotool", {"windowminimize", "--sync", QString::number(window)}) == 0;
+}
+
+} // namespace xdesk

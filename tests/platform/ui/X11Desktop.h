@@ -75,5 +75,8 @@ bool SendPlaceNotice(XWindow window, int x, int y, int width, int height);
 // Asks the window manager to bring the window up and to the front, as a
 // task bar does (a minimised window comes back).
 bool Activate(XWindow window);
+// Asks the window manager to minimise the window, as a task bar does
+// (xdotool windowminimize); true once it is iconic.
+bool Minimise(XWindow window);
 
 } // namespace xdesk

@@ -8,6 +8,8 @@
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,27 @@ TEST_F(PagelensTest, LoadsHiddenReportsTitleAndCompletionThenShows)
     view->Resize(300, 200);
     EXPECT_TRUE(engine->isVisible());
     EXPECT_EQ(engine->geometry(), QRect(0, 54, 300, 200));
+}
+
+// The page's right-click menu speaks the program's language: its commands
+// as the web engine's translation that the system installs has them, no
+// word of English among them.
+TEST_F(PagelensTest, ThePagesRightClickMenuSpeaksChinese)
+{
+    Open("/second.html");
+    QWebEngineView* engine = Engine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return sink.completes > 0; }, kLoadMs));
+    const QWebEnginePage::WebAction commands[] = {QWebEnginePage::Back, QWebEnginePage::Forward,
+                                                  QWebEnginePage::Reload, QWebEnginePage::SavePage,
+                                                  QWebEnginePage::ViewSource};
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{3,}"));
+    for (const QWebEnginePage::WebAction command : commands) {
+        const QString text = engine->pageAction(command)->text();
+        EXPECT_FALSE(text.isEmpty()) << "command " << command;
+        EXPECT_FALSE(english.match(text).hasMatch()) << text.toStdString();
+    }
+    EXPECT_EQ(engine->pageAction(QWebEnginePage::Back)->text(), QString::fromUtf16(u"后退"));
 }
 
 TEST_F(PagelensTest, PageCommandIsReportedAndThePageStays)
