@@ -4,6 +4,8 @@
 // handling is over once the release arrives.
 #pragma once
 
+#include "tests/platform/ui/X11Desktop.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -35,3 +37,14 @@ private:
     int m_key;
     bool m_seen = false;
 };
+
+// True while the X server sends the keyboard's keys to the window's top
+// level. The window manager focuses a window the program showed some time
+// after the program has it on the screen; a key pressed before that goes to
+// the window that had the focus (one that a modal dialog blocks drops it),
+// as it would for a user who types before the window took the focus.
+inline bool HoldsTheKeyboard(const CWnd* wnd)
+{
+    const xdesk::XWindow native = xdesk::NativeOf(wnd);
+    return native && xdesk::KeyboardFocus() == native;
+}

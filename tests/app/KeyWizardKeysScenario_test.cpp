@@ -10,6 +10,7 @@
 #include "quotes/GridStyle.h"
 #include "quotes/WndKChart.h"
 #include "quotes/WndQuoteGird.h"
+#include "shell/MainFrame.h"
 #include "tests/platform/ui/X11Desktop.h"
 
 #include <string>
@@ -22,12 +23,26 @@ protected:
     {
         return KeyWizardInstance && KeyWizardInstance->GetSafeHwnd() && KeyWizardInstance->IsWindowVisible();
     }
-    // One key on the X server's keyboard (an xdotool name); true once the
-    // program has taken it.
-    bool Press(const char* name, int qtKey)
+    // One key on the X server's keyboard (an xdotool name), once the window
+    // it is meant for holds the keyboard (the wizard is a window of its own);
+    // true once the program has taken it.
+    bool Press(const CWnd* into, const char* name, int qtKey)
     {
         KeyReleaseProbe probe(qtKey);
-        return xdesk::PressKeys(name) && WaitUntil([&] { return probe.Seen(); }, 10000);
+        return WaitUntil([into] { return HoldsTheKeyboard(into); }) && xdesk::PressKeys(name) &&
+               WaitUntil([&] { return probe.Seen(); }, 10000);
+    }
+    // The main window as the user meets it before clicking into it: on the
+    // X server's screen where the program has it (the window manager maps a
+    // window some time after the program showed it; a click before that
+    // lands on what lies there).
+    bool MainWindowOnScreen() const
+    {
+        CRect rc;
+        MainFrame()->GetWindowRect(&rc);
+        const xdesk::XWindow native = xdesk::NativeOf(MainFrame());
+        int x = -1, y = -1;
+        return xdesk::Viewable(native) && xdesk::ScreenOrigin(native, &x, &y) && CPoint(x, y) == rc.TopLeft();
     }
     static std::string Row(int index)
     {
@@ -53,17 +68,20 @@ TEST_F(KeyWizardKeysScenario, DownThenEnterOpensTheSecondRowAndDeleteOnTheChartO
     const int height = GetGridStyle().RowHeight;
     CPoint row(60, (2 - table.TopRow + 1) * height + height / 2);
     table.ClientToScreen(&row);
+    ASSERT_TRUE(WaitUntil([this] { return MainWindowOnScreen(); }))
+        << "the main window is not on the X server's screen where the program has it";
     ASSERT_TRUE(xdesk::ClickAt(row.x, row.y));
-    ASSERT_TRUE(WaitUntil([&] { return table.SelectedRow == 2; })) << "the click did not reach the quote list";
-    ASSERT_TRUE(Press("d", Qt::Key_D));
-    ASSERT_TRUE(Press("y", Qt::Key_Y));
+    ASSERT_TRUE(WaitUntil([&] { return table.SelectedRow == 2; }))
+        << "the click did not reach the quote list's third row: row " << table.SelectedRow << " is selected";
+    ASSERT_TRUE(Press(MainFrame(), "d", Qt::Key_D));
+    ASSERT_TRUE(Press(KeyWizardInstance, "y", Qt::Key_Y));
     ASSERT_TRUE(WaitUntil([] { return WizardShows() && EditText() == "dy" && KeyWizardInstance->List.GetCount() >= 2; }))
         << "the wizard does not list two rows for dy";
     const std::string first = Row(0), second = Row(1);
     Screenshot("KeyWizardKeysScenario.Typed");
 
-    ASSERT_TRUE(Press("Down", Qt::Key_Down));
-    ASSERT_TRUE(Press("Return", Qt::Key_Return));
+    ASSERT_TRUE(Press(KeyWizardInstance, "Down", Qt::Key_Down));
+    ASSERT_TRUE(Press(KeyWizardInstance, "Return", Qt::Key_Return));
     ASSERT_TRUE(WaitUntil([&] { return !WizardShows() && pane->ViewKind == 1 && pane->ChartView; }))
         << "Enter opened no chart";
     const std::string opened = pane->Contract.Name;
@@ -76,10 +94,10 @@ TEST_F(KeyWizardKeysScenario, DownThenEnterOpensTheSecondRowAndDeleteOnTheChartO
         CWnd* focus = CWnd::GetFocus();
         return focus && (focus == chart || chart->IsChild(focus) || pane->IsChild(focus));
     })) << "the chart did not take the focus";
-    ASSERT_TRUE(Press("Delete", Qt::Key_Delete));
+    ASSERT_TRUE(Press(MainFrame(), "Delete", Qt::Key_Delete));
     Settle();
     EXPECT_FALSE(WizardShows()) << "Delete opened the wizard with \"" << EditText() << "\"";
-    ASSERT_TRUE(Press("m", Qt::Key_M));
+    ASSERT_TRUE(Press(MainFrame(), "m", Qt::Key_M));
     ASSERT_TRUE(WaitUntil(WizardShows)) << "a letter on the chart opened no wizard";
     EXPECT_EQ(EditText(), "m");
 }

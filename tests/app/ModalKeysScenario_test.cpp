@@ -33,11 +33,13 @@ protected:
     CDlgTimeCenter* bar = nullptr;
     KeyReleaseProbe space{Qt::Key_Space};
 
-    // Space on the X server's keyboard; true once the program has taken it.
-    bool PressSpace()
+    // Space on the X server's keyboard once the dialog holds the keyboard
+    // (*focused); true once the program has taken it.
+    bool PressSpaceIn(const CWnd* dialog, bool* focused)
     {
         space.Reset();
-        return xdesk::PressKeys("space") && WaitUntil([&] { return space.Seen(); }, 10000);
+        *focused = dialog && WaitUntil([&] { return HoldsTheKeyboard(dialog); });
+        return *focused && xdesk::PressKeys("space") && WaitUntil([&] { return space.Seen(); }, 10000);
     }
     static const char* StateName(int state)
     {
@@ -48,18 +50,19 @@ protected:
 TEST_F(ModalKeysScenario, SpaceInTheReplayDatePickerLeavesTheReplayStoppedAndThePickedDayStartsIt)
 {
     // The picker open, Space, then a day and OK, as the user picks it.
-    bool shown = false, taken = false;
+    bool shown = false, focused = false, taken = false;
     int stateAtSpace = -1;
     RunWhenShown([] { return uitest::FindVisible<CDlgStartEndTimeCtrl>() != nullptr; },
                  [&] {
                      shown = true;
-                     taken = PressSpace();
+                     taken = PressSpaceIn(uitest::FindVisible<CDlgStartEndTimeCtrl>(), &focused);
                      stateAtSpace = bar->m_state;
                      PickDay(2026, 12, 10);
                  },
                  "day picker");
     Click(bar, CDlgTimeCenter::TimeBoxRect().CenterPoint());
     ASSERT_TRUE(shown);
+    ASSERT_TRUE(focused) << "the window manager never gave the picker the keyboard";
     ASSERT_TRUE(taken) << "the program never got the Space";
     EXPECT_EQ(stateAtSpace, CDlgTimeCenter::Stopped)
         << "Space behind the picker left the replay " << StateName(stateAtSpace);
@@ -90,11 +93,11 @@ TEST_F(ModalKeysScenario, SpaceInTheReplayDatePickerLeavesTheReplayStoppedAndThe
 
 TEST_F(ModalKeysScenario, SpaceInTheSettingsDialogLeavesTheReplayStopped)
 {
-    bool taken = false;
+    bool focused = false, taken = false;
     int stateAtSpace = -1;
     RunWhenShown([] { return uitest::FindVisible<CDlgSetting>() != nullptr; },
                  [&] {
-                     taken = PressSpace();
+                     taken = PressSpaceIn(uitest::FindVisible<CDlgSetting>(), &focused);
                      stateAtSpace = bar->m_state;
                      // Space may have pressed the dialog's focused button; else
                      // the user closes it.
@@ -104,6 +107,7 @@ TEST_F(ModalKeysScenario, SpaceInTheSettingsDialogLeavesTheReplayStopped)
                  "settings dialog");
     ClickSideEntry(CChildView::kSettings);
     ASSERT_TRUE(WaitUntil([] { return uitest::FindVisible<CDlgSetting>() == nullptr; }));
+    ASSERT_TRUE(focused) << "the window manager never gave the settings dialog the keyboard";
     ASSERT_TRUE(taken) << "the program never got the Space";
     EXPECT_EQ(stateAtSpace, CDlgTimeCenter::Stopped)
         << "Space behind the settings dialog left the replay " << StateName(stateAtSpace);

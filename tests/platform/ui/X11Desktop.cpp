@@ -128,6 +128,16 @@ XWindow ActiveWindow()
     return value.empty() ? 0 : value.front();
 }
 
+XWindow KeyboardFocus()
+{
+    if (!X().conn)
+        return 0;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(X().conn, xcb_get_input_focus(X().conn), nullptr);
+    const XWindow focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+}
+
 int WmState(XWindow window)
 {
     const std::vector<std::uint32_t> value = Property32(window, "WM_STATE", Atom("WM_STATE"));

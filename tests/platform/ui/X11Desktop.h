@@ -44,6 +44,8 @@ bool IsAbove(XWindow upper, XWindow lower);
 XWindow TransientFor(XWindow window);
 // The window the manager holds active (_NET_ACTIVE_WINDOW), 0 for none.
 XWindow ActiveWindow();
+// The window the X server sends the keyboard's keys to, 0 for none.
+XWindow KeyboardFocus();
 int WmState(XWindow window);
 // _NET_WM_NAME, else WM_NAME.
 std::string Title(XWindow window);
