@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -298,6 +299,25 @@ TEST_F(DetachedWorkspaceScenario, TheMainWindowsExpandTabNeverShowsAboveAFloatin
     ASSERT_FALSE(frameTabPlace.PtInRect(mainPlace.CenterPoint()));
     EXPECT_TRUE(WaitUntil([&] { return xdesk::IsAbove(xdesk::NativeOf(frame), mainNative); }, 10000))
         << "the main window's expand tab shows above the floating frame";
+    // The tear-off may show the main window's tab before the frame maps, or
+    // after it, as the machine's load has it: the page leaves 工作区2 and
+    // comes back while the frame lies over its edge, so that the tab shows
+    // again once the frame is up. Its place is the window manager's answer.
+    // The tab is gone once the window manager has let it go (its list of
+    // windows, read on the server, no longer holds it), so that an old
+    // order of that list answers nothing after it shows again.
+    const auto managed = [&] {
+        const std::vector<xdesk::XWindow> order = xdesk::Stacking();
+        return std::find(order.begin(), order.end(), mainNative) != order.end();
+    };
+    page->OnTabSelect(0);
+    ASSERT_TRUE(WaitUntil([&] { return !xdesk::Viewable(mainNative) && !managed(); }))
+        << "the main window's tab stays shown";
+    page->OnTabSelect(1);
+    EXPECT_TRUE(WaitUntil([&] {
+        return xdesk::Viewable(mainNative) && xdesk::WmState(mainNative) == xdesk::kNormal &&
+               xdesk::IsAbove(xdesk::NativeOf(frame), mainNative);
+    }, 10000)) << "the main window's expand tab, shown again, lies above the floating frame";
     Screenshot("DetachedWorkspaceScenario.MainExpandTabUnderFrame");
 
     // A click where the main window's tab lies reaches the frame, not the

@@ -44,11 +44,14 @@ protected:
         main.ShowWindow(SW_SHOW);
         ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP, CRect(100, 100, 700, 500), nullptr, 0));
         frame.ShowWindow(SW_SHOW);
+        // The window manager sets a window's state before it maps it: the
+        // click waits until both are on the screen, the frame shown last on
+        // top, or it may reach the main window under a frame not yet there.
         ASSERT_TRUE(uitest::PumpUntil([&] {
-            return xdesk::NativeOf(&main) && xdesk::NativeOf(&frame) &&
-                   xdesk::WmState(xdesk::NativeOf(&main)) == xdesk::kNormal &&
-                   xdesk::WmState(xdesk::NativeOf(&frame)) == xdesk::kNormal;
-        }, kManagedWaitMs)) << "the windows were not managed";
+            const xdesk::XWindow m = xdesk::NativeOf(&main), f = xdesk::NativeOf(&frame);
+            return m && f && xdesk::WmState(m) == xdesk::kNormal && xdesk::WmState(f) == xdesk::kNormal &&
+                   xdesk::Viewable(m) && xdesk::Viewable(f) && xdesk::IsAbove(f, m);
+        }, kManagedWaitMs)) << "the windows were not managed: " << Where();
         // The user clicks into the frame.
         ASSERT_TRUE(xdesk::ClickAt(400, 300));
         ASSERT_TRUE(FrameOnTopAndActive()) << "the click did not bring the frame up";
