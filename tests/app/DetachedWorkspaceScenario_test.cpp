@@ -162,7 +162,8 @@ protected:
     }
     // Minimised by the window manager (a task bar, the manager's own menu):
     // the window's tab goes off the screen and the other stays, also through
-    // a few of the tabs' own looks at their windows (every 100 ms).
+    // a few of the tab's own looks at its window (its follow tick, run here
+    // at once).
     void MinimiseByTheManager(CWnd* window, CDlgEmptyQuoteBtn* tab, CDlgEmptyQuoteBtn* other)
     {
         const xdesk::XWindow native = xdesk::NativeOf(window);
@@ -172,8 +173,10 @@ protected:
             << "the window was not minimised";
         EXPECT_TRUE(WaitUntil([&] { return !tab->IsWindowVisible() && !xdesk::Viewable(xdesk::NativeOf(tab)); }))
             << "the expand tab stays on the screen";
-        const DWORD until = GetTickCount() + 500;
-        WaitUntil([&] { return GetTickCount() > until; }, 5000);
+        for (int look = 0; look < 5; ++look) {
+            tab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            Settle();
+        }
         EXPECT_FALSE(tab->IsWindowVisible()) << "the expand tab came back while its window is minimised";
         EXPECT_TRUE(Shown(other)) << "the other window's expand tab left the screen";
     }
