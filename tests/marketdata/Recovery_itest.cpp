@@ -320,14 +320,16 @@ TEST_F(Recovery, AfterAnOutageEveryHeldSeriesIsWhatAFreshCentreLoads)
     ExpectSameSeries(recovered, FreshLoad());
 }
 
-// The quote server never answers the day's quotes of a chart opened while
-// the market trades: the chart gets the history without the day and is told
-// so, the reload that waits for the day gives up and says so again, and once
-// the server answers again a later housekeeping pass loads the day: the
-// series ends as a fresh centre loads it.
+// The quote server never answers the day's quotes of a chart opened on a
+// trading day: the chart gets the history without the day and is told so,
+// the reload that waits for the day gives up and says so again, and once the
+// server answers again a later housekeeping pass loads the day: the series
+// ends as a fresh centre loads it. The market stands in its morning break:
+// in session, a link silent for a minute whose server answers no day would
+// be given up as stalled before the server answers again.
 TEST_F(Recovery, ADayAnswerThatNeverComesIsToldAndLoadedOnALaterHousekeepingPass)
 {
-    SetClock("2026-12-14 10:40:00", true);
+    SetClock("2026-12-14 10:20:00", true);
     StartCentre();
     Control("/_wqsim/fault?quote.drop=DRMX");
     chartsOnly = MainContract("DCE", "M");
