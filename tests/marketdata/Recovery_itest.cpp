@@ -97,6 +97,9 @@ using HeldSeries = std::map<std::string, std::vector<DC_KData>>;
 
 class Recovery : public WqsimCentreSuite {
 protected:
+    // The bound of the passes that fail one after another, told before the
+    // run's own time-out (ctest's 300 s) with what was heard by then.
+    static constexpr std::chrono::minutes kPasses{3};
     static void SetUpTestSuite() { StartWqsim(17, "2026-12-14 10:40:00"); }
     // A centre logged in afresh, with a listener of its own.
     void StartCentre()
@@ -317,14 +320,16 @@ TEST_F(Recovery, AfterAnOutageEveryHeldSeriesIsWhatAFreshCentreLoads)
     ExpectSameSeries(recovered, FreshLoad());
 }
 
-// The quote server never answers the day's quotes of a chart opened while
-// the market trades: the chart gets the history without the day and is told
-// so, the reload that waits for the day gives up and says so again, and once
-// the server answers again a later housekeeping pass loads the day: the
-// series ends as a fresh centre loads it.
+// The quote server never answers the day's quotes of a chart opened on a
+// trading day: the chart gets the history without the day and is told so,
+// the reload that waits for the day gives up and says so again, and once the
+// server answers again a later housekeeping pass loads the day: the series
+// ends as a fresh centre loads it. The market stands in its morning break:
+// in session, a link silent for a minute whose server answers no day would
+// be given up as stalled before the server answers again.
 TEST_F(Recovery, ADayAnswerThatNeverComesIsToldAndLoadedOnALaterHousekeepingPass)
 {
-    SetClock("2026-12-14 10:40:00", true);
+    SetClock("2026-12-14 10:20:00", true);
     StartCentre();
     Control("/_wqsim/fault?quote.drop=DRMX");
     chartsOnly = MainContract("DCE", "M");
@@ -358,10 +363,13 @@ TEST_F(Recovery, ADayAnswerThatNeverComesIsToldAndLoadedOnALaterHousekeepingPass
 // beside it: the minute chart is told that the day is missing, and its
 // failed reload makes later passes load every series of the contract again,
 // the daily one with them, which fail as well. Only the minute chart, whose
-// own bars lack the day, hears of it.
+// own bars lack the day, hears of it. The market stands in its morning break
+// meanwhile: in session, a link silent for a minute whose server answers no
+// day would be given up as stalled, and the passes would wait for a
+// reconnection that only the program's status bar makes.
 TEST_F(Recovery, AFailedReloadAskedWithAnothersTellsADailyChartWithTheDayWholeNothing)
 {
-    SetClock("2026-12-14 10:40:00", true);
+    SetClock("2026-12-14 10:20:00", true);
     StartCentre();
     chartsOnly = MainContract("DCE", "M");
     const Period days{PERIOD_DAY, 1, 100};
@@ -386,13 +394,26 @@ TEST_F(Recovery, AFailedReloadAskedWithAnothersTellsADailyChartWithTheDayWholeNo
     // reload the daily series too) gives up: the daily series' reload of the
     // first of them fails right after the minute one's, long before the
     // last. Everything but the day is loaded by now: the program's tick
-    // clock moves on meanwhile, in steps shorter than the centre's waits.
+    // clock moves on meanwhile, in steps shorter than the centre's waits, and
+    // two minutes at least, the link watched for a loss after each step: as
+    // on a machine too busy to run the passes before the link has been
+    // silent for longer than a stall takes.
     TickShift ticks;
+    DWORD moved = 0;
     bool told = false;
-    const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
-    while (!told && std::chrono::steady_clock::now() < deadline) {
+    bool lost = false;
+    const auto deadline = std::chrono::steady_clock::now() + kPasses;
+    while (!lost && (!told || moved < 120000) && std::chrono::steady_clock::now() < deadline) {
         ticks.Advance(5000);
-        told = listener->WaitFlagCount(minute, DC_BARS_DAY_MISSING, from, 5, 1s);
+        moved += 5000;
+        if (!told)
+            told = listener->WaitFlagCount(minute, DC_BARS_DAY_MISSING, from, 5, 1s);
+        else  // (the predicate runs under the listener's lock)
+            lost = listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, 1s);
+    }
+    {
+        std::lock_guard<std::mutex> guard(listener->lock);
+        ASSERT_TRUE(listener->lost.empty()) << "the quote link was given up: " << listener->lost.front().second;
     }
     ASSERT_TRUE(told) << "the minute chart was not told of the missing day on each pass; notices "
                       << listener->FlagsOf(minute);
