@@ -1,5 +1,7 @@
 #include "tests/app/AppScenario.h"
 
+#include "widgets/PopupList.h"
+
 #include "include/ITickvault.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screenshot.h"
@@ -324,6 +326,28 @@ void AppScenario::Settle()
 void AppScenario::RunSoon(std::function<void()> step, int delayMs)
 {
     uitest::RunSoon(std::move(step), delayMs);
+}
+
+bool AppScenario::PickFromDroppedList(CWnd* owner, const CRect& box, const char* text)
+{
+    bool picked = false;
+    RunSoon([&] {
+        CPopupList* list = nullptr;
+        if (!WaitUntil([&] {
+                list = FindVisible<CPopupList>();
+                return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
+            }))
+            return;
+        for (const auto& item : list->m_items)
+            if (item.text == text) {
+                Click(list, item.rect.CenterPoint());
+                picked = true;
+                return;
+            }
+        list->EndDialog(IDCANCEL);
+    });
+    Click(owner, box.CenterPoint());
+    return picked;
 }
 
 void AppScenario::RunWhenShown(std::function<bool()> shown, std::function<void()> step, const std::string& what,

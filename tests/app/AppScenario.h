@@ -110,6 +110,10 @@ protected:
     // Runs the step from the event loop, for driving a modal loop that the
     // next call starts; the step waits itself for what it needs.
     void RunSoon(std::function<void()> step, int delayMs = 0);
+    // Clicks `box` of `owner` (a combo box that drops a popup list) and picks
+    // the entry reading `text` from the list; false (the list closed) when no
+    // entry reads so.
+    bool PickFromDroppedList(CWnd* owner, const CRect& box, const char* text);
     // Runs the step from the event loop once shown() holds, for driving a
     // window that the next call opens and runs a modal loop for: the step
     // starts inside that loop, never before the window is there. The test

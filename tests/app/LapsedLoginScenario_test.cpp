@@ -89,24 +89,7 @@ protected:
     // Picks the account by its name from the list the account box drops.
     void ChooseAccountByHand(CWndUserPageMain& page, const char* name)
     {
-        bool picked = false;
-        RunSoon([&] {
-            CPopupList* list = nullptr;
-            if (!WaitUntil([&] {
-                    list = FindVisible<CPopupList>();
-                    return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
-                }))
-                return;
-            for (const auto& item : list->m_items)
-                if (item.text == name) {
-                    Click(list, item.rect.CenterPoint());
-                    picked = true;
-                    return;
-                }
-            list->EndDialog(IDCANCEL);
-        });
-        Click(&page, page.m_accountBox.CenterPoint());
-        ASSERT_TRUE(picked) << "the account list has no " << name;
+        ASSERT_TRUE(PickFromDroppedList(&page, page.m_accountBox, name)) << "the account list has no " << name;
     }
     // The service forgets the login; the watch finds the token refused and
     // tells the user, who closes the login dialog.

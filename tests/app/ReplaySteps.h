@@ -168,24 +168,8 @@ protected:
     // Picks a speed ("15X", "900X") from the list the bar's speed box drops.
     void ChooseSpeedOf(CDlgTimeCenter* bar, const char* caption)
     {
-        bool picked = false;
-        RunSoon([&] {
-            CPopupList* list = nullptr;
-            if (!WaitUntil([&] {
-                    list = FindVisible<CPopupList>();
-                    return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
-                }))
-                return;
-            for (const auto& item : list->m_items)
-                if (item.text == caption) {
-                    Click(list, item.rect.CenterPoint());
-                    picked = true;
-                    return;
-                }
-            list->EndDialog(IDCANCEL);
-        });
-        Click(bar, CDlgTimeCenter::SpeedBoxRect().CenterPoint());
-        ASSERT_TRUE(picked) << "the speed list has no " << caption;
+        ASSERT_TRUE(PickFromDroppedList(bar, CDlgTimeCenter::SpeedBoxRect(), caption))
+            << "the speed list has no " << caption;
     }
     // The market moves on to marketAt ("2026-12-14+10:46:00") and stands
     // still there; the user stops the replay on the bar.
