@@ -562,7 +562,9 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     m_useSnapshot = false;
     Ready.store(1);
     AppendLaterRows(later, inner, outer);
-    m_record = m_snapshot;
+    // The contract is the store's for its life and is read without the lock
+    // (the router's subscription): only the quote goes back.
+    m_record.Quote = m_snapshot.Quote;
     m_record.Quote.AveragePrice = average;
     m_innerVolume = inner;
     m_outerVolume = outer;

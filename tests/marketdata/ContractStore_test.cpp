@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "marketdata/BarSeries.h"
@@ -213,6 +215,35 @@ TEST(ContractStoreTest, SubscribeAnswersFromTheSnapshotAndSubscribesOnce)
     EXPECT_EQ(rig.store.Subscribe(&out), 0);
     EXPECT_EQ(out.Volume, 10);
     EXPECT_EQ(rig.router.Calls(), std::vector<std::string>{"+1901"});
+}
+
+// The day's ticks land on the loader's thread while the program subscribes
+// the contract on its own, and the router reads the store's contract then:
+// the landing day leaves the contract alone. Nothing orders the two threads
+// but a relaxed flag, so the thread-sanitized build sees any write to it.
+TEST(ContractStoreTest, TheDaysTicksLandingLeaveTheContractTheRouterReadsAlone)
+{
+    StoreRig rig;
+    std::vector<DC_Quote> day;
+    for (int i = 0; i < 3; ++i) {
+        DC_Quote q;
+        q.TradingDay = 20181203;
+        q.UpdateTime = kMorning + i;
+        q.Volume = 10 * (i + 1);
+        q.LastPrice = 100.0f + i;
+        day.push_back(q);
+    }
+    std::atomic<bool> landed{false};
+    std::thread loader([&] {
+        rig.store.DeliverTickHistory(false, day);
+        landed.store(true, std::memory_order_relaxed);
+    });
+    while (!landed.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    rig.store.Subscribe(nullptr);
+    loader.join();
+    EXPECT_EQ(rig.router.Calls(), std::vector<std::string>{"+1901"});
+    EXPECT_STREQ(rig.store.QuoteCopy().Contract.Month, "1901");
 }
 
 TEST(ContractStoreTest, OnlyEarlyListenersHearQuotesWhileNotReady)
