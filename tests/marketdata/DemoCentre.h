@@ -35,6 +35,18 @@ inline std::unique_ptr<CTickvault> StartDemoCentre(const WqsimProcess& sim, cons
     return centre;
 }
 
+// wqsim's market trades on into the minute after the centre's clock, two
+// seconds into it, and is held there.
+inline void HoldTheMarketInTheNextMinute(ITickvault& centre, RecordingNotify& listener, const WqsimProcess& sim)
+{
+    const std::int64_t now = centre.GetServerTime(true);
+    const std::int64_t next = now - now % 60 + 60;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (centre.GetServerTime(true) < next + 2 && std::chrono::steady_clock::now() < deadline)
+        listener.Pause(std::chrono::milliseconds(200));
+    ControlWqsim(sim, "/_wqsim/clock?hold=1");
+}
+
 // Counts the bar notices, the data resets and the tick lists handed over;
 // waits for a condition on them.
 class BarNoticeListener : public RecordingNotify {

@@ -109,12 +109,7 @@ protected:
     // centre has wqsim's last quote of the contract.
     void HoldAfterTheNextMinute()
     {
-        const std::int64_t now = centre->GetServerTime(true);
-        const std::int64_t next = now - now % 60 + 60;
-        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
-        while (centre->GetServerTime(true) < next + 2 && std::chrono::steady_clock::now() < deadline)
-            chart.Pause(200ms);
-        Control("/_wqsim/clock?hold=1");
+        HoldTheMarketInTheNextMinute(*centre, chart, *sim);
         const std::string line = WqsimLineOf(copper);
         const WqsimQuotes last = ReadWqsimQuotes(sim->Ports().quote, {line});
         ASSERT_EQ(last.count(line), 1u) << line;

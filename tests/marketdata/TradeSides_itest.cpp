@@ -141,12 +141,7 @@ protected:
     // contract holds wqsim's last quote. Their volumes by key.
     std::map<std::string, int> HoldAfterTheNextMinute()
     {
-        const std::int64_t now = centre->GetServerTime(true);
-        const std::int64_t next = now - now % 60 + 60;
-        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
-        while (centre->GetServerTime(true) < next + 2 && std::chrono::steady_clock::now() < deadline)
-            listener.Pause(200ms);
-        Control("/_wqsim/clock?hold=1");
+        HoldTheMarketInTheNextMinute(*centre, listener, *sim);
         std::vector<std::string> lines;
         for (const auto& [key, contract] : opened)
             lines.push_back(WqsimLineOf(contract));
