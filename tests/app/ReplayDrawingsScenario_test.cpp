@@ -113,10 +113,14 @@ protected:
     static std::string MissingDrawings(CCChartCtrl& chart, const ShapeInfo& line, const ShapeInfo& note)
     {
         Place from, to, corner;
-        if (!PixelOf(chart, line.Points[0].Time, line.Points[0].Price, &from) ||
-            !PixelOf(chart, line.Points[1].Time, line.Points[1].Price, &to) ||
-            !PixelOf(chart, note.Points[0].Time, note.Points[0].Price, &corner))
-            return "a drawing's bar is out of view";
+        const char* lost = !PixelOf(chart, line.Points[0].Time, line.Points[0].Price, &from) ? "the line's start"
+                           : !PixelOf(chart, line.Points[1].Time, line.Points[1].Price, &to) ? "the line's end"
+                           : !PixelOf(chart, note.Points[0].Time, note.Points[0].Price, &corner) ? "the note"
+                                                                                                 : nullptr;
+        if (lost)
+            return std::string("a drawing's bar is out of view (") + lost + "; the chart shows " +
+                   std::to_string(chart.Chart()->GetBarCount()) + " of " + std::to_string(chart.HeldBarCount()) +
+                   " bars held)";
         const UiImage image = GrabWindow(chart.Chart()->GetHwnd());
         std::ostringstream missing;
         int inside = 0;
@@ -183,7 +187,10 @@ void ReplayDrawingsScenario::DrawPlayAndStop()
         EXPECT_FALSE(HoldsTheDay(chart)) << "the first load has the day";
         Control("/_wqsim/fault?clear=1");
     }
-    ASSERT_TRUE(WaitUntil([&] { return HoldsTheDay(chart) && !chart.Loading(); }, 60000)) << "the day never came";
+    // (The chart window takes the bars its control holds a moment after the control.)
+    ASSERT_TRUE(WaitUntil([&] {
+        return HoldsTheDay(chart) && !chart.Loading() && chart.Chart()->GetBarCount() == chart.HeldBarCount();
+    }, 60000)) << "the day never came";
     Settle();
 
     // A segment drawn with the mouse in a colour of its own...
