@@ -568,6 +568,13 @@ struct FirstLoadWithoutTheDay {
         DC_Quote q = At10(minute, second, volume);
         store.ApplyQuote(&q, false, false);
     }
+    // The reload that brings the day, its quotes up to 960 lots at
+    // 10:minute:50: Friday's last minute, 900 lots at 10:39 and 60 in the minute.
+    std::vector<DC_KData> Reloaded(int minute) const
+    {
+        return {history[0], Bar(At(2026, 12, 14, 10, 39), 70000, 70000, 900, kDayOf1041),
+                Bar(At(2026, 12, 14, 10, minute), 70000, 70000, 60, kDayOf1041)};
+    }
     // The first load is delivered: the history without the day; the
     // quotes pushed from now on are kept for the reload.
     bool LoadWithoutTheDay()
@@ -598,9 +605,7 @@ TEST(BarSeries, AReloadAfterAFirstLoadWithoutTheDayTakesThePushesSeenBeforeTheHi
     s.Push(41, 3, 1000);
 
     const DC_Quote covered = FirstLoadWithoutTheDay::At10(40, 50, 960);
-    const std::vector<DC_KData> reloaded = {s.history[0],
-                                            Bar(At(2026, 12, 14, 10, 39), 70000, 70000, 900, kDayOf1041),
-                                            Bar(At(2026, 12, 14, 10, 40), 70000, 70000, 60, kDayOf1041)};
+    const std::vector<DC_KData> reloaded = s.Reloaded(40);
     {
         CScopeLock lock(s.store.DataLock());
         ASSERT_TRUE(series.ReplaceHistory(PERIOD_MINUTE, 1, 1, reloaded.data(), 3, true, &covered));
@@ -642,9 +647,7 @@ TEST(BarSeries, AFiveMinuteSeriesOpenedDuringItsBasesReloadKeepsThePushesOfTheWa
     s.Push(45, 3, 1000);
 
     const DC_Quote covered = FirstLoadWithoutTheDay::At10(44, 50, 960);
-    const std::vector<DC_KData> reloaded = {s.history[0],
-                                            Bar(At(2026, 12, 14, 10, 39), 70000, 70000, 900, kDayOf1041),
-                                            Bar(At(2026, 12, 14, 10, 44), 70000, 70000, 60, kDayOf1041)};
+    const std::vector<DC_KData> reloaded = s.Reloaded(44);
     {
         // The reload of the base answers every series of that base.
         CScopeLock lock(s.store.DataLock());
