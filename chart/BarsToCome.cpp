@@ -12,6 +12,15 @@ namespace {
 // beyond any chart's bars, and its slot is as far off as the walk went.
 constexpr int kMostBarsWalked = 2000000;
 
+// How many bars to come it takes from the bar at `from` to one at `to` or after it.
+int BarsUntil(const CBarsToCome& bars, std::int64_t from, int to)
+{
+    int k = 0;
+    for (std::int64_t t = from; static_cast<int>(t) < to && k < kMostBarsWalked; ++k)
+        t = bars.Next(t);
+    return k;
+}
+
 // The local date and time of day of t, read once per calendar day.
 class DayClock {
 public:
@@ -182,25 +191,11 @@ int SlotOfTime(const CTimeAxis& axis, int time)
         return 0;
     CBarsToCome bars(axis);
     const int last = count - 1;
-    if (time > static_cast<int>(axis.Bar(last).Time)) {
-        std::int64_t t = axis.Bar(last).Time;
-        int k = 0;
-        while (static_cast<int>(t) < time && k < kMostBarsWalked) {
-            t = bars.Next(t);
-            ++k;
-        }
-        return last + k;
-    }
-    const std::int64_t first = axis.Bar(0).Time;
-    if (time < static_cast<int>(first)) {
-        std::int64_t t = time;
-        int k = 0;
-        while (static_cast<int>(t) < static_cast<int>(first) && k < kMostBarsWalked) {
-            t = bars.Next(t);
-            ++k;
-        }
-        return -k;
-    }
+    if (time > static_cast<int>(axis.Bar(last).Time))
+        return last + BarsUntil(bars, axis.Bar(last).Time, time);
+    const int first = static_cast<int>(axis.Bar(0).Time);
+    if (time < first)
+        return -BarsUntil(bars, time, first);
     int lo = 0, hi = last;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
@@ -220,12 +215,5 @@ int SlotAfterTick(const CTimeAxis& axis, int anchor, int time)
         --tick;
     if (tick < 0)
         return SlotOfTime(axis, time);
-    CBarsToCome bars(axis);
-    std::int64_t t = axis.Bar(tick).Time;
-    int k = 0;
-    while (static_cast<int>(t) < time && k < kMostBarsWalked) {
-        t = bars.Next(t);
-        ++k;
-    }
-    return tick + k;
+    return tick + BarsUntil(CBarsToCome(axis), axis.Bar(tick).Time, time);
 }

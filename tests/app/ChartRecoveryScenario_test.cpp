@@ -128,13 +128,8 @@ protected:
         const WqsimDayTicks day = ReadWqsimDayTicks(Sim().Ports().quote, line);
         if (!day.answered || day.ticks.empty())
             return line + ": wqsim gave no day quotes";
-        std::vector<tickfold::Tick> ticks;
-        for (const std::vector<std::string>& f : day.ticks)
-            ticks.push_back({std::atoll(f[4].c_str()), static_cast<float>(std::atof(f[10].c_str())),
-                             std::atoi(f[15].c_str()), std::atoi(f[16].c_str())});
-        const int tradingDay = std::atoi(day.ticks.back()[0].c_str());
         const std::string difference =
-            tickfold::DifferencesFromFold(tickfold::Fold(ticks, 1 << 30, 60), minutes.Slots(), tradingDay);
+            tickfold::DifferencesFromFold(tickfold::Fold(day.Ticks(), 1 << 30, 60), minutes.Slots(), day.TradingDay());
         return difference.empty() ? difference : line + ": " + difference;
     }
     void AfterAReplayAndALostLink(bool againstWqsim, const std::string& dayQuotesFault = "quote.delay=6000");
@@ -246,14 +241,8 @@ void ChartRecoveryScenario::AfterAReplayAndALostLink(bool againstWqsim, const st
     // Friday is replayed for a while as the market trades on; wqsim pushes
     // nothing more from then on, and the user stops the replay with the
     // market three minutes on: the charts show it as far as they ask for it.
-    Control("/_wqsim/clock?hold=0");
     CDlgTimeCenter* bar = nullptr;
-    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
-    ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, "60X"));
-    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
-    const std::int64_t start = bar->m_start;
-    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= start + 600; }, 120000))
-        << "the replay stood still";
+    ASSERT_NO_FATAL_FAILURE(PlayReplayAt60XFor(2026, 12, 11, 600, &bar));
     Control("/_wqsim/fault?quote.hold=1");
     ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+14:53:10"));
     const std::int64_t stoppedIn = Local(2026, 12, 14, 14, 53);

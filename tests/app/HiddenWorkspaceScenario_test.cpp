@@ -41,6 +41,7 @@
 #include "tests/common/TickFileFold.h"
 #include "tests/marketdata/TickShift.h"
 #include "tests/marketdata/WqsimMinuteFile.h"
+#include "tests/marketdata/WqsimServices.h"
 #include "tests/platform/ui/X11Desktop.h"
 
 namespace {
@@ -85,24 +86,13 @@ protected:
     }
 
     // wqsim's market clock as its control endpoint tells it.
-    std::int64_t WqsimClock()
-    {
-        Json::Value state;
-        std::istringstream text(Control("/_wqsim/state"));
-        text >> state;
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-        std::sscanf(state["data"]["clock"].asCString(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
-        return CTime(y, mo, d, h, mi, s).GetTime();
-    }
+    std::int64_t WqsimClock() { return WqsimClockOf(Sim()); }
 
     // The most subscriptions a quote connection of wqsim holds.
     int WqsimSubscriptions()
     {
-        Json::Value state;
-        std::istringstream text(Control("/_wqsim/state"));
-        text >> state;
         int most = 0;
-        for (const Json::Value& count : state["data"]["quote"]["subscriptions"])
+        for (const Json::Value& count : WqsimStateOf(Sim())["quote"]["subscriptions"])
             most = std::max(most, count.asInt());
         return most;
     }

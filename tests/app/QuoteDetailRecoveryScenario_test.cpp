@@ -31,6 +31,7 @@
 #include "shell/PageQuote.h"
 #include "tests/app/WqsimDayTicks.h"
 #include "tests/app/WqsimQuoteProbe.h"
+#include "tests/common/PrintedSides.h"
 
 namespace {
 
@@ -226,21 +227,17 @@ protected:
     // the bid inner.
     static std::pair<int, int> OuterInner(const std::vector<Fields>& day)
     {
-        int outer = 0, inner = 0;
+        tickfold::Sides sides;
         long long volume = 0;
         for (const Fields& f : day) {
             const long long v = std::atoll(f[15].c_str());
             const double bid = Num(f, 20), ask = Num(f, 30), last = Num(f, 10);
             if ((bid < 1.0 && ask < 1.0) || v <= volume)
                 continue;
-            const int delta = static_cast<int>(v - volume);
+            sides.Add(tickfold::PrintedSide(last, bid, ask), static_cast<int>(v - volume));
             volume = v;
-            if (last > ask - 1e-4)
-                outer += delta;
-            else if (last < bid + 1e-4)
-                inner += delta;
         }
-        return {outer, inner};
+        return {sides.outer, sides.inner};
     }
     void ExpectSidesOfWqsim(CChartContainer& pane, const char* when)
     {

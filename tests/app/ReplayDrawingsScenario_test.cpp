@@ -3,8 +3,8 @@
 // without the user switching the period to bring them back: the line's
 // colour lies along the line from one of its bars and prices to the other,
 // as the chart's axes place them, and the note's colour inside its box.
+#include "tests/app/DrawingSteps.h"
 #include "tests/app/ReplaySteps.h"
-
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +25,9 @@
 
 namespace {
 
-constexpr COLORREF kLineColour = RGB(255, 128, 0);  // a colour no indicator or bar takes
 constexpr COLORREF kNoteColour = RGB(0, 136, 255);
 
-class ReplayDrawingsScenario : public ReplaySteps {
+class ReplayDrawingsScenario : public DrawingSteps<ReplaySteps> {
 protected:
     std::vector<std::string> WqsimOptions() const override
     {
@@ -114,10 +113,14 @@ protected:
     static std::string MissingDrawings(CCChartCtrl& chart, const ShapeInfo& line, const ShapeInfo& note)
     {
         Place from, to, corner;
-        if (!PixelOf(chart, line.Points[0].Time, line.Points[0].Price, &from) ||
-            !PixelOf(chart, line.Points[1].Time, line.Points[1].Price, &to) ||
-            !PixelOf(chart, note.Points[0].Time, note.Points[0].Price, &corner))
-            return "a drawing's bar is out of view";
+        const char* lost = !PixelOf(chart, line.Points[0].Time, line.Points[0].Price, &from) ? "the line's start"
+                           : !PixelOf(chart, line.Points[1].Time, line.Points[1].Price, &to) ? "the line's end"
+                           : !PixelOf(chart, note.Points[0].Time, note.Points[0].Price, &corner) ? "the note"
+                                                                                                 : nullptr;
+        if (lost)
+            return std::string("a drawing's bar is out of view (") + lost + "; the chart shows " +
+                   std::to_string(chart.Chart()->GetBarCount()) + " of " + std::to_string(chart.HeldBarCount()) +
+                   " bars held)";
         const UiImage image = GrabWindow(chart.Chart()->GetHwnd());
         std::ostringstream missing;
         int inside = 0;
@@ -184,7 +187,10 @@ void ReplayDrawingsScenario::DrawPlayAndStop()
         EXPECT_FALSE(HoldsTheDay(chart)) << "the first load has the day";
         Control("/_wqsim/fault?clear=1");
     }
-    ASSERT_TRUE(WaitUntil([&] { return HoldsTheDay(chart) && !chart.Loading(); }, 60000)) << "the day never came";
+    // (The chart window takes the bars its control holds a moment after the control.)
+    ASSERT_TRUE(WaitUntil([&] {
+        return HoldsTheDay(chart) && !chart.Loading() && chart.Chart()->GetBarCount() == chart.HeldBarCount();
+    }, 60000)) << "the day never came";
     Settle();
 
     // A segment drawn with the mouse in a colour of its own...
@@ -222,14 +228,8 @@ void ReplayDrawingsScenario::DrawPlayAndStop()
 
     // Friday is replayed for a while; the user stops the replay with the
     // market three minutes on, and the chart shows the market again.
-    Control("/_wqsim/clock?hold=0");
     CDlgTimeCenter* bar = nullptr;
-    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
-    ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, "60X"));
-    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
-    const std::int64_t start = bar->m_start;
-    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= start + 300; }, 120000))
-        << "the replay stood still";
+    ASSERT_NO_FATAL_FAILURE(PlayReplayAt60XFor(2026, 12, 11, 300, &bar));
     ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+14:53:10"));
     const std::int64_t stoppedIn = CTime(2026, 12, 14, 14, 53, 0).GetTime();
     ASSERT_TRUE(WaitUntil([&] {
@@ -266,20 +266,6 @@ TEST_F(ReplayDrawingsWithoutTheDayScenario, TheLiveChartDrawsItsLineAndNoteAfter
     DrawPlayAndStop();
 }
 
-}  // namespace
-
-namespace {
-
-// The pixels of the colour in the picture.
-int PixelsOf(const UiImage& image, COLORREF colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            n += image.ColorAt(x, y) == colour;
-    return n;
-}
-
 // A replay of Friday played for a while and paused: a segment dragged from a
 // bar to three slots right of the last replayed bar is shown as it is put
 // down and is hit where it runs. After the replay is stopped the live chart
@@ -289,14 +275,9 @@ TEST_F(ReplayDrawingsScenario, ALineDrawnIntoAPausedReplaysRoomToComeStaysShown)
     CChartContainer& pane = *LoginToTheQuoteList(3);
     ASSERT_TRUE(OpenFirstRowAsOneMinuteChart(pane, 40));
     CCChartCtrl& chart = pane.ChartView->KLineChart;
-    Control("/_wqsim/clock?hold=0");
     CDlgTimeCenter* bar = nullptr;
-    ASSERT_NO_FATAL_FAILURE(PlayReplayOf(2026, 12, 11, &bar));
-    ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, "60X"));
-    ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
+    ASSERT_NO_FATAL_FAILURE(PlayReplayAt60XFor(2026, 12, 11, 600, &bar));
     const std::int64_t start = bar->m_start;
-    ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= start + 600; }, 120000))
-        << "the replay stood still";
     Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPause]->m_rect.CenterPoint());
     ASSERT_EQ(bar->m_state, CDlgTimeCenter::Paused);
     const std::int64_t monday = CTime(2026, 12, 14, 0, 0, 0).GetTime();
@@ -312,46 +293,11 @@ TEST_F(ReplayDrawingsScenario, ALineDrawnIntoAPausedReplaysRoomToComeStaysShown)
     browser->SetVisibleRange(static_cast<int>(held.size()) - 40, static_cast<int>(held.size()) + 4);
     browser->Paint();
 
-    // The last bar's columns, read through the hit test; the point goes
-    // three slots right of it.
-    CWnd* window = ChartWindow(chart);
-    CRect client;
-    window->GetClientRect(&client);
-    const int lastTime = static_cast<int>(held.back().Time);
-    int first = -1, last = -1;
-    for (int x = client.left; x < client.right; ++x) {
-        ChartHitInfo hit;
-        browser->HitTest(&hit, x, client.Height() / 4);
-        if (hit.BarTime == lastTime && hit.BarIndex == static_cast<int>(held.size()) - 1) {
-            first = first < 0 ? x : first;
-            last = x;
-        }
-    }
-    ASSERT_GE(first, 0) << "the last bar is out of view";
-    const int slotWidth = last - first + 1;
-    const CPoint from(client.Width() * 30 / 100, client.Height() * 25 / 100);
-    const CPoint to((first + last) / 2 + 3 * slotWidth, client.Height() * 40 / 100);
-    ASSERT_LT(to.x, client.Width() - 60) << "no room for three slots right of the last bar";
-    browser->DoCommand(9902);  // no snapping: the points land where the pointer is
-    browser->SetShapeDefaults(kLineColour, 2);
-    browser->DoCommand(5);
-    const int before = PixelsOf(GrabWindow(browser->GetHwnd()), kLineColour);
-    uitest::Drag(window, QPoint(from.x, from.y), QPoint(to.x, to.y));
-    ASSERT_TRUE(WaitUntil([&] { return browser->GetShapes(nullptr, 0) == 1 && browser->GetDrawState() == 0; }))
-        << "the drag drew nothing";
-    IKShape* drawn = nullptr;
-    browser->GetShapes(&drawn, 1);
-    ShapeInfo line{};
-    drawn->GetInfo(&line);
-    EXPECT_GT(line.Points[1].Time, lastTime) << "the end lies right of the last replayed bar";
-    uitest::PointerAway();
-    browser->Paint();
-    EXPECT_GT(PixelsOf(GrabWindow(browser->GetHwnd()), kLineColour), before + 50) << "the line is shown";
-    // Right of the last bar, where no bar is hit first, the line is.
-    const int x = last + slotWidth;
-    ChartHitInfo hit;
-    browser->HitTest(&hit, x, from.y + (to.y - from.y) * (x - from.x) / (to.x - from.x));
-    EXPECT_EQ(hit.Kind, 3) << "the line is hit where it runs";
+    // A segment from a bar to three slots right of the last replayed bar.
+    RoomToComeLine drawn;
+    ASSERT_NO_FATAL_FAILURE(DrawIntoTheRoomToCome(browser, 25, 40, [&] { browser->DoCommand(5); }, &drawn));
+    EXPECT_EQ(drawn.lastTime, static_cast<int>(held.back().Time)) << "the chart's last bar is the replay's";
+    const ShapeInfo& line = drawn.line;
 
     ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+14:53:10"));
     ASSERT_TRUE(WaitUntil([&] {
@@ -370,7 +316,7 @@ TEST_F(ReplayDrawingsScenario, ALineDrawnIntoAPausedReplaysRoomToComeStaysShown)
     EXPECT_EQ(static_cast<int>(live[b].Time), line.Points[1].Time) << "the end's slot is a Friday bar";
     chart.Chart()->SetVisibleRange(std::max(0, a - 10), b + 10);
     chart.Chart()->Paint();
-    EXPECT_GT(PixelsOf(GrabWindow(chart.Chart()->GetHwnd()), kLineColour), 50) << "the live chart draws the line";
+    EXPECT_GT(PixelsOf(chart.Chart(), kLineColour), 50) << "the live chart draws the line";
 }
 
 }  // namespace

@@ -171,6 +171,20 @@ protected:
         ASSERT_TRUE(PickFromDroppedList(bar, CDlgTimeCenter::SpeedBoxRect(), caption))
             << "the speed list has no " << caption;
     }
+    // With wqsim's market running, the replay of the day plays at 60X from
+    // its start until its clock is `seconds` past it.
+    void PlayReplayAt60XFor(int year, int month, int day, int seconds, CDlgTimeCenter** played)
+    {
+        Control("/_wqsim/clock?hold=0");
+        CDlgTimeCenter* bar = nullptr;
+        ASSERT_NO_FATAL_FAILURE(PlayReplayOf(year, month, day, &bar));
+        *played = bar;
+        ASSERT_NO_FATAL_FAILURE(ChooseSpeedOf(bar, "60X"));
+        ASSERT_NO_FATAL_FAILURE(WaitForTheReplayToLoad());
+        const std::int64_t start = bar->m_start;
+        ASSERT_TRUE(WaitUntil([&] { return GetTickvault()->GetServerTime(false) >= start + seconds; }, 120000))
+            << "the replay stood still";
+    }
     // The market moves on to marketAt ("2026-12-14+10:46:00") and stands
     // still there; the user stops the replay on the bar.
     void StopReplayWithTheMarketAt(CDlgTimeCenter* bar, const std::string& marketAt)

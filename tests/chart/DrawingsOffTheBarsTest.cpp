@@ -6,12 +6,12 @@
 #include "include/DC_Period.h"
 #include "tests/chart/ChartFixture.h"
 #include "tests/chart/OpenChart.h"
+#include "tests/common/TestProgramDir.h"
 #include "tests/chart/PictureDifference.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -96,20 +96,13 @@ int LastOfAFriday(const std::vector<DC_KData>& bars)
 
 struct DrawingsOffTheBars : ::testing::Test {
     charttest::Market market;
-    std::filesystem::path dir;
+    TestProgramDir programDir;
+    const std::filesystem::path dir{programDir.path()};
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() / ("chart_offbars_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("WQ_PROGRAM_DIR", dir.c_str(), 1);
         market.breed.Sessions = {{210000, 230000, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0},
                                  {133000, 150000, 0, 0}};
         uitest::PointerAway();
-    }
-    void TearDown() override
-    {
-        unsetenv("WQ_PROGRAM_DIR");
-        std::filesystem::remove_all(dir);
     }
     std::string File(int kind, int count) const
     {

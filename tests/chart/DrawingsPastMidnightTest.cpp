@@ -7,11 +7,11 @@
 #include "chart/Shape.h"
 #include "tests/chart/ChartFixture.h"
 #include "tests/chart/OpenChart.h"
+#include "tests/common/TestProgramDir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -82,19 +82,9 @@ const Period kPeriods[] = {{3, 1}, {3, 5}, {3, 15}, {3, 30}, {4, 1}};
 
 struct DrawingsPastMidnight : ::testing::Test {
     charttest::Market market;
-    std::filesystem::path dir;
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() / ("chart_midnight_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("WQ_PROGRAM_DIR", dir.c_str(), 1);
-        uitest::PointerAway();
-    }
-    void TearDown() override
-    {
-        unsetenv("WQ_PROGRAM_DIR");
-        std::filesystem::remove_all(dir);
-    }
+    TestProgramDir programDir;
+    const std::filesystem::path dir{programDir.path()};
+    void SetUp() override { uitest::PointerAway(); }
     void Night(int nightEnd)
     {
         market.breed.Sessions = {{210000, nightEnd * 100, 'P', 0}, {90000, 101500, 0, 0}, {103000, 113000, 0, 0},

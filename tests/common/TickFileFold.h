@@ -46,12 +46,24 @@ inline std::string Gunzipped(const std::string& packed)
     return out;
 }
 
-// The day's ticks of a tick file: field 4 the time, 10 the last price, 15
-// the cumulative volume, 16 the open interest.
-inline std::vector<Tick> ReadTickFile(const std::filesystem::path& file)
+// One line of a tick file: field 4 the time, 10 the last price, 15 the
+// cumulative volume, 16 the open interest, 20 the bid and 30 the offer (the
+// book only where the line reaches that far).
+struct TickLine {
+    std::int64_t time = 0;
+    double last = 0;
+    int volume = 0;
+    int openInterest = 0;
+    bool book = false;
+    double bid = 0;
+    double ask = 0;
+};
+
+// The lines of a packed (gzip) tick file as wqsim writes it, its comma-separated fields read.
+inline std::vector<TickLine> ReadTickLines(const std::string& packed)
 {
-    std::vector<Tick> ticks;
-    std::istringstream lines(Gunzipped(TestProgramDir::ReadFile(file)));
+    std::vector<TickLine> out;
+    std::istringstream lines(Gunzipped(packed));
     std::string line;
     while (std::getline(lines, line)) {
         std::vector<std::string> f;
@@ -60,14 +72,34 @@ inline std::vector<Tick> ReadTickFile(const std::filesystem::path& file)
             f.push_back(part);
         if (f.size() < 17)
             continue;
-        Tick t;
+        TickLine t;
         t.time = std::stoll(f[4]);
-        t.last = static_cast<float>(std::stod(f[10]));
+        t.last = std::stod(f[10]);
         t.volume = std::stoi(f[15]);
         t.openInterest = std::stoi(f[16]);
-        ticks.push_back(t);
+        t.book = f.size() >= 31;
+        if (t.book) {
+            t.bid = std::stod(f[20]);
+            t.ask = std::stod(f[30]);
+        }
+        out.push_back(t);
     }
+    return out;
+}
+
+// The day's ticks of a packed tick file.
+inline std::vector<Tick> ReadTicks(const std::string& packed)
+{
+    std::vector<Tick> ticks;
+    for (const TickLine& line : ReadTickLines(packed))
+        ticks.push_back({line.time, static_cast<float>(line.last), line.volume, line.openInterest});
     return ticks;
+}
+
+// The day's ticks of a tick file as the program caches it.
+inline std::vector<Tick> ReadTickFile(const std::filesystem::path& file)
+{
+    return ReadTicks(TestProgramDir::ReadFile(file));
 }
 
 struct FoldBar {

@@ -539,6 +539,55 @@ TEST(BarSeries, AFirstLoadTakesTheTradesPushedWhileItsHistoryWasOnItsWay)
     }
 }
 
+// A store of copper with its 1-minute series, fed as the quote link feeds
+// it, whose first load came without the day (only Friday's last minute):
+// the reload that brings the day follows.
+struct FirstLoadWithoutTheDay {
+    FakeStore owner{NightAcrossMidnight()};
+    CContractStore store{owner.SeriesContract(), "SHFE cu 2701", nullptr, nullptr};
+    CBarSeries& base = AddSeries(1);
+    const std::vector<DC_KData> history = {Bar(At(2026, 12, 11, 14, 59), 70000, 70000, 100, 20261211)};
+
+    CBarSeries& AddSeries(int minutes)
+    {
+        auto made = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, minutes, 1);
+        CBarSeries& series = *made;
+        store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, minutes, 1), std::move(made));
+        return series;
+    }
+    // A pushed quote of 10:minute:second, its turnover ten a lot.
+    static DC_Quote At10(int minute, int second, int volume)
+    {
+        DC_Quote q = QuoteAt1041(second, volume);
+        q.UpdateTime = At(2026, 12, 14, 10, minute, second);
+        q.Turnover = volume * 10.0f;
+        return q;
+    }
+    void Push(int minute, int second, int volume)
+    {
+        DC_Quote q = At10(minute, second, volume);
+        store.ApplyQuote(&q, false, false);
+    }
+    // The reload that brings the day, its quotes up to 960 lots at
+    // 10:minute:50: Friday's last minute, 900 lots at 10:39 and 60 in the minute.
+    std::vector<DC_KData> Reloaded(int minute) const
+    {
+        return {history[0], Bar(At(2026, 12, 14, 10, 39), 70000, 70000, 900, kDayOf1041),
+                Bar(At(2026, 12, 14, 10, minute), 70000, 70000, 60, kDayOf1041)};
+    }
+    // The first load is delivered: the history without the day; the
+    // quotes pushed from now on are kept for the reload.
+    bool LoadWithoutTheDay()
+    {
+        if (!base.MergeHistory(PERIOD_MINUTE, 1, 1, history.data(), 1))
+            return false;
+        CScopeLock lock(store.DataLock());
+        base.BeginRefill();
+        store.KeepRowsForReloadLocked(base);
+        return true;
+    }
+};
+
 // A chart opened while the market trades whose day's quotes came too late
 // for its history: the series gets the history without the day, and a reload
 // brings the day later. The day's quotes cover 10:40:50; the pushes of
@@ -546,43 +595,22 @@ TEST(BarSeries, AFirstLoadTakesTheTradesPushedWhileItsHistoryWasOnItsWay)
 // had bars. Their trades belong to 10:40, not to the minute of the next push.
 TEST(BarSeries, AReloadAfterAFirstLoadWithoutTheDayTakesThePushesSeenBeforeTheHistory)
 {
-    FakeStore owner(NightAcrossMidnight());
-    CContractStore store(owner.SeriesContract(), "SHFE cu 2701", nullptr, nullptr);
-    auto made = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 1, 1);
-    CBarSeries& series = *made;
-    store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1), std::move(made));
-    auto push = [&store](int minute, int second, int volume) {
-        DC_Quote q = QuoteAt1041(second, volume);
-        q.UpdateTime = At(2026, 12, 14, 10, minute, second);
-        q.Turnover = volume * 10.0f;
-        store.ApplyQuote(&q, false, false);
-    };
-    push(39, 30, 900);
-    push(40, 50, 960);
-    push(40, 55, 975);
-    push(40, 58, 990);
+    FirstLoadWithoutTheDay s;
+    CBarSeries& series = s.base;
+    s.Push(39, 30, 900);
+    s.Push(40, 50, 960);
+    s.Push(40, 55, 975);
+    s.Push(40, 58, 990);
+    ASSERT_TRUE(s.LoadWithoutTheDay());
+    s.Push(41, 3, 1000);
 
-    const int yesterday = 20261211;
-    const std::vector<DC_KData> history = {Bar(At(2026, 12, 11, 14, 59), 70000, 70000, 100, yesterday)};
-    ASSERT_TRUE(series.MergeHistory(PERIOD_MINUTE, 1, 1, history.data(), 1));
+    const DC_Quote covered = FirstLoadWithoutTheDay::At10(40, 50, 960);
+    const std::vector<DC_KData> reloaded = s.Reloaded(40);
     {
-        // As the centre delivers a first load whose day is still to come.
-        CScopeLock lock(store.DataLock());
-        series.BeginRefill();
-        store.KeepRowsForReloadLocked(series);
-    }
-    push(41, 3, 1000);
-
-    DC_Quote covered = QuoteAt1041(0, 960);
-    covered.UpdateTime = At(2026, 12, 14, 10, 40, 50);
-    covered.Turnover = 9600;
-    const std::vector<DC_KData> reloaded = {history[0], Bar(At(2026, 12, 14, 10, 39), 70000, 70000, 900, kDayOf1041),
-                                            Bar(At(2026, 12, 14, 10, 40), 70000, 70000, 60, kDayOf1041)};
-    {
-        CScopeLock lock(store.DataLock());
+        CScopeLock lock(s.store.DataLock());
         ASSERT_TRUE(series.ReplaceHistory(PERIOD_MINUTE, 1, 1, reloaded.data(), 3, true, &covered));
     }
-    push(41, 9, 1004);
+    s.Push(41, 9, 1004);
 
     const std::vector<DC_KData> bars = series.Bars();
     ASSERT_EQ(bars.size(), 4u);
@@ -601,53 +629,32 @@ TEST(BarSeries, AReloadAfterAFirstLoadWithoutTheDayTakesThePushesSeenBeforeTheHi
 // 10:44 the 90 up to 990, from 10:45 on the rest.
 TEST(BarSeries, AFiveMinuteSeriesOpenedDuringItsBasesReloadKeepsThePushesOfTheWait)
 {
-    FakeStore owner(NightAcrossMidnight());
-    CContractStore store(owner.SeriesContract(), "SHFE cu 2701", nullptr, nullptr);
-    auto madeBase = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 1, 1);
-    CBarSeries& base = *madeBase;
-    store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 1, 1), std::move(madeBase));
-    auto push = [&store](int minute, int second, int volume) {
-        DC_Quote q = QuoteAt1041(second, volume);
-        q.UpdateTime = At(2026, 12, 14, 10, minute, second);
-        store.ApplyQuote(&q, false, false);
-    };
-    push(39, 30, 900);
-    push(44, 50, 960);
-    const int yesterday = 20261211;
-    const std::vector<DC_KData> history = {Bar(At(2026, 12, 11, 14, 59), 70000, 70000, 100, yesterday)};
-    ASSERT_TRUE(base.MergeHistory(PERIOD_MINUTE, 1, 1, history.data(), 1));
-    {
-        // A first load without the day: the reload that brings it follows.
-        CScopeLock lock(store.DataLock());
-        base.BeginRefill();
-        store.KeepRowsForReloadLocked(base);
-    }
-    push(44, 55, 975);
-    push(44, 58, 990);
+    FirstLoadWithoutTheDay s;
+    CBarSeries& base = s.base;
+    s.Push(39, 30, 900);
+    s.Push(44, 50, 960);
+    ASSERT_TRUE(s.LoadWithoutTheDay());
+    s.Push(44, 55, 975);
+    s.Push(44, 58, 990);
+    CBarSeries* five = nullptr;
     {
         // As a chart's request makes the series beside its base.
-        CScopeLock lock(store.DataLock());
-        auto madeFive = std::make_unique<CBarSeries>(&owner, PERIOD_MINUTE, 5, 1);
-        CBarSeries& five = *madeFive;
-        store.AddSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 5, 1), std::move(madeFive));
-        five.SetBaseSeries(&base);
-        five.MergeFrom(base);
+        CScopeLock lock(s.store.DataLock());
+        five = &s.AddSeries(5);
+        five->SetBaseSeries(&base);
+        five->MergeFrom(base);
     }
-    auto* five = static_cast<CBarSeries*>(store.FindSeries(CBarSeries::MakeKey(PERIOD_MINUTE, 5, 1)));
-    ASSERT_NE(five, nullptr);
-    push(45, 3, 1000);
+    s.Push(45, 3, 1000);
 
-    DC_Quote covered = QuoteAt1041(0, 960);
-    covered.UpdateTime = At(2026, 12, 14, 10, 44, 50);
-    const std::vector<DC_KData> reloaded = {history[0], Bar(At(2026, 12, 14, 10, 39), 70000, 70000, 900, kDayOf1041),
-                                            Bar(At(2026, 12, 14, 10, 44), 70000, 70000, 60, kDayOf1041)};
+    const DC_Quote covered = FirstLoadWithoutTheDay::At10(44, 50, 960);
+    const std::vector<DC_KData> reloaded = s.Reloaded(44);
     {
         // The reload of the base answers every series of that base.
-        CScopeLock lock(store.DataLock());
+        CScopeLock lock(s.store.DataLock());
         for (CBarSeries* series : {&base, five})
             ASSERT_TRUE(series->ReplaceHistory(PERIOD_MINUTE, 1, 1, reloaded.data(), 3, true, &covered));
     }
-    push(45, 9, 1004);
+    s.Push(45, 9, 1004);
 
     const std::vector<DC_KData> minutes = base.Bars();
     ASSERT_EQ(minutes.size(), 4u);

@@ -8,13 +8,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/app/MarketClock.h"
+#include "tests/common/PrintedSides.h"
 #include "tests/common/TickFileFold.h"
 #include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/WqsimMinuteFile.h"
@@ -27,61 +27,17 @@ using namespace std::chrono_literals;
 constexpr int kMonday = 20261214;
 constexpr const char* kEvening = "2026-12-14 20:56:00";
 
-struct Trade {
-    std::int64_t time = 0;
-    double last = 0;
-    int volume = 0;  // cumulative
-    int tick = 0;
-};
-
-struct ClassifiedDay {
-    std::vector<Trade> trades;
-    int outer = 0;
-    int inner = 0;
-};
-
-// The day's trades of a tick file (field 4 the time, 10 the last price, 15
-// the cumulative volume, 20 the bid, 30 the offer), each on its side.
-ClassifiedDay Classify(const std::string& packed)
+// The day's trades of a tick file: its lines whose cumulative volume grew.
+std::vector<tickfold::TickLine> TradesOf(const std::vector<tickfold::TickLine>& lines)
 {
-    ClassifiedDay day;
-    std::istringstream lines(tickfold::Gunzipped(packed));
-    int previous = 0;
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string part; std::getline(fields, part, ',');)
-            f.push_back(part);
-        if (f.size() < 31 || std::stoi(f[15]) <= previous)
-            continue;
-        Trade t;
-        t.time = std::stoll(f[4]);
-        t.last = std::stod(f[10]);
-        t.volume = std::stoi(f[15]);
-        t.tick = t.volume - previous;
-        previous = t.volume;
-        const double bid = std::stod(f[20]), ask = std::stod(f[30]);
-        if (t.last >= ask - 1e-4)
-            day.outer += t.tick;
-        else if (t.last <= bid + 1e-4)
-            day.inner += t.tick;
-        day.trades.push_back(t);
-    }
-    return day;
+    std::vector<tickfold::TickLine> trades;
+    for (const tickfold::TickLine& line : lines)
+        if (line.book && line.volume > (trades.empty() ? 0 : trades.back().volume))
+            trades.push_back(line);
+    return trades;
 }
 
-class TraceListener : public BarNoticeListener {
-public:
-    void OnTraces(const DC_ContractQuote*) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ++traces;
-        changed.notify_all();
-    }
-    int traces = 0;
-};
-
-class ClosedDayTicks : public DemoCentreSuite<TraceListener> {
+class ClosedDayTicks : public DemoCentreSuite<BarNoticeListener> {
 protected:
     static void SetUpTestSuite() { StartWqsim(31, kEvening); }
     void SetUp() override
@@ -91,13 +47,6 @@ protected:
             SetClock(kEvening, true);
         DemoCentreSuite::SetUp();
     }
-    static std::string TickObject(const DC_Contract& contract)
-    {
-        const std::string month(contract.Month);
-        return std::string("dig/") + contract.Breed->Exchange->Code + "/" + contract.SeriesCode + "/" +
-               month.substr(month.size() - 2) + "/" + std::to_string(kMonday) + ".tick";
-    }
-
     ScopedMarketClock marketClock{kEvening};
 };
 
@@ -122,25 +71,28 @@ TEST_F(ClosedDayTicks, SidesAndTicksOfTheClosedDayAreTheTickFiles)
         }
 
         std::string error;
-        const std::string packed = FetchWqsimHistoryObject(*sim, TickObject(contract), &error);
+        const std::string packed = FetchWqsimHistoryObject(*sim, TickFileObject(contract, kMonday), &error);
         ASSERT_FALSE(packed.empty()) << error;
-        const ClassifiedDay day = Classify(packed);
-        ASSERT_GT(day.trades.size(), 100u);
+        const std::vector<tickfold::TickLine> lines = tickfold::ReadTickLines(packed);
+        const std::vector<tickfold::TickLine> trades = TradesOf(lines);
+        const tickfold::Sides sides = tickfold::PrintedSides(lines);
+        ASSERT_GT(trades.size(), 100u);
         EXPECT_EQ(quote.Quote.TradingDay, kMonday);
-        EXPECT_EQ(quote.Quote.Volume, day.trades.back().volume);
-        EXPECT_EQ(quote.Quote.OuterVolume, day.outer);
-        EXPECT_EQ(quote.Quote.InnerVolume, day.inner);
+        EXPECT_EQ(quote.Quote.Volume, trades.back().volume);
+        EXPECT_EQ(quote.Quote.OuterVolume, sides.outer);
+        EXPECT_EQ(quote.Quote.InnerVolume, sides.inner);
         EXPECT_EQ(quote.Quote.OuterVolume + quote.Quote.InnerVolume, quote.Quote.Volume);
 
         // The newest rows, oldest first, are the day's last trades.
         ASSERT_EQ(rows.size(), 100u);
-        const std::size_t first = day.trades.size() - rows.size();
+        const std::size_t first = trades.size() - rows.size();
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Trade& t = day.trades[first + i];
-            EXPECT_TRUE(rows[i].Time == t.time && rows[i].Volume == t.volume && rows[i].TickVolume == t.tick &&
+            const tickfold::TickLine& t = trades[first + i];
+            const int tick = t.volume - trades[first + i - 1].volume;
+            EXPECT_TRUE(rows[i].Time == t.time && rows[i].Volume == t.volume && rows[i].TickVolume == tick &&
                         std::fabs(rows[i].LastPrice - t.last) < 1e-6 && rows[i].TradingDay == kMonday)
                 << "row " << i << ": " << rows[i].Time << " " << rows[i].LastPrice << " " << rows[i].TickVolume << " "
-                << rows[i].Volume << ", the tick file " << t.time << " " << t.last << " " << t.tick << " "
+                << rows[i].Volume << ", the tick file " << t.time << " " << t.last << " " << tick << " "
                 << t.volume;
         }
     }

@@ -35,7 +35,20 @@ inline std::unique_ptr<CTickvault> StartDemoCentre(const WqsimProcess& sim, cons
     return centre;
 }
 
-// Counts the bar notices and the data resets; waits for a condition on them.
+// wqsim's market trades on into the minute after the centre's clock, two
+// seconds into it, and is held there.
+inline void HoldTheMarketInTheNextMinute(ITickvault& centre, RecordingNotify& listener, const WqsimProcess& sim)
+{
+    const std::int64_t now = centre.GetServerTime(true);
+    const std::int64_t next = now - now % 60 + 60;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (centre.GetServerTime(true) < next + 2 && std::chrono::steady_clock::now() < deadline)
+        listener.Pause(std::chrono::milliseconds(200));
+    ControlWqsim(sim, "/_wqsim/clock?hold=1");
+}
+
+// Counts the bar notices, the data resets and the tick lists handed over;
+// waits for a condition on them.
 class BarNoticeListener : public RecordingNotify {
 public:
     int OnBars(int, const DC_BarsNotice*) override
@@ -51,11 +64,11 @@ public:
         ++dataResets;
         changed.notify_all();
     }
-    template <class Pred>
-    bool Wait(Pred pred, std::chrono::milliseconds bound)
+    void OnTraces(const DC_ContractQuote*) override
     {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, bound, pred);
+        std::lock_guard<std::mutex> guard(lock);
+        ++traces;
+        changed.notify_all();
     }
     int Bars()
     {
@@ -65,6 +78,7 @@ public:
 
     int bars = 0;
     int dataResets = 0;
+    int traces = 0;
 };
 
 // A wqsim suite whose tests log a centre in as the demo user, at a market
@@ -108,20 +122,9 @@ protected:
         centre.reset();
     }
     // What wqsim's control endpoint tells of its state ("clock", "quote", ...).
-    static Json::Value WqsimState()
-    {
-        Json::Value state;
-        std::istringstream text(Control("/_wqsim/state"));
-        text >> state;
-        return state["data"];
-    }
+    static Json::Value WqsimState() { return WqsimStateOf(*sim); }
     // wqsim's market clock as its control endpoint tells it.
-    static std::int64_t WqsimClock()
-    {
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-        std::sscanf(WqsimState()["clock"].asCString(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
-        return At(y, mo, d, h, mi, s);
-    }
+    static std::int64_t WqsimClock() { return WqsimClockOf(*sim); }
     // wqsim's market clock jumps to the time and runs on from there; the
     // program's clock follows. The quote connections skip to it: the trades
     // in between reach a centre in the volume of the next quote.
@@ -139,16 +142,32 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WqsimCentreSuite::SetUp());
-        ASSERT_NO_FATAL_FAILURE(LogInCentre(listener));
+        ASSERT_NO_FATAL_FAILURE(LogInCentre(listener, LoginClock()));
     }
-    // The bars of the contract's period as a chart gets them: asked again
-    // after each notice while the centre loads them; empty when refused.
-    std::vector<DC_KData> ReadBars(const DC_Contract& contract, int type, int count)
+    // The market clock every test's centre logs in at, wqsim's market
+    // running from there; none: wqsim's clock as the test before left it.
+    virtual const char* LoginClock() const { return nullptr; }
+    // Asks pred again every 50 ms until it holds; false when bound passed first.
+    template <class Pred>
+    bool PollFor(Pred pred, std::chrono::steady_clock::duration bound)
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            listener.Pause(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    // The bars of the contract's period as a chart gets them (a chart wants
+    // 400): asked again after each notice while the centre loads them; empty
+    // when refused.
+    std::vector<DC_KData> ReadBars(const DC_Contract& contract, int type, int count, int wanted = 400)
     {
         DC_BarRequest io;
         for (int ask = 0; ask < 60; ++ask) {
             const int seen = listener.Bars();
-            const int answer = centre->RequestBars(&listener, &contract, type, count, &io, 400);
+            const int answer = centre->RequestBars(&listener, &contract, type, count, &io, wanted);
             if (answer == DC_OK)
                 return io.Bars;
             if (answer != DC_ACCEPTED)

@@ -81,29 +81,11 @@ private:
 class GapMinutes : public DemoCentreSuite<BarNoticeListener> {
 protected:
     static void SetUpTestSuite() { StartWqsim(69, "2026-12-14 14:30:50"); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        SetClock("2026-12-14 14:30:50", false);
-        DemoCentreSuite::SetUp();
-    }
+    const char* LoginClock() const override { return "2026-12-14 14:30:50"; }
     void TearDown() override
     {
         gate.Release();
         DemoCentreSuite::TearDown();
-        Control("/_wqsim/fault?clear=1");
-        Control("/_wqsim/clock?hold=0");
-    }
-    template <class Pred>
-    bool PollFor(Pred pred, std::chrono::steady_clock::duration bound)
-    {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            listener.Wait([] { return false; }, 50ms);
-        }
-        return true;
     }
     std::vector<DC_KData> Minutes()
     {
@@ -115,15 +97,9 @@ protected:
     // wqsim's day of the contract so far, folded into minutes by a connection of the test's own.
     std::map<std::int64_t, tickfold::FoldBar> WqsimsMinutes(int* tradingDay, int* volume)
     {
-        const std::string month(copper.Month);
-        const std::string line = std::string(copper.Breed->Exchange->Code) + "|" + copper.SeriesCode + "|" +
-                                 month.substr(month.size() - 2);
-        const WqsimDayTicks day = ReadWqsimDayTicks(sim->Ports().quote, line);
-        std::vector<tickfold::Tick> ticks;
-        for (const std::vector<std::string>& f : day.ticks)
-            ticks.push_back({std::atoll(f[4].c_str()), static_cast<float>(std::atof(f[10].c_str())),
-                             std::atoi(f[15].c_str()), std::atoi(f[16].c_str())});
-        *tradingDay = day.ticks.empty() ? 0 : std::atoi(day.ticks.back()[0].c_str());
+        const WqsimDayTicks day = ReadWqsimDayTicks(sim->Ports().quote, WqsimLineOf(copper));
+        const std::vector<tickfold::Tick> ticks = day.Ticks();
+        *tradingDay = day.TradingDay();
         *volume = ticks.empty() ? 0 : ticks.back().volume;
         return tickfold::Fold(ticks, 1 << 30, 60);
     }

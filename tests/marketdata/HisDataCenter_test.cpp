@@ -398,31 +398,50 @@ TEST_F(HisDataCenterTest, AReloadWhileTheDaysAnswerIsOnTheWayWaitsForItInsteadOf
 // a reload that looks for it before the new ask went out (its quotes come
 // on at once, the ask after the login) waits for the new answer instead of
 // taking a day whose first quote after the outage holds all its trades.
+// The new link's first quote may come before the centre heard of the new
+// link: kept on the old day, it goes with it, and the new answer (made
+// after it) brings it once.
 TEST_F(HisDataCenterTest, AfterANewQuoteLinkTheDayKeptServesNoLoadUntilTheNewAnswer)
 {
-    DC_DayTicks quotes;
-    const std::int64_t t = At(2018, 9, 3, 9, 5);
-    auto live = [&](std::int64_t time, const char* volume) {
-        Lines lines(QuoteText(Tick("20180903", time, "49010", volume)));
-        center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
-    };
-    center->RequestDayQuotes(contract);
-    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
-    live(t + 30, "20");
-    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
-    center->QuoteLinkRenewed();
-    live(t + 600, "90");  // the first quote on the new link
-    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1) << "served the day with the outage missing";
-    center->RequestDayQuotes(contract);  // the reload after the reconnection
-    EXPECT_EQ(host.DayRequestCount(), 2u);
-    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")) + "\n" + QuoteText(Tick("20180903", t + 300, "49010", "60")) +
-             "\n" + QuoteText(Tick("20180903", t + 599, "49010", "85")));
-    live(t + 601, "95");
-    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
-    std::vector<int> volumes;
-    for (const DC_Quote& q : quotes)
-        volumes.push_back(q.Volume);
-    EXPECT_EQ(volumes, (std::vector<int>{10, 60, 85, 90, 95}));
+    for (const bool firstQuoteBeforeTheRenewal : {false, true}) {
+        SCOPED_TRACE(firstQuoteBeforeTheRenewal ? "the new link's first quote before the renewal"
+                                                : "the renewal before the new link's first quote");
+        center.reset();
+        center = std::make_unique<CHisDataCenter>(&host, std::make_unique<FakeObjectStore>());
+        const std::size_t asked = host.DayRequestCount();
+        DC_DayTicks quotes;
+        const std::int64_t t = At(2018, 9, 3, 9, 5);
+        auto live = [&](std::int64_t time, const char* volume) {
+            Lines lines(QuoteText(Tick("20180903", time, "49010", volume)));
+            center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
+        };
+        center->RequestDayQuotes(contract);
+        ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
+        live(t + 30, "20");
+        ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+        if (firstQuoteBeforeTheRenewal)
+            live(t + 600, "90");
+        center->QuoteLinkRenewed();
+        if (!firstQuoteBeforeTheRenewal)
+            live(t + 600, "90");
+        EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1) << "served the day with the outage missing";
+        center->RequestDayQuotes(contract);  // the reload after the reconnection
+        EXPECT_EQ(host.DayRequestCount(), asked + 2);
+        // The answer is made when the server takes the ask up: after the
+        // first quote it pushed on the new link, when that came before the renewal.
+        std::string answer = QuoteText(Tick("20180903", t, "49010", "10")) + "\n" +
+                             QuoteText(Tick("20180903", t + 300, "49010", "60")) + "\n" +
+                             QuoteText(Tick("20180903", t + 599, "49010", "85"));
+        if (firstQuoteBeforeTheRenewal)
+            answer += "\n" + QuoteText(Tick("20180903", t + 600, "49010", "90"));
+        ApplyDay(answer);
+        live(t + 601, "95");
+        ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+        std::vector<int> volumes;
+        for (const DC_Quote& q : quotes)
+            volumes.push_back(q.Volume);
+        EXPECT_EQ(volumes, (std::vector<int>{10, 60, 85, 90, 95}));
+    }
 }
 
 // The first answer comes after the ask was repeated: it is still patched

@@ -52,23 +52,6 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return traces;
     }
-    std::size_t Lost()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return lost.size();
-    }
-    template <class Pred>
-    bool Wait(Pred pred, std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, bound, pred);
-    }
-    // A bounded wait on the listener's own changes, for a condition it does not see.
-    void Pause(std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait_for(guard, bound, [] { return false; });
-    }
 
     int traces = 0;
 };
@@ -126,16 +109,8 @@ protected:
     // centre has wqsim's last quote of the contract.
     void HoldAfterTheNextMinute()
     {
-        const std::int64_t now = centre->GetServerTime(true);
-        const std::int64_t next = now - now % 60 + 60;
-        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
-        while (centre->GetServerTime(true) < next + 2 && std::chrono::steady_clock::now() < deadline)
-            chart.Pause(200ms);
-        Control("/_wqsim/clock?hold=1");
-        DC_Contract copy = copper;
-        const std::string month(copy.Month);
-        const std::string line =
-            std::string(copy.Breed->Exchange->Code) + "|" + copy.SeriesCode + "|" + month.substr(month.size() - 2);
+        HoldTheMarketInTheNextMinute(*centre, chart, *sim);
+        const std::string line = WqsimLineOf(copper);
         const WqsimQuotes last = ReadWqsimQuotes(sim->Ports().quote, {line});
         ASSERT_EQ(last.count(line), 1u) << line;
         heldVolume = std::stoi(last.at(line)[15]);
@@ -146,8 +121,7 @@ protected:
             centre->SubscribeQuote(nullptr, &copper, &quote, 1);
         }
         ASSERT_EQ(quote.Quote.Volume, heldVolume) << line << ": the last pushes did not come";
-        tickObject = std::string("dig/") + copy.Breed->Exchange->Code + "/" + copy.SeriesCode + "/" +
-                     month.substr(month.size() - 2) + "/" + std::to_string(tradingDay) + ".tick";
+        tickObject = TickFileObject(copper, tradingDay);
     }
     // The chart's minutes and the list's ticks against wqsim's tick file of
     // the day (read on the next day, once the file is whole); empty when

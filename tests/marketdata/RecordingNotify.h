@@ -28,6 +28,19 @@ public:
 
     using Entry = std::pair<int, std::string>;
 
+    // Waits until pred holds (asked under the listener's lock after each change).
+    template <class Pred>
+    bool Wait(Pred pred, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, bound, pred);
+    }
+    // A bounded wait on the listener's own changes, for a condition it does not see.
+    void Pause(std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, bound, [] { return false; });
+    }
     // Waits until pred holds for the statuses so far.
     bool WaitStatuses(const std::function<bool(const std::vector<Entry>&)>& pred, std::chrono::milliseconds bound)
     {
@@ -62,6 +75,12 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         return statuses;
+    }
+    // How many losses of the link were told.
+    std::size_t Lost()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return lost.size();
     }
 
     std::mutex lock;

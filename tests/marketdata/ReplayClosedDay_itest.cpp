@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "include/DC_Period.h"
 #include "marketdata/SimRLTServer.h"
 #include "tests/app/MarketClock.h"
+#include "tests/common/PrintedSides.h"
 #include "tests/common/TickFileFold.h"
 #include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/SessionFixtures.h"
@@ -42,47 +42,10 @@ struct Moment {
     bool replay;        // also replay the day to the present
 };
 
-// A tick file's trades, and its day's volume on each side: a trade at the
-// offer or above is outer, at the bid or below inner (field 4 the time, 10
-// the last price, 15 the cumulative volume, 20 the bid, 30 the offer).
+// A tick file's ticks, and its day's volume on each side.
 struct DayFile {
     std::vector<tickfold::Tick> ticks;
-    int outer = 0;
-    int inner = 0;
-};
-
-int SidesOf(const std::string& packed, int* inner)
-{
-    int outer = 0, previous = 0;
-    *inner = 0;
-    std::istringstream lines(tickfold::Gunzipped(packed));
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string part; std::getline(fields, part, ',');)
-            f.push_back(part);
-        if (f.size() < 31 || std::stoi(f[15]) <= previous)
-            continue;
-        const int volume = std::stoi(f[15]);
-        const double last = std::stod(f[10]), bid = std::stod(f[20]), ask = std::stod(f[30]);
-        if (last >= ask - 1e-4)
-            outer += volume - previous;
-        else if (last <= bid + 1e-4)
-            *inner += volume - previous;
-        previous = volume;
-    }
-    return outer;
-}
-
-class DayListener : public BarNoticeListener {
-public:
-    void OnTraces(const DC_ContractQuote*) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ++traces;
-        changed.notify_all();
-    }
-    int traces = 0;
+    tickfold::Sides sides;
 };
 
 void PrintTo(const Moment& moment, std::ostream* out)
@@ -90,7 +53,7 @@ void PrintTo(const Moment& moment, std::ostream* out)
     *out << moment.name << " (" << moment.clock << ", " << moment.breed << ")";
 }
 
-class ClosedDay : public DemoCentreSuite<DayListener> {
+class ClosedDay : public DemoCentreSuite<BarNoticeListener> {
 protected:
     static void SetUpTestSuite() { StartWqsim(37, "2026-12-14 15:30:00"); }
     // The centre logs in at the moment, with the program's clock on the market's.
@@ -107,23 +70,12 @@ protected:
         DemoCentreSuite::TearDown();
     }
 
-    static std::string TickObject(const DC_Contract& contract, int day)
-    {
-        const std::string month(contract.Month);
-        return std::string("dig/") + contract.Breed->Exchange->Code + "/" + contract.SeriesCode + "/" +
-               month.substr(month.size() - 2) + "/" + std::to_string(day) + ".tick";
-    }
     DayFile ReadDayFile(const std::string& object)
     {
         std::string error;
         const std::string packed = FetchWqsimHistoryObject(*sim, object, &error);
         EXPECT_FALSE(packed.empty()) << error;
-        const std::filesystem::path file = std::filesystem::path(dir.path()) / "oracle.tick";
-        std::ofstream(file, std::ios::binary) << packed;
-        DayFile day;
-        day.ticks = tickfold::ReadTickFile(file);
-        day.outer = SidesOf(packed, &day.inner);
-        return day;
+        return {tickfold::ReadTicks(packed), tickfold::PrintedSides(tickfold::ReadTickLines(packed))};
     }
     // Empty when the quotes are the file's ticks, one for one.
     static std::string DifferencesFromTicks(const std::vector<DC_Quote>& quotes,
@@ -147,18 +99,7 @@ protected:
     // wants 400 unless asked for more).
     std::vector<DC_KData> ReadMinutes(const DC_Contract& contract)
     {
-        constexpr int kDayAndMore = 1000;
-        DC_BarRequest io;
-        for (int ask = 0; ask < 60; ++ask) {
-            const int seen = listener.Bars();
-            const int answer = centre->RequestBars(&listener, &contract, PERIOD_MINUTE, 1, &io, kDayAndMore);
-            if (answer == DC_OK)
-                return io.Bars;
-            if (answer != DC_ACCEPTED)
-                break;
-            listener.Wait([&] { return listener.bars > seen; }, kUnanswered);
-        }
-        return {};
+        return ReadBars(contract, PERIOD_MINUTE, 1, 1000);
     }
     bool Busy()
     {
@@ -213,7 +154,7 @@ TEST_P(ClosedDayMoments, TheDaysTicksSidesAndReplayAreTheTickFile)
     ASSERT_NO_FATAL_FAILURE(StartAt(m.clock));
     const DC_Contract contract = ChartedMainContract(*centre, "SHFE", m.breed);
     ASSERT_TRUE(contract.Breed);
-    const DayFile file = ReadDayFile(TickObject(contract, m.day));
+    const DayFile file = ReadDayFile(TickFileObject(contract, m.day));
     const std::vector<tickfold::Tick>& ticks = file.ticks;
     ASSERT_GT(ticks.size(), 100u);
 
@@ -228,8 +169,8 @@ TEST_P(ClosedDayMoments, TheDaysTicksSidesAndReplayAreTheTickFile)
         centre->SubscribeQuote(nullptr, &contract, &quote, 1);
         EXPECT_EQ(quote.Quote.TradingDay, m.day);
         EXPECT_EQ(quote.Quote.Volume, ticks.back().volume);
-        EXPECT_EQ(quote.Quote.OuterVolume, file.outer);
-        EXPECT_EQ(quote.Quote.InnerVolume, file.inner);
+        EXPECT_EQ(quote.Quote.OuterVolume, file.sides.outer);
+        EXPECT_EQ(quote.Quote.InnerVolume, file.sides.inner);
     }
 
     // As the replay charts' bar cache and a bill replay load the day.
@@ -260,7 +201,7 @@ TEST_F(ClosedDay, AMissingTickFileIsToldAndTheDaysAnswerIsPlayed)
     ASSERT_NO_FATAL_FAILURE(StartAt("2026-12-14 15:30:00"));
     const DC_Contract contract = ChartedMainContract(*centre, "SHFE", "CU");
     ASSERT_TRUE(contract.Breed);
-    const std::vector<tickfold::Tick> ticks = ReadDayFile(TickObject(contract, 20261214)).ticks;
+    const std::vector<tickfold::Tick> ticks = ReadDayFile(TickFileObject(contract, 20261214)).ticks;
     ASSERT_FALSE(ticks.empty());
     Control("/_wqsim/fault?store.404=20261214.tick");
 

@@ -47,13 +47,7 @@ protected:
     }
     std::vector<DC_KData> Read(const DC_Contract& contract, int type) { return ReadBars(contract, type, 1); }
     // The name of the contract's tick file of the day.
-    static std::string TickObject(const DC_Contract& contract)
-    {
-        DC_Contract copy = contract;
-        const std::string month(copy.Month);
-        return std::string("dig/") + copy.Breed->Exchange->Code + "/" + copy.SeriesCode + "/" +
-               month.substr(month.size() - 2) + "/" + std::to_string(kMonday) + ".tick";
-    }
+    static std::string TickObject(const DC_Contract& contract) { return TickFileObject(contract, kMonday); }
     // The day's ticks from wqsim's tick file, read once the day has ended.
     std::vector<tickfold::Tick> DayTicks(const std::string& object)
     {

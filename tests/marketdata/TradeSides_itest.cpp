@@ -24,6 +24,7 @@
 #include "marketdata/HisDataTask.h"
 #include "marketdata/RAQutoData.h"
 #include "tests/app/WqsimQuoteProbe.h"
+#include "tests/common/PrintedSides.h"
 #include "tests/common/TickFileFold.h"
 #include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/WqsimMinuteFile.h"
@@ -35,39 +36,26 @@ using namespace std::chrono_literals;
 constexpr auto kUnanswered = 5min;
 constexpr int kMonday = 20261214;
 
-struct Sides {
-    int outer = 0;
-    int inner = 0;
-};
-
 // The sides of the trades of a tick file up to the cumulative volume upTo:
 // those up to seam by the side they printed at, the later ones by the live
-// rule against the line before (fields: 10 last, 15 volume, 20 bid, 30 offer).
-Sides SidesOfTickFile(const std::string& packed, int seam, int upTo)
+// rule against the line before.
+tickfold::Sides SidesOfTickFile(const std::string& packed, int seam, int upTo)
 {
-    Sides s;
-    std::istringstream lines(tickfold::Gunzipped(packed));
+    tickfold::Sides s;
     int previous = 0;
     double previousMid = 0;
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string part; std::getline(fields, part, ',');)
-            f.push_back(part);
-        if (f.size() < 31)
+    for (const tickfold::TickLine& line : tickfold::ReadTickLines(packed)) {
+        if (!line.book)
             continue;
-        const double last = std::stod(f[10]), bid = std::stod(f[20]), ask = std::stod(f[30]);
-        const int volume = std::stoi(f[15]);
+        const double last = line.last, bid = line.bid, ask = line.ask;
+        const int volume = line.volume;
         if (volume > upTo)
             break;
         const double mid = bid > 1e-5 && ask > 1e-6 ? (bid + ask) / 2 : (previousMid ? previousMid : last);
         if (volume > previous) {
             const int lots = volume - previous;
             if (volume <= seam) {
-                if (last >= ask - 1e-4)
-                    s.outer += lots;
-                else if (last <= bid + 1e-4)
-                    s.inner += lots;
+                s.Add(tickfold::PrintedSide(last, bid, ask), lots);
             } else if (mid - previousMid > 1e-5 || (previousMid - mid <= 1e-5 && last - mid > 1e-6)) {
                 s.outer += lots;
             } else if (previousMid - mid > 1e-5 || mid - last > 1e-6) {
@@ -88,17 +76,6 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         ++traces[GetContractKey(contract)];
         changed.notify_all();
-    }
-    template <class Pred>
-    bool Wait(Pred pred, std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, bound, pred);
-    }
-    void Pause(std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait_for(guard, bound, [] { return false; });
     }
     std::map<std::string, int> traces;
 };
@@ -160,33 +137,22 @@ protected:
             ASSERT_TRUE(listener.Wait([&] { return listener.traces[key] > 0; }, kUnanswered)) << key << ": no tick list";
         }
     }
-    // The subscription line of a contract as wqsim's quote server knows it.
-    static std::string LineOf(const DC_Contract& c)
-    {
-        const std::string month(c.Month);
-        return std::string(c.Breed->Exchange->Code) + "|" + c.SeriesCode + "|" + month.substr(month.size() - 2);
-    }
     // The market trades into the next minute and stands still; every
     // contract holds wqsim's last quote. Their volumes by key.
     std::map<std::string, int> HoldAfterTheNextMinute()
     {
-        const std::int64_t now = centre->GetServerTime(true);
-        const std::int64_t next = now - now % 60 + 60;
-        const auto deadline = std::chrono::steady_clock::now() + kUnanswered;
-        while (centre->GetServerTime(true) < next + 2 && std::chrono::steady_clock::now() < deadline)
-            listener.Pause(200ms);
-        Control("/_wqsim/clock?hold=1");
+        HoldTheMarketInTheNextMinute(*centre, listener, *sim);
         std::vector<std::string> lines;
         for (const auto& [key, contract] : opened)
-            lines.push_back(LineOf(contract));
+            lines.push_back(WqsimLineOf(contract));
         const WqsimQuotes last = ReadWqsimQuotes(sim->Ports().quote, lines);
         std::map<std::string, int> volumes;
         for (const auto& [key, contract] : opened) {
-            if (!last.count(LineOf(contract))) {
+            if (!last.count(WqsimLineOf(contract))) {
                 ADD_FAILURE() << key << ": wqsim has no quote";
                 continue;
             }
-            const int volume = std::stoi(last.at(LineOf(contract))[15]);
+            const int volume = std::stoi(last.at(WqsimLineOf(contract))[15]);
             DC_Contract copy = contract;
             DC_ContractQuote quote{};
             for (int i = 0; i < 600 && quote.Quote.Volume != volume; ++i) {
@@ -208,9 +174,7 @@ protected:
             DC_ContractQuote quote{};
             centre->SubscribeQuote(nullptr, &contract, &quote, 1);
             held[key] = quote.Quote;
-            const std::string month(contract.Month);
-            objects[key] = std::string("dig/") + contract.Breed->Exchange->Code + "/" + contract.SeriesCode + "/" +
-                           month.substr(month.size() - 2) + "/" + std::to_string(kMonday) + ".tick";
+            objects[key] = TickFileObject(contract, kMonday);
         }
         CHisDataTask::SetDeliveryHook(nullptr);
         centre->Shutdown();
@@ -225,7 +189,7 @@ protected:
                 out << "no tick file " << object << ": " << error << "\n";
                 continue;
             }
-            const Sides want = SidesOfTickFile(packed, seams[key], volumes.at(key));
+            const tickfold::Sides want = SidesOfTickFile(packed, seams[key], volumes.at(key));
             if (q.OuterVolume + q.InnerVolume != q.Volume || q.OuterVolume != want.outer || q.InnerVolume != want.inner)
                 out << key << ": outer " << q.OuterVolume << " + inner " << q.InnerVolume << " against volume "
                     << q.Volume << "; the tick file up to " << seams[key] << " then live: outer " << want.outer

@@ -1,6 +1,7 @@
-// wqsim's own one-minute file of a contract and calendar month, fetched from
-// its object store with a request the test signs itself and read with
-// nothing of the client's code: the oracle of the minutes a chart holds.
+// wqsim's own one-minute file of a contract and calendar month (and the name
+// of its tick file of a day), fetched from its object store with a request
+// the test signs itself and read with nothing of the client's code: the
+// oracle of the minutes a chart holds.
 #pragma once
 
 #include <openssl/evp.h>
@@ -36,6 +37,14 @@ inline std::string MinuteFileObject(const std::string& exchange, const std::stri
     std::snprintf(name, sizeof name, "dig/%s/%s/%06d/%s_%s_%s.1m", exchange.c_str(), series.c_str(), yyyymm,
                   exchange.c_str(), series.c_str(), mm.c_str());
     return name;
+}
+
+// The day's tick file's object name: dig/EXCH/SERIES/MM/yyyymmdd.tick.
+inline std::string TickFileObject(const DC_Contract& contract, int day)
+{
+    const std::string month(contract.Month);
+    return std::string("dig/") + contract.Breed->Exchange->Code + "/" + contract.SeriesCode + "/" +
+           month.substr(month.size() - 2) + "/" + std::to_string(day) + ".tick";
 }
 
 // An object of wqsim's history bucket as stored (packed); empty when wqsim

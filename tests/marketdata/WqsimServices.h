@@ -2,10 +2,14 @@
 // reaches wqsim's control endpoint.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include "include/DC_Records.h"
 #include "include/ITickvault.h"
@@ -26,6 +30,14 @@ inline void WriteServices(const WqsimProcess& sim, const std::string& programDir
                     {"ObjectStore", "http://" + sim.StoreEndpoint()},
                     {"ConnectTimeoutMs", "2000"},
                     {"RequestTimeoutMs", std::to_string(requestTimeoutMs)}}}});
+}
+
+// The subscription line of a contract as wqsim's quote server knows it (EXCH|SERIES|MM).
+inline std::string WqsimLineOf(const DC_Contract& contract)
+{
+    const std::string month(contract.Month);
+    return std::string(contract.Breed->Exchange->Code) + "|" + contract.SeriesCode + "|" +
+           month.substr(month.size() - 2);
 }
 
 // The demo user's login to the quote service on the port.
@@ -61,6 +73,27 @@ inline std::string ControlWqsim(const WqsimProcess& sim, const std::string& path
     HttpRequest request;
     request.Url = "http://" + sim.WebAddress() + pathAndQuery;
     return HttpGet(request).Body;
+}
+
+// What wqsim's control endpoint tells of its state ("clock", "quote", ...).
+inline Json::Value WqsimStateOf(const WqsimProcess& sim)
+{
+    Json::Value state;
+    std::istringstream text(ControlWqsim(sim, "/_wqsim/state"));
+    text >> state;
+    return state["data"];
+}
+
+// wqsim's market clock as its control endpoint tells it.
+inline std::int64_t WqsimClockOf(const WqsimProcess& sim)
+{
+    std::tm tm{};
+    std::sscanf(WqsimStateOf(sim)["clock"].asCString(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                &tm.tm_hour, &tm.tm_min, &tm.tm_sec);
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
 }
 
 // A test suite that shares one wqsim for all its tests: the suite's

@@ -14,7 +14,23 @@
 
 namespace {
 
-using OrderEntryTest = PanelFixture;
+class OrderEntryTest : public PanelFixture {
+protected:
+    // The panel active on the quote, the user enters its price edit (which
+    // writes the last price there) and types a price over it.
+    void TypeAPriceOverTheLastOne(const char* typed)
+    {
+        OpenOnQuote();
+        ClickAt(panel->CounterPriceRect());
+        host.SetForegroundWindow();
+        ASSERT_TRUE(uitest::WaitUntilActive(panel));
+        SetText(IDC_PRICE_EDIT, "");
+        Item(IDC_PRICE_EDIT)->SetFocus();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return Text(IDC_PRICE_EDIT) == "3500"; }))
+            << "entering wrote no last price";
+        SetText(IDC_PRICE_EDIT, typed);
+    }
+};
 
 TEST_F(OrderEntryTest, ButtonsShowTheBestPricesAndTradeAtTheOppositeSide)
 {
@@ -519,15 +535,8 @@ TEST_F(ReplayDateEntryTest, ATradeInAReplayIsBookedUnderTheNameTheContractListSh
 // the typed price stays, and the order goes at it.
 TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheFocusComesBackFromTheBox)
 {
-    OpenOnQuote();
-    ClickAt(panel->CounterPriceRect());
-    host.SetForegroundWindow();
-    ASSERT_TRUE(uitest::WaitUntilActive(panel));
+    ASSERT_NO_FATAL_FAILURE(TypeAPriceOverTheLastOne("3600"));
     CWnd* price = Item(IDC_PRICE_EDIT);
-    SetText(IDC_PRICE_EDIT, "");
-    price->SetFocus();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return Text(IDC_PRICE_EDIT) == "3500"; })) << "entering wrote no last price";
-    SetText(IDC_PRICE_EDIT, "3600");
 
     CDlgTradePanel::NoticeBox() = [this](const char* text) {
         notices.push_back(text);
@@ -562,15 +571,8 @@ TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheFocusComesBackFromTheBox)
 // to the price edit is no entry, and the typed price stays.
 TEST_F(OrderEntryTest, ATypedPriceStaysWhenTheUserComesBackFromTheMainWindow)
 {
-    OpenOnQuote();
-    ClickAt(panel->CounterPriceRect());
-    host.SetForegroundWindow();
-    ASSERT_TRUE(uitest::WaitUntilActive(panel));
+    ASSERT_NO_FATAL_FAILURE(TypeAPriceOverTheLastOne("3600"));
     CWnd* price = Item(IDC_PRICE_EDIT);
-    SetText(IDC_PRICE_EDIT, "");
-    price->SetFocus();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return Text(IDC_PRICE_EDIT) == "3500"; })) << "entering wrote no last price";
-    SetText(IDC_PRICE_EDIT, "3600");
 
     CWnd mainWindow;
     mainWindow.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, CRect(200, 200, 600, 500), nullptr, 0);
