@@ -477,8 +477,9 @@ TEST_F(FailurePaths, ReplayDailyCandleIsTheReplayDaysTradesUpToTheClock)
         EXPECT_GE(last.Low, whole.Low);
         EXPECT_GE(last.Volume, expected.Volume);
         EXPECT_LE(last.Volume, whole.Volume);
-        if (clock % 60 == 0)  // a few trades at the clock's very second at most
+        if (clock % 60 == 0) {  // a few trades at the clock's very second at most
             EXPECT_LT(last.Volume, whole.Volume);
+        }
         EXPECT_LT(days.Bars[days.Bars.size() - 2].TradingDay, kDay);
     }
     centre->SetReplay(0, 0, 0);
