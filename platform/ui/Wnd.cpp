@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
+#include "platform/ui/X11Minimise.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -617,6 +618,9 @@ BOOL CWnd::ShowWindow(int command)
         m_core->style |= WS_VISIBLE;
     else
         m_core->style &= ~WS_VISIBLE;
+    const bool minimise = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
+    if (!minimise)
+        X11DropPendingMinimise(w);
     switch (command) {
     case SW_HIDE:
         CaptureWindowHidden(m_hWnd);
@@ -627,7 +631,8 @@ BOOL CWnd::ShowWindow(int command)
         break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-        w->showMinimized();
+        if (!X11Minimise(w))
+            w->showMinimized();
         break;
     case SW_RESTORE:
         w->showNormal();
@@ -686,7 +691,7 @@ BOOL CWnd::IsWindowEnabled() const
 BOOL CWnd::IsIconic() const
 {
     QWidget* w = W(this);
-    return w && w->isMinimized();
+    return w && (w->isMinimized() || X11MinimisePending(w));
 }
 
 BOOL CWnd::IsZoomed() const

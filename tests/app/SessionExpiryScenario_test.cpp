@@ -7,7 +7,11 @@
 // history loads.
 #include "tests/app/AppScenario.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstring>
 
@@ -29,6 +33,29 @@
 namespace {
 
 using SessionExpiryScenario = AppScenario;
+
+// Tells when the toolkit has a top-level window on the screen: the first
+// time it is exposed once this watch is made, or at once when it is already.
+class ScreenArrival : public QObject {
+public:
+    explicit ScreenArrival(CWnd* wnd) : m_window(uitest::WidgetOf(wnd)->window()->windowHandle())
+    {
+        m_seen = m_window->isExposed();
+        m_window->installEventFilter(this);
+    }
+    bool Seen() const { return m_seen; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            m_seen = true;
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    bool m_seen = false;
+};
 
 TEST_F(SessionExpiryScenario, ExpiredLoginIsToldAndTheLoginDialogBringsTheHistoryBack)
 {
@@ -94,10 +121,27 @@ TEST_F(SessionExpiryScenario, OnAMinimisedProgramTheMainWindowComesBackBeforeThe
     ASSERT_NE(main, nullptr);
     const bool zoomed = main->IsZoomed() != FALSE;
     const xdesk::XWindow native = xdesk::NativeOf(main);
+    // The user minimises the program the instant its main window appears,
+    // before the program has handled its coming onto the screen (the login
+    // set the focus in it then); the window manager deals with what it was
+    // asked before the program goes on.
+    ScreenArrival arrival(main);
     main->ShowWindow(SW_MINIMIZE);
+    if (xdesk::Running()) {
+        ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager did not answer";
+    }
     ASSERT_TRUE(WaitUntil([&] {
-        return main->IsIconic() && (!xdesk::Running() || xdesk::WmState(native) == xdesk::kIconic);
+        return arrival.Seen() && main->IsIconic() &&
+               (!xdesk::Running() || xdesk::WmState(native) == xdesk::kIconic);
     })) << "the main window did not go down";
+    // What the program asked as the window came onto the screen is dealt
+    // with too: the window stays down.
+    if (xdesk::Running()) {
+        ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager did not answer";
+        EXPECT_EQ(xdesk::WmState(native), xdesk::kIconic) << "the main window came back up by itself";
+    }
+    Settle();
+    ASSERT_TRUE(main->IsIconic()) << "the main window came back up by itself";
 
     Control("/_wqsim/forget-sessions");
     CString told;
@@ -120,9 +164,10 @@ TEST_F(SessionExpiryScenario, OnAMinimisedProgramTheMainWindowComesBackBeforeThe
     EXPECT_FALSE(iconicAtMessage) << "the message rose over a minimised program";
     EXPECT_FALSE(main->IsIconic());
     EXPECT_EQ(main->IsZoomed() != FALSE, zoomed);
-    if (xdesk::Running())
+    if (xdesk::Running()) {
         EXPECT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kNormal; }))
             << "the window manager still holds the main window minimised";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <poll.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -283,6 +286,49 @@ bool Minimise(XWindow window)
 {
     // As a task bar does it: the window manager iconifies the window.
     return QProcess::execute("xdotool", {"windowminimize", "--sync", QString::number(window)}) == 0;
+}
+
+} // namespace xdesk
+
+namespace xdesk {
+
+bool SyncWithManager(int timeoutMs)
+{
+    xcb_connection_t* conn = X().conn;
+    if (!conn)
+        return false;
+    // A window that is never shown: the manager answers a request for its
+    // frame extents by setting them on it, after what it was asked before.
+    static const xcb_window_t probe = [conn] {
+        const xcb_window_t id = xcb_generate_id(conn);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(conn, XCB_COPY_FROM_PARENT, id, X().root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        return id;
+    }();
+    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    xcb_delete_property(conn, probe, extents);
+    SendToManager(probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool answered = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(conn)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                auto* notice = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                answered = answered || (notice->window == probe && notice->atom == extents &&
+                                        notice->state == XCB_PROPERTY_NEW_VALUE);
+            }
+            std::free(event);
+        }
+        if (answered)
+            return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(conn))
+            return false;
+        pollfd fd = {xcb_get_file_descriptor(conn), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count()));
+    }
 }
 
 } // namespace xdesk

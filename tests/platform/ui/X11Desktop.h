@@ -80,5 +80,10 @@ bool Activate(XWindow window);
 // Asks the window manager to minimise the window, as a task bar does
 // (xdotool windowminimize); true once it is iconic.
 bool Minimise(XWindow window);
+// Returns once the window manager has handled every request that reached
+// the server before the call (it answers one more, the frame extents of a
+// window it does not manage, in turn), without running this program's
+// event loop; false when no answer came within the time-out.
+bool SyncWithManager(int timeoutMs = 30000);
 
 } // namespace xdesk
