@@ -14,15 +14,24 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -148,4 +157,84 @@ TEST(SystemDialogText, TheDateFieldsCalendarNamesMonthsAndWeekdaysInChinese)
     host.DestroyWindow();
 }
 
+// The open dialog's detail view names a folder's and a file's type and
+// writes their sizes and modification times in Chinese, as the program's
+// locale has them, whatever the system's locale (the tests run in its C
+// locale); a file picked there is what the dialog answers.
+TEST(SystemDialogText, TheFileDialogsColumnsSpeakChinese)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("sub"));
+    const QString file = dir.filePath(QStringLiteral("a.png"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    {
+        QFile picture(file);
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write(QByteArray(12, 'x'));
+    }
+    // 2026-11-17 09:30:05 in China.
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1794879005);
+    for (const QString& path : {folder, file}) {
+        const timespec times[2] = {{1794879005, 0}, {1794879005, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+    }
+    ASSERT_EQ(QFileInfo(folder).lastModified(), modified);
+
+    CFileDialog dialog(TRUE, "png", nullptr, OFN_HIDEREADONLY, "image Files(*.png)|*.PNG||");
+    const QByteArray initial = QFile::encodeName(dir.path());
+    dialog.m_ofn.lpstrInitialDir = initial.constData();
+    // Each row as the detail view shows it: name, size, type, date.
+    std::map<QString, QStringList> rows;
+    uitest::RunSoon([&] {
+        QDialog* open = nullptr;
+        uitest::PumpUntil([&] {
+            open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return open && open->isVisible();
+        });
+        if (!open)
+            return;
+        auto* view = open->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view) {
+            open->reject();
+            return;
+        }
+        auto readRows = [&] {
+            rows.clear();
+            const QAbstractItemModel* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                QStringList cells;
+                for (int column = 0; column < model->columnCount(root); ++column)
+                    cells << model->index(row, column, root).data().toString();
+                rows[cells.front()] = cells;
+            }
+            return rows.size() == 2 && !rows.begin()->second.value(3).isEmpty() &&
+                   !rows.rbegin()->second.value(3).isEmpty();
+        };
+        uitest::PumpUntil(readRows);
+        // The file is picked from the list as the user does it.
+        const QModelIndexList picture =
+            view->model()->match(view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole, Q(u"a.png"));
+        if (picture.isEmpty()) {
+            open->reject();
+            return;
+        }
+        const QPoint at = view->visualRect(picture.front()).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK) << "the file was not picked from the list";
+    EXPECT_EQ(dialog.GetFileName(), "a.png");
+    ASSERT_EQ(rows.size(), 2u) << "the detail view did not list the folder and the file";
+    // A file's type is its kind's name from the system's catalogue of types.
+    const std::pair<QString, QString> wanted[] = {{Q(u"sub"), Q(u"sub||文件夹|2026/11/17 09:30")},
+                                                  {Q(u"a.png"), Q(u"a.png|12 字节|PNG 图像|2026/11/17 09:30")}};
+    for (const auto& [name, shown] : wanted) {
+        const QString row = rows[name].join(u'|');
+        EXPECT_EQ(row, shown) << row.toStdString();
+    }
+}
+
 }  // namespace
+
