@@ -3,13 +3,18 @@
 // boxes and the file dialog's side panel, as the user reads them.
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/DateTimeCtrl.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FontDialog.h"
+#include "platform/ui/RichEditCtrl.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -18,6 +23,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -33,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -234,6 +241,73 @@ TEST(SystemDialogText, TheFileDialogsColumnsSpeakChinese)
         const QString row = rows[name].join(u'|');
         EXPECT_EQ(row, shown) << row.toStdString();
     }
+}
+
+// The right-click menus of the text fields (a line, several lines, rich
+// text, the date picker) speak Chinese: their commands as the user reads
+// them, shortcuts and mnemonics left out.
+TEST(SystemDialogText, TheTextFieldsRightClickMenusSpeakChinese)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    CEdit line, lines;
+    CRichEditCtrl rich;
+    CDateTimeCtrl date;
+    ASSERT_TRUE(line.Create(WS_VISIBLE | WS_BORDER, CRect(0, 0, 160, 24), &host, 41));
+    ASSERT_TRUE(lines.Create(WS_VISIBLE | ES_MULTILINE, CRect(0, 30, 160, 90), &host, 42));
+    ASSERT_TRUE(rich.Create(WS_VISIBLE, CRect(0, 100, 160, 160), &host, 43));
+    ASSERT_TRUE(date.Create(WS_VISIBLE, CRect(0, 170, 160, 194), &host, 44));
+    line.SetWindowText("123");
+    struct Row {
+        const char* name;
+        CWnd* field;
+        std::vector<QString> wanted;
+    };
+    const Row rows[] = {
+        {"line", &line, {Q(u"撤消"), Q(u"剪切"), Q(u"复制"), Q(u"粘贴"), Q(u"删除"), Q(u"全选")}},
+        {"lines", &lines, {Q(u"撤消"), Q(u"粘贴"), Q(u"全选")}},
+        {"rich text", &rich, {Q(u"撤消"), Q(u"粘贴"), Q(u"全选")}},
+        {"date", &date, {Q(u"全选"), Q(u"升高"), Q(u"降低")}},
+    };
+    const QRegularExpression english(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]{2,}"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* widget = uitest::WidgetOf(row.field);
+        ASSERT_NE(widget, nullptr);
+        // The widget that takes the click: the field itself, or the view
+        // inside a scrolled field.
+        QWidget* target = widget;
+        if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(widget))
+            target = scrolled->viewport();
+        std::vector<QString> shown;
+        bool read = false;
+        uitest::RunSoon([&] {
+            uitest::PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions()) {
+                    QString text = action->text().section(u'\t', 0, 0);
+                    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+                    if (!action->isSeparator() && !text.isEmpty())
+                        shown.push_back(text);
+                }
+                menu->close();
+            }
+            read = true;
+        });
+        const QPoint at = target->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &click);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return read; }));
+        ASSERT_FALSE(shown.empty()) << "no menu showed";
+        QStringList all;
+        for (const QString& text : shown)
+            all << text;
+        for (const QString& text : row.wanted)
+            EXPECT_TRUE(all.contains(text)) << text.toStdString() << " missing from " << all.join(u' ').toStdString();
+        for (const QString& text : shown)
+            EXPECT_FALSE(english.match(text).hasMatch()) << text.toStdString();
+    }
+    host.DestroyWindow();
 }
 
 }  // namespace
