@@ -310,6 +310,26 @@ TEST_F(ContractStoreMapTest, ServerClockIsTakenAgainWhenTheLocalClockJumps)
         if (step.asked)
             EXPECT_EQ(wall.load() - m_host.offset, m_host.serverTime);
     }
+
+    // Set back while the service is down: asked again after each pause
+    // until it answers, not forgotten once the first try failed.
+    const std::int64_t server = m_host.serverTime;
+    m_host.serverTime = 0;
+    wall -= 17;
+    m_now += 2000;
+    m_map.RefreshServerClock();
+    const int failedTries = m_host.fetches;
+    for (DWORD pause : {2000u, 4000u}) {
+        wall += pause / 1000;
+        m_now += pause;
+        m_map.RefreshServerClock();
+    }
+    EXPECT_EQ(m_host.fetches, failedTries + 2);
+    m_host.serverTime = server + 2 + 6;
+    wall += 8;
+    m_now += 8000;
+    m_map.RefreshServerClock();
+    EXPECT_EQ(wall.load() - m_host.offset, m_host.serverTime) << "the answer after the outage was not taken";
     ResetLocalTimeSource();
 }
 
