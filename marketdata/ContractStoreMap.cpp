@@ -1,6 +1,7 @@
 #include "marketdata/ContractStoreMap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/ContractKey.h"
@@ -297,6 +298,20 @@ DWORD CContractStoreMap::ClockRetryDelay() const
     return std::min<DWORD>(kPassMs << doublings, kClockRetryMaxMs);
 }
 
+// The tick count stands still while the machine sleeps and does not follow
+// a clock that is set; the offset taken before either no longer holds.
+bool CContractStoreMap::LocalClockJumped(DWORD tick)
+{
+    const std::int64_t local = GetLocalTime64();
+    const bool seen = m_passSeen;
+    const std::int64_t localMs = (local - m_passLocal) * 1000;
+    const std::int64_t tickMs = static_cast<std::int64_t>(tick - m_passTick);
+    m_passLocal = local;
+    m_passTick = tick;
+    m_passSeen = true;
+    return seen && std::llabs(localMs - tickMs) > kClockJumpMs;
+}
+
 // A time service that fails is asked again after 2, 4, 8, ... up to 60 s, and
 // the log tells only when it goes down and when it is back.
 void CContractStoreMap::RefreshServerClock()
@@ -304,7 +319,11 @@ void CContractStoreMap::RefreshServerClock()
     if (!m_host)
         return;
     const DWORD now = GetTickCount();
-    if (m_clockRefreshed && now - m_lastClockRefresh <= kClockRefreshMs)
+    if (LocalClockJumped(now) && m_clockRefreshed && !m_clockStale) {
+        m_clockStale = true;
+        WriteLog("the local clock moved other than the tick count; the clock offset is taken again");
+    }
+    if (m_clockRefreshed && !m_clockStale && now - m_lastClockRefresh <= kClockRefreshMs)
         return;
     if (m_clockFailures > 0 && now - m_lastClockTry < ClockRetryDelay())
         return;
@@ -322,6 +341,7 @@ void CContractStoreMap::RefreshServerClock()
     m_clockFailures = 0;
     m_host->SetServerTimeOffset(static_cast<int>(GetLocalTime64() - server));
     m_clockRefreshed = true;
+    m_clockStale = false;
     m_lastClockRefresh = GetTickCount();
 }
 

@@ -1,7 +1,8 @@
 // The table of contract stores, found by contract key, and its housekeeping
 // thread: every 2 seconds it releases the server subscription of contracts
 // nobody has listened to for a grace period (60 s live, 3 s in replay), and
-// every 5 minutes it refreshes the centre's server-clock offset.
+// every 5 minutes, and at once after the machine's clock jumped, it refreshes
+// the centre's server-clock offset.
 #pragma once
 
 #include <atomic>
@@ -41,6 +42,10 @@ public:
     static constexpr DWORD kLiveGraceMs = 60000;
     static constexpr DWORD kReplayGraceMs = 3000;
     static constexpr DWORD kClockRefreshMs = 300000;
+    // The machine's clock moving this much more or less than the tick count
+    // between two passes jumped (set, or the machine slept): the offset is
+    // taken again at once. Above a second's rounding of the clock.
+    static constexpr std::int64_t kClockJumpMs = 3000;
     // While the time service fails, the pause before the next try doubles
     // from one pass up to this.
     static constexpr DWORD kClockRetryMaxMs = 60000;
@@ -105,6 +110,9 @@ public:
 
 private:
     void Housekeep();
+    // True when the machine's clock moved other than the tick count since
+    // the last clock refresh's look at them.
+    bool LocalClockJumped(DWORD tick);
 
     std::unique_ptr<CThread> m_thread;
     std::atomic<bool> m_stop{false};
@@ -129,6 +137,12 @@ private:
     IStoreMapHost* m_host;
     bool m_clockRefreshed = false;
     DWORD m_lastClockRefresh = 0;
+    // The offset no longer holds: the machine's clock jumped since it was taken.
+    bool m_clockStale = false;
+    // The machine's clock and the tick count at the last pass.
+    std::int64_t m_passLocal = 0;
+    DWORD m_passTick = 0;
+    bool m_passSeen = false;
     int m_clockFailures = 0;  // tries in a row that the time service failed
     DWORD m_lastClockTry = 0;
     bool m_threadOutlived = false;

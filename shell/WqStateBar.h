@@ -37,6 +37,9 @@ public:
         void OnTitleChange(const char*) override {}
     } m_reloginSink;
 
+    // The market time that the last paint of the bar showed.
+    const CString& ShownClock() const { return m_shownClock; }
+
     // The hooks the bar gives its watch; tests replace parts of them.
     CConnectionWatch::Hooks DefaultHooks();
     // Posted to the bar: a request the user made was refused because the

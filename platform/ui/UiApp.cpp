@@ -5,6 +5,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/ModalCapture.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/ToolkitTextGaps.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -33,26 +34,27 @@ std::vector<std::function<void()>>& ShutdownFunctions()
 // The toolkit's own dialogs (font, colour, files), the texts of its
 // controls and the web pages' menus speak the program's language, Chinese,
 // from the translations that the system installs with the toolkit; without
-// them they stay in English. The program's locale is Chinese (China), so
-// that calendars, date fields and file dialogs name months, weekdays and
-// dates in Chinese whatever the system's locale (the web engine takes its
-// own language from it when it starts). Installed once for each application
+// them they stay in English. What those leave out is answered after them
+// (ToolkitTextGaps). The program's locale is Chinese (China), so that
+// calendars, date fields and file dialogs name months, weekdays and dates
+// in Chinese whatever the system's locale (the web engine takes its own
+// language from it when it starts). Installed once for each application
 // object (they go with it).
 void InstallToolkitTranslation()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    static QPointer<QTranslator> installed[2];
-    const QString catalogs[2] = {QStringLiteral("qtbase_zh_CN"), QStringLiteral("qtwebengine_zh_CN")};
-    for (int i = 0; i < 2; ++i) {
-        if (installed[i])
-            continue;
+    static QPointer<QTranslator> gaps;
+    if (gaps)
+        return;
+    // The translator installed last is asked first.
+    gaps = new ToolkitTextGaps(qApp);
+    QCoreApplication::installTranslator(gaps);
+    for (const char* catalog : {"qtbase_zh_CN", "qtwebengine_zh_CN"}) {
         auto* translator = new QTranslator(qApp);
-        if (translator->load(catalogs[i], QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        if (translator->load(QLatin1String(catalog), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(translator);
-            installed[i] = translator;
-        } else {
+        else
             delete translator;
-        }
     }
 }
 }

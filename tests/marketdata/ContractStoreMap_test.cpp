@@ -237,7 +237,8 @@ TEST_F(ContractStoreMapTest, ResubscribeAndCollectOnlyListenedContracts)
 
 TEST_F(ContractStoreMapTest, ServerClockIsRefreshedEveryFiveMinutes)
 {
-    SetLocalTimeSource([] { return 1000000; });
+    // The machine's clock runs with the tick count.
+    SetLocalTimeSource([this] { return 1000000 + static_cast<LONGLONG>(m_now.load() / 1000); });
     m_map.RefreshServerClock();
     EXPECT_EQ(m_host.fetches, 1);
     EXPECT_EQ(m_host.offset, 0) << "a failed fetch keeps the offset";
@@ -258,7 +259,7 @@ TEST_F(ContractStoreMapTest, ServerClockIsRefreshedEveryFiveMinutes)
     }
     m_now = m_now + 60000;
 
-    m_host.serverTime = 999970;
+    m_host.serverTime = GetLocalTime64() - 30;
     m_map.RefreshServerClock();
     EXPECT_EQ(m_host.offset, 30);
     const int afterSuccess = m_host.fetches;
@@ -268,6 +269,67 @@ TEST_F(ContractStoreMapTest, ServerClockIsRefreshedEveryFiveMinutes)
     m_now = m_now + 1;
     m_map.RefreshServerClock();
     EXPECT_EQ(m_host.fetches, afterSuccess + 1);
+    ResetLocalTimeSource();
+}
+
+// The machine's own clock moved other than time passed (set back or on, or
+// a machine woken from sleep, whose tick count stood still meanwhile): the
+// offset is taken again at the next pass, not up to five minutes later, so
+// that the server time stays the service's. A second's rounding of the
+// clock asks nothing.
+TEST_F(ContractStoreMapTest, ServerClockIsTakenAgainWhenTheLocalClockJumps)
+{
+    std::atomic<std::int64_t> wall{1000000};
+    SetLocalTimeSource([&] { return wall.load(); });
+    m_host.serverTime = 999970;
+    m_map.RefreshServerClock();
+    ASSERT_EQ(m_host.offset, 30);
+    struct Step {
+        const char* name;
+        std::int64_t wallSeconds;    // how the machine's clock moved
+        DWORD tickMs;                // how the tick count moved
+        std::int64_t serverSeconds;  // how the service's clock moved
+        bool asked;
+    };
+    const Step steps[] = {
+        {"a pass", 2, 2000, 2, false},
+        {"a second's rounding", 3, 2000, 2, false},
+        {"the clock set back 19 s", 2 - 19, 2000, 2, true},
+        {"a pass after it", 2, 2000, 2, false},
+        {"the clock set on 19 s", 2 + 19, 2000, 2, true},
+        {"woken after 21 minutes asleep, the clock 19 s slow", 21 * 60 - 19, 2000, 21 * 60, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = m_host.fetches;
+        wall += step.wallSeconds;
+        m_now += step.tickMs;
+        m_host.serverTime += step.serverSeconds;
+        m_map.RefreshServerClock();
+        EXPECT_EQ(m_host.fetches - before, step.asked ? 1 : 0);
+        if (step.asked)
+            EXPECT_EQ(wall.load() - m_host.offset, m_host.serverTime);
+    }
+
+    // Set back while the service is down: asked again after each pause
+    // until it answers, not forgotten once the first try failed.
+    const std::int64_t server = m_host.serverTime;
+    m_host.serverTime = 0;
+    wall -= 17;
+    m_now += 2000;
+    m_map.RefreshServerClock();
+    const int failedTries = m_host.fetches;
+    for (DWORD pause : {2000u, 4000u}) {
+        wall += pause / 1000;
+        m_now += pause;
+        m_map.RefreshServerClock();
+    }
+    EXPECT_EQ(m_host.fetches, failedTries + 2);
+    m_host.serverTime = server + 2 + 6;
+    wall += 8;
+    m_now += 8000;
+    m_map.RefreshServerClock();
+    EXPECT_EQ(wall.load() - m_host.offset, m_host.serverTime) << "the answer after the outage was not taken";
     ResetLocalTimeSource();
 }
 

@@ -2,6 +2,12 @@
 // its broadcast, the parameter editor and the weekday steps of the one-day chart.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
 #include "platform/base/CTime.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Static.h"
@@ -98,6 +104,35 @@ TEST(ChartDialogs, TimeLocatorRemembersAndBroadcasts)
     EXPECT_EQ(again.ChosenTime(), t);
     again.DestroyWindow();
     ChartCmdNotifySet().clear();
+}
+
+// The time locator's date picker drops its calendar with the month and the
+// weekdays named in Chinese, as the user reads them.
+TEST(ChartDialogs, TimeLocatorsCalendarSpeaksChinese)
+{
+    CDlgSelTime dialog;
+    dialog.Time = CTime(2026, 11, 17, 10, 0, 0).GetTime();
+    ASSERT_TRUE(dialog.Create(IDD_SEL_TIME, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    auto* date = qobject_cast<QDateTimeEdit*>(uitest::WidgetOf(dialog.GetDlgItem(IDC_SEL_DATE)));
+    if (!date)
+        date = uitest::WidgetOf(dialog.GetDlgItem(IDC_SEL_DATE))->findChild<QDateTimeEdit*>();
+    ASSERT_NE(date, nullptr);
+    // A click on the picker's arrow.
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+    QCalendarWidget* calendar = date->calendarWidget();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return calendar->isVisible(); })) << "the calendar did not drop";
+    const auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QString::fromUtf16(u"十一月"));
+    const auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    QStringList header;
+    for (int column = 0; column < days->model()->columnCount(); ++column)
+        header << days->model()->index(0, column).data().toString();
+    EXPECT_EQ(header.join(u' '), QString::fromUtf16(u"周日 周一 周二 周三 周四 周五 周六")) << header.join(u' ').toStdString();
+    calendar->window()->hide();
+    dialog.DestroyWindow();
 }
 
 TEST(ChartDialogs, ParameterEditorShowsOneRowAParameter)
