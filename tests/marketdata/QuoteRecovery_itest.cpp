@@ -148,10 +148,40 @@ protected:
         const bool loaded = centre->GetTraces(listener.get(), &rows, &tickList) == 0;
         ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, kAnswered))
             << "no quote came for " << listener->Unquoted(before, contracts);
-        if (!loaded) {
-            ASSERT_TRUE(listener->WaitTracesAbove(traces, kAnswered)) << "the tick list of " << tickList.Key
-                                                                      << " never came";
+        ASSERT_TRUE(WaitWholeTickList(loaded ? -1 : traces)) << "the tick list of " << tickList.Key
+                                                             << " never held the whole day";
+    }
+    // Waits until the tick list holds every trade of the day up to the
+    // contract's quote, the notice of a load after `traces` first (none with
+    // -1). A load that ran out of time (the day's answer late on a busy
+    // machine) is told too, with what the list held; the centre asks again
+    // on its next pass.
+    bool WaitWholeTickList(int traces)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + kAnswered;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+            if (traces >= 0 && (left.count() <= 0 || !listener->WaitTracesAbove(traces, left)))
+                return false;
+            traces = listener->Traces();
+            CContractStore* store = centre->FindStore(tickList);
+            const DC_Quote quote = store->QuoteCopy().Quote;
+            if (HoldsTheDay(store->RowsCopy(), quote))
+                return true;
         }
+    }
+    // Every trade from the day's first on, each row's cumulative volume that
+    // of the row before and its own trade, up to the quote read before them.
+    static bool HoldsTheDay(const std::vector<DC_TraceData>& rows, const DC_Quote& quote)
+    {
+        std::int64_t volume = 0;
+        for (const DC_TraceData& row : rows) {
+            if (row.Volume != volume + row.TickVolume)
+                return false;
+            volume = row.Volume;
+        }
+        return !rows.empty() && volume >= quote.Volume;
     }
     ShownQuotes Shown()
     {
@@ -191,8 +221,7 @@ protected:
         ASSERT_TRUE(listener->ReconnectUntilReady(*centre, kAnswered)) << "the link never came back";
         ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, kAnswered))
             << "no quote came again for " << listener->Unquoted(before, contracts);
-        ASSERT_TRUE(listener->WaitTracesAbove(traces, kAnswered)) << "the tick list of " << tickList.Key
-                                                                  << " was not loaded again";
+        ASSERT_TRUE(WaitWholeTickList(traces)) << "the tick list of " << tickList.Key << " was not loaded again whole";
     }
 
     std::unique_ptr<QuoteCounter> listener;
