@@ -115,8 +115,17 @@ void CHisDataTask::Attach(IHisTaskHost* host, CHisDataCenter* data)
 {
     if (m_started)
         return;
+    // What a centre that shut down still asked for (a late thread of it, after
+    // the stop) is not this centre's to run.
+    DropQueued();
     m_host = host;
     m_data = data;
+}
+
+void CHisDataTask::DropQueued()
+{
+    CScopeLock lock(m_lock);
+    m_queue.clear();
 }
 
 bool CHisDataTask::Start()
@@ -149,6 +158,10 @@ void CHisDataTask::Stop()
         m_started = false;
         m_stop = false;
     }
+    // The requests still queued go with the centre that stops: the next
+    // centre of the process would run them with contracts that point into
+    // the model of this one, and answer stores and listeners that are gone.
+    DropQueued();
     if (m_data)
         m_data->Stop();
 }

@@ -97,14 +97,15 @@ public:
     CHisDataTask(const CHisDataTask&) = delete;
     CHisDataTask& operator=(const CHisDataTask&) = delete;
 
-    // Wires the centre in, before Start.
+    // Wires the centre in, before Start; requests queued before are dropped.
     void Attach(IHisTaskHost* host, CHisDataCenter* data);
 
     // Starts the downloader once, then the worker. False when the first
     // authorisation failed (or the network could not start); true at once
     // when already started.
     bool Start();
-    // Ends the worker, stops the downloader and empties today's quote cache.
+    // Ends the worker, drops the requests still queued, stops the downloader
+    // and empties today's quote cache.
     void Stop();
 
     // Loads a contract's tick list of the day. With refill, for a store that
@@ -139,6 +140,7 @@ public:
 private:
     void Queue(Request request);
     void QueueAgain(Request request);
+    void DropQueued();
     void WorkerLoop();
     void RunQueue();
     void RemoveRequest(int id);

@@ -423,6 +423,7 @@ void CDlgTimeCenter::OnLButtonDown(UINT, CPoint point)
     }
     m_dragging = true;
     m_dragOffset = point;
+    GetWindowRect(&m_dragRect);
     SetCapture();
 }
 
@@ -482,7 +483,8 @@ void CDlgTimeCenter::OnMouseMove(UINT, CPoint point)
         ClientToScreen(&screen);
         CRect window;
         GetWindowRect(&window);
-        MoveWindow(screen.x - m_dragOffset.x, screen.y - m_dragOffset.y, window.Width(), window.Height(), TRUE);
+        m_dragRect = CRect(CPoint(screen.x - m_dragOffset.x, screen.y - m_dragOffset.y), window.Size());
+        MoveWindow(&m_dragRect, TRUE);
         return;
     }
     for (auto& button : m_buttons)
@@ -516,10 +518,9 @@ void CDlgTimeCenter::ReportDocking()
     CRect dock;
     if (!GetSafeHwnd() || !GetReplayShell()->GetReplayBarDock(&dock))
         return;
-    CRect bar, inside;
-    GetWindowRect(&bar);
-    inside.IntersectRect(&bar, &dock);
-    GetReplayShell()->OnReplayBarDocked(inside == bar);
+    CRect inside;
+    inside.IntersectRect(&m_dragRect, &dock);
+    GetReplayShell()->OnReplayBarDocked(inside == m_dragRect);
 }
 
 BOOL CDlgTimeCenter::PreTranslateMessage(MSG* msg)

@@ -89,7 +89,8 @@ private:
     void StopClock();
     void OnSpeedBoxClick();
     void OnTimeBoxClick();
-    // After a drag: tells the shell whether the bar still sits in its dock.
+    // After a drag: tells the shell whether the bar, where the drag put it,
+    // still sits in its dock.
     void ReportDocking();
     bool ConfirmStop();
     void Draw(CDC* dc);
@@ -103,6 +104,9 @@ private:
     std::atomic<bool> m_stopClock{false};
     bool m_dragging = false;
     CPoint m_dragOffset;
+    // Where the drag put the bar. The window's own rectangle may for a moment
+    // say where it lay before: a busy window manager tells its places late.
+    CRect m_dragRect;
     CPoint m_hoverPoint{-1, -1};
     // Drawn with per-pixel alpha: nothing but what the bar draws shows.
     bool m_perPixelAlpha = false;

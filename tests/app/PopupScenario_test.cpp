@@ -267,6 +267,15 @@ TEST_F(PopupScenario, ReplayBarDraggedOutOfItsStripGivesTheStripBackToThePage)
     // Between the quote page and the status bar: the bar's strip, or nothing.
     auto strip = [&] { return ScreenRect(&MainView().m_stateBar).top - ScreenRect(page).bottom; };
     ASSERT_TRUE(WaitUntil([&] { return strip() == 60; })) << "no strip for the bar: " << strip();
+    const xdesk::XWindow native = xdesk::NativeOf(bar);
+    if (xdesk::Running()) {
+        // The user presses on the bar where it shows.
+        ASSERT_TRUE(WaitUntil([&] {
+            CPoint shown(-1, -1);
+            return xdesk::Viewable(native) && xdesk::ScreenOrigin(native, &shown.x, &shown.y) &&
+                   shown == ScreenRect(bar).TopLeft();
+        })) << "the bar is not on the screen where the program has it";
+    }
     const CRect docked = ScreenRect(bar);
     // The status text's place is no control: a press there drags the bar.
     const CPoint grip(100, 30);
@@ -276,6 +285,9 @@ TEST_F(PopupScenario, ReplayBarDraggedOutOfItsStripGivesTheStripBackToThePage)
         ASSERT_TRUE(xdesk::MoveTo(from.x - 100, from.y - 150));
         ASSERT_TRUE(xdesk::MoveTo(from.x - 200, from.y - 300));
         ASSERT_TRUE(WaitUntil([&] { return ScreenRect(bar).top <= docked.top - 250; })) << "the bar did not follow";
+        // A busy window manager tells the bar late where it lay before the
+        // drag: that notice comes just before the release.
+        ASSERT_TRUE(xdesk::SendPlaceNotice(native, docked.left, docked.top, docked.Width(), docked.Height()));
         ASSERT_TRUE(xdesk::Release());
     } else {
         uitest::MousePress(bar, QPoint(grip.x, grip.y));

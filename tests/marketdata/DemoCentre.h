@@ -105,13 +105,14 @@ protected:
     // with a clock, wqsim's market is set there first (held still, or
     // running from it). A centre before is shut down first: leaving, it
     // unhooks the process-wide quote session from whichever centre is there.
-    void LogInCentre(RecordingNotify& listener, const char* clock = nullptr, bool hold = false)
+    void LogInCentre(RecordingNotify& listener, const char* clock = nullptr, bool hold = false,
+                     std::chrono::milliseconds bound = kUnanswered)
     {
         StopCentre();
         if (clock)
             SetClock(clock, hold);
         centre = StartDemoCentre(*sim, dir.path(), listener);
-        ASSERT_TRUE(listener.WaitLoginEnd(kUnanswered)) << "the login never ended";
+        ASSERT_TRUE(listener.WaitLoginEnd(bound)) << "the login never ended";
         const RecordingNotify::Entry last = listener.Statuses().back();
         ASSERT_EQ(last.first, DC_STATUS_READY) << last.second;
     }

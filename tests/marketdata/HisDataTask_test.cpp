@@ -22,8 +22,9 @@ class FakeTaskHost : public IHisTaskHost {
 public:
     bool IsStopping() override { return false; }
     std::int64_t ServerTime() override { return now; }
-    bool ReadSnapshot(const DC_Contract&, DC_Quote* out) override
+    bool ReadSnapshot(const DC_Contract& contract, DC_Quote* out) override
     {
+        Record([&] { snapshotsRead.push_back(contract.Key); });
         *out = snapshot;
         return snapshot.UpdateTime != 0;
     }
@@ -79,7 +80,7 @@ public:
     std::vector<TickDelivery> ticks;
     std::vector<ByDate> byDate;
     std::vector<std::pair<std::string, IDataCenterNotify*>> events;
-    std::vector<std::string> daysMissing, retries;
+    std::vector<std::string> daysMissing, retries, snapshotsRead;
     std::atomic<std::int64_t> now{0};
     DC_Quote snapshot;
 
@@ -316,6 +317,40 @@ TEST_F(HisDataTaskTest, StopBeforeAnyWorkerRanLeavesTheTaskStartable)
     fresh.QueueBars(contract, 5, 1, 2, 0, false);
     ExpectTheDayFilesBar();
     fresh.Stop();
+}
+
+TEST_F(HisDataTaskTest, RequestsLeftByACentreThatShutDownAreNotRunForTheNext)
+{
+    // A tick list waits for the day's quotes as its centre shuts down, or a
+    // late thread of that centre asks for one after the task stopped. The
+    // next centre of the process wires in a host of its own: the request's
+    // contract points into the model of the centre that is gone.
+    for (const bool queuedAfterStop : {false, true}) {
+        SCOPED_TRACE(queuedAfterStop ? "queued after the stop" : "waiting at the stop");
+        if (!queuedAfterStop) {
+            task->QueueTicks(contract);
+            LetTheWorkerPass();
+        }
+        task->Stop();
+        if (queuedAfterStop)
+            task->QueueTicks(contract);
+        FakeTaskHost next;
+        next.now = host.now.load();
+        task->Attach(&next, data.get());
+        AttachTheDayFileAnew();
+        ASSERT_TRUE(task->Start());
+        // A request of the next centre's own is answered in a pass of the
+        // worker that would have taken up the one left before it.
+        auto* listener = reinterpret_cast<IDataCenterNotify*>(0x1234);
+        task->RequestBarsByDate(listener, &contract, 20180831, 2, 5, 1);
+        const bool answered = next.WaitFor([&] { return !next.byDate.empty(); });
+        task->Stop();  // before the host goes
+        ASSERT_TRUE(answered);
+        std::lock_guard<std::mutex> guard(next.lock);
+        EXPECT_TRUE(next.snapshotsRead.empty()) << "the next centre was asked for the quote of a request left to it";
+        EXPECT_TRUE(next.ticks.empty());
+        EXPECT_TRUE(next.retries.empty());
+    }
 }
 
 TEST_F(HisDataTaskTest, RequestThatCannotCompleteExpiresAfterFifteenSeconds)

@@ -68,6 +68,18 @@ public:
             return true;
         });
     }
+    // The contracts named that had no quote more than in `before`.
+    std::string Unquoted(const std::map<std::string, int>& before, const std::vector<DC_Contract>& contracts)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::string keys;
+        for (const DC_Contract& c : contracts) {
+            auto was = before.find(c.Key);
+            if (quotes[c.Key] <= (was == before.end() ? 0 : was->second))
+                keys += std::string(keys.empty() ? "" : ", ") + c.Key;
+        }
+        return keys;
+    }
     bool WaitTracesAbove(int count, std::chrono::milliseconds bound)
     {
         std::unique_lock<std::mutex> guard(lock);
@@ -100,13 +112,18 @@ using ShownQuotes = std::map<std::string, ShownQuote>;
 
 class QuoteRecovery : public WqsimCentreSuite {
 protected:
+    // Each answer the pages wait for is owed long before this, however busy
+    // the machine; well inside the suite's time-out for a test, so that one
+    // that never comes ends the test with what was waited for.
+    static constexpr std::chrono::minutes kAnswered{2};
+
     static void SetUpTestSuite() { StartWqsim(23, "2026-12-14 10:40:00"); }
     // A centre logged in afresh, with a listener of its own.
     void StartCentre()
     {
         StopCentre();
         listener = std::make_unique<QuoteCounter>();
-        ASSERT_NO_FATAL_FAILURE(LogInCentre(*listener));
+        ASSERT_NO_FATAL_FAILURE(LogInCentre(*listener, nullptr, false, kAnswered));
     }
     // The main contracts as the quote table shows them, one of them with its
     // tick list open; waits until each has its quote and the list its rows.
@@ -129,10 +146,42 @@ protected:
         }
         std::vector<DC_TraceData> rows;
         const bool loaded = centre->GetTraces(listener.get(), &rows, &tickList) == 0;
-        ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, kUnanswered)) << "not every contract had its quote";
-        if (!loaded) {
-            ASSERT_TRUE(listener->WaitTracesAbove(traces, kUnanswered)) << "the tick list never came";
+        ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, kAnswered))
+            << "no quote came for " << listener->Unquoted(before, contracts);
+        ASSERT_TRUE(WaitWholeTickList(loaded ? -1 : traces)) << "the tick list of " << tickList.Key
+                                                             << " never held the whole day";
+    }
+    // Waits until the tick list holds every trade of the day up to the
+    // contract's quote, the notice of a load after `traces` first (none with
+    // -1). A load that ran out of time (the day's answer late on a busy
+    // machine) is told too, with what the list held; the centre asks again
+    // on its next pass.
+    bool WaitWholeTickList(int traces)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + kAnswered;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+            if (traces >= 0 && (left.count() <= 0 || !listener->WaitTracesAbove(traces, left)))
+                return false;
+            traces = listener->Traces();
+            CContractStore* store = centre->FindStore(tickList);
+            const DC_Quote quote = store->QuoteCopy().Quote;
+            if (HoldsTheDay(store->RowsCopy(), quote))
+                return true;
         }
+    }
+    // Every trade from the day's first on, each row's cumulative volume that
+    // of the row before and its own trade, up to the quote read before them.
+    static bool HoldsTheDay(const std::vector<DC_TraceData>& rows, const DC_Quote& quote)
+    {
+        std::int64_t volume = 0;
+        for (const DC_TraceData& row : rows) {
+            if (row.Volume != volume + row.TickVolume)
+                return false;
+            volume = row.Volume;
+        }
+        return !rows.empty() && volume >= quote.Volume;
     }
     ShownQuotes Shown()
     {
@@ -157,21 +206,22 @@ protected:
         return Shown();
     }
     // The link drops; then the market clock is set to `at` and held there
-    // before the link comes back.
+    // before the link comes back. The link is tried again as the program's
+    // status bar does it: a try that a busy server does not take up in time
+    // is followed by another.
     void LoseLinkUntil(const std::string& at)
     {
         Control("/_wqsim/fault?quote.unreachable=1");
-        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, kUnanswered));
+        ASSERT_TRUE(listener->WaitStatuses([&](const auto&) { return !listener->lost.empty(); }, kAnswered))
+            << "the lost link was never told";
         SetClock(at, true);
         Control("/_wqsim/fault?clear=1");
         const std::map<std::string, int> before = listener->Quotes();
         const int traces = listener->Traces();
-        const std::size_t statuses = listener->Statuses().size();
-        centre->Reconnect();
-        ASSERT_TRUE(listener->WaitStatuses(
-            [&](const auto& s) { return s.size() > statuses && s.back().first == DC_STATUS_READY; }, kUnanswered));
-        ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, kUnanswered)) << "not every contract was quoted again";
-        ASSERT_TRUE(listener->WaitTracesAbove(traces, kUnanswered)) << "the tick list was not loaded again";
+        ASSERT_TRUE(listener->ReconnectUntilReady(*centre, kAnswered)) << "the link never came back";
+        ASSERT_TRUE(listener->WaitQuotesAfter(before, contracts, kAnswered))
+            << "no quote came again for " << listener->Unquoted(before, contracts);
+        ASSERT_TRUE(WaitWholeTickList(traces)) << "the tick list of " << tickList.Key << " was not loaded again whole";
     }
 
     std::unique_ptr<QuoteCounter> listener;

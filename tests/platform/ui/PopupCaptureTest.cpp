@@ -184,13 +184,19 @@ TEST_F(PopupCapture, AfterTheBossKeyHidAndShowedItAClickOutsideStillClosesThePop
 }
 
 // The window manager puts the pop-up on the screen only after several
-// seconds (here: the pop-up is taken off the screen as it shows, and back
-// six seconds later); it still gets the pointer once it is there.
+// seconds (here: the pop-up is taken off the screen once the window manager
+// has put it there, and back six seconds later); it still gets the pointer
+// once it is there again.
 TEST_F(PopupCapture, APopupTheWindowManagerShowsLateStillGetsThePointer)
 {
     Picker picker(CPoint(300, 200));
     const INT_PTR answer = Run(picker, [&] {
-        ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::NativeOf(&picker) != 0; }, 10000));
+        // Taken off before the window manager took up its showing, the
+        // pop-up would come up all the same once it did.
+        ASSERT_TRUE(uitest::PumpUntil([&] {
+            const xdesk::XWindow native = xdesk::NativeOf(&picker);
+            return native && xdesk::Viewable(native) && xdesk::WmState(native) == xdesk::kNormal;
+        }, 10000)) << "the window manager never put the pop-up on the screen";
         const QString id = QString::number(xdesk::NativeOf(&picker));
         ASSERT_TRUE(XdoTool({"windowunmap", "--sync", id}));
         ASSERT_FALSE(xdesk::Viewable(xdesk::NativeOf(&picker)));
