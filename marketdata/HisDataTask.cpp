@@ -70,6 +70,7 @@ bool DayBarOf(const DC_Quote& q, DC_KData* bar)
 struct DeliveryHookHolder {
     std::mutex lock;
     CHisDataTask::DeliveryHook hook;
+    CHisDataTask::TakeUpHook takeUp;
 };
 
 DeliveryHookHolder& Hook()
@@ -95,6 +96,23 @@ void CHisDataTask::RunDeliveryHook(int kind, const DC_Contract& contract, const 
     }
     if (hook)
         hook(kind, KeyOf(contract), newest);
+}
+
+void CHisDataTask::SetTakeUpHook(TakeUpHook hook)
+{
+    std::lock_guard<std::mutex> guard(Hook().lock);
+    Hook().takeUp = std::move(hook);
+}
+
+void CHisDataTask::RunTakeUpHook(const Request& request)
+{
+    TakeUpHook hook;
+    {
+        std::lock_guard<std::mutex> guard(Hook().lock);
+        hook = Hook().takeUp;
+    }
+    if (hook)
+        hook(request.Kind, KeyOf(request.Contract));
 }
 
 CHisDataTask* CHisDataTask::Instance()
@@ -302,6 +320,7 @@ void CHisDataTask::RunQueue()
                 return;
             if (!r.Started)
                 MarkStarted(r);
+            RunTakeUpHook(r);
             const int answer = Execute(r);
             if (answer > 0) {
                 loading = true;

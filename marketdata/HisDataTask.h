@@ -91,6 +91,11 @@ public:
     // machine may; none by default.
     using DeliveryHook = std::function<void(int kind, const std::string& key, const DC_Quote& newest)>;
     static void SetDeliveryHook(DeliveryHook hook);
+    // Run on the worker each time it takes a request up, before it reads
+    // anything for it, with the request's kind and contract key. For tests
+    // that hold a request in the middle of a pass; none by default.
+    using TakeUpHook = std::function<void(int kind, const std::string& key)>;
+    static void SetTakeUpHook(TakeUpHook hook);
 
     CHisDataTask() = default;
     ~CHisDataTask();
@@ -128,6 +133,8 @@ public:
     void SetReplayClock(std::int64_t clock);
     void ClearReplayClock();
     bool IsLive() const { return m_live.load(); }
+    // Stop was called and its worker has not ended yet.
+    bool IsStopRequested() const { return m_stop.load(); }
     std::int64_t ReplayClock() const { return m_replayClock.load(); }
     std::int64_t Now();
 
@@ -158,6 +165,7 @@ private:
     void Deliver(const Request& request, std::vector<DC_KData>& bars, std::int64_t replayFrom,
                  const DC_Quote& covered, bool dayToFollow);
     static void RunDeliveryHook(int kind, const DC_Contract& contract, const DC_Quote& newest);
+    static void RunTakeUpHook(const Request& request);
 
     IHisTaskHost* m_host = nullptr;
     CHisDataCenter* m_data = nullptr;

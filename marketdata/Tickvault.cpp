@@ -516,7 +516,11 @@ void CTickvault::Shutdown()
     m_stopping = true;
     m_web.Cancel();  // ends the running web requests at once
     CRAQutoData::Instance()->Connection().Close();
-    CRAQutoData::Instance()->ForgetLines();
+    // Every thread that may still subscribe a line or read the model ends
+    // before either goes: a history request under way (it asks the quote
+    // server for a contract's day), the replay's loader, the stores'
+    // housekeeping (reloads after a gap) and a late login thread. Their
+    // waits end soon: the web requests are cancelled above.
     CHisDataTask::Instance()->Stop();
     StopSimulatedServer();
     if (m_storeMap) {
@@ -530,5 +534,6 @@ void CTickvault::Shutdown()
         m_listeners.clear();
     }
     JoinLoginThreads(CServiceSettings::Load().RequestTimeoutMs + kThreadGraceMs);
+    CRAQutoData::Instance()->ForgetLines();
     m_model.Clear();
 }

@@ -1,5 +1,6 @@
 #include "marketdata/Tickvault.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "marketdata/HisDataTask.h"
+#include "marketdata/RAQutoData.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/WebRequests.h"
 #include "platform/base/Clock.h"
@@ -17,6 +20,7 @@
 #include "platform/net/HttpGet.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/marketdata/RecordingNotify.h"
 
 namespace fs = std::filesystem;
@@ -389,6 +393,41 @@ TEST_F(TickvaultTest, ShutdownEndsAHangingLoginAtOnceAndReleasesTheModel)
     centre->AddListener(&listener);
     centre->BroadcastStatus(0, "after");
     EXPECT_EQ(listener.Statuses().size(), 1u);
+}
+
+TEST_F(TickvaultTest, ShutdownForgetsTheQuoteLinesOnlyOnceARunningHistoryRequestEnded)
+{
+    // A tick list opened in a replay of today: the history task's run asks
+    // the quote server for the contract's day itself, and so subscribes its
+    // line with a contract of the centre's model. The run is under way as
+    // the centre shuts down, and reaches that step only once the task is
+    // being stopped.
+    web.Set(webpath::kHistoryAuthorize, "{\"status\":true,\"data\":{\"accesskeyid\":\"id\",\"accesskeysecret\":"
+                                        "\"secret\",\"securitytoken\":\"token\",\"expiration\":\"\"}}");
+    ASSERT_TRUE(centre->Model().LoadBreeds(
+        "{\"status\":1,\"data\":[{\"code\":\"SHFE\",\"name\":\"x\",\"breedlist\":[{\"code\":\"cu\",\"name\":\"c\"}]}]}"));
+    ASSERT_TRUE(centre->Model().LoadContracts(R"({"exchange":[{"code":"SHFE","cmdt":[{"code":"cu","contract":["2701"]}]}]})"));
+    DC_Contract contract;
+    ASSERT_EQ(centre->Model().GetContracts(&contract, 1, "SHFE", "cu"), 1);
+    CHisDataTask* task = CHisDataTask::Instance();
+    ASSERT_TRUE(task->Start());
+
+    std::atomic<bool> taken{false};
+    CHisDataTask::SetTakeUpHook([&](int, const std::string&) {
+        taken = true;
+        WaitUntil([&] { return task->IsStopRequested(); }, 30000);
+    });
+    task->SetReplayClock(centre->GetServerTime(true));
+    task->QueueTicks(contract);
+    const bool held = WaitUntil([&] { return taken.load(); }, 30000);
+    const std::vector<std::string> before = CRAQutoData::Instance()->OtherLines();
+    centre->Shutdown();
+    CHisDataTask::SetTakeUpHook(nullptr);
+    task->ClearReplayClock();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(before.empty());
+    EXPECT_TRUE(CRAQutoData::Instance()->OtherLines().empty())
+        << "a subscription line outlived the centre's model: " << CRAQutoData::Instance()->OtherLines()[0];
 }
 
 TEST(ComposeContractKey, ThreePartsWithBlanks)
