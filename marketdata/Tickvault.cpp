@@ -534,6 +534,10 @@ void CTickvault::Shutdown()
         m_listeners.clear();
     }
     JoinLoginThreads(CServiceSettings::Load().RequestTimeoutMs + kThreadGraceMs);
+    // What those threads asked for holds contracts of the model: the quote
+    // lines, and the days asked for since the history task emptied its cache
+    // (the replay's loader and the housekeeping ask after it).
     CRAQutoData::Instance()->ForgetLines();
+    CHisDataCenter::Instance()->ForgetDayQuotes();
     m_model.Clear();
 }
