@@ -100,12 +100,12 @@ set(WQ_UNITY_SKIP
     tests/marketdata/BarSeries_test.cpp
 )
 
-# Targets compiled file by file: their files share too many names to batch,
-# or a program takes only some of their files from the static library (the
-# clients of the market-data centre call GetTickvault, which programs that
-# never use them do not have).
+# Targets compiled file by file: a program takes only some of their files
+# from the static library (the clients of the market-data centre call
+# GetTickvault, which programs that never use them do not have). A target
+# whose files share too many names to batch in file order names its own
+# groups (marketdata_itests: tests/marketdata/CMakeLists.txt).
 set(WQ_UNITY_OFF
-    marketdata_itests  # kClock, kToday, kFullSequence, BarsListener
     wqcommon
 )
 # The market-data centre's core: the replay programs link it beside

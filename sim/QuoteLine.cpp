@@ -1,46 +1,92 @@
 #include "QuoteLine.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 
 #include "SeededHash.h"
 
 namespace wqsim {
 namespace {
 
+constexpr int kMaxExactDecimals = 9;
+constexpr int64_t kPow10[kMaxExactDecimals + 1] = {1,      10,      100,      1000,      10000,
+                                                   100000, 1000000, 10000000, 100000000, 1000000000};
+// Up to here a price's whole number of ten-to-the-decimals is printed from the
+// integer: the double the fields are defined by (steps times the price step)
+// lies within 2^-12 of a decimal unit of it, so rounding it to the decimals
+// gives the same digits.
+constexpr int64_t kExactUnits = int64_t{1} << 40;
+
+// Each field is printed as "%lld" or "%.*f" would print it (the shortest
+// integer; a double correctly rounded to a number of decimals, ties to even),
+// straight into the line.
 class Fields {
 public:
-    Fields(const DayPath& path, char separator) : path_(path), separator_(separator) {}
+    Fields(const BreedInfo& breed, char separator) : breed_(breed), separator_(separator) {
+        out_.reserve(320);
+        // A price step that is a whole number of units of its last decimal
+        // (0.2 at one decimal is 2) lets prices be printed from integers.
+        if (breed.decimals >= 0 && breed.decimals <= kMaxExactDecimals) {
+            const double pow10 = static_cast<double>(kPow10[breed.decimals]);
+            const double units = std::round(breed.tick * pow10);
+            if (units >= 1 && units < 1e9 && units / pow10 == breed.tick) stepUnits_ = static_cast<int64_t>(units);
+        }
+    }
 
-    void Text(const std::string& s) { Add(s.c_str()); }
+    void Text(const std::string& s) {
+        Separate();
+        out_ += s;
+    }
     void Int(long long v) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%lld", v);
-        Add(buf);
+        char buf[24];
+        Put(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
     }
     void Price(int64_t steps) {
-        char buf[48];
-        const BreedInfo& b = path_.Breed();
         if (steps <= 0) {
-            Add("0");
-            return;
+            Separate();
+            out_ += '0';
+        } else if (stepUnits_ > 0 && steps <= kExactUnits / stepUnits_) {
+            Decimal(steps * stepUnits_, breed_.decimals);
+        } else {
+            Real(static_cast<double>(steps) * breed_.tick, breed_.decimals);
         }
-        std::snprintf(buf, sizeof buf, "%.*f", b.decimals, static_cast<double>(steps) * b.tick);
-        Add(buf);
     }
     void Real(double v, int decimals) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-        Add(buf);
+        // Wide enough for any double's whole part and a catalogue's decimals.
+        char buf[400];
+        const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        Put(buf, r.ec == std::errc() ? r.ptr : buf);
     }
     std::string Take() { return std::move(out_); }
 
 private:
-    void Add(const char* s) {
-        if (!out_.empty()) out_ += separator_;
-        out_ += s;
+    // units / 10^decimals, with all its decimals.
+    void Decimal(int64_t units, int decimals) {
+        char buf[32];
+        char* end = std::to_chars(buf, buf + sizeof buf, units / kPow10[decimals]).ptr;
+        if (decimals > 0) {
+            *end++ = '.';
+            int64_t fraction = units % kPow10[decimals];
+            for (int i = decimals - 1; i >= 0; --i) {
+                end[i] = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            end += decimals;
+        }
+        Put(buf, end);
     }
-    const DayPath& path_;
+    void Separate() {
+        if (!out_.empty()) out_ += separator_;
+    }
+    void Put(const char* begin, const char* end) {
+        Separate();
+        out_.append(begin, end);
+    }
+
+    const BreedInfo& breed_;
     char separator_;
+    int64_t stepUnits_ = 0;
     std::string out_;
 };
 
@@ -51,7 +97,7 @@ std::string QuoteLine::Format(const DayPath& path, int slot, const LineTag& tag,
     const DayLevels& lv = path.Levels();
     const Slot& s = path.At(slot);
     const int64_t ms = path.SlotTimeMs(slot);
-    Fields f(path, separator);
+    Fields f(b, separator);
     f.Int(path.TradingDay());
     f.Text(tag.exchange);
     f.Text(tag.series);

@@ -464,7 +464,9 @@ std::string AppScenario::Screenshot(const std::string& name)
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string path = (folder / (name + ".png")).string();
-    EXPECT_TRUE(picture.save(QString::fromStdString(path), "PNG")) << path;
+    // Kept for people to look at: the fastest compression (quality 80 is
+    // zlib's level 1) takes about half the default's time per picture.
+    EXPECT_TRUE(picture.save(QString::fromStdString(path), "PNG", 80)) << path;
     return path;
 }
 
