@@ -15,6 +15,17 @@ public:
     // lapsed and offered the login dialog, soon after the call returns (not
     // while the dialog is already open).
     virtual void OfferLogin() = 0;
+    // How often the user answered the offer, by logging in or declining.
+    virtual unsigned Answers() { return 0; }
+    // OfferLogin for a request made when Answers() gave answersAtRequest: a
+    // request made before the user answered an offer is not offered again,
+    // the user answered for it (two requests refused at once offer once,
+    // whenever their refusals come).
+    virtual void OfferLoginFor(unsigned answersAtRequest)
+    {
+        if (answersAtRequest == Answers())
+            OfferLogin();
+    }
     // How often the user logged in again since the program started: a window
     // refused for the lapsed login keeps the count of its request and asks
     // again once it grew.

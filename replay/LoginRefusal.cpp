@@ -50,6 +50,18 @@ void OfferLoginAgain()
         renewal->OfferLogin();
 }
 
+unsigned AnswersSoFar()
+{
+    ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get();
+    return renewal ? renewal->Answers() : 0;
+}
+
+void OfferLoginAgain(unsigned answersAtRequest)
+{
+    if (ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get())
+        renewal->OfferLoginFor(answersAtRequest);
+}
+
 unsigned WebLoginsSoFar()
 {
     ILoginRenewal* renewal = InstalledService<ILoginRenewal>::Get();

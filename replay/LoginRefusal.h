@@ -36,6 +36,12 @@ unsigned LoginsSoFar();
 // Tells the lapsed login and offers the login dialog; without the login
 // service (a floor's own tests) nothing happens.
 void OfferLoginAgain();
+// How often the user answered the offer so far (0 without the login
+// service): a window keeps the count of the moment it made its request and
+// hands it to OfferLoginAgain, so that a refusal the user already answered
+// for is not offered again.
+unsigned AnswersSoFar();
+void OfferLoginAgain(unsigned answersAtRequest);
 
 // How the embedded web pages took the session of a new login (0 without the
 // login service): a web page refused for the lapsed login loads again when

@@ -246,6 +246,7 @@ void CUserCenterView::OpenWebTab(const CString& title, const CString& url)
         parts->CreateWebTab(this, kToolbarId + static_cast<UINT>(WebTabCounter()++), this, url, &m_tabBar, index);
     if (!web)
         return;
+    AskedForWebLoad();  // the tab navigates a moment later
     Page page;
     page.window = web.get();
     page.owned = std::move(web);
@@ -392,8 +393,10 @@ void CUserCenterView::OnToolbarClick(int buttonId)
         return;
     if (buttonId == 1001)
         parts->GoBack(page);
-    else if (buttonId == 1002)
+    else if (buttonId == 1002) {
+        AskedForWebLoad();
         parts->Reload(page);
+    }
 }
 
 void CUserCenterView::OnPageShow()
@@ -427,6 +430,26 @@ void CUserCenterView::OnDocumentComplete()
         m_sessionProbe.Ask(GetSafeHwnd(), UM_WEB_SESSION, static_cast<LPARAM>(WebLoginsSoFar()));
 }
 
+// The user asked for a web page here (a menu button, a reload): the
+// engine tells its navigation later, maybe after the user answered an offer
+// of the login meanwhile, so the moment of asking is kept now.
+void CUserCenterView::AskedForWebLoad()
+{
+    m_answersAtNavigate = AnswersSoFar();
+    ++m_webLoadsAsked;
+}
+
+// Any other navigation is the user's inside the page (a link followed).
+void CUserCenterView::OnBeforeNavigate(const char* url)
+{
+    if (!url || std::strstr(url, "wqprotocol"))
+        return;
+    if (m_webLoadsAsked > 0)
+        --m_webLoadsAsked;
+    else
+        m_answersAtNavigate = AnswersSoFar();
+}
+
 void CUserCenterView::OnWebSession(bool gone, unsigned webLogins)
 {
     if (!gone)
@@ -437,7 +460,8 @@ void CUserCenterView::OnWebSession(bool gone, unsigned webLogins)
         return;
     }
     m_webLoginsAtRefusal = webLogins;
-    OfferLoginAgain();
+    m_webTabsRefused = true;
+    OfferLoginAgain(m_answersAtNavigate);
     SetTimer(kWebLoginTimer, kWebLoginPollMs);
 }
 
@@ -455,12 +479,16 @@ void CUserCenterView::OnTimer(UINT_PTR id)
 
 void CUserCenterView::ReloadWebTabs()
 {
+    m_webTabsRefused = false;
     IUserCenterParts* parts = GetUserCenterParts();
     if (!parts)
         return;
-    for (Page& page : m_pages)
-        if (page.window && parts->IsWebTab(page.window))
+    for (Page& page : m_pages) {
+        if (page.window && parts->IsWebTab(page.window)) {
+            AskedForWebLoad();
             parts->Reload(page.window);
+        }
+    }
 }
 
 void CUserCenterView::OnProtocolCommand(const char* command)

@@ -49,7 +49,7 @@ public:
     // IBrowserNotify
     void OnDocumentComplete() override;
     void OnProtocolCommand(const char* command) override;
-    void OnBeforeNavigate(const char*) override {}
+    void OnBeforeNavigate(const char* url) override;
     void OnTitleChange(const char*) override {}
     // IUserCenterHost
     void OpenWebTab(const CString& title, const CString& url) override;
@@ -67,6 +67,9 @@ public:
     CWnd* GetPage(int index) const;
     IBillReplayTab* BillReplay() { return m_billReplay; }
     CWndTabBar& TabBar() { return m_tabBar; }
+    // A web tab showed the service's refusal for the lapsed login: the tabs
+    // load again once the pages hold a new login's session.
+    bool WebTabsRefused() const { return m_webTabsRefused; }
 
     // Hit rectangles of the last paint.
     CRect m_column;
@@ -98,6 +101,7 @@ private:
     void DestroyPage(Page& page);
     void OnWebSession(bool gone, unsigned webLogins);
     void ReloadWebTabs();
+    void AskedForWebLoad();
 
     CWndTabBar m_tabBar;
     std::unique_ptr<CWnd> m_toolbar;
@@ -113,4 +117,10 @@ private:
     // load again once the pages hold the new login's session.
     CSessionProbe m_sessionProbe;
     unsigned m_webLoginsAtRefusal = 0;
+    bool m_webTabsRefused = false;
+    // The user's answers to the login offer when a web page was last asked
+    // for: a page asked for before the user answered is not offered again.
+    // Loads asked for here whose navigation the engine has not told yet.
+    unsigned m_answersAtNavigate = 0;
+    int m_webLoadsAsked = 0;
 };

@@ -94,6 +94,7 @@ void CWndUserPageMain::BeginLoad()
 {
     ++m_load;
     m_loadLogins = LoginsSoFar();
+    m_loadAnswers = AnswersSoFar();
     m_refusal = Refusal::None;
     if (GetSafeHwnd()) {
         KillTimer(kLoginTimer);
@@ -388,7 +389,7 @@ void CWndUserPageMain::OnRefused(Refusal refusal)
     }
     if (m_offeredLoad != m_load.load()) {
         m_offeredLoad = m_load.load();
-        OfferLoginAgain();
+        OfferLoginAgain(m_loadAnswers);
     }
     SetTimer(kLoginTimer, kLoginPollMs);
 }

@@ -141,9 +141,10 @@ public:
     // The load whose trade list is swapped in: its note list, the whole of the
     // account's notes, replaces their notes only then.
     unsigned m_tradesOfLoad = ~0u;
-    // The program's logins when the current load started, and the last load
-    // that offered the login.
+    // The program's logins and the user's answers to the login offer when
+    // the current load started, and the last load that offered the login.
     unsigned m_loadLogins = 0;
+    unsigned m_loadAnswers = 0;
     unsigned m_offeredLoad = ~0u;
     CAccountTradeHandover m_handover;
 

@@ -325,6 +325,7 @@ void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
         // The user's choice: refused, it is told (and the login offered) as
         // a refused load is, and the page asks again.
         m_offeredLoad = ~0u;
+        m_loadAnswers = AnswersSoFar();
         OnRefused(refusal);
         Invalidate(FALSE);
         return;

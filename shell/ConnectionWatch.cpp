@@ -66,7 +66,12 @@ void CConnectionWatch::OnTokenLogin(int result)
 
 void CConnectionWatch::OfferLogin(unsigned loginsSeen)
 {
-    if (m_loggedOut || m_offering || !m_hooks.sessionExpired || loginsSeen != m_logins)
+    OfferLogin(loginsSeen, m_answers);
+}
+
+void CConnectionWatch::OfferLogin(unsigned loginsSeen, unsigned answersSeen)
+{
+    if (m_loggedOut || m_offering || !m_hooks.sessionExpired || loginsSeen != m_logins || answersSeen != m_answers)
         return;
     m_lapsed = true;
     TellExpiry();
@@ -79,6 +84,7 @@ void CConnectionWatch::TellExpiry()
     WriteLog("登录已失效");
     const bool loggedIn = m_hooks.sessionExpired();
     m_offering = false;
+    ++m_answers;
     if (!loggedIn)
         return;
     // Logged in again: a new session and token. The web pages take the new

@@ -56,6 +56,11 @@ public:
     // before; not while the offer is open already, and not when the user
     // logged in again since the refusal (loginsSeen: Logins() then).
     void OfferLogin(unsigned loginsSeen);
+    // The same for a request made when Answers() gave answersSeen: not
+    // offered when the user answered an offer since.
+    void OfferLogin(unsigned loginsSeen, unsigned answersSeen);
+    // How often the user answered the offer: logged in or declined.
+    unsigned Answers() const { return m_answers; }
     // How often the user logged in again from the offer.
     unsigned Logins() const { return m_logins; }
     // How many of those logins the embedded web pages took: the relogin
@@ -87,6 +92,7 @@ public:
     // The expiry message or the login dialog is open.
     bool m_offering = false;
     unsigned m_logins = 0;
+    unsigned m_answers = 0;
     unsigned m_webLogins = 0;
     // A login waits for the web pages: its relogin is due, or loading.
     bool m_webReloginDue = false;

@@ -16,10 +16,22 @@ bool CLoginRenewal::LoginLapsed()
 
 void CLoginRenewal::OfferLogin()
 {
-    // A refusal of a request made before the user logged in again is not
-    // offered once the message comes.
     if (m_bar && m_bar->m_watch)
-        ::PostMessage(m_bar->GetSafeHwnd(), CWqStateBar::UM_OFFER_LOGIN, m_bar->m_watch->Logins(), 0);
+        OfferLoginFor(m_bar->m_watch->Answers());
+}
+
+void CLoginRenewal::OfferLoginFor(unsigned answersAtRequest)
+{
+    // A refusal of a request made before the user logged in again, or
+    // answered the offer, is not offered once the message comes.
+    if (m_bar && m_bar->m_watch)
+        ::PostMessage(m_bar->GetSafeHwnd(), CWqStateBar::UM_OFFER_LOGIN, m_bar->m_watch->Logins(),
+                      static_cast<LPARAM>(answersAtRequest));
+}
+
+unsigned CLoginRenewal::Answers()
+{
+    return m_bar && m_bar->m_watch ? m_bar->m_watch->Answers() : 0;
 }
 
 unsigned CLoginRenewal::Logins()

@@ -16,6 +16,8 @@ public:
 
     bool LoginLapsed() override;
     void OfferLogin() override;
+    unsigned Answers() override;
+    void OfferLoginFor(unsigned answersAtRequest) override;
     unsigned Logins() override;
     unsigned WebLogins() override;
 

@@ -126,7 +126,7 @@ LRESULT CWqStateBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == UM_OFFER_LOGIN) {
         if (m_watch)
-            m_watch->OfferLogin(static_cast<unsigned>(wParam));
+            m_watch->OfferLogin(static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
         return 0;
     }
     if (message == UM_WATCH_DONE) {

@@ -217,6 +217,8 @@ void CWndPagelens::OnBeforeNavigate(const char* url)
 {
     if (url && std::strstr(url, "wqprotocol"))
         OnProtocolCommand(url);
+    else if (url && m_pSink)
+        m_pSink->OnBeforeNavigate(url);
 }
 
 void CWndPagelens::OnProtocolCommand(const char* url)

@@ -5,6 +5,7 @@
 // that the login lapsed, and the login is offered again. Logged in there,
 // every chart holds what a chart opened afresh holds.
 #include "tests/app/AppScenario.h"
+#include "tests/app/AccountTrades.h"
 #include "tests/app/StandaloneChart.h"
 
 #include <QTest>
@@ -53,35 +54,6 @@ std::string Difference(CCChartCtrl& chart, StandaloneChart& fresh)
         if (std::memcmp(&shown[i], &opened[i], sizeof(DC_KData)) != 0)
             return "bar " + std::to_string(i) + " differs (day " + std::to_string(shown[i].TradingDay) + ")";
     return {};
-}
-
-// The trade Ids of an account as wqsim lists them: the first field of each
-// record of its packed list.
-std::set<std::int64_t> WqsimTradeIds(const CString& pid)
-{
-    const CString reply =
-        ZolvaHttpClient::Instance()->OpenUrl(WebBaseUrl() + "/kvo/data/xperformance!tradeDetail.action?pid=" + pid);
-    Json::Value root;
-    std::string text;
-    if (!ParseJsonReply(reply, root) || !DecodePackedPayload(GetTickvault(), root["data"].asString(), &text))
-        return {};
-    std::set<std::int64_t> ids;
-    std::string record;
-    std::istringstream records(text);
-    while (std::getline(records, record, ',')) {
-        record.erase(std::remove_if(record.begin(), record.end(), [](char c) { return c == '"' || c == '[' || c == ']'; }),
-                     record.end());
-        ids.insert(std::atoll(record.substr(0, record.find('|')).c_str()));
-    }
-    return ids;
-}
-
-std::set<std::int64_t> TradeIdsOf(CWndUserPageMain& page)
-{
-    std::set<std::int64_t> ids;
-    for (std::int64_t id : page.m_list.Rows)
-        ids.insert(id);
-    return ids;
 }
 
 class LapsedLoginScenario : public AppScenario {

@@ -208,6 +208,20 @@ TEST_F(ConnectionWatchTest, TheWebPagesTakeANewLoginOnceItsReloginByTokenLoaded)
     EXPECT_EQ(watch->WebLogins(), 1u);
 }
 
+// Two requests made at once and refused: the user answers the first offer,
+// and the refusal of the other, coming after that answer, offers nothing;
+// a request made after the answer offers again.
+TEST_F(ConnectionWatchTest, ARefusalOfARequestMadeBeforeTheUserAnsweredIsNotOfferedAgain)
+{
+    const unsigned atRequests = watch->Answers();
+    watch->OfferLogin(watch->Logins(), atRequests);
+    ASSERT_EQ(expiries.size(), 1u);
+    watch->OfferLogin(watch->Logins(), atRequests);
+    EXPECT_EQ(expiries.size(), 1u) << "the declined offer was made again for a request made before it";
+    watch->OfferLogin(watch->Logins(), watch->Answers());
+    EXPECT_EQ(expiries.size(), 2u) << "a request made after the decline offered nothing";
+}
+
 // While the message or the dialog is open, nothing offers it a second time.
 TEST_F(ConnectionWatchTest, AnOfferStillOpenIsNotMadeTwice)
 {
