@@ -328,9 +328,8 @@ void AppScenario::RunSoon(std::function<void()> step, int delayMs)
     uitest::RunSoon(std::move(step), delayMs);
 }
 
-bool AppScenario::PickFromDroppedList(CWnd* owner, const CRect& box, const char* text)
+void AppScenario::DropList(CWnd* owner, const CRect& box, const std::function<void(CPopupList&)>& use)
 {
-    bool picked = false;
     RunSoon([&] {
         CPopupList* list = nullptr;
         if (!WaitUntil([&] {
@@ -338,15 +337,23 @@ bool AppScenario::PickFromDroppedList(CWnd* owner, const CRect& box, const char*
                 return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
             }))
             return;
-        for (const auto& item : list->m_items)
+        use(*list);
+    });
+    Click(owner, box.CenterPoint());
+}
+
+bool AppScenario::PickFromDroppedList(CWnd* owner, const CRect& box, const char* text)
+{
+    bool picked = false;
+    DropList(owner, box, [&](CPopupList& list) {
+        for (const auto& item : list.m_items)
             if (item.text == text) {
-                Click(list, item.rect.CenterPoint());
+                Click(&list, item.rect.CenterPoint());
                 picked = true;
                 return;
             }
-        list->EndDialog(IDCANCEL);
+        list.EndDialog(IDCANCEL);
     });
-    Click(owner, box.CenterPoint());
     return picked;
 }
 

@@ -39,6 +39,7 @@ class CChartContainer;
 class CChildView;
 class CDlgLogin;
 class CMainFrame;
+class CPopupList;
 class CWndUserPageMain;
 class CWQClientApp;
 
@@ -110,9 +111,12 @@ protected:
     // Runs the step from the event loop, for driving a modal loop that the
     // next call starts; the step waits itself for what it needs.
     void RunSoon(std::function<void()> step, int delayMs = 0);
-    // Clicks `box` of `owner` (a combo box that drops a popup list) and picks
-    // the entry reading `text` from the list; false (the list closed) when no
-    // entry reads so.
+    // Clicks `box` of `owner` (a combo box that drops a popup list) and,
+    // once the list shows its entries, hands it to `use`, which ends it (a
+    // click on an entry, or a cancel); `use` does not run when no list shows.
+    void DropList(CWnd* owner, const CRect& box, const std::function<void(CPopupList&)>& use);
+    // Drops the list of `box` and picks the entry reading `text`; false (the
+    // list closed) when no entry reads so.
     bool PickFromDroppedList(CWnd* owner, const CRect& box, const char* text);
     // Runs the step from the event loop once shown() holds, for driving a
     // window that the next call opens and runs a modal loop for: the step
