@@ -91,11 +91,11 @@ TEST_F(ChartCtrlFixture, BarsArriveOnAWorkerAndReachTheChartOnTheInterfaceThread
     market.async = true;
     ASSERT_TRUE(CreateCtrl());
     ctrl.SetContract(&Cu());
-    market.Hold();
+    market.answers.Hold();
     ctrl.RecreateChart();
     EXPECT_TRUE(chart()->Loading);
     EXPECT_TRUE(ctrl.Loading());
-    market.Release();
+    market.answers.Release();
     market.Join();
     EXPECT_NE(market.deliveryThread, std::this_thread::get_id());
     EXPECT_EQ(ctrl.HeldBarCount(), 300);
