@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -216,12 +217,29 @@ CChildView& AppScenario::MainView() const
     return MainFrame()->m_wndView;
 }
 
+namespace {
+
+CWndChartContainer* CurrentWorkspace(CChildView& view)
+{
+    CPageQuote* page = view.GetQuotePage();
+    return page ? dynamic_cast<CWndChartContainer*>(
+                      page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second)
+                : nullptr;
+}
+
+}  // namespace
+
+CWndChartContainer& AppScenario::Workspace() const
+{
+    CWndChartContainer* ws = CurrentWorkspace(MainView());
+    if (!ws)
+        throw std::runtime_error("the quote page shows no workspace");
+    return *ws;
+}
+
 CChartContainer* AppScenario::ActivePane() const
 {
-    CPageQuote* page = MainView().GetQuotePage();
-    auto* ws = page ? dynamic_cast<CWndChartContainer*>(
-                          page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second)
-                    : nullptr;
+    CWndChartContainer* ws = CurrentWorkspace(MainView());
     return ws ? ws->ActivePane() : nullptr;
 }
 

@@ -40,6 +40,7 @@ class CChildView;
 class CDlgLogin;
 class CMainFrame;
 class CPopupList;
+class CWndChartContainer;
 class CWndUserPageMain;
 class CWQClientApp;
 
@@ -76,6 +77,8 @@ protected:
     CWQClientApp& App() const { return *m_app; }
     CMainFrame* MainFrame() const;
     CChildView& MainView() const;
+    // The quote page's current workspace; the test fails when there is none.
+    CWndChartContainer& Workspace() const;
     // The active pane of the quote page's current workspace, if any.
     CChartContainer* ActivePane() const;
     // Logs in; the active pane then shows the quote list with more than rows
