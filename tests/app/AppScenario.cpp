@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -216,12 +217,29 @@ CChildView& AppScenario::MainView() const
     return MainFrame()->m_wndView;
 }
 
+namespace {
+
+CWndChartContainer* CurrentWorkspace(CChildView& view)
+{
+    CPageQuote* page = view.GetQuotePage();
+    return page ? dynamic_cast<CWndChartContainer*>(
+                      page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second)
+                : nullptr;
+}
+
+}  // namespace
+
+CWndChartContainer& AppScenario::Workspace() const
+{
+    CWndChartContainer* ws = CurrentWorkspace(MainView());
+    if (!ws)
+        throw std::runtime_error("the quote page shows no workspace");
+    return *ws;
+}
+
 CChartContainer* AppScenario::ActivePane() const
 {
-    CPageQuote* page = MainView().GetQuotePage();
-    auto* ws = page ? dynamic_cast<CWndChartContainer*>(
-                          page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second)
-                    : nullptr;
+    CWndChartContainer* ws = CurrentWorkspace(MainView());
     return ws ? ws->ActivePane() : nullptr;
 }
 
@@ -328,9 +346,8 @@ void AppScenario::RunSoon(std::function<void()> step, int delayMs)
     uitest::RunSoon(std::move(step), delayMs);
 }
 
-bool AppScenario::PickFromDroppedList(CWnd* owner, const CRect& box, const char* text)
+void AppScenario::DropList(CWnd* owner, const CRect& box, const std::function<void(CPopupList&)>& use)
 {
-    bool picked = false;
     RunSoon([&] {
         CPopupList* list = nullptr;
         if (!WaitUntil([&] {
@@ -338,15 +355,23 @@ bool AppScenario::PickFromDroppedList(CWnd* owner, const CRect& box, const char*
                 return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
             }))
             return;
-        for (const auto& item : list->m_items)
+        use(*list);
+    });
+    Click(owner, box.CenterPoint());
+}
+
+bool AppScenario::PickFromDroppedList(CWnd* owner, const CRect& box, const char* text)
+{
+    bool picked = false;
+    DropList(owner, box, [&](CPopupList& list) {
+        for (const auto& item : list.m_items)
             if (item.text == text) {
-                Click(list, item.rect.CenterPoint());
+                Click(&list, item.rect.CenterPoint());
                 picked = true;
                 return;
             }
-        list->EndDialog(IDCANCEL);
+        list.EndDialog(IDCANCEL);
     });
-    Click(owner, box.CenterPoint());
     return picked;
 }
 

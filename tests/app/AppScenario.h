@@ -39,6 +39,8 @@ class CChartContainer;
 class CChildView;
 class CDlgLogin;
 class CMainFrame;
+class CPopupList;
+class CWndChartContainer;
 class CWndUserPageMain;
 class CWQClientApp;
 
@@ -75,6 +77,8 @@ protected:
     CWQClientApp& App() const { return *m_app; }
     CMainFrame* MainFrame() const;
     CChildView& MainView() const;
+    // The quote page's current workspace; the test fails when there is none.
+    CWndChartContainer& Workspace() const;
     // The active pane of the quote page's current workspace, if any.
     CChartContainer* ActivePane() const;
     // Logs in; the active pane then shows the quote list with more than rows
@@ -110,9 +114,12 @@ protected:
     // Runs the step from the event loop, for driving a modal loop that the
     // next call starts; the step waits itself for what it needs.
     void RunSoon(std::function<void()> step, int delayMs = 0);
-    // Clicks `box` of `owner` (a combo box that drops a popup list) and picks
-    // the entry reading `text` from the list; false (the list closed) when no
-    // entry reads so.
+    // Clicks `box` of `owner` (a combo box that drops a popup list) and,
+    // once the list shows its entries, hands it to `use`, which ends it (a
+    // click on an entry, or a cancel); `use` does not run when no list shows.
+    void DropList(CWnd* owner, const CRect& box, const std::function<void(CPopupList&)>& use);
+    // Drops the list of `box` and picks the entry reading `text`; false (the
+    // list closed) when no entry reads so.
     bool PickFromDroppedList(CWnd* owner, const CRect& box, const char* text);
     // Runs the step from the event loop once shown() holds, for driving a
     // window that the next call opens and runs a modal loop for: the step

@@ -26,12 +26,6 @@ namespace {
 
 class ChartDrawingsScenario : public ChartScenarioSteps {
 protected:
-    CWndChartContainer& Workspace()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        return *dynamic_cast<CWndChartContainer*>(
-            page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-    }
     // The shape types the drawing files of the program folder hold, read
     // from their bytes as the next start of the program reads them.
     std::vector<int> ShapesOnDisk() const

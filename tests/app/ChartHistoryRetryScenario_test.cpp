@@ -22,18 +22,7 @@
 
 namespace {
 
-class ChartHistoryRetryScenario : public AppScenario {
-protected:
-    CChartContainer* ActivePane()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        if (!page)
-            return nullptr;
-        auto* ws = dynamic_cast<CWndChartContainer*>(
-            page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-        return ws ? ws->ActivePane() : nullptr;
-    }
-};
+class ChartHistoryRetryScenario : public AppScenario {};
 
 }  // namespace
 

@@ -58,25 +58,8 @@ private:
 
 class ChartScenario : public ChartScenarioSteps {
 protected:
-    CWndChartContainer& Workspace()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        EXPECT_NE(page, nullptr);
-        auto* ws = dynamic_cast<CWndChartContainer*>(page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-        EXPECT_NE(ws, nullptr);
-        return *ws;
-    }
     // Logs in; the first workspace's only pane shows the filled quote list.
-    CChartContainer& LoginToTheList()
-    {
-        LoginAsDemo();
-        CChartContainer* pane = nullptr;
-        EXPECT_TRUE(WaitUntil([&] {
-            pane = Workspace().ActivePane();
-            return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
-        }));
-        return *pane;
-    }
+    CChartContainer& LoginToTheList() { return *LoginToTheQuoteList(3); }
     // Double-clicks a row of the pane's quote list, as the user opens a chart.
     CWndKChart& OpenRow(CChartContainer& pane, int row)
     {

@@ -82,12 +82,6 @@ protected:
     {
         return {"--seed", "11", "--clock", "2026-12-14 10:40:00"};
     }
-    CWndChartContainer& Workspace()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        return *dynamic_cast<CWndChartContainer*>(
-            page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-    }
     // wqsim's subscription line of a contract; empty for the breeds whose
     // series carry a year letter.
     static std::string LineOf(const DC_Contract& c)

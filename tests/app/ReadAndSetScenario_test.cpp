@@ -28,22 +28,7 @@ namespace {
 
 class ReadAndSetScenario : public ChartScenarioSteps {
 protected:
-    CWndChartContainer& Workspace()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        return *dynamic_cast<CWndChartContainer*>(
-            page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-    }
-    CChartContainer& LoginToTheList()
-    {
-        LoginAsDemo();
-        CChartContainer* pane = nullptr;
-        EXPECT_TRUE(WaitUntil([&] {
-            pane = Workspace().ActivePane();
-            return pane && pane->GridView && pane->GridView->Table.RowCount() > 3;
-        }));
-        return *pane;
-    }
+    CChartContainer& LoginToTheList() { return *LoginToTheQuoteList(3); }
     static bool CrosshairShown(CCChartCtrl& chart)
     {
         DC_KData bar{};

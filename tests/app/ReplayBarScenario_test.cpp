@@ -110,18 +110,11 @@ TEST_F(ReplayBarScenario, DateAndSpeedBoxesStartTheReplayOnTheChosenDayAtTheChos
 
     // The speed box drops its list of speeds; 900X is the last entry.
     CString lastText;
-    RunSoon([&] {
-        CPopupList* list = nullptr;
-        if (!WaitUntil([&] {
-                list = FindVisible<CPopupList>();
-                return list && !list->m_items.empty() && !list->m_items.back().rect.IsRectEmpty();
-            }))
-            return;
-        lastText = list->m_items.back().text;
+    DropList(bar, CDlgTimeCenter::SpeedBoxRect(), [&](CPopupList& list) {
+        lastText = list.m_items.back().text;
         Screenshot("ReplayBarScenario.SpeedList");
-        Click(list, list->m_items.back().rect.CenterPoint());
+        Click(&list, list.m_items.back().rect.CenterPoint());
     });
-    Click(bar, CDlgTimeCenter::SpeedBoxRect().CenterPoint());
     EXPECT_EQ(lastText, "900X");
     EXPECT_EQ(bar->m_speedIndex, 10);
 

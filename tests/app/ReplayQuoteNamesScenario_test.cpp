@@ -32,15 +32,6 @@ using Rows = std::vector<std::pair<std::string, std::string>>;  // key, name
 
 class ReplayQuoteNamesScenario : public ReplaySteps {
 protected:
-    CChartContainer* ActivePane()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        if (!page)
-            return nullptr;
-        auto* ws = dynamic_cast<CWndChartContainer*>(
-            page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-        return ws ? ws->ActivePane() : nullptr;
-    }
     CQuoteGridCtrl* Table()
     {
         CChartContainer* pane = ActivePane();

@@ -54,15 +54,6 @@ protected:
         out = DC_ContractQuote{};
         return GetTickvault()->SubscribeQuote(nullptr, &copy, &out, 1) == 0;
     }
-    CWndChartContainer& Workspace()
-    {
-        CPageQuote* page = MainView().GetQuotePage();
-        EXPECT_NE(page, nullptr);
-        auto* ws = dynamic_cast<CWndChartContainer*>(
-            page->m_workspaces.at(static_cast<size_t>(page->GetCurrentIndex())).second);
-        EXPECT_NE(ws, nullptr);
-        return *ws;
-    }
     void ClickRow(CQuoteGridCtrl& table, int row)
     {
         const int height = GetGridStyle().RowHeight;

@@ -223,8 +223,9 @@ TEST_F(TradePanelScenario, ATypedPriceStaysAfterTheProgramsBoxGivesTheFocusBack)
     // The box gives the activation back to its owner; the user's click on
     // the panel (at "卖空") makes the panel's window active again, and with
     // it the focus comes back to the price edit.
-    if (CWnd::GetFocus() != priceBox)
+    if (CWnd::GetFocus() != priceBox) {
         ASSERT_TRUE(activatePanel());
+    }
     ASSERT_TRUE(WaitUntil([&] { return CWnd::GetFocus() == priceBox; })) << "the focus did not come back";
     Settle();
     EXPECT_EQ(TextOf(priceBox), typed) << "the typed price gave way to the last price";

@@ -4,6 +4,7 @@
 #include "include/DC_Records.h"
 #include "include/IChartBrowser.h"
 #include "platform/ui/Wnd.h"
+#include "tests/common/LocalTime.h"
 
 #include <cmath>
 #include <cstring>
@@ -69,17 +70,7 @@ struct Market {
     }
 };
 
-inline std::int64_t LocalTime(int y, int mo, int d, int h, int mi)
-{
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&t));
-}
+using ::LocalTime;
 
 // Deterministic daily bars around 50000 starting 2018-01-02.
 inline std::vector<DC_KData> DailyBars(int count, double start = 50000)

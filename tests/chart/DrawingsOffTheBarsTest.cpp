@@ -329,8 +329,9 @@ TEST_F(DrawingsOffTheBars, APointPutDownWithAClickKeepsItsPlaceWhenOlderBarsLoad
         ASSERT_EQ(open.Main()->SelectedShape, nullptr);
         const int placed = segment->Points[1].BarIndex;
         EXPECT_EQ(placed, snapping ? 99 : 100);
-        if (snapping)
+        if (snapping) {
             EXPECT_EQ(segment->Points[1].Time, static_cast<int>(lastBar.Time)) << "on the last bar";
+        }
 
         open.chart.SetSeriesBars(all.data(), 150, 0, 0, 0, true);
         open.chart.Redraw();

@@ -58,8 +58,9 @@ TEST_F(ChartFixture, ALineDrawnIntoAReplaysRoomToComeFollowsTheClocksJumps)
         const int x = chart.TimeAxis->BarCentre(std::max(c.shown, from + 1));
         ChartHitInfo hit;
         chart.HitTest(&hit, x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
-        if (c.shown < slot)
+        if (c.shown < slot) {
             EXPECT_EQ(hit.Kind == 3 && hit.Shape == line, c.expected) << "hit";
+        }
     }
 
     // The replay stops: the live chart shows it over all the bars.

@@ -5,24 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/LocalTime.h"
 #include "tests/common/TestProgramDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::int64_t Local(int y, int mo, int d, int h, int mi, int s)
-{
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
 
 class LogTest : public ::testing::Test {
 protected:
@@ -32,10 +20,10 @@ protected:
 
 TEST_F(LogTest, OneFilePerLocalDayWithLineFormat)
 {
-    std::int64_t now = Local(2026, 12, 14, 23, 59, 58);
+    std::int64_t now = LocalTime(2026, 12, 14, 23, 59, 58);
     SetLogClock([&] { return now; });
     WriteLog("before midnight");
-    now = Local(2026, 12, 15, 0, 0, 1);
+    now = LocalTime(2026, 12, 15, 0, 0, 1);
     WriteLog("after midnight\nsecond line");
 
     fs::path log = fs::path(dir.path()) / "log";
@@ -46,14 +34,14 @@ TEST_F(LogTest, OneFilePerLocalDayWithLineFormat)
 
 TEST_F(LogTest, LineThatCannotBeWrittenIsDroppedAndNextCallRetries)
 {
-    std::int64_t now = Local(2026, 3, 2, 9, 0, 0);
+    std::int64_t now = LocalTime(2026, 3, 2, 9, 0, 0);
     SetLogClock([&] { return now; });
     fs::path blocker = fs::path(dir.path()) / "log";
     { std::ofstream(blocker) << "not a folder"; }
     WriteLog("dropped");
     fs::remove(blocker);
 
-    now = Local(2026, 3, 2, 9, 0, 5);
+    now = LocalTime(2026, 3, 2, 9, 0, 5);
     WriteLog("kept");
     EXPECT_EQ(TestProgramDir::ReadFile(blocker / "RorerAde_2026032.log"), "");
     EXPECT_EQ(TestProgramDir::ReadFile(blocker / "RorerAde_20260302.log"), "2026-03-02 09:00:05 kept\n");
@@ -61,7 +49,7 @@ TEST_F(LogTest, LineThatCannotBeWrittenIsDroppedAndNextCallRetries)
 
 TEST_F(LogTest, AppendsToAnExistingFile)
 {
-    std::int64_t now = Local(2026, 1, 5, 10, 0, 0);
+    std::int64_t now = LocalTime(2026, 1, 5, 10, 0, 0);
     SetLogClock([&] { return now; });
     fs::create_directories(fs::path(dir.path()) / "log");
     { std::ofstream(fs::path(dir.path()) / "log" / "RorerAde_20260105.log") << "earlier\n"; }

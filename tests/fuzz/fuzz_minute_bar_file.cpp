@@ -3,15 +3,10 @@
 #include <cstdint>
 
 #include "marketdata/BarFileParser.h"
+#include "tests/fuzz/KeptBars.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto bars = ParseMinuteBarFile(reinterpret_cast<const char*>(data), size);
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        if (bars[i].Time <= 0 || bars[i].Volume <= 0 || !(bars[i].High > 1e-5f) || !(bars[i].Low > 1e-6f))
-            __builtin_trap();
-        if (i && bars[i].Time <= bars[i - 1].Time)
-            __builtin_trap();
-    }
+    TrapUnlessAcceptedBars(ParseMinuteBarFile(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "include/DC_Records.h"
 #include "include/IGlancer.h"
+#include "tests/common/FixedText.h"
 #include "platform/ui/Wnd.h"
 
 #include <cstring>
@@ -57,11 +58,11 @@ inline DC_Contract MakeContract(const DC_Breed& breed, const char* month)
 {
     DC_Contract c;
     c.Breed = &breed;
-    std::strcpy(c.Month, month);
+    FormatInto(c.Month, "%s", month);
     c.Listed = 'Y';
-    std::snprintf(c.Name, sizeof(c.Name), "%s%s", breed.Name, month);
-    std::snprintf(c.Code, sizeof(c.Code), "%s%s", breed.Code, month);
-    std::snprintf(c.Key, sizeof(c.Key), "%s %s %s", breed.Exchange->Code, breed.Code, month);
+    FormatInto(c.Name, "%s%s", breed.Name, month);
+    FormatInto(c.Code, "%s%s", breed.Code, month);
+    FormatInto(c.Key, "%s %s %s", breed.Exchange->Code, breed.Code, month);
     return c;
 }
 

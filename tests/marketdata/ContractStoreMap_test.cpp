@@ -307,8 +307,9 @@ TEST_F(ContractStoreMapTest, ServerClockIsTakenAgainWhenTheLocalClockJumps)
         m_host.serverTime += step.serverSeconds;
         m_map.RefreshServerClock();
         EXPECT_EQ(m_host.fetches - before, step.asked ? 1 : 0);
-        if (step.asked)
+        if (step.asked) {
             EXPECT_EQ(wall.load() - m_host.offset, m_host.serverTime);
+        }
     }
 
     // Set back while the service is down: asked again after each pause

@@ -54,6 +54,22 @@ LineValues OnDay(LineValues v, int day)
     return v;
 }
 
+// The day's first ticks from the morning's start, a second apart: ten lots
+// and a point up each.
+std::vector<DC_Quote> MorningTicks(int count)
+{
+    std::vector<DC_Quote> day;
+    for (int i = 0; i < count; ++i) {
+        DC_Quote q;
+        q.TradingDay = 20181203;
+        q.UpdateTime = kMorning + i;
+        q.Volume = 10 * (i + 1);
+        q.LastPrice = 100.0f + i;
+        day.push_back(q);
+    }
+    return day;
+}
+
 TEST(ContractStoreTest, QuoteApplication)
 {
     struct Case {
@@ -224,15 +240,7 @@ TEST(ContractStoreTest, SubscribeAnswersFromTheSnapshotAndSubscribesOnce)
 TEST(ContractStoreTest, TheDaysTicksLandingLeaveTheContractTheRouterReadsAlone)
 {
     StoreRig rig;
-    std::vector<DC_Quote> day;
-    for (int i = 0; i < 3; ++i) {
-        DC_Quote q;
-        q.TradingDay = 20181203;
-        q.UpdateTime = kMorning + i;
-        q.Volume = 10 * (i + 1);
-        q.LastPrice = 100.0f + i;
-        day.push_back(q);
-    }
+    const std::vector<DC_Quote> day = MorningTicks(3);
     std::atomic<bool> landed{false};
     std::thread loader([&] {
         rig.store.DeliverTickHistory(false, day);
@@ -266,15 +274,7 @@ TEST(ContractStoreTest, TracesComeFromTheTickHistoryOnce)
     EXPECT_EQ(rig.store.GetTraces(&rig.listener, &out), 1);
     EXPECT_EQ(rig.host.tickRequests, std::vector<std::string>{"1901"}) << "one request however often asked";
 
-    std::vector<DC_Quote> day;
-    for (int i = 0; i < 150; ++i) {
-        DC_Quote q;
-        q.TradingDay = 20181203;
-        q.UpdateTime = kMorning + i;
-        q.Volume = 10 * (i + 1);
-        q.LastPrice = 100.0f + i;
-        day.push_back(q);
-    }
+    const std::vector<DC_Quote> day = MorningTicks(150);
     rig.store.DeliverTickHistory(false, day);
     EXPECT_EQ(rig.listener.traces, 1);
     EXPECT_EQ(rig.listener.QuoteCount(), 0u) << "the replayed day calls no quote listener";

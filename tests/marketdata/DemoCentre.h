@@ -20,17 +20,26 @@
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
 
-// Logs a new centre in to wqsim as the demo user: wqsim's services written
-// into the program folder, the store map made and the listener added before
-// the login. The caller waits for the login's end on the listener.
-inline std::unique_ptr<CTickvault> StartDemoCentre(const WqsimProcess& sim, const std::string& programDir,
-                                                   RecordingNotify& listener)
+// A new centre on wqsim, not logged in: wqsim's services written into the
+// program folder, no cookie of an earlier login, the store map made and the
+// listener added.
+inline std::unique_ptr<CTickvault> MakeCentreOn(const WqsimProcess& sim, const std::string& programDir,
+                                                RecordingNotify& listener)
 {
     ClearHttpCookies();
     WriteServices(sim, programDir, 10000);
     auto centre = std::make_unique<CTickvault>();
     centre->CreateStoreMap();
     centre->AddListener(&listener);
+    return centre;
+}
+
+// Logs a new centre (MakeCentreOn) in to wqsim as the demo user. The caller
+// waits for the login's end on the listener.
+inline std::unique_ptr<CTickvault> StartDemoCentre(const WqsimProcess& sim, const std::string& programDir,
+                                                   RecordingNotify& listener)
+{
+    auto centre = MakeCentreOn(sim, programDir, listener);
     centre->Login(DemoLogin(sim.Ports().quote));
     return centre;
 }

@@ -19,6 +19,7 @@
 #include "marketdata/ServerClock.h"
 #include "tests/common/WaitUntil.h"
 #include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
@@ -108,11 +109,7 @@ protected:
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
         Control("/_wqsim/fault?clear=1");
         BeforeCentreStarts();
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
-        centre->AddListener(&listener);
+        centre = MakeCentreOn(*sim, dir.path(), listener);
     }
     void TearDown() override
     {

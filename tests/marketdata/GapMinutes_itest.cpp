@@ -7,10 +7,8 @@
 #include "marketdata/Tickvault.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "marketdata/HisDataTask.h"
 #include "marketdata/RAQutoData.h"
 #include "tests/app/WqsimDayTicks.h"
+#include "tests/common/HoldGate.h"
 #include "tests/common/TickFileFold.h"
 #include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/SessionFixtures.h"
@@ -35,18 +34,13 @@ using namespace std::chrono_literals;
 constexpr auto kUnanswered = 5min;
 
 // The reloads of 1-minute bars wait on the history task while held.
-class ReloadGate {
+class ReloadGate : public HoldGate {
 public:
     ReloadGate()
     {
         CHisDataTask::SetDeliveryHook([this](int kind, const std::string&, const DC_Quote&) {
-            if (kind != CHisDataTask::kMinuteBars)
-                return;
-            std::unique_lock<std::mutex> guard(m_lock);
-            ++m_waiting;
-            m_changed.notify_all();
-            m_changed.wait_for(guard, kUnanswered, [this] { return !m_held; });
-            --m_waiting;
+            if (kind == CHisDataTask::kMinuteBars)
+                Pass(kUnanswered);
         });
     }
     ~ReloadGate()
@@ -54,28 +48,6 @@ public:
         Release();
         CHisDataTask::SetDeliveryHook(nullptr);
     }
-    void Hold()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_held = true;
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_held = false;
-        m_changed.notify_all();
-    }
-    bool WaitForAHeldReload(std::chrono::milliseconds bound)
-    {
-        std::unique_lock<std::mutex> guard(m_lock);
-        return m_changed.wait_for(guard, bound, [this] { return m_waiting > 0; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    int m_waiting = 0;
 };
 
 class GapMinutes : public DemoCentreSuite<BarNoticeListener> {
@@ -131,7 +103,7 @@ TEST_F(GapMinutes, MinutesAfterALostLinkHoldOnlyTheirOwnTradesUntilTheReloadBrin
     ASSERT_TRUE(listener.ReconnectUntilReady(*centre, kUnanswered)) << "the link never came back";
     Control("/_wqsim/clock?hold=0");
     const std::int64_t resumed = At(2026, 12, 14, 14, 35);
-    ASSERT_TRUE(gate.WaitForAHeldReload(kUnanswered)) << "no reload followed the reconnection";
+    ASSERT_TRUE(gate.WaitForAWaiter(kUnanswered)) << "no reload followed the reconnection";
     ASSERT_TRUE(PollFor([&] { return centre->GetServerTime(true) >= resumed + 15; }, kUnanswered));
     Control("/_wqsim/clock?hold=1");
 

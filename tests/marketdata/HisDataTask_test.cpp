@@ -567,8 +567,9 @@ TEST_F(HisDataTaskTest, AChartOpenedInAReplayOfTodayCountsTheClocksMinuteOnce)
         const std::vector<DC_KData> bars = series.Bars();
         ASSERT_FALSE(bars.empty());
         EXPECT_EQ(bars.back().TradingDay, 20180903);
-        if (p.type == PERIOD_MINUTE)
+        if (p.type == PERIOD_MINUTE) {
             EXPECT_EQ(bars.back().Time, At(2018, 9, 3, 9, 1));
+        }
         EXPECT_EQ(bars.back().Volume, p.volume);
     }
     task->ClearReplayClock();

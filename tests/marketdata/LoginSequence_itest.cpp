@@ -12,6 +12,7 @@
 #include "include/DC_Period.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/common/WaitUntil.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
@@ -62,10 +63,6 @@ public:
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, bound, [&] { return !history.empty(); });
     }
-    bool WaitFinal(std::chrono::milliseconds bound = std::chrono::seconds(30))
-    {
-        return WaitStatuses([](const std::vector<Entry>& s) { return !s.empty() && s.back().first != 0; }, bound);
-    }
     std::vector<Notice> notices;
 };
 
@@ -76,11 +73,7 @@ protected:
     {
         ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
         Control("/_wqsim/fault?clear=1");
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
-        centre->AddListener(&listener);
+        centre = MakeCentreOn(*sim, dir.path(), listener);
     }
     void TearDown() override
     {
@@ -99,7 +92,7 @@ protected:
         user.ServerAddress = "127.0.0.1";
         user.ServerPort = sim->Ports().quote;
         centre->Login(user);
-        EXPECT_TRUE(listener.WaitFinal());
+        EXPECT_TRUE(listener.WaitLoginEnd(std::chrono::seconds(30)));
         return listener.Statuses();
     }
     // Logs in and waits for the server clock; the main contract of the
@@ -178,7 +171,7 @@ TEST_F(LoginSequence, PasswordLoginRunsEveryStepInOrder)
     // A reconnection logs in at the quote server and runs the second thread again.
     listener.statuses.clear();
     centre->Reconnect();
-    ASSERT_TRUE(listener.WaitFinal());
+    ASSERT_TRUE(listener.WaitLoginEnd(std::chrono::seconds(30)));
     EXPECT_EQ(listener.Statuses(), (Statuses{{0, "登录成功"}, {0, "初始化数据中心"}, {1, "数据初始化完毕"}}));
 }
 

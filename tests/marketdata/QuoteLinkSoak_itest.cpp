@@ -32,6 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kDrops = 100;
+// How long a login, a reconnection or the quotes after one may take.
+constexpr auto kAnswered = 20s;
 
 class QuoteCounter : public RecordingNotify {
 public:
@@ -59,12 +61,6 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         return quotes;
-    }
-    // Waits until pred holds; the lock is held while it is asked.
-    bool Wait(const std::function<bool()>& pred, std::chrono::milliseconds bound = 20s)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, bound, pred);
     }
     // Initialisations finished; asked with the lock held.
     int Finished() const
@@ -169,8 +165,8 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
     centre.AddListener(&listener);
     const DC_LoginInfo user = DemoLogin(sim->Ports().quote);
     centre.Login(user);
-    ASSERT_TRUE(listener.Wait([&] { return listener.Finished() == 1; })) << "the first login did not finish: "
-                                                                          << Texts(listener.Statuses());
+    ASSERT_TRUE(listener.Wait([&] { return listener.Finished() == 1; }, kAnswered))
+        << "the first login did not finish: " << Texts(listener.Statuses());
 
     // One listed month of breeds that trade in the day session: the more
     // contracts, the sooner a pushed packet follows the snapshots.
@@ -204,7 +200,7 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
         }
         return true;
     };
-    ASSERT_TRUE(listener.Wait([&] { return everyContractPast({}); }));
+    ASSERT_TRUE(listener.Wait([&] { return everyContractPast({}); }, kAnswered));
 
     int threads = 0, descriptors = 0;
     long residentKb = 0;
@@ -235,9 +231,9 @@ TEST_F(QuoteLinkSoak, HundredDropsGiveHundredReconnectionsWithQuotesAndNoGrowth)
         const std::map<std::string, int> before = listener.Quotes();
         const int finished = listener.FinishedNow();
         centre.Reconnect();
-        ASSERT_TRUE(listener.Wait([&] { return listener.Finished() > finished; }))
+        ASSERT_TRUE(listener.Wait([&] { return listener.Finished() > finished; }, kAnswered))
             << "reconnection " << drop << " did not finish";
-        ASSERT_TRUE(listener.Wait([&] { return everyContractPast(before); }))
+        ASSERT_TRUE(listener.Wait([&] { return everyContractPast(before); }, kAnswered))
             << "quotes did not resume after reconnection " << drop;
         if (drop == 10) {
             threads = Threads();

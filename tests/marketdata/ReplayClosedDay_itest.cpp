@@ -163,8 +163,9 @@ TEST_P(ClosedDayMoments, TheDaysTicksSidesAndReplayAreTheTickFile)
         DC_ContractQuote quote{};
         centre->SubscribeQuote(&listener, &contract, &quote, 1);
         std::vector<DC_TraceData> rows;
-        if (centre->GetTraces(&listener, &rows, &contract) == DC_ACCEPTED)
+        if (centre->GetTraces(&listener, &rows, &contract) == DC_ACCEPTED) {
             ASSERT_TRUE(listener.Wait([&] { return listener.traces > 0; }, kUnanswered));
+        }
         ASSERT_EQ(centre->GetTraces(nullptr, &rows, &contract), DC_OK);
         centre->SubscribeQuote(nullptr, &contract, &quote, 1);
         EXPECT_EQ(quote.Quote.TradingDay, m.day);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/TestProgramDir.h"
+#include "tests/marketdata/DemoCentre.h"
 #include "tests/marketdata/RecordingNotify.h"
 #include "tests/marketdata/SessionFixtures.h"
 #include "tests/marketdata/WqsimServices.h"
@@ -80,27 +81,9 @@ public:
     std::vector<std::pair<int, std::int64_t>> timedResets;
 };
 
-class Replay : public WqsimSuite {
+class Replay : public DemoCentreSuite<ReplayListener> {
 protected:
     static void SetUpTestSuite() { StartWqsim(11, kClock); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(started) << "wqsim did not start: " << WqsimBinary();
-        ClearHttpCookies();
-        WriteServices(*sim, dir.path(), 10000);
-        centre = std::make_unique<CTickvault>();
-        centre->CreateStoreMap();
-        centre->AddListener(&listener);
-        const DC_LoginInfo user = DemoLogin(sim->Ports().quote);
-        centre->Login(user);
-        ASSERT_TRUE(listener.WaitStatuses([](const auto& s) { return !s.empty() && s.back().first != 0; }, 30s));
-        ASSERT_EQ(listener.Statuses().back().first, 1);
-    }
-    void TearDown() override
-    {
-        if (centre)
-            centre->Shutdown();
-    }
     DC_Contract ShfeMainContract()
     {
         DC_Contract hot[64];
@@ -111,10 +94,6 @@ protected:
         }
         return n > 0 ? hot[0] : DC_Contract{};
     }
-
-    TestProgramDir dir;
-    ReplayListener listener;
-    std::unique_ptr<CTickvault> centre;
 };
 
 // The whole road in one test: the live quote session is process-wide and

@@ -8,30 +8,14 @@
 
 #include "platform/base/Clock.h"
 #include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/LocalTime.h"
 #include "tests/common/TestProgramDir.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::int64_t Local(int y, int mo, int d, int h, int mi, int s)
-{
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-}  // namespace
-
 TEST(TimeServiceReply, OnlyNineteenCharactersOfDateAndTime)
 {
-    const std::int64_t expected = Local(2026, 12, 14, 9, 30, 5);
+    const std::int64_t expected = LocalTime(2026, 12, 14, 9, 30, 5);
     struct Case {
         const char* reply;
         std::int64_t time;
@@ -62,7 +46,7 @@ TEST(ServerClock, RefreshSetsTheOffsetOnlyFromAReadableReply)
     fs::create_directories(fs::path(dir.path()) / "config");
     std::ofstream(fs::path(dir.path()) / "config" / "services.ini") << "[Services]\nTimeService=" << server.base()
                                                                       << "/time\n";
-    SetLocalTimeSource([] { return Local(2026, 12, 14, 9, 30, 42); });
+    SetLocalTimeSource([] { return LocalTime(2026, 12, 14, 9, 30, 42); });
     SetServerClockOffset(0);
 
     EXPECT_TRUE(RefreshServerClock());

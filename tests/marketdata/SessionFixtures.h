@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "include/DC_Records.h"
+#include "tests/common/LocalTime.h"
 
 inline DC_Breed MakeBreed(const char* code, std::vector<DC_TimeSegment> sessions)
 {
@@ -45,13 +46,5 @@ inline DC_Breed DayOnly()
 
 inline std::int64_t At(int y, int mo, int d, int h, int mi, int s = 0)
 {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return LocalTime(y, mo, d, h, mi, s);
 }

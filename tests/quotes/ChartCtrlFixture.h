@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/Wnd.h"
 #include "quotes/ChartCtrl.h"
+#include "tests/common/HoldGate.h"
 #include "tests/common/ServiceStandIns.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -50,9 +49,9 @@ public:
     std::atomic<int> requests{0};
     std::atomic<int> requestedCount{0};
     std::thread::id deliveryThread;
-    std::mutex gateMutex;
-    std::condition_variable gate;
-    bool held = false;
+    // While held, an asynchronous answer waits on its worker: a test can see
+    // the request's state before the answer can change it.
+    HoldGate answers;
     DC_Quote snapshot{};
     bool haveSnapshot = true;
     // Called whenever a snapshot is read, on the reading thread.
@@ -60,7 +59,7 @@ public:
 
     ~BarMarket() override
     {
-        Release();
+        answers.Release();
         Join();
     }
     void Join()
@@ -68,22 +67,6 @@ public:
         if (worker.joinable())
             worker.join();
     }
-    // While held, an asynchronous answer waits on its worker until Release():
-    // a test can see the request's state before the answer can change it.
-    void Hold()
-    {
-        std::lock_guard<std::mutex> lock(gateMutex);
-        held = true;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(gateMutex);
-            held = false;
-        }
-        gate.notify_all();
-    }
-
     std::int64_t GetServerTime(bool) override { return serverTime; }
     int RequestBars(IDataCenterNotify* listener, const DC_Contract* contract, int kind, int count,
                     DC_BarRequest* out, int size) override
@@ -106,10 +89,7 @@ public:
         notice.PeriodCount = count;
         notice.KeyTag = contract->KeyTag;
         worker = std::thread([this, listener, notice, answer]() mutable {
-            {
-                std::unique_lock<std::mutex> lock(gateMutex);
-                gate.wait(lock, [this] { return !held; });
-            }
+            answers.Pass(std::chrono::minutes(5));
             deliveryThread = std::this_thread::get_id();
             notice.Bars = answer.data();
             notice.Count = static_cast<int>(answer.size());

@@ -15,21 +15,11 @@
 #include "quotes/Formula.h"
 #include "quotes/TaskRunner.h"
 #include "quotes/TimeServer.h"
+#include "tests/common/LocalTime.h"
 #include "tests/quotes/ChartCtrlFixture.h"
 
 namespace {
 
-std::int64_t Local(int y, int mo, int d, int h, int mi)
-{
-    std::tm parts{};
-    parts.tm_year = y - 1900;
-    parts.tm_mon = mo - 1;
-    parts.tm_mday = d;
-    parts.tm_hour = h;
-    parts.tm_min = mi;
-    parts.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&parts));
-}
 
 void GiveNightSessions(const DC_Contract& contract)
 {
@@ -91,11 +81,11 @@ TEST_F(ChartCtrlFixture, BarsArriveOnAWorkerAndReachTheChartOnTheInterfaceThread
     market.async = true;
     ASSERT_TRUE(CreateCtrl());
     ctrl.SetContract(&Cu());
-    market.Hold();
+    market.answers.Hold();
     ctrl.RecreateChart();
     EXPECT_TRUE(chart()->Loading);
     EXPECT_TRUE(ctrl.Loading());
-    market.Release();
+    market.answers.Release();
     market.Join();
     EXPECT_NE(market.deliveryThread, std::this_thread::get_id());
     EXPECT_EQ(ctrl.HeldBarCount(), 300);
@@ -302,23 +292,23 @@ TEST_F(ChartCtrlFixture, MondayOfANightBreedStartsOnFridayEvening)
     GiveNightSessions(Cu());
     const auto intervals = SessionIntervals(*Cu().Breed, 20250113);
     ASSERT_EQ(intervals.size(), 4u);
-    EXPECT_EQ(intervals[0].first, Local(2025, 1, 10, 21, 0));
-    EXPECT_EQ(intervals[0].second, Local(2025, 1, 11, 1, 0));
-    EXPECT_EQ(intervals[1].first, Local(2025, 1, 11, 9, 0));
-    EXPECT_EQ(ChartTradingDayStart(*Cu().Breed, 20250113), Local(2025, 1, 10, 21, 0));
-    EXPECT_EQ(ChartTradingDayStart(*Cu().Breed, 20250115), Local(2025, 1, 14, 21, 0));
+    EXPECT_EQ(intervals[0].first, LocalTime(2025, 1, 10, 21, 0));
+    EXPECT_EQ(intervals[0].second, LocalTime(2025, 1, 11, 1, 0));
+    EXPECT_EQ(intervals[1].first, LocalTime(2025, 1, 11, 9, 0));
+    EXPECT_EQ(ChartTradingDayStart(*Cu().Breed, 20250113), LocalTime(2025, 1, 10, 21, 0));
+    EXPECT_EQ(ChartTradingDayStart(*Cu().Breed, 20250115), LocalTime(2025, 1, 14, 21, 0));
 
     IntradayGrid grid;
     DC_KData bar{};
-    bar.Time = Local(2025, 1, 13, 9, 0);
+    bar.Time = LocalTime(2025, 1, 13, 9, 0);
     bar.Open = bar.High = bar.Low = bar.Close = 75000;
     bar.TradingDay = 20250113;
     grid.Update(*Cu().Breed, &bar, 1, 1, bar.Time);
     ASSERT_FALSE(grid.Slots.empty());
-    EXPECT_EQ(grid.Slots.front().Time, Local(2025, 1, 10, 21, 0));
+    EXPECT_EQ(grid.Slots.front().Time, LocalTime(2025, 1, 10, 21, 0));
     // The day session's slots were placed on Saturday and moved to Monday.
     const std::size_t nightSlots = 240;
-    EXPECT_EQ(grid.Slots[nightSlots].Time, Local(2025, 1, 13, 9, 0));
+    EXPECT_EQ(grid.Slots[nightSlots].Time, LocalTime(2025, 1, 13, 9, 0));
     EXPECT_EQ(grid.FilledSlots, static_cast<int>(nightSlots) + 1);
     EXPECT_FLOAT_EQ(grid.Slots[nightSlots].Close, 75000);
 }
@@ -329,7 +319,7 @@ TEST_F(ChartCtrlFixture, GridOfTwoDaysWithThreeWantedShowsOneDay)
     std::vector<DC_KData> bars;
     for (int day : {20250114, 20250115}) {
         DC_KData bar{};
-        bar.Time = Local(2025, 1, day % 100, 9, 1);
+        bar.Time = LocalTime(2025, 1, day % 100, 9, 1);
         bar.Open = bar.High = bar.Low = bar.Close = 75000;
         bar.TradingDay = day;
         bars.push_back(bar);
@@ -350,8 +340,8 @@ TEST_F(ChartCtrlFixture, GridFilledAgainEqualsAFreshGrid)
 {
     GiveNightSessions(Cu());
     std::vector<DC_KData> day;
-    for (std::int64_t t = Local(2025, 1, 14, 21, 0); t <= Local(2025, 1, 15, 10, 7); t += 60) {
-        const bool traded = t < Local(2025, 1, 15, 1, 0) || t >= Local(2025, 1, 15, 9, 0);
+    for (std::int64_t t = LocalTime(2025, 1, 14, 21, 0); t <= LocalTime(2025, 1, 15, 10, 7); t += 60) {
+        const bool traded = t < LocalTime(2025, 1, 15, 1, 0) || t >= LocalTime(2025, 1, 15, 9, 0);
         if (!traded)
             continue;
         DC_KData bar{};
@@ -395,16 +385,16 @@ TEST_F(ChartCtrlFixture, DaySessionsOnlyWhenNoExtraDaysDuringTheDay)
 {
     GiveNightSessions(Cu());
     DC_KData bar{};
-    bar.Time = Local(2025, 1, 15, 10, 0);
+    bar.Time = LocalTime(2025, 1, 15, 10, 0);
     bar.Open = bar.High = bar.Low = bar.Close = 75000;
     bar.TradingDay = 20250115;
     IntradayGrid day;
     day.Update(*Cu().Breed, &bar, 1, 0, bar.Time);
-    EXPECT_EQ(day.Slots.front().Time, Local(2025, 1, 15, 9, 0));
-    bar.Time = Local(2025, 1, 14, 22, 0);
+    EXPECT_EQ(day.Slots.front().Time, LocalTime(2025, 1, 15, 9, 0));
+    bar.Time = LocalTime(2025, 1, 14, 22, 0);
     IntradayGrid night;
     night.Update(*Cu().Breed, &bar, 1, 0, bar.Time);
-    EXPECT_EQ(night.Slots.front().Time, Local(2025, 1, 14, 21, 0));
+    EXPECT_EQ(night.Slots.front().Time, LocalTime(2025, 1, 14, 21, 0));
 }
 
 // A live intraday chart takes its base from the previous settlement of the
@@ -415,7 +405,7 @@ TEST_F(ChartCtrlFixture, IntradayBaseIsThePreviousSettlementReadOutsideTheLock)
 {
     GiveNightSessions(Cu());
     DC_KData bar{};
-    bar.Time = Local(2025, 1, 15, 9, 1);
+    bar.Time = LocalTime(2025, 1, 15, 9, 1);
     bar.Open = bar.High = bar.Low = bar.Close = 75000;
     bar.TradingDay = 20250115;
     market.bars = {bar};

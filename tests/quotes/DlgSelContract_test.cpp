@@ -14,6 +14,7 @@
 #include "platform/ui/TabCtrl.h"
 #include "quotes/DlgSelContract.h"
 #include "widgets/MyMessageBox.h"
+#include "tests/common/FixedText.h"
 #include "tests/quotes/QuoteWindowFixture.h"
 
 namespace {
@@ -191,8 +192,8 @@ TEST_F(DlgSelContractTest, EveryTabIsReachableInsideTheWorkArea)
         market.exchanges = known;
         for (int i = static_cast<int>(known.size()); i < row.exchanges; ++i) {
             DC_Exchange extra;
-            std::snprintf(extra.Code, sizeof extra.Code, "X%d", i);
-            std::snprintf(extra.Name, sizeof extra.Name, "交易所%d", i);
+            FormatInto(extra.Code, "X%d", i);
+            FormatInto(extra.Name, "交易所%d", i);
             market.exchanges.push_back(extra);
         }
         CDlgSelContract picker;

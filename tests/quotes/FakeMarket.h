@@ -79,6 +79,17 @@ public:
         return n;
     }
     std::int64_t GetServerTime(bool) override { return serverTime; }
+    // The "HOT" block (the main contracts); every other block is empty.
+    int GetBlockContracts(DC_Contract* out, int max, const char* name) override
+    {
+        const int total = std::strcmp(name, "HOT") == 0 ? static_cast<int>(hot.size()) : 0;
+        if (!out || max <= 0)
+            return total;
+        int n = 0;
+        for (; n < max && n < total; ++n)
+            out[n] = hot[static_cast<std::size_t>(n)];
+        return n;
+    }
 
     void RemoveContract(const std::string& code)
     {
@@ -100,6 +111,7 @@ public:
     std::deque<DC_Exchange> exchanges;
     std::deque<DC_Breed> breeds;
     std::vector<DC_Contract> contracts;
+    std::vector<DC_Contract> hot;
     std::int64_t serverTime = 0;
 
 private:

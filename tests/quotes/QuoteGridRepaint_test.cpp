@@ -190,8 +190,9 @@ TEST_P(QuoteGridRepaintTest, WhatShowsAfterRandomQuotesIsAFullPaintOfTheSameData
     table.SelectedRow = c.Selected;
     for (const auto& [position, width] : c.Widths)
         table.Columns[static_cast<size_t>(position)].Width = width;
-    if (c.CellsAlongTheThumbs)
+    if (c.CellsAlongTheThumbs) {
         ASSERT_TRUE(PutAQuoteColumnAtTheThumbsEnd());
+    }
     if (c.ScrollColumns)
         table.HScroll = table.Columns[static_cast<size_t>(table.FixedColumns)].Width / 2;
     for (int step = 0; step < c.WheelSteps; ++step)

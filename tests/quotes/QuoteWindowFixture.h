@@ -55,16 +55,6 @@ public:
             set.erase(listener);
         return 0;
     }
-    int GetBlockContracts(DC_Contract* out, int max, const char* name) override
-    {
-        const std::vector<DC_Contract>& list = std::strcmp(name, "HOT") == 0 ? hot : empty;
-        if (!out || max <= 0)
-            return static_cast<int>(list.size());
-        int n = 0;
-        for (; n < max && n < static_cast<int>(list.size()); ++n)
-            out[n] = list[static_cast<size_t>(n)];
-        return n;
-    }
     int GetBreeds(DC_Breed* out, int max, const char* exchange) override
     {
         int n = 0;
@@ -110,8 +100,6 @@ public:
     std::recursive_mutex storeLock;
     std::map<std::string, DC_Quote> snapshots;
     std::map<std::string, std::set<IDataCenterNotify*>> listeners;
-    std::vector<DC_Contract> hot;
-    std::vector<DC_Contract> empty;
 
 private:
     const DC_Contract* Find(const char* key) const

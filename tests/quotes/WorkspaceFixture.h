@@ -26,23 +26,11 @@ public:
         hot = {Contract("CU2501"), Contract("M2505"), Contract("MA2509"), Contract("IF2503")};
         MakeDailyBars(120);
     }
-    int GetBlockContracts(DC_Contract* out, int max, const char* name) override
-    {
-        const std::vector<DC_Contract> none;
-        const std::vector<DC_Contract>& list = std::strcmp(name, "HOT") == 0 ? hot : none;
-        if (!out || max <= 0)
-            return static_cast<int>(list.size());
-        int n = 0;
-        for (; n < max && n < static_cast<int>(list.size()); ++n)
-            out[n] = list[static_cast<size_t>(n)];
-        return n;
-    }
     int GetTraces(IDataCenterNotify*, std::vector<DC_TraceData>* out, const DC_Contract*) override
     {
         *out = traces;
         return 0;
     }
-    std::vector<DC_Contract> hot;
     std::vector<DC_TraceData> traces;
 };
 

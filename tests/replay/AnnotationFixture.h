@@ -4,7 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -21,6 +20,7 @@
 #include "replay/NoteJson.h"
 #include "replay/ReplayResources.h"
 #include "replay/WndBZEditor.h"
+#include "tests/common/HoldGate.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/TestProgramDir.h"
 #include "tests/replay/ReplayFakes.h"
@@ -39,33 +39,19 @@ struct NotesCentre : FakeReplayCentre {
     // false when the time given ran out while the store still holds it back.
     bool WaitUserFileUpload(std::string object, unsigned timeoutMs) override
     {
-        std::unique_lock<std::mutex> g(lock);
-        waited.push_back(object);
-        ++waiting;
-        const bool ended = released.wait_for(g, std::chrono::milliseconds(timeoutMs), [this] { return !holdUploads; });
-        --waiting;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            waited.push_back(object);
+        }
+        const bool ended = store.Pass(std::chrono::milliseconds(timeoutMs));
+        std::lock_guard<std::mutex> g(lock);
         return ended && uploadStored;
     }
     // The threads inside WaitUserFileUpload now.
-    int Waiting()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return waiting;
-    }
+    int Waiting() { return store.Waiting(); }
     // The store holds every upload back until ReleaseUploads.
-    void HoldUploads()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        holdUploads = true;
-    }
-    void ReleaseUploads()
-    {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            holdUploads = false;
-        }
-        released.notify_all();
-    }
+    void HoldUploads() { store.Hold(); }
+    void ReleaseUploads() { store.Release(); }
     bool DownloadUserFile(std::string name, IFileDownloadNotify* notify, std::string* local) override
     {
         std::lock_guard<std::mutex> g(lock);
@@ -84,9 +70,7 @@ struct NotesCentre : FakeReplayCentre {
         return out;
     }
     std::mutex lock;
-    std::condition_variable released;
-    bool holdUploads = false;
-    int waiting = 0;
+    HoldGate store;
     bool uploadOk = true;      // the upload starts
     bool uploadStored = true;  // and the store confirms it
     std::vector<std::string> waited;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -22,7 +21,7 @@
 #include "tests/common/WaitUntil.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/AnnotationFixture.h"
-#include "tests/replay/BillCardFakes.h"
+#include "tests/replay/BillWindowFixture.h"
 #include "tests/replay/ReplayChartFakes.h"
 
 namespace paused_voices {
@@ -53,75 +52,22 @@ public:
     CardsCentre() : bill_fakes::CardCentre("/voices/") {}
 };
 using VoiceNotes = bill_fakes::Notes;
-using NoOwner = bill_fakes::Owner;
 using bill_fakes::VoiceNote;
 
-class PausedBillReplay : public ::testing::Test {
+class PausedBillReplay : public BillWindowFixture<CardsCentre> {
 protected:
-    void SetUp() override
-    {
-        CurrentTestCentre() = &centre;
-        window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
-        ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
-        ASSERT_TRUE(uitest::PumpUntil([&] { return window->IsWindowVisible() != FALSE; }));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        // The caches' loaders read the centre until they end.
-        EXPECT_TRUE(KLineCache::WaitForWorkers(60000)) << "a cache's loader never ended";
-        CurrentTestCentre() = nullptr;
-    }
-    void AddCard(std::int64_t id, std::int64_t time, bool last)
-    {
-        TradeDetail t;
-        t.Id = id;
-        t.BreedCode = "RB";
-        t.Month = "1901";
-        t.Time = time;
-        t.TradingDay = 20180904;
-        t.Direction = 'B';
-        t.Offset = 'O';
-        t.Volume = 1;
-        t.Price = 3500;
-        trades.push_back(t);
-        window->AddCard(&trades.back(), last);
-    }
-    void WaitForLoad()
-    {
-        ASSERT_TRUE(WaitUntil([this] { return !window->ChartManager.IsCacheLoading(); }, 60000))
-            << "the card's bars never loaded";
-    }
-    void ClickAt(const CRect& r)
-    {
-        window->UpdateWindow();
-        uitest::Click(window.get(), QPoint(r.CenterPoint().x, r.CenterPoint().y));
-    }
-    CRect CardOf(int index)
-    {
-        window->UpdateWindow();
-        for (const CardSlot& slot : window->Slots)
-            if (slot.Index == index)
-                return slot.Card;
-        return CRect();
-    }
-
-    HeardPlayer voices;  // made first, gone last: the window hands the player its voices to its end
-    CardsCentre centre;
-    CellChartScope charts;
-    bill_fakes::RecordingPanels panels;
-    VoiceNotes notes;
-    NoOwner owner;
-    std::deque<TradeDetail> trades;
-    std::unique_ptr<CWndOrderBackPlay> window;
+    // The player of the window's voices: made before the window is and gone
+    // after it (TearDown ends the window), as the window hands it its voices
+    // to its end.
+    HeardPlayer voices;
 };
 
 TEST_F(PausedBillReplay, PlaysNoVoiceOfItsTradesUntilPlayGoesOn)
 {
     notes.notes[71] = {VoiceNote("order_remark/u/a1.wav"), VoiceNote("order_remark/u/a2.wav")};
     notes.notes[72] = {VoiceNote("order_remark/u/b1.wav")};
-    AddCard(71, At(9, 10), false);
-    AddCard(72, At(14, 10), true);
+    window->AddCard(Trade(71, "RB", At(9, 10)), false);
+    window->AddCard(Trade(72, "RB", At(14, 10)), true);
     ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
     WaitForLoad();
 
@@ -155,7 +101,7 @@ TEST_F(PausedBillReplay, PlaysNoVoiceOfItsTradesUntilPlayGoesOn)
 TEST_F(PausedBillReplay, TheVoiceThatPlayedStaysSilentUntilPlayGoesOn)
 {
     notes.notes[81] = {VoiceNote("order_remark/u/c1.wav")};
-    AddCard(81, At(9, 10), true);
+    window->AddCard(Trade(81, "RB", At(9, 10)), true);
     ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
     WaitForLoad();
     voices.player->OnFileDownloaded(1, "order_remark/u/c1.wav", "");

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,7 +18,7 @@
 #include "replay/OrderBackPlayManager.h"
 #include "replay/WavePlayer.h"
 #include "tests/common/StubTickvault.h"
-#include "tests/replay/BillCardFakes.h"
+#include "tests/replay/BillWindowFixture.h"
 #include "tests/common/WaitUntil.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/replay/ReplayChartFakes.h"
@@ -44,8 +43,6 @@ struct MuteOutput : IVoiceOutput {
 using bill_fakes::VoiceNote;
 using bill_fakes::HeardOutput;
 using CardCentre = bill_fakes::CardCentre;
-using FakeNotes = bill_fakes::Notes;
-using FakeOwner = bill_fakes::Owner;
 
 class RecordingBillListener : public IOrderBackPlayNotify {
 public:
@@ -55,65 +52,16 @@ public:
     std::vector<std::string> titles;
 };
 
-class BillReplayWindowTest : public ::testing::Test {
+class BillReplayWindowTest : public BillWindowFixture<CardCentre> {
 protected:
-    void SetUp() override
+    // The card of the trade at `time` plays from its lead-in, 15 seconds
+    // before the trade, half a second a step.
+    void ExpectPlayFromTheLeadInOf(std::int64_t time)
     {
-        CurrentTestCentre() = &centre;
-        window = std::make_unique<CWndOrderBackPlay>(&owner, &notes);
-        ASSERT_TRUE(window->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0));
-        uitest::Pump(20);
+        EXPECT_EQ(window->WindowStart, time - 15);
+        Step(12);
+        EXPECT_EQ(window->Time, time - 15 + 6) << CTime(window->Time).Format("%H:%M:%S").GetString();
     }
-    void TearDown() override
-    {
-        window.reset();
-        // The caches' loaders read the centre until they end.
-        EXPECT_TRUE(KLineCache::WaitForWorkers(60000)) << "a cache's loader never ended";
-        CurrentTestCentre() = nullptr;
-    }
-    TradeDetail* Trade(std::int64_t id, const char* breed, std::int64_t time, char direction = 'B', char offset = 'O',
-                       const char* month = "1901")
-    {
-        TradeDetail t;
-        t.Id = id;
-        t.BreedCode = breed;
-        t.Month = month;
-        t.Time = time;
-        t.TradingDay = NextTradingDay(time);
-        t.Direction = direction;
-        t.Offset = offset;
-        t.Volume = static_cast<int>(id % 7) + 1;
-        t.Price = 3500;
-        trades.push_back(t);
-        return &trades.back();
-    }
-    void WaitForLoad()
-    {
-        ASSERT_TRUE(WaitUntil([this] { return !window->ChartManager.IsCacheLoading(); }, 60000))
-            << "the card's bars never loaded";
-    }
-    // Runs the title card to its end without waiting for real time.
-    void FinishTitleCard()
-    {
-        for (int i = 0; i <= 50 && window->TitleState != 0; ++i)
-            window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kTitleTimer);
-    }
-    QPoint CentreOf(const CRect& r) { return QPoint(r.CenterPoint().x, r.CenterPoint().y); }
-    CRect SlotOf(int index)
-    {
-        for (const CardSlot& slot : window->Slots)
-            if (slot.Index == index)
-                return slot.Card;
-        return CRect();
-    }
-
-    CardCentre centre;
-    CellChartScope charts;
-    bill_fakes::RecordingPanels panels;
-    FakeNotes notes;
-    FakeOwner owner;
-    std::deque<TradeDetail> trades;
-    std::unique_ptr<CWndOrderBackPlay> window;
 };
 
 TEST_F(BillReplayWindowTest, CardsAreSortedByTimeAndTradesWithoutAContractGetNone)
@@ -154,25 +102,24 @@ TEST_F(BillReplayWindowTest, MouseDrivesCardsAndPlayControls)
         window->AddCard(Trade(10 + i, "RB", At(2018, 9, 4, 9, 10 + i, 0)), i == 2);
     ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
     WaitForLoad();
-    window->UpdateWindow();
-    uitest::Click(window.get(), CentreOf(SlotOf(2)));
+    ClickAt(CardOf(2));
     EXPECT_EQ(window->Current, 2);
     WaitForLoad();
-    uitest::Click(window.get(), CentreOf(window->BackwardRect));
+    ClickAt(window->BackwardRect);
     EXPECT_EQ(window->Current, 1);
     WaitForLoad();
-    uitest::Click(window.get(), CentreOf(window->ForwardRect));
+    ClickAt(window->ForwardRect);
     EXPECT_EQ(window->Current, 2);
     WaitForLoad();
-    uitest::Click(window.get(), CentreOf(window->ForwardRect));  // no card after the last
+    ClickAt(window->ForwardRect);  // no card after the last
     EXPECT_EQ(window->Current, 2);
 
     EXPECT_FALSE(window->Paused);
-    uitest::Click(window.get(), CentreOf(window->PlayRect));
+    ClickAt(window->PlayRect);
     EXPECT_TRUE(window->Paused);
-    uitest::Click(window.get(), CentreOf(window->PlayRect));
+    ClickAt(window->PlayRect);
     EXPECT_FALSE(window->Paused);
-    uitest::Click(window.get(), CentreOf(window->StopRect));
+    ClickAt(window->StopRect);
     EXPECT_EQ(owner.closed, (std::vector<CWnd*>{window.get()}));
 }
 
@@ -321,8 +268,7 @@ TEST_F(BillReplayWindowTest, ABillWhoseStartWentUnseenPlaysFromItsTitleCardOnceS
         WaitForLoad();
         FinishTitleCard();
         const std::int64_t unseenAt = window->Time;
-        for (int i = 0; i < 12; ++i)
-            window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+        Step(12);
         EXPECT_EQ(window->Time, unseenAt) << "the replay ran on unseen";
 
         window->SetSeen(true);
@@ -337,10 +283,7 @@ TEST_F(BillReplayWindowTest, ABillWhoseStartWentUnseenPlaysFromItsTitleCardOnceS
         EXPECT_EQ(window->TitleState, 1) << "the bill did not start from its title card";
         WaitForLoad();
         FinishTitleCard();
-        EXPECT_EQ(window->WindowStart, time - 15);
-        for (int i = 0; i < 12; ++i)
-            window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
-        EXPECT_EQ(window->Time, time - 15 + 6) << CTime(window->Time).Format("%H:%M:%S").GetString();
+        ExpectPlayFromTheLeadInOf(time);
     }
 }
 
@@ -361,12 +304,9 @@ TEST_F(BillReplayWindowTest, TheInfoPanelNeverShowsTheCentresLiveTicks)
     } live;
     CurrentTestCentre() = &live;
     window->AddCard(Trade(91, "RB", At(2018, 9, 4, 9, 10, 0)), true);
-    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
-    WaitForLoad();
-    FinishTitleCard();
+    ASSERT_NO_FATAL_FAILURE(PlayFirstCard());
     ASSERT_TRUE(window->TimeShown);
-    for (int i = 0; i < 4; ++i)
-        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+    Step(4);
     FakeGlancer* panel = FakeGlancer::Last();
     ASSERT_NE(panel, nullptr);
     ASSERT_FALSE(panel->feeds.empty()) << "the replay fed its panel nothing";
@@ -388,9 +328,7 @@ TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn
     CWavePlayer::SetInstanceOverride(&player);
     notes.notes[71] = {VoiceNote("order_remark/u/v1.wav"), VoiceNote("order_remark/u/v2.wav")};
     window->AddCard(Trade(71, "RB", At(2018, 9, 4, 9, 10, 0)), true);
-    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
-    WaitForLoad();
-    FinishTitleCard();
+    ASSERT_NO_FATAL_FAILURE(PlayFirstCard());
     player.OnFileDownloaded(1, "order_remark/u/v1.wav", "");
     player.OnFileDownloaded(1, "order_remark/u/v2.wav", "");
     const std::string first = "/nonexistent/order_remark/u/v1.wav";
@@ -405,7 +343,7 @@ TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn
     EXPECT_FALSE(held[0].playing);
 
     window->UpdateWindow();
-    uitest::Click(window.get(), CentreOf(window->PlayRect));
+    ClickAt(window->PlayRect);
     ASSERT_FALSE(window->Paused);
     ASSERT_TRUE(WaitUntil([&] { return sound.Heard().size() == 2 && player.IsDeviceOpen(); }, 30000));
     EXPECT_EQ(sound.Heard().back(), first) << "play did not go on with the stopped voice";
@@ -420,23 +358,16 @@ TEST_F(BillReplayWindowTest, PausingStopsTheVoiceAndHoldsTheQueueUntilPlayGoesOn
 TEST_F(BillReplayWindowTest, ABillStartedAfterLeavingTheLastOnePlaysFromItsLeadIn)
 {
     window->AddCard(Trade(101, "RB", At(2018, 9, 4, 9, 10, 0)), true);
-    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
-    WaitForLoad();
-    FinishTitleCard();
+    ASSERT_NO_FATAL_FAILURE(PlayFirstCard());
     window->PauseIfRunning();
     ASSERT_TRUE(window->Paused);
 
     window->ClearCards();
     const std::int64_t time = At(2018, 9, 5, 10, 0, 0);
     window->AddCard(Trade(102, "RB", time), true);
-    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
-    WaitForLoad();
-    FinishTitleCard();
+    ASSERT_NO_FATAL_FAILURE(PlayFirstCard());
     EXPECT_FALSE(window->Paused) << "the new bill starts paused";
-    EXPECT_EQ(window->WindowStart, time - 15);
-    for (int i = 0; i < 12; ++i)
-        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
-    EXPECT_EQ(window->Time, time - 15 + 6) << CTime(window->Time).Format("%H:%M:%S").GetString();
+    ExpectPlayFromTheLeadInOf(time);
 }
 
 // Two replays (the user centre's and the bill market's) with a voice note
@@ -470,9 +401,7 @@ TEST_F(BillReplayWindowTest, OneReplaysPlayPauseAndStepsLeaveTheOthersVoicesAlon
 
     window->AddCard(Trade(81, "RB", At(2018, 9, 4, 9, 10, 0)), false);
     window->AddCard(Trade(82, "RB", At(2018, 9, 5, 9, 10, 0)), true);
-    ASSERT_TRUE(uitest::PumpUntil([this] { return window->Current == 0; }));
-    WaitForLoad();
-    FinishTitleCard();
+    ASSERT_NO_FATAL_FAILURE(PlayFirstCard());
     player.OnFileDownloaded(1, "order_remark/u/a1.wav", "");
     ASSERT_TRUE(WaitUntil([&] { return sound.Heard() == std::vector<std::string>{a1} && player.IsDeviceOpen(); }, 30000));
     press(*window, &CWndOrderBackPlay::PlayRect);
@@ -535,8 +464,7 @@ TEST_F(BillReplayWindowTest, TheStripShowsTheTimeOfTheCardOnShow)
          [&] {
              WaitForLoad();
              FinishTitleCard();
-             for (int i = 0; i < 4; ++i)
-                 window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+             Step(4);
          },
          "2018-09-04 09:09:47"},
         {"the next card's title card", [&] { window->GoToCard(1); }, "2018-09-05 21:29:45"},
@@ -641,8 +569,7 @@ TEST_F(BillReplayWindowTest, ReviewScreenshot)
     window->GoToCard(1);
     WaitForLoad();
     FinishTitleCard();
-    for (int i = 0; i < 8; ++i)
-        window->SendMessage(UM_REPLAY_TIMER_TICK, CWndOrderBackPlay::kStepTimer);
+    Step(8);
     window->Invalidate(FALSE);
     window->UpdateWindow();
     std::filesystem::create_directories(WQ_SCREENS_DIR);

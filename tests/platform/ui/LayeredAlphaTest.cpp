@@ -101,8 +101,9 @@ TEST(LayeredAlpha, OnlyALayeredWindowNotShownYetOnACompositingScreenGetsPerPixel
         // What reaches the window system, where its buffer keeps alpha: on
         // a real display, always for a window with per-pixel alpha.
         const int alpha = ShownAlpha(&window, 0, 0);
-        if (c.perPixel && xdesk::Expected())
+        if (c.perPixel && xdesk::Expected()) {
             EXPECT_GE(alpha, 0) << "the window system got no pixels with alpha";
+        }
         if (alpha >= 0) {
             EXPECT_EQ(alpha, c.perPixel ? 0 : 255);
             EXPECT_EQ(ShownAlpha(&window, 80, 40), 255);
