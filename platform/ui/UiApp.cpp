@@ -95,12 +95,26 @@ int UiRunMessageLoop()
 
 void UiPumpMessages(int maxTimeMs)
 {
+    if (!QCoreApplication::instance())
+        return;
     QElapsedTimer timer;
     timer.start();
-    do {
+    QCoreApplication::sendPostedEvents();
+    // What is pending now and what it posts in turn, for a few milliseconds
+    // at most.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (maxTimeMs <= 0)
+        return;
+    // The rest of the time is spent waiting for events rather than spinning
+    // on a core; a timer wakes the wait every few milliseconds so that the
+    // time is kept and what other threads post is seen soon.
+    QTimer wake;
+    wake.start(5);
+    while (timer.elapsed() < maxTimeMs) {
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (timer.elapsed() < maxTimeMs);
+    }
 }
 
 bool UiIsUiThread()
