@@ -617,6 +617,12 @@ BOOL CWnd::ShowWindow(int command)
         m_core->style |= WS_VISIBLE;
     else
         m_core->style &= ~WS_VISIBLE;
+    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED)
+        m_core->minimisedByProgram = true;
+    else if (command != SW_HIDE && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOW)
+        m_core->minimisedByProgram = false;
+    if (show && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED)
+        m_core->DropOwnersMinimise();
     switch (command) {
     case SW_HIDE:
         CaptureWindowHidden(m_hWnd);
@@ -1366,6 +1372,7 @@ BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags)
         return TRUE;
     }
     core->style |= WS_VISIBLE;
+    core->DropOwnersMinimise();
     if (flags & AW_BLEND)
         core->Fade(true, static_cast<int>(timeMs));
     else

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -155,6 +156,19 @@ protected:
         ASSERT_TRUE(mainWorkspace && frameWorkspace);
         ASSERT_TRUE(mainWorkspace->SideList.Collapsed && frameWorkspace->SideList.Collapsed);
         *out = {frame, &mainWorkspace->EmptyButton, &frameWorkspace->EmptyButton};
+    }
+    static std::string State(xdesk::XWindow window)
+    {
+        switch (xdesk::WmState(window)) {
+        case xdesk::kNormal:
+            return "normal";
+        case xdesk::kIconic:
+            return "minimised";
+        case xdesk::kWithdrawn:
+            return "withdrawn";
+        default:
+            return "unmanaged";
+        }
     }
     static bool Shown(CDlgEmptyQuoteBtn* tab)
     {
@@ -462,6 +476,117 @@ TEST_F(DetachedWorkspaceScenario, AFrameMinimisedByTheWindowManagerTakesItsExpan
     ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
     MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab);
     Screenshot("DetachedWorkspaceScenario.FrameMinimisedByTheManager");
+}
+
+// Minimised by the window manager and brought back from outside, as a task
+// bar asks the window manager or a pager maps the window: the frame stays
+// up, its expand tab on its edge above it, also once the window manager has
+// handled all that the tab's showing and a few more of its looks at its
+// window asked of it.
+TEST_F(DetachedWorkspaceScenario, AFrameBroughtBackFromOutsideStaysUpWithItsExpandTab)
+{
+    struct Road {
+        const char* name;
+        bool (*bringBack)(xdesk::XWindow);
+    };
+    const Road roads[] = {{"activated as a task bar does", xdesk::Activate},
+                          {"mapped by another client", xdesk::MapFromOutside}};
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    const xdesk::XWindow native = xdesk::NativeOf(tabs.frame);
+    const auto up = [&] {
+        return xdesk::WmState(native) == xdesk::kNormal && xdesk::Viewable(native) && !tabs.frame->IsIconic() &&
+               Shown(tabs.frameTab) && xdesk::IsAbove(xdesk::NativeOf(tabs.frameTab), native);
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_NO_FATAL_FAILURE(MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab));
+        ASSERT_TRUE(road.bringBack(native));
+        ASSERT_TRUE(WaitUntil(up)) << "brought back, the frame is " << State(native) << ", its expand tab "
+                                   << (Shown(tabs.frameTab) ? "shown" : "hidden");
+        for (int look = 0; look < 5; ++look) {
+            tabs.frameTab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            Settle();
+        }
+        ASSERT_TRUE(xdesk::ManagerCaughtUp()) << "the window manager does not answer";
+        Settle();
+        EXPECT_TRUE(up()) << "the frame brought back went " << State(native) << ", its expand tab "
+                          << (Shown(tabs.frameTab) ? "shown" : "hidden");
+        EXPECT_TRUE(Shown(tabs.mainTab)) << "the main window's expand tab left the screen";
+    }
+    Screenshot("DetachedWorkspaceScenario.FrameBackFromOutside");
+}
+
+// The main window minimised, by its strip's mark or by the window manager,
+// and brought back from the task bar, a floating frame beside it: while it
+// is down no expand tab of its own shows and the frame stays up with its
+// own; back, every window and tab lies where it lay, each tab above its own
+// window and going with it among the others.
+TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedAndBroughtBackLeavesEveryFrameAndTabAsItLay)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    CWnd* main = MainFrame();
+    const xdesk::XWindow mainNative = xdesk::NativeOf(main);
+    const xdesk::XWindow frameNative = xdesk::NativeOf(tabs.frame);
+    const auto byMark = [&] {
+        LayOut(page->m_tabBar);
+        const CPoint mark = ScreenPoint(&page->m_tabBar, page->m_tabBar.m_rcMin.CenterPoint());
+        return xdesk::ClickAt(mark.x, mark.y);
+    };
+    const auto byManager = [&] { return xdesk::Minimise(mainNative); };
+    struct Road {
+        const char* name;
+        std::function<bool()> minimise;
+    };
+    const Road roads[] = {{"minimised by its strip's mark", byMark}, {"minimised by the window manager", byManager}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(WaitUntil([&] { return Shown(tabs.mainTab) && Shown(tabs.frameTab); }))
+            << "the expand tabs do not both show";
+        const CRect places[] = {OnServer(main), OnServer(tabs.mainTab), OnServer(tabs.frame),
+                                OnServer(tabs.frameTab)};
+
+        ASSERT_TRUE(road.minimise());
+        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(mainNative) == xdesk::kIconic && main->IsIconic(); }))
+            << "the main window was not minimised";
+        EXPECT_TRUE(WaitUntil([&] { return !tabs.mainTab->IsWindowVisible() && !xdesk::Viewable(xdesk::NativeOf(tabs.mainTab)); }))
+            << "the main window's expand tab stays on the screen";
+        for (int look = 0; look < 5; ++look) {
+            tabs.mainTab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            tabs.frameTab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            Settle();
+        }
+        ASSERT_TRUE(xdesk::ManagerCaughtUp()) << "the window manager does not answer";
+        EXPECT_FALSE(tabs.mainTab->IsWindowVisible() || xdesk::Viewable(xdesk::NativeOf(tabs.mainTab)))
+            << "the main window's expand tab came back while the window is minimised";
+        EXPECT_EQ(xdesk::WmState(frameNative), xdesk::kNormal) << "the frame went with the main window";
+        EXPECT_TRUE(Shown(tabs.frameTab) && xdesk::IsAbove(xdesk::NativeOf(tabs.frameTab), frameNative))
+            << "the frame's expand tab left it";
+
+        ASSERT_TRUE(xdesk::Activate(mainNative));
+        ASSERT_TRUE(WaitUntil([&] {
+            return xdesk::WmState(mainNative) == xdesk::kNormal && !main->IsIconic() && Shown(tabs.mainTab) &&
+                   xdesk::IsAbove(xdesk::NativeOf(tabs.mainTab), mainNative);
+        })) << "brought back, the main window is " << State(mainNative) << ", its expand tab "
+            << (Shown(tabs.mainTab) ? "shown" : "hidden");
+        ASSERT_TRUE(xdesk::ManagerCaughtUp()) << "the window manager does not answer";
+        Settle();
+        EXPECT_EQ(xdesk::WmState(mainNative), xdesk::kNormal) << "the main window went down again";
+        EXPECT_EQ(xdesk::WmState(frameNative), xdesk::kNormal);
+        const CRect now[] = {OnServer(main), OnServer(tabs.mainTab), OnServer(tabs.frame), OnServer(tabs.frameTab)};
+        const char* names[] = {"the main window", "its expand tab", "the frame", "the frame's expand tab"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(now[i], places[i]) << names[i] << " lay at " << Text(places[i]) << ", lies at " << Text(now[i]);
+        const xdesk::XWindow mainTab = xdesk::NativeOf(tabs.mainTab), frameTab = xdesk::NativeOf(tabs.frameTab);
+        EXPECT_TRUE(Shown(tabs.mainTab) && xdesk::IsAbove(mainTab, mainNative));
+        EXPECT_TRUE(Shown(tabs.frameTab) && xdesk::IsAbove(frameTab, frameNative));
+        EXPECT_EQ(xdesk::IsAbove(mainTab, frameNative), xdesk::IsAbove(mainNative, frameNative))
+            << "the main window's expand tab does not go with it over the frame";
+        EXPECT_EQ(xdesk::IsAbove(frameTab, mainNative), xdesk::IsAbove(frameNative, mainNative))
+            << "the frame's expand tab does not go with it over the main window";
+    }
+    Screenshot("DetachedWorkspaceScenario.MainBackFromTheTaskBar");
 }
 
 TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedByTheWindowManagerTakesItsExpandTabAlong)

@@ -2,6 +2,7 @@
 
 #include "tests/platform/ui/UiTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QWidget>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include <poll.h>
 
 namespace xdesk {
 namespace {
@@ -275,6 +278,15 @@ bool Activate(XWindow window)
     return SendToManager(window, "_NET_ACTIVE_WINDOW", 2);
 }
 
+bool MapFromOutside(XWindow window)
+{
+    if (!X().conn || !window)
+        return false;
+    xcb_map_window(X().conn, window);
+    xcb_flush(X().conn);
+    return true;
+}
+
 } // namespace xdesk
 
 namespace xdesk {
@@ -283,6 +295,43 @@ bool Minimise(XWindow window)
 {
     // As a task bar does it: the window manager iconifies the window.
     return QProcess::execute("xdotool", {"windowminimize", "--sync", QString::number(window)}) == 0;
+}
+
+} // namespace xdesk
+
+namespace xdesk {
+
+bool ManagerCaughtUp()
+{
+    if (!X().conn)
+        return false;
+    // A window of this connection's own that nobody maps: the manager
+    // answers a request for its frame extents by writing them on it.
+    static const xcb_window_t probe = [] {
+        const xcb_window_t window = xcb_generate_id(X().conn);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(X().conn, XCB_COPY_FROM_PARENT, window, X().root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        return window;
+    }();
+    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    xcb_delete_property(X().conn, probe, extents);
+    SendToManager(probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+    // Woken by the change of the probe's properties, not by time.
+    QElapsedTimer waited;
+    waited.start();
+    while (Property(probe, extents, XCB_ATOM_CARDINAL).empty()) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(X().conn)) {
+            std::free(event);
+            continue;
+        }
+        const qint64 left = 20000 - waited.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd wake{xcb_get_file_descriptor(X().conn), POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(left));
+    }
+    return true;
 }
 
 } // namespace xdesk

@@ -77,8 +77,15 @@ bool SendPlaceNotice(XWindow window, int x, int y, int width, int height);
 // Asks the window manager to bring the window up and to the front, as a
 // task bar does (a minimised window comes back).
 bool Activate(XWindow window);
+// Maps the window from another client, as a pager may bring a minimised
+// window back (the window manager is asked to show it).
+bool MapFromOutside(XWindow window);
 // Asks the window manager to minimise the window, as a task bar does
 // (xdotool windowminimize); true once it is iconic.
 bool Minimise(XWindow window);
+// True once the window manager has handled everything it was sent before
+// (by any client that flushed it): it answers a request of this
+// connection's, which comes after them; false when it does not answer.
+bool ManagerCaughtUp();
 
 } // namespace xdesk
