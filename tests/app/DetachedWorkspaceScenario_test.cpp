@@ -11,10 +11,14 @@
 // - A floating frame's minimise mark minimises that frame alone.
 #include "tests/app/AppScenario.h"
 #include "tests/app/HandDrag.h"
+#include "tests/common/WaitUntil.h"
+#include "tests/marketdata/TickShift.h"
 
 #include "platform/ui/Input.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/WndChartContainer.h"
+#include "shell/ConnectionWatch.h"
+#include "widgets/MyMessageBox.h"
 #include "shell/ChildView.h"
 #include "shell/DlgFloatFrame.h"
 #include "shell/MainFrame.h"
@@ -22,6 +26,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -587,6 +593,81 @@ TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedAndBroughtBackLeavesEver
             << "the frame's expand tab does not go with it over the main window";
     }
     Screenshot("DetachedWorkspaceScenario.MainBackFromTheTaskBar");
+}
+
+// The service ends the session (logged in elsewhere) while a floating frame
+// lies minimised by the window manager: no expand tab is on the screen as
+// the message shows nor after the program ended, and a click where the
+// frame's tab lay acts on nothing of the hidden frame.
+TEST_F(DetachedWorkspaceScenario, AForcedLogoutWithAFrameMinimisedByTheManagerLeavesNoExpandTab)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    auto* frameWorkspace = dynamic_cast<CWndChartContainer*>(tabs.frame->m_page.m_workspaces[0].second);
+    ASSERT_NE(frameWorkspace, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(tabs.frameTab); }));
+    const CPoint frameTabAt = OnServer(tabs.frameTab).CenterPoint();
+    ASSERT_NO_FATAL_FAILURE(MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab));
+    const xdesk::XWindow frameNative = xdesk::NativeOf(tabs.frame);
+    const auto tabsOnScreen = [&] {
+        std::string shown;
+        for (CDlgEmptyQuoteBtn* tab : CDlgEmptyQuoteBtn::All())
+            if (tab->GetSafeHwnd() && (tab->IsWindowVisible() || xdesk::Viewable(xdesk::NativeOf(tab))))
+                shown += std::string(shown.empty() ? "" : ", ") + (tab == tabs.frameTab  ? "the frame's"
+                                                                   : tab == tabs.mainTab ? "the main window's"
+                                                                                         : "another");
+        return shown;
+    };
+
+    // The watch asks the service a minute after the program started: the
+    // minute passes on the program's tick clock at once.
+    TickShift tickClock;
+    Control("/_wqsim/fault?session.elsewhere=1");
+    tickClock.Advance(CConnectionWatch::kSessionCheckInterval);
+    CString text;
+    std::string atMessage = "no message";
+    int frameStateAtMessage = xdesk::kNoState;
+    const auto boxReady = [] {
+        CMyMessageBox* box = uitest::FindVisible<CMyMessageBox>();
+        return box && !box->m_buttons.empty() && !box->m_buttons.front().rect.IsRectEmpty() &&
+               xdesk::Viewable(xdesk::NativeOf(box)) && OnServer(box) == ScreenRect(box);
+    };
+    RunWhenShown(boxReady, [&] {
+        CMyMessageBox* box = FindVisible<CMyMessageBox>();
+        text = box->m_strText;
+        for (CDlgEmptyQuoteBtn* tab : {tabs.frameTab, tabs.mainTab}) {
+            tab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            Settle();
+        }
+        EXPECT_TRUE(xdesk::ManagerCaughtUp()) << "the window manager does not answer";
+        atMessage = tabsOnScreen();
+        frameStateAtMessage = xdesk::WmState(frameNative);
+        // Both clicks go through the X server: the one that answers the box
+        // is handled after the one where the frame's tab lay.
+        EXPECT_TRUE(xdesk::ClickAt(frameTabAt.x, frameTabAt.y));
+        const CPoint ok = ScreenPoint(box, box->m_buttons.front().rect.CenterPoint());
+        EXPECT_TRUE(xdesk::ClickAt(ok.x, ok.y));
+    }, "forced logout message", 120000);
+    ASSERT_TRUE(WaitUntil([&] { return ExitCount() > 0; }, 120000)) << "the program was not ended";
+    EXPECT_EQ(text, "您的账号已在其他地方登录，您将被迫下线");
+    EXPECT_EQ(atMessage, "") << "expand tabs on the screen as the message shows";
+    EXPECT_EQ(frameStateAtMessage, xdesk::kIconic) << "the minimised frame came back up";
+    ASSERT_TRUE(xdesk::ManagerCaughtUp()) << "the window manager does not answer";
+    Settle();
+    EXPECT_EQ(tabsOnScreen(), "") << "expand tabs on the screen as the program ends";
+    EXPECT_TRUE(frameWorkspace->SideList.Collapsed) << "the click where the tab lay expanded the hidden frame's list";
+
+    // The program ends as main() does: no window of it is left on the
+    // screen, minimised or not.
+    EndAsMainDoes();
+    int left = 0;
+    const bool gone = ::WaitUntil([&] {
+        left = 0;
+        for (const xdesk::XWindow window : xdesk::Stacking())
+            left += xdesk::Pid(window) == static_cast<std::uint32_t>(::getpid());
+        return left == 0;
+    }, kWaitMs);
+    EXPECT_TRUE(gone) << left << " windows of the program outlived it, managed by the window manager";
 }
 
 TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedByTheWindowManagerTakesItsExpandTabAlong)
