@@ -670,6 +670,49 @@ TEST_F(DetachedWorkspaceScenario, AForcedLogoutWithAFrameMinimisedByTheManagerLe
     EXPECT_TRUE(gone) << left << " windows of the program outlived it, managed by the window manager";
 }
 
+// The boss key, twice, while a floating frame lies minimised by the window
+// manager: the frame comes back still minimised with its tab off the
+// screen, the main window with its own; brought back from the task bar, the
+// frame stays up with its tab on it.
+TEST_F(DetachedWorkspaceScenario, TheBossKeyKeepsAFrameMinimisedByTheManagerDownWithItsTab)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    ASSERT_NO_FATAL_FAILURE(MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab));
+    CWnd* main = MainFrame();
+    const xdesk::XWindow mainNative = xdesk::NativeOf(main);
+    const xdesk::XWindow frameNative = xdesk::NativeOf(tabs.frame);
+
+    main->PostMessage(WM_HOTKEY, kBossKeyId, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !xdesk::Viewable(mainNative) && !tabs.mainTab->IsWindowVisible() && !tabs.frame->IsWindowVisible();
+    })) << "the boss key left windows on the screen";
+    main->PostMessage(WM_HOTKEY, kBossKeyId, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return xdesk::Viewable(mainNative) && Shown(tabs.mainTab) && xdesk::IsAbove(xdesk::NativeOf(tabs.mainTab), mainNative) &&
+               tabs.frame->IsWindowVisible() && xdesk::WmState(frameNative) != xdesk::kNoState;
+    })) << "the boss key did not bring the windows back";
+    for (int look = 0; look < 5; ++look) {
+        tabs.frameTab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+        Settle();
+    }
+    ASSERT_TRUE(xdesk::ManagerCaughtUp()) << "the window manager does not answer";
+    Settle();
+    EXPECT_EQ(State(frameNative), "minimised") << "the frame minimised before the boss key came back up";
+    EXPECT_FALSE(tabs.frameTab->IsWindowVisible() || xdesk::Viewable(xdesk::NativeOf(tabs.frameTab)))
+        << "the minimised frame's expand tab is on the screen";
+
+    ASSERT_TRUE(xdesk::Activate(frameNative));
+    ASSERT_TRUE(WaitUntil([&] {
+        return xdesk::WmState(frameNative) == xdesk::kNormal && Shown(tabs.frameTab) &&
+               xdesk::IsAbove(xdesk::NativeOf(tabs.frameTab), frameNative);
+    })) << "brought back, the frame is " << State(frameNative) << ", its expand tab "
+        << (Shown(tabs.frameTab) ? "shown" : "hidden");
+    ASSERT_TRUE(xdesk::ManagerCaughtUp()) << "the window manager does not answer";
+    EXPECT_EQ(State(frameNative), "normal") << "the frame brought back went down again";
+    EXPECT_EQ(State(mainNative), "normal");
+}
+
 TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedByTheWindowManagerTakesItsExpandTabAlong)
 {
     TwoTabs tabs;
