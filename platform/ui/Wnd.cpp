@@ -617,10 +617,6 @@ BOOL CWnd::ShowWindow(int command)
         m_core->style |= WS_VISIBLE;
     else
         m_core->style &= ~WS_VISIBLE;
-    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED)
-        m_core->minimisedByProgram = true;
-    else if (command != SW_HIDE && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOW)
-        m_core->minimisedByProgram = false;
     if (show && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED)
         m_core->DropOwnersMinimise();
     switch (command) {

@@ -433,11 +433,8 @@ bool WndCore::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     case QEvent::WindowStateChange:
-        if (onWidget && widget->isWindow()) {
-            if (!widget->isMinimized())
-                minimisedByProgram = false;
+        if (onWidget && widget->isWindow())
             FollowOwnerState();
-        }
         return false;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
@@ -575,11 +572,10 @@ void WndCore::FollowOwnerState()
 // takes for its owner as well: the owner, up again, goes back down. That
 // state is not the window's own: once the owner is up, it is dropped before
 // the showing (on a hidden window only: a shown one comes back with its
-// owner, by the window manager). A window the program minimised stays so.
+// owner, by the window manager).
 void WndCore::DropOwnersMinimise()
 {
-    if (!widget || !widget->isWindow() || widget->isVisible() || minimisedByProgram ||
-        !(widget->windowState() & Qt::WindowMinimized))
+    if (!widget || !widget->isWindow() || widget->isVisible() || !(widget->windowState() & Qt::WindowMinimized))
         return;
     QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
     WndCore* ownerCore = owner ? OfWidget(owner) : nullptr;

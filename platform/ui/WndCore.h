@@ -108,8 +108,6 @@ public:
     // Before a hidden owned window shows again: drops the minimised state
     // it took from its owner's going down.
     void DropOwnersMinimise();
-    // True while the window is minimised because the program asked for it.
-    bool minimisedByProgram = false;
 
     // Called when the window is destroyed: drops the widget and the registry entry.
     void Detach();

@@ -142,6 +142,39 @@ TEST_F(OwnedWindows, AnOwnedWindowStackedAboveItsOwnerLeavesTheWindowsAboveInThe
     first.DestroyWindow();
 }
 
+// The window manager minimises an owned window with its owner. Hidden
+// meanwhile and shown again once the owner is back, it comes up and leaves
+// its owner up (scripts/xvfb-wm).
+TEST_F(OwnedWindows, AnOwnedWindowShownAgainAfterItsOwnerCameBackLeavesItUp)
+{
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the minimising is the window manager's");
+    CWnd owned;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP, CRect(0, 160, 20, 240), &owner, 0));
+    owned.ShowWindow(SW_SHOWNOACTIVATE);
+    const xdesk::XWindow top = xdesk::NativeOf(&owner);
+    const auto state = [](CWnd* wnd) { return xdesk::WmState(xdesk::NativeOf(wnd)); };
+    ASSERT_TRUE(uitest::PumpUntil([&] { return state(&owner) == xdesk::kNormal && state(&owned) == xdesk::kNormal; },
+                                  10000)) << "the windows were not managed";
+
+    ASSERT_TRUE(xdesk::Minimise(top));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return owner.IsIconic() && owned.IsIconic(); }, 10000))
+        << "the owned window did not go down with its owner";
+    owned.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(xdesk::Activate(top));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return state(&owner) == xdesk::kNormal && !owner.IsIconic(); }, 10000))
+        << "the owner did not come back";
+    owned.ShowWindow(SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::Viewable(xdesk::NativeOf(&owned)); }, 10000))
+        << "the owned window did not come up";
+    ASSERT_TRUE(xdesk::ManagerCaughtUp());
+    uitest::Pump(0);
+    EXPECT_EQ(state(&owner), xdesk::kNormal) << "the owned window put its owner back down";
+    EXPECT_EQ(state(&owned), xdesk::kNormal);
+    EXPECT_FALSE(owned.IsIconic());
+
+    owned.DestroyWindow();
+}
+
 TEST_F(OwnedWindows, AParentlessDialogIsOwnedByTheMainWindow)
 {
     AfxSetMainWnd(&owner);
