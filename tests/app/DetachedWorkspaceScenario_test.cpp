@@ -9,6 +9,9 @@
 //   workspace its strip marks.
 // - The main window's expand tab never shows above a floating frame.
 // - A floating frame's minimise mark minimises that frame alone.
+// - A window minimised, by its mark or by the window manager, takes its
+//   expand tab along, and brought back from outside it stays up with it; the
+//   boss key and a forced logout leave no tab of a minimised frame showing.
 #include "tests/app/AppScenario.h"
 #include "tests/app/HandDrag.h"
 #include "tests/common/WaitUntil.h"
@@ -100,13 +103,18 @@ protected:
                                     << Text(OnServer(frame)) << " on the X server";
         return frame;
     }
-    // Shown, out of the drag, and where the program has it on the X server.
+    // Shown, out of the drag, and where the program has it on the X server
+    // once the window manager has answered every move the program asked of
+    // it: until then the program and the server may agree on a place the
+    // frame is still to leave (the manager's notices of the earlier moves
+    // come in after the program's own last move).
     bool Settled(CDlgFloatFrame* frame)
     {
-        return WaitUntil([&] {
+        const auto agree = [&] {
             return frame->IsWindowVisible() && ::GetCapture() != frame->m_page.m_tabBar.m_hWnd &&
                    xdesk::Viewable(xdesk::NativeOf(frame)) && OnServer(frame) == ScreenRect(frame);
-        });
+        };
+        return WaitUntil(agree) && xdesk::ManagerCaughtUp() && WaitUntil(agree);
     }
     // The frame's strip held where no tab or button is and carried by hand
     // until the frame's top left corner is at the point (about: the hand

@@ -314,6 +314,10 @@ bool ManagerCaughtUp()
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         return window;
     }();
+    // The program's own requests first reach the server (a round trip on
+    // the toolkit's connection): the probe's request comes after them.
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
     const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
     xcb_delete_property(X().conn, probe, extents);
     SendToManager(probe, "_NET_REQUEST_FRAME_EXTENTS", 0);

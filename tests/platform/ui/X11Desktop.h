@@ -83,8 +83,8 @@ bool MapFromOutside(XWindow window);
 // Asks the window manager to minimise the window, as a task bar does
 // (xdotool windowminimize); true once it is iconic.
 bool Minimise(XWindow window);
-// True once the window manager has handled everything it was sent before
-// (by any client that flushed it): it answers a request of this
+// True once the window manager has handled everything it was sent before,
+// by the program or by these helpers: it answers a request of this
 // connection's, which comes after them; false when it does not answer.
 bool ManagerCaughtUp();
 
