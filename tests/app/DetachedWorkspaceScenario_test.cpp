@@ -371,6 +371,11 @@ TEST_F(DetachedWorkspaceScenario, AFloatingFramesMinimiseMarkHidesThatFrameOnly)
     const xdesk::XWindow frameNative = xdesk::NativeOf(frame);
     const xdesk::XWindow mainNative = xdesk::NativeOf(MainFrame());
     ASSERT_EQ(xdesk::WmState(mainNative), xdesk::kNormal);
+    // The frame the hand carried is active once the window manager has
+    // answered every activation asked for it: one answered after the
+    // minimise would bring the frame back up.
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::ActiveWindow() == frameNative; })) << "the carried frame is not active";
+    ASSERT_TRUE(xdesk::ManagerCaughtUp()) << "the window manager does not answer";
 
     CMultiSelWndTabBar& strip = frame->m_page.m_tabBar;
     LayOut(strip);

@@ -122,6 +122,18 @@ TEST_F(OwnedWindows, AnOwnedWindowStackedAboveItsOwnerLeavesTheWindowsAboveInThe
     second.ShowWindow(SW_SHOW);
     ASSERT_TRUE(uitest::PumpUntil([&] { return managed(&second); }, 10000));
     const xdesk::XWindow a = xdesk::NativeOf(&first), b = xdesk::NativeOf(&second);
+    // Every activation the toolkit asked for as the windows mapped is
+    // answered, and the program has heard which window is active: one
+    // answered later (the owner's) would lift the owned window to the top.
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        return Widget(&owner)->windowHandle()->isExposed() && Widget(&first)->windowHandle()->isExposed() &&
+               Widget(&second)->windowHandle()->isExposed();
+    }, 10000));
+    ASSERT_TRUE(xdesk::ManagerCaughtUp());
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        const xdesk::XWindow active = xdesk::ActiveWindow();
+        return active && ::GetActiveWindow() && xdesk::NativeOf(CWnd::FromHandle(::GetActiveWindow())) == active;
+    }, 10000)) << "the program does not know the active window";
     ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::IsAbove(a, ownerNative) && xdesk::IsAbove(b, a); }, 10000))
         << "the two windows do not lie above the owner in the order they showed";
 
@@ -153,8 +165,15 @@ TEST_F(OwnedWindows, AnOwnedWindowShownAgainAfterItsOwnerCameBackLeavesItUp)
     owned.ShowWindow(SW_SHOWNOACTIVATE);
     const xdesk::XWindow top = xdesk::NativeOf(&owner);
     const auto state = [](CWnd* wnd) { return xdesk::WmState(xdesk::NativeOf(wnd)); };
-    ASSERT_TRUE(uitest::PumpUntil([&] { return state(&owner) == xdesk::kNormal && state(&owned) == xdesk::kNormal; },
-                                  10000)) << "the windows were not managed";
+    // The toolkit asks for the owner's activation once it has seen the
+    // window mapped, before it is exposed; the window manager's answer comes
+    // before the minimising, which an activation answered later would undo.
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        return state(&owner) == xdesk::kNormal && state(&owned) == xdesk::kNormal &&
+               Widget(&owner)->windowHandle()->isExposed() && Widget(&owned)->windowHandle()->isExposed();
+    }, 10000)) << "the windows were not managed and shown";
+    ASSERT_TRUE(xdesk::ManagerCaughtUp());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::ActiveWindow() == top; }, 10000)) << "the owner is not active";
 
     ASSERT_TRUE(xdesk::Minimise(top));
     ASSERT_TRUE(uitest::PumpUntil([&] { return owner.IsIconic() && owned.IsIconic(); }, 10000))
