@@ -621,6 +621,8 @@ BOOL CWnd::ShowWindow(int command)
     const bool minimise = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
     if (!minimise)
         X11DropPendingMinimise(w);
+    if (show && !minimise)
+        m_core->DropOwnersMinimise();
     switch (command) {
     case SW_HIDE:
         CaptureWindowHidden(m_hWnd);
@@ -1371,6 +1373,7 @@ BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags)
         return TRUE;
     }
     core->style |= WS_VISIBLE;
+    core->DropOwnersMinimise();
     if (flags & AW_BLEND)
         core->Fade(true, static_cast<int>(timeMs));
     else

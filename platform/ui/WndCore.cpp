@@ -7,6 +7,7 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/PixelBlock.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/Stacking.h"
 #include "platform/ui/X11Place.h"
 
 #include <QAbstractScrollArea>
@@ -563,6 +564,24 @@ void WndCore::FollowOwnerState()
             owned->show();
         }
     }
+}
+
+// The window manager minimises a window's owned windows with it, and the
+// toolkit then holds them minimised, also once they are hidden. Shown again
+// so, an owned window asks to come up minimised, which the window manager
+// takes for its owner as well: the owner, up again, goes back down. That
+// state is not the window's own: once the owner is up, it is dropped before
+// the showing (on a hidden window only: a shown one comes back with its
+// owner, by the window manager).
+void WndCore::DropOwnersMinimise()
+{
+    if (!widget || !widget->isWindow() || widget->isVisible() || !(widget->windowState() & Qt::WindowMinimized))
+        return;
+    QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+    WndCore* ownerCore = owner ? OfWidget(owner) : nullptr;
+    if (!ownerCore || MinimisedOnScreen(ownerCore->hwnd))
+        return;
+    widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
 }
 
 WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)

@@ -105,6 +105,9 @@ public:
     void StopFadeAt(bool in);
     // Asks the control's owner for its colours before the control paints.
     void ApplyControlColors();
+    // Before a hidden owned window shows again: drops the minimised state
+    // it took from its owner's going down.
+    void DropOwnersMinimise();
 
     // Called when the window is destroyed: drops the widget and the registry entry.
     void Detach();

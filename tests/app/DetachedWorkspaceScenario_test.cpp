@@ -9,12 +9,19 @@
 //   workspace its strip marks.
 // - The main window's expand tab never shows above a floating frame.
 // - A floating frame's minimise mark minimises that frame alone.
+// - A window minimised, by its mark or by the window manager, takes its
+//   expand tab along, and brought back from outside it stays up with it; the
+//   boss key and a forced logout leave no tab of a minimised frame showing.
 #include "tests/app/AppScenario.h"
 #include "tests/app/HandDrag.h"
+#include "tests/common/WaitUntil.h"
+#include "tests/marketdata/TickShift.h"
 
 #include "platform/ui/Input.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/WndChartContainer.h"
+#include "shell/ConnectionWatch.h"
+#include "widgets/MyMessageBox.h"
 #include "shell/ChildView.h"
 #include "shell/DlgFloatFrame.h"
 #include "shell/MainFrame.h"
@@ -23,8 +30,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -93,13 +103,18 @@ protected:
                                     << Text(OnServer(frame)) << " on the X server";
         return frame;
     }
-    // Shown, out of the drag, and where the program has it on the X server.
+    // Shown, out of the drag, and where the program has it on the X server
+    // once the window manager has answered every move the program asked of
+    // it: until then the program and the server may agree on a place the
+    // frame is still to leave (the manager's notices of the earlier moves
+    // come in after the program's own last move).
     bool Settled(CDlgFloatFrame* frame)
     {
-        return WaitUntil([&] {
+        const auto agree = [&] {
             return frame->IsWindowVisible() && ::GetCapture() != frame->m_page.m_tabBar.m_hWnd &&
                    xdesk::Viewable(xdesk::NativeOf(frame)) && OnServer(frame) == ScreenRect(frame);
-        });
+        };
+        return WaitUntil(agree) && xdesk::SyncWithManager() && WaitUntil(agree);
     }
     // The frame's strip held where no tab or button is and carried by hand
     // until the frame's top left corner is at the point (about: the hand
@@ -155,6 +170,19 @@ protected:
         ASSERT_TRUE(mainWorkspace && frameWorkspace);
         ASSERT_TRUE(mainWorkspace->SideList.Collapsed && frameWorkspace->SideList.Collapsed);
         *out = {frame, &mainWorkspace->EmptyButton, &frameWorkspace->EmptyButton};
+    }
+    static std::string State(xdesk::XWindow window)
+    {
+        switch (xdesk::WmState(window)) {
+        case xdesk::kNormal:
+            return "normal";
+        case xdesk::kIconic:
+            return "minimised";
+        case xdesk::kWithdrawn:
+            return "withdrawn";
+        default:
+            return "unmanaged";
+        }
     }
     static bool Shown(CDlgEmptyQuoteBtn* tab)
     {
@@ -343,6 +371,11 @@ TEST_F(DetachedWorkspaceScenario, AFloatingFramesMinimiseMarkHidesThatFrameOnly)
     const xdesk::XWindow frameNative = xdesk::NativeOf(frame);
     const xdesk::XWindow mainNative = xdesk::NativeOf(MainFrame());
     ASSERT_EQ(xdesk::WmState(mainNative), xdesk::kNormal);
+    // The frame the hand carried is active once the window manager has
+    // answered every activation asked for it: one answered after the
+    // minimise would bring the frame back up.
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::ActiveWindow() == frameNative; })) << "the carried frame is not active";
+    ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
 
     CMultiSelWndTabBar& strip = frame->m_page.m_tabBar;
     LayOut(strip);
@@ -462,6 +495,235 @@ TEST_F(DetachedWorkspaceScenario, AFrameMinimisedByTheWindowManagerTakesItsExpan
     ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
     MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab);
     Screenshot("DetachedWorkspaceScenario.FrameMinimisedByTheManager");
+}
+
+// Minimised by the window manager and brought back from outside, as a task
+// bar asks the window manager or a pager maps the window: the frame stays
+// up, its expand tab on its edge above it, also once the window manager has
+// handled all that the tab's showing and a few more of its looks at its
+// window asked of it.
+TEST_F(DetachedWorkspaceScenario, AFrameBroughtBackFromOutsideStaysUpWithItsExpandTab)
+{
+    struct Road {
+        const char* name;
+        bool (*bringBack)(xdesk::XWindow);
+    };
+    const Road roads[] = {{"activated as a task bar does", xdesk::Activate},
+                          {"mapped by another client", xdesk::MapFromOutside}};
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    const xdesk::XWindow native = xdesk::NativeOf(tabs.frame);
+    const auto up = [&] {
+        return xdesk::WmState(native) == xdesk::kNormal && xdesk::Viewable(native) && !tabs.frame->IsIconic() &&
+               Shown(tabs.frameTab) && xdesk::IsAbove(xdesk::NativeOf(tabs.frameTab), native);
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_NO_FATAL_FAILURE(MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab));
+        ASSERT_TRUE(road.bringBack(native));
+        ASSERT_TRUE(WaitUntil(up)) << "brought back, the frame is " << State(native) << ", its expand tab "
+                                   << (Shown(tabs.frameTab) ? "shown" : "hidden");
+        for (int look = 0; look < 5; ++look) {
+            tabs.frameTab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            Settle();
+        }
+        ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
+        Settle();
+        EXPECT_TRUE(up()) << "the frame brought back went " << State(native) << ", its expand tab "
+                          << (Shown(tabs.frameTab) ? "shown" : "hidden");
+        EXPECT_TRUE(Shown(tabs.mainTab)) << "the main window's expand tab left the screen";
+    }
+    Screenshot("DetachedWorkspaceScenario.FrameBackFromOutside");
+}
+
+// The main window minimised, by its strip's mark or by the window manager,
+// and brought back from the task bar, a floating frame beside it: while it
+// is down no expand tab of its own shows and the frame stays up with its
+// own; back, every window and tab lies where it lay, each tab above its own
+// window and going with it among the others.
+TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedAndBroughtBackLeavesEveryFrameAndTabAsItLay)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    CWnd* main = MainFrame();
+    const xdesk::XWindow mainNative = xdesk::NativeOf(main);
+    const xdesk::XWindow frameNative = xdesk::NativeOf(tabs.frame);
+    const auto byMark = [&] {
+        LayOut(page->m_tabBar);
+        const CPoint mark = ScreenPoint(&page->m_tabBar, page->m_tabBar.m_rcMin.CenterPoint());
+        return xdesk::ClickAt(mark.x, mark.y);
+    };
+    const auto byManager = [&] { return xdesk::Minimise(mainNative); };
+    struct Road {
+        const char* name;
+        std::function<bool()> minimise;
+    };
+    const Road roads[] = {{"minimised by its strip's mark", byMark}, {"minimised by the window manager", byManager}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(WaitUntil([&] { return Shown(tabs.mainTab) && Shown(tabs.frameTab); }))
+            << "the expand tabs do not both show";
+        const CRect places[] = {OnServer(main), OnServer(tabs.mainTab), OnServer(tabs.frame),
+                                OnServer(tabs.frameTab)};
+
+        ASSERT_TRUE(road.minimise());
+        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(mainNative) == xdesk::kIconic && main->IsIconic(); }))
+            << "the main window was not minimised";
+        EXPECT_TRUE(WaitUntil([&] { return !tabs.mainTab->IsWindowVisible() && !xdesk::Viewable(xdesk::NativeOf(tabs.mainTab)); }))
+            << "the main window's expand tab stays on the screen";
+        for (int look = 0; look < 5; ++look) {
+            tabs.mainTab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            tabs.frameTab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            Settle();
+        }
+        ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
+        EXPECT_FALSE(tabs.mainTab->IsWindowVisible() || xdesk::Viewable(xdesk::NativeOf(tabs.mainTab)))
+            << "the main window's expand tab came back while the window is minimised";
+        EXPECT_EQ(xdesk::WmState(frameNative), xdesk::kNormal) << "the frame went with the main window";
+        EXPECT_TRUE(Shown(tabs.frameTab) && xdesk::IsAbove(xdesk::NativeOf(tabs.frameTab), frameNative))
+            << "the frame's expand tab left it";
+
+        ASSERT_TRUE(xdesk::Activate(mainNative));
+        ASSERT_TRUE(WaitUntil([&] {
+            return xdesk::WmState(mainNative) == xdesk::kNormal && !main->IsIconic() && Shown(tabs.mainTab) &&
+                   xdesk::IsAbove(xdesk::NativeOf(tabs.mainTab), mainNative);
+        })) << "brought back, the main window is " << State(mainNative) << ", its expand tab "
+            << (Shown(tabs.mainTab) ? "shown" : "hidden");
+        ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
+        Settle();
+        EXPECT_EQ(xdesk::WmState(mainNative), xdesk::kNormal) << "the main window went down again";
+        EXPECT_EQ(xdesk::WmState(frameNative), xdesk::kNormal);
+        const CRect now[] = {OnServer(main), OnServer(tabs.mainTab), OnServer(tabs.frame), OnServer(tabs.frameTab)};
+        const char* names[] = {"the main window", "its expand tab", "the frame", "the frame's expand tab"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(now[i], places[i]) << names[i] << " lay at " << Text(places[i]) << ", lies at " << Text(now[i]);
+        const xdesk::XWindow mainTab = xdesk::NativeOf(tabs.mainTab), frameTab = xdesk::NativeOf(tabs.frameTab);
+        EXPECT_TRUE(Shown(tabs.mainTab) && xdesk::IsAbove(mainTab, mainNative));
+        EXPECT_TRUE(Shown(tabs.frameTab) && xdesk::IsAbove(frameTab, frameNative));
+        EXPECT_EQ(xdesk::IsAbove(mainTab, frameNative), xdesk::IsAbove(mainNative, frameNative))
+            << "the main window's expand tab does not go with it over the frame";
+        EXPECT_EQ(xdesk::IsAbove(frameTab, mainNative), xdesk::IsAbove(frameNative, mainNative))
+            << "the frame's expand tab does not go with it over the main window";
+    }
+    Screenshot("DetachedWorkspaceScenario.MainBackFromTheTaskBar");
+}
+
+// The service ends the session (logged in elsewhere) while a floating frame
+// lies minimised by the window manager: no expand tab is on the screen as
+// the message shows nor after the program ended, and a click where the
+// frame's tab lay acts on nothing of the hidden frame.
+TEST_F(DetachedWorkspaceScenario, AForcedLogoutWithAFrameMinimisedByTheManagerLeavesNoExpandTab)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    auto* frameWorkspace = dynamic_cast<CWndChartContainer*>(tabs.frame->m_page.m_workspaces[0].second);
+    ASSERT_NE(frameWorkspace, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(tabs.frameTab); }));
+    const CPoint frameTabAt = OnServer(tabs.frameTab).CenterPoint();
+    ASSERT_NO_FATAL_FAILURE(MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab));
+    const xdesk::XWindow frameNative = xdesk::NativeOf(tabs.frame);
+    const auto tabsOnScreen = [&] {
+        std::string shown;
+        for (CDlgEmptyQuoteBtn* tab : CDlgEmptyQuoteBtn::All())
+            if (tab->GetSafeHwnd() && (tab->IsWindowVisible() || xdesk::Viewable(xdesk::NativeOf(tab))))
+                shown += std::string(shown.empty() ? "" : ", ") + (tab == tabs.frameTab  ? "the frame's"
+                                                                   : tab == tabs.mainTab ? "the main window's"
+                                                                                         : "another");
+        return shown;
+    };
+
+    // The watch asks the service a minute after the program started: the
+    // minute passes on the program's tick clock at once.
+    TickShift tickClock;
+    Control("/_wqsim/fault?session.elsewhere=1");
+    tickClock.Advance(CConnectionWatch::kSessionCheckInterval);
+    CString text;
+    std::string atMessage = "no message";
+    int frameStateAtMessage = xdesk::kNoState;
+    const auto boxReady = [] {
+        CMyMessageBox* box = uitest::FindVisible<CMyMessageBox>();
+        return box && !box->m_buttons.empty() && !box->m_buttons.front().rect.IsRectEmpty() &&
+               xdesk::Viewable(xdesk::NativeOf(box)) && OnServer(box) == ScreenRect(box);
+    };
+    RunWhenShown(boxReady, [&] {
+        CMyMessageBox* box = FindVisible<CMyMessageBox>();
+        text = box->m_strText;
+        for (CDlgEmptyQuoteBtn* tab : {tabs.frameTab, tabs.mainTab}) {
+            tab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+            Settle();
+        }
+        EXPECT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
+        atMessage = tabsOnScreen();
+        frameStateAtMessage = xdesk::WmState(frameNative);
+        // Both clicks go through the X server: the one that answers the box
+        // is handled after the one where the frame's tab lay.
+        EXPECT_TRUE(xdesk::ClickAt(frameTabAt.x, frameTabAt.y));
+        const CPoint ok = ScreenPoint(box, box->m_buttons.front().rect.CenterPoint());
+        EXPECT_TRUE(xdesk::ClickAt(ok.x, ok.y));
+    }, "forced logout message", 120000);
+    ASSERT_TRUE(WaitUntil([&] { return ExitCount() > 0; }, 120000)) << "the program was not ended";
+    EXPECT_EQ(text, "您的账号已在其他地方登录，您将被迫下线");
+    EXPECT_EQ(atMessage, "") << "expand tabs on the screen as the message shows";
+    EXPECT_EQ(frameStateAtMessage, xdesk::kIconic) << "the minimised frame came back up";
+    ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
+    Settle();
+    EXPECT_EQ(tabsOnScreen(), "") << "expand tabs on the screen as the program ends";
+    EXPECT_TRUE(frameWorkspace->SideList.Collapsed) << "the click where the tab lay expanded the hidden frame's list";
+
+    // The program ends as main() does: no window of it is left on the
+    // screen, minimised or not.
+    EndAsMainDoes();
+    int left = 0;
+    const bool gone = ::WaitUntil([&] {
+        left = 0;
+        for (const xdesk::XWindow window : xdesk::Stacking())
+            left += xdesk::Pid(window) == static_cast<std::uint32_t>(::getpid());
+        return left == 0;
+    }, kWaitMs);
+    EXPECT_TRUE(gone) << left << " windows of the program outlived it, managed by the window manager";
+}
+
+// The boss key, twice, while a floating frame lies minimised by the window
+// manager: the frame comes back still minimised with its tab off the
+// screen, the main window with its own; brought back from the task bar, the
+// frame stays up with its tab on it.
+TEST_F(DetachedWorkspaceScenario, TheBossKeyKeepsAFrameMinimisedByTheManagerDownWithItsTab)
+{
+    TwoTabs tabs;
+    ASSERT_NO_FATAL_FAILURE(TearOffBesideTheMainTab(&tabs));
+    ASSERT_NO_FATAL_FAILURE(MinimiseByTheManager(tabs.frame, tabs.frameTab, tabs.mainTab));
+    CWnd* main = MainFrame();
+    const xdesk::XWindow mainNative = xdesk::NativeOf(main);
+    const xdesk::XWindow frameNative = xdesk::NativeOf(tabs.frame);
+
+    main->PostMessage(WM_HOTKEY, kBossKeyId, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !xdesk::Viewable(mainNative) && !tabs.mainTab->IsWindowVisible() && !tabs.frame->IsWindowVisible();
+    })) << "the boss key left windows on the screen";
+    main->PostMessage(WM_HOTKEY, kBossKeyId, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return xdesk::Viewable(mainNative) && Shown(tabs.mainTab) && xdesk::IsAbove(xdesk::NativeOf(tabs.mainTab), mainNative) &&
+               tabs.frame->IsWindowVisible() && xdesk::WmState(frameNative) != xdesk::kNoState;
+    })) << "the boss key did not bring the windows back";
+    for (int look = 0; look < 5; ++look) {
+        tabs.frameTab->SendMessage(WM_TIMER, CDlgEmptyQuoteBtn::FOLLOW_TIMER, 0);
+        Settle();
+    }
+    ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
+    Settle();
+    EXPECT_EQ(State(frameNative), "minimised") << "the frame minimised before the boss key came back up";
+    EXPECT_FALSE(tabs.frameTab->IsWindowVisible() || xdesk::Viewable(xdesk::NativeOf(tabs.frameTab)))
+        << "the minimised frame's expand tab is on the screen";
+
+    ASSERT_TRUE(xdesk::Activate(frameNative));
+    ASSERT_TRUE(WaitUntil([&] {
+        return xdesk::WmState(frameNative) == xdesk::kNormal && Shown(tabs.frameTab) &&
+               xdesk::IsAbove(xdesk::NativeOf(tabs.frameTab), frameNative);
+    })) << "brought back, the frame is " << State(frameNative) << ", its expand tab "
+        << (Shown(tabs.frameTab) ? "shown" : "hidden");
+    ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
+    EXPECT_EQ(State(frameNative), "normal") << "the frame brought back went down again";
+    EXPECT_EQ(State(mainNative), "normal");
 }
 
 TEST_F(DetachedWorkspaceScenario, TheMainWindowMinimisedByTheWindowManagerTakesItsExpandTabAlong)

@@ -122,6 +122,18 @@ TEST_F(OwnedWindows, AnOwnedWindowStackedAboveItsOwnerLeavesTheWindowsAboveInThe
     second.ShowWindow(SW_SHOW);
     ASSERT_TRUE(uitest::PumpUntil([&] { return managed(&second); }, 10000));
     const xdesk::XWindow a = xdesk::NativeOf(&first), b = xdesk::NativeOf(&second);
+    // Every activation the toolkit asked for as the windows mapped is
+    // answered, and the program has heard which window is active: one
+    // answered later (the owner's) would lift the owned window to the top.
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        return Widget(&owner)->windowHandle()->isExposed() && Widget(&first)->windowHandle()->isExposed() &&
+               Widget(&second)->windowHandle()->isExposed();
+    }, 10000));
+    ASSERT_TRUE(xdesk::SyncWithManager());
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        const xdesk::XWindow active = xdesk::ActiveWindow();
+        return active && ::GetActiveWindow() && xdesk::NativeOf(CWnd::FromHandle(::GetActiveWindow())) == active;
+    }, 10000)) << "the program does not know the active window";
     ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::IsAbove(a, ownerNative) && xdesk::IsAbove(b, a); }, 10000))
         << "the two windows do not lie above the owner in the order they showed";
 
@@ -140,6 +152,46 @@ TEST_F(OwnedWindows, AnOwnedWindowStackedAboveItsOwnerLeavesTheWindowsAboveInThe
     owned.DestroyWindow();
     second.DestroyWindow();
     first.DestroyWindow();
+}
+
+// The window manager minimises an owned window with its owner. Hidden
+// meanwhile and shown again once the owner is back, it comes up and leaves
+// its owner up (scripts/xvfb-wm).
+TEST_F(OwnedWindows, AnOwnedWindowShownAgainAfterItsOwnerCameBackLeavesItUp)
+{
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the minimising is the window manager's");
+    CWnd owned;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP, CRect(0, 160, 20, 240), &owner, 0));
+    owned.ShowWindow(SW_SHOWNOACTIVATE);
+    const xdesk::XWindow top = xdesk::NativeOf(&owner);
+    const auto state = [](CWnd* wnd) { return xdesk::WmState(xdesk::NativeOf(wnd)); };
+    // The toolkit asks for the owner's activation once it has seen the
+    // window mapped, before it is exposed; the window manager's answer comes
+    // before the minimising, which an activation answered later would undo.
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        return state(&owner) == xdesk::kNormal && state(&owned) == xdesk::kNormal &&
+               Widget(&owner)->windowHandle()->isExposed() && Widget(&owned)->windowHandle()->isExposed();
+    }, 10000)) << "the windows were not managed and shown";
+    ASSERT_TRUE(xdesk::SyncWithManager());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::ActiveWindow() == top; }, 10000)) << "the owner is not active";
+
+    ASSERT_TRUE(xdesk::Minimise(top));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return owner.IsIconic() && owned.IsIconic(); }, 10000))
+        << "the owned window did not go down with its owner";
+    owned.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(xdesk::Activate(top));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return state(&owner) == xdesk::kNormal && !owner.IsIconic(); }, 10000))
+        << "the owner did not come back";
+    owned.ShowWindow(SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::Viewable(xdesk::NativeOf(&owned)); }, 10000))
+        << "the owned window did not come up";
+    ASSERT_TRUE(xdesk::SyncWithManager());
+    uitest::Pump(0);
+    EXPECT_EQ(state(&owner), xdesk::kNormal) << "the owned window put its owner back down";
+    EXPECT_EQ(state(&owned), xdesk::kNormal);
+    EXPECT_FALSE(owned.IsIconic());
+
+    owned.DestroyWindow();
 }
 
 TEST_F(OwnedWindows, AParentlessDialogIsOwnedByTheMainWindow)

@@ -2,6 +2,7 @@
 
 #include "tests/platform/ui/UiTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
 
 namespace xdesk {
 namespace {
@@ -278,6 +280,15 @@ bool Activate(XWindow window)
     return SendToManager(window, "_NET_ACTIVE_WINDOW", 2);
 }
 
+bool MapFromOutside(XWindow window)
+{
+    if (!X().conn || !window)
+        return false;
+    xcb_map_window(X().conn, window);
+    xcb_flush(X().conn);
+    return true;
+}
+
 } // namespace xdesk
 
 namespace xdesk {
@@ -294,41 +305,39 @@ namespace xdesk {
 
 bool SyncWithManager(int timeoutMs)
 {
-    xcb_connection_t* conn = X().conn;
-    if (!conn)
+    if (!X().conn)
         return false;
-    // A window that is never shown: the manager answers a request for its
-    // frame extents by setting them on it, after what it was asked before.
-    static const xcb_window_t probe = [conn] {
-        const xcb_window_t id = xcb_generate_id(conn);
+    // A window of this connection's own that nobody maps: the manager
+    // answers a request for its frame extents by writing them on it.
+    static const xcb_window_t probe = [] {
+        const xcb_window_t window = xcb_generate_id(X().conn);
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(conn, XCB_COPY_FROM_PARENT, id, X().root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        return id;
+        xcb_create_window(X().conn, XCB_COPY_FROM_PARENT, window, X().root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        return window;
     }();
+    // The program's own requests first reach the server (a round trip on
+    // the toolkit's connection): the probe's request comes after them.
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
     const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
-    xcb_delete_property(conn, probe, extents);
+    xcb_delete_property(X().conn, probe, extents);
     SendToManager(probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        bool answered = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(conn)) {
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                auto* notice = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                answered = answered || (notice->window == probe && notice->atom == extents &&
-                                        notice->state == XCB_PROPERTY_NEW_VALUE);
-            }
+    // Woken by the change of the probe's properties, not by time.
+    QElapsedTimer waited;
+    waited.start();
+    while (Property(probe, extents, XCB_ATOM_CARDINAL).empty()) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(X().conn)) {
             std::free(event);
+            continue;
         }
-        if (answered)
-            return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || xcb_connection_has_error(conn))
+        const qint64 left = timeoutMs - waited.elapsed();
+        if (left <= 0)
             return false;
-        pollfd fd = {xcb_get_file_descriptor(conn), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left.count()));
+        pollfd wake{xcb_get_file_descriptor(X().conn), POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(left));
     }
+    return true;
 }
 
 } // namespace xdesk

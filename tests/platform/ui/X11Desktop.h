@@ -77,13 +77,17 @@ bool SendPlaceNotice(XWindow window, int x, int y, int width, int height);
 // Asks the window manager to bring the window up and to the front, as a
 // task bar does (a minimised window comes back).
 bool Activate(XWindow window);
+// Maps the window from another client, as a pager may bring a minimised
+// window back (the window manager is asked to show it).
+bool MapFromOutside(XWindow window);
 // Asks the window manager to minimise the window, as a task bar does
 // (xdotool windowminimize); true once it is iconic.
 bool Minimise(XWindow window);
 // Returns once the window manager has handled every request that reached
-// the server before the call (it answers one more, the frame extents of a
-// window it does not manage, in turn), without running this program's
-// event loop; false when no answer came within the time-out.
+// the server before the call, the program's own included (its connection is
+// brought up to date first): the manager answers one more, the frame extents
+// of a window it does not manage, in turn. Runs none of this program's event
+// loop; false when no answer came within the time-out.
 bool SyncWithManager(int timeoutMs = 30000);
 
 } // namespace xdesk
