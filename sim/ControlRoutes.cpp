@@ -14,6 +14,7 @@ void ControlRoutes::Register(httplib::Server& server, SimWorld& world, std::func
         s["faults"] = world.faults.ToJson();
         s["quote"] = quoteState ? quoteState() : Json::Value();
         s["timeRequests"] = world.timeRequests.load();
+        s["webHeld"] = world.heldWebReplies.load();
         s["notes"] = world.accounts.AllNotes();
         s["sms"] = Json::Value(Json::arrayValue);
         for (const SmsRequest& r : world.users.SmsLog()) {

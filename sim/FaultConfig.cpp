@@ -24,6 +24,7 @@ const FaultName kFaults[] = {
     {"quote.hold", Kind::Flag, "push no quotes: the book of every contract stands still until cleared"},
     {"quote.drop", Kind::Pattern, "never answer the commands named (e.g. HYLB)"},
     {"web.delay", Kind::Number, "delay every web reply by N ms"},
+    {"web.hold", Kind::Pattern, "keep the replies to matching paths back until cleared (two minutes at most)"},
     {"web.drop", Kind::Pattern, "close the connection without a reply for matching paths"},
     {"web.status-false", Kind::Pattern, "answer {\"status\":0} for matching paths"},
     {"web.non-json", Kind::Pattern, "answer a text that is not JSON for matching paths"},

@@ -40,6 +40,7 @@ public:
     std::atomic<int> timePort{0};
     std::atomic<int> quoteConnections{0};
     std::atomic<int> pausedQuoteSessions{0};  // stopped by the quote.pause fault
+    std::atomic<int> heldWebReplies{0};       // kept back by the web.hold fault
     std::atomic<int> timeRequests{0};
 };
 

@@ -116,6 +116,14 @@ void WebService::InstallFaults() {
         if (req.path.compare(0, 5, "/kvo/") != 0) return R::Unhandled;
         const FaultConfig& f = world_.faults;
         if (const int delay = f.Int("web.delay")) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        // A held reply waits for the switch to be cleared; two minutes at most, so that a client left
+        // waiting does not keep the service from stopping.
+        if (f.Matches("web.hold", req.path)) {
+            ++world_.heldWebReplies;
+            for (int waited = 0; waited < 120000 && f.Matches("web.hold", req.path); waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            --world_.heldWebReplies;
+        }
         if (f.Matches("web.drop", req.path)) {
             // Headers go out, then the connection closes before any body.
             res.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });

@@ -105,8 +105,8 @@ TEST_F(LapsedLoginRoadsScenario, TwoRequestsRefusedAtOnceOfferTheLoginOnceAndBot
                page->m_refusal == Refusal::LoginLapsed;
     }, 90000)) << "the refused account did not offer the login";
 
-    // The web page comes slowly, so that the user answers before it is there.
-    Control("/_wqsim/fault?web.delay=5000");
+    // The web page's data is held back until the user has answered.
+    Control("/_wqsim/fault?web.hold=queryLogin");
     Click(centre, centre->m_menuButtons[0].CenterPoint());
     ClickSideEntry(CChildView::kBill);
     ASSERT_TRUE(WaitUntil([&] { return answer->offers == 3 && !FindVisible<CDlgLogin>(); }, 90000))
@@ -160,7 +160,7 @@ TEST_F(LapsedLoginRoadsScenario, AnAccountRefusedAfterThePageWasLeftOffersTheLog
         << "the expired login was not told";
 
     answer->accept = true;
-    Control("/_wqsim/fault?web.delay=1000");  // the reply comes after the page was left
+    Control("/_wqsim/fault?web.hold=*");  // the reply comes after the page was left
     ChooseAccountByHand(*page, "进取二号");
     ClickPageTab(0);
     ASSERT_TRUE(page->m_busy) << "the reply came before the page was left";

@@ -1,6 +1,8 @@
 // The web service as the client and its pages use it, against a running wqsim.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "SimTestClient.h"
@@ -301,4 +303,21 @@ TEST_F(WqsimWeb, InjectedWebFaults) {
     Get("/_wqsim/fault?clear=1&web.drop=serviceAddress");
     EXPECT_TRUE(Get("/kvo/app/appVersionAction!serviceAddress.action").body.empty());
     EXPECT_EQ(GetJson("/_wqsim/fault?no.such=1")["status"].asInt(), 0);
+}
+
+TEST_F(WqsimWeb, AHeldReplyComesOnlyOnceTheHoldIsCleared) {
+    Get("/_wqsim/fault?web.hold=breadList");
+    auto held = std::async(std::launch::async, [] { return GetJson("/kvo/data/market!breadList.action"); });
+    // The service counts the reply it keeps back; other paths answer meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (GetJson("/_wqsim/state")["data"]["webHeld"].asInt() != 1 && std::chrono::steady_clock::now() < deadline &&
+           held.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+    }
+    EXPECT_EQ(GetJson("/_wqsim/state")["data"]["webHeld"].asInt(), 1) << "the reply was not held";
+    EXPECT_EQ(GetJson("/kvo/app/appVersionAction!serviceAddress.action")["status"].asInt(), 1);
+    EXPECT_EQ(held.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "the reply was not held";
+    Get("/_wqsim/fault?clear=1");
+    ASSERT_EQ(held.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the reply stayed held";
+    EXPECT_EQ(held.get()["status"].asInt(), 1);
+    EXPECT_EQ(GetJson("/_wqsim/state")["data"]["webHeld"].asInt(), 0);
 }
