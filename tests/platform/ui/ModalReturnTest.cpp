@@ -119,6 +119,14 @@ TEST_F(ModalReturn, ASystemBoxOfTheMainWindowLeavesTheFrameTheUserWorksInOnTop)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || box->buttons().isEmpty())
             return false;
+        // The click goes where the X server has the box: once it is on the
+        // screen, where the toolkit has it too (a box the window manager has
+        // not placed yet would be missed).
+        const auto native = static_cast<xdesk::XWindow>(box->winId());
+        int x = 0;
+        int y = 0;
+        if (!xdesk::Viewable(native) || !xdesk::ScreenOrigin(native, &x, &y) || QPoint(x, y) != box->mapToGlobal(QPoint()))
+            return false;
         QAbstractButton* ok = box->buttons().front();
         at = ok->mapToGlobal(ok->rect().center());
         return true;
