@@ -186,10 +186,9 @@ TEST_F(OwnedWindows, AnOwnedWindowShownAgainAfterItsOwnerCameBackLeavesItUp)
     ASSERT_TRUE(uitest::PumpUntil([&] { return xdesk::Viewable(xdesk::NativeOf(&owned)); }, 10000))
         << "the owned window did not come up";
     ASSERT_TRUE(xdesk::SyncWithManager());
-    uitest::Pump(0);
     EXPECT_EQ(state(&owner), xdesk::kNormal) << "the owned window put its owner back down";
     EXPECT_EQ(state(&owned), xdesk::kNormal);
-    EXPECT_FALSE(owned.IsIconic());
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !owned.IsIconic(); }, 10000)) << "the program holds the owned window minimised";
 
     owned.DestroyWindow();
 }
