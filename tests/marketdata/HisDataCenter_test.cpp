@@ -78,7 +78,7 @@ TEST_F(HisDataCenterTest, DayQuotesAreAskedForOnceAndServedWhenTheyCame)
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
     EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
     EXPECT_EQ(host.DayRequestCount(), 1u);
-    EXPECT_EQ(host.subscriptions, std::vector<std::string>{"cu1809"});
+    EXPECT_EQ(host.Subscriptions(), std::vector<std::string>{"cu1809"});
 
     const std::int64_t t = At(2018, 9, 3, 9, 0, 1);
     std::map<int, std::string> header = Tick("20180903", t - 1, "1", "1");

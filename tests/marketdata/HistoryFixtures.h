@@ -181,7 +181,16 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return dayRequests.size();
     }
-    void SubscribeDayQuotes(const DC_Contract& contract) override { subscriptions.push_back(contract.Code); }
+    void SubscribeDayQuotes(const DC_Contract& contract) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        subscriptions.push_back(contract.Code);
+    }
+    std::vector<std::string> Subscriptions()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return subscriptions;
+    }
     std::string ContractKeyOfLine(const char* lineKey, char* const*) override
     {
         return std::string(lineKey) == "SHFE|cu|09" ? "SHFE cu 1809" : "";
