@@ -2,6 +2,7 @@
 
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndCore.h"
+#include "platform/ui/X11Connection.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -29,40 +30,6 @@ constexpr int kManagedPollMs = 20;
 constexpr std::uint32_t kIconicState = 3;
 // How long after its requests a restack looks whether they held.
 constexpr int kRestackCheckMs = 50;
-
-xcb_connection_t* Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-// The window manager's stacking of the windows it manages, bottom first.
-std::vector<xcb_window_t> Stacking(xcb_connection_t* connection, xcb_window_t root)
-{
-    std::vector<xcb_window_t> order;
-    const xcb_atom_t property = Atom(connection, "_NET_CLIENT_LIST_STACKING");
-    if (property == XCB_ATOM_NONE)
-        return order;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, property, XCB_ATOM_WINDOW, 0, 1 << 16), nullptr);
-    if (reply && reply->format == 32) {
-        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        order.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return order;
-}
 
 // Asks the window manager to bring the window to the top, above every other
 // (source 2: the manager takes the request as it stands).
@@ -105,12 +72,11 @@ QWidget* ShownTopLevel(HWND wnd)
 std::vector<HWND> OwnWindowsAbove(HWND wnd)
 {
     std::vector<HWND> found;
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     QWidget* window = ShownTopLevel(wnd);
     if (!connection || !window)
         return found;
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
     const auto windowAt = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(window->winId()));
     if (windowAt == order.end())
         return found;
@@ -132,10 +98,10 @@ bool MinimisedOnScreen(HWND wnd)
     QWidget* widget = core ? core->widget : nullptr;
     if (!widget)
         return false;
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection || !widget->isWindow() || !widget->windowHandle() || !widget->windowHandle()->handle())
         return widget->isMinimized();
-    const xcb_atom_t property = Atom(connection, "WM_STATE");
+    const xcb_atom_t property = X11Atom(connection, "WM_STATE");
     if (property == XCB_ATOM_NONE)
         return widget->isMinimized();
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -154,11 +120,10 @@ bool MinimisedOnScreen(HWND wnd)
 std::vector<HWND> OwnWindowsStacked()
 {
     std::vector<HWND> found;
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return found;
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const xcb_window_t id : order)
         for (QWidget* widget : windows) {
@@ -175,9 +140,9 @@ namespace {
 
 // True once the window manager manages every shown top-level window of the
 // program: a window it does not manage yet is not restacked.
-bool AllShownManaged(xcb_connection_t* connection, xcb_window_t root)
+bool AllShownManaged(xcb_connection_t* connection)
 {
-    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->handle() &&
             std::find(order.begin(), order.end(), static_cast<xcb_window_t>(widget->winId())) == order.end())
@@ -187,10 +152,9 @@ bool AllShownManaged(xcb_connection_t* connection, xcb_window_t root)
 
 // The windows to raise, each followed by what it owns in the order that
 // lies, lowest first: the order they are to end in at the top.
-std::vector<xcb_window_t> RaisedOrder(xcb_connection_t* connection, xcb_window_t root,
-                                      const std::vector<HWND>& windows)
+std::vector<xcb_window_t> RaisedOrder(xcb_connection_t* connection, const std::vector<HWND>& windows)
 {
-    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
     const auto at = [&](QWidget* w) {
         return std::find(order.begin(), order.end(), static_cast<xcb_window_t>(w->winId()));
     };
@@ -213,20 +177,20 @@ std::vector<xcb_window_t> RaisedOrder(xcb_connection_t* connection, xcb_window_t
 }
 
 // True when the windows lie at the top of the stacking in that order.
-bool LieOnTop(xcb_connection_t* connection, xcb_window_t root, const std::vector<xcb_window_t>& raised)
+bool LieOnTop(xcb_connection_t* connection, const std::vector<xcb_window_t>& raised)
 {
-    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
     return order.size() >= raised.size() && std::equal(raised.begin(), raised.end(), order.end() - raised.size());
 }
 
 // Asks for each window to go to the top, in turn.
 void RaiseNow(const std::vector<xcb_window_t>& raised)
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return;
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t restack = Atom(connection, "_NET_RESTACK_WINDOW");
+    xcb_window_t root = X11Root(connection);
+    const xcb_atom_t restack = X11Atom(connection, "_NET_RESTACK_WINDOW");
     if (restack == XCB_ATOM_NONE)
         return;
     for (const xcb_window_t window : raised)
@@ -237,7 +201,7 @@ void RaiseNow(const std::vector<xcb_window_t>& raised)
 xcb_window_t ActiveOnServer(xcb_connection_t* connection, xcb_window_t root)
 {
     xcb_window_t active = XCB_NONE;
-    const xcb_atom_t property = Atom(connection, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t property = X11Atom(connection, "_NET_ACTIVE_WINDOW");
     if (property == XCB_ATOM_NONE)
         return active;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -273,14 +237,13 @@ namespace {
 // shown with its frame) as it likes after the first requests.
 void RaiseUntilOnTop(const std::vector<HWND>& windows, QElapsedTimer since = {})
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return;
     if (!since.isValid())
         since.start();
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::vector<xcb_window_t> raised = RaisedOrder(connection, root, windows);
-    if (LieOnTop(connection, root, raised) || since.elapsed() > kManagedWaitMs)
+    const std::vector<xcb_window_t> raised = RaisedOrder(connection, windows);
+    if (LieOnTop(connection, raised) || since.elapsed() > kManagedWaitMs)
         return;
     RaiseNow(raised);
     QTimer::singleShot(kRestackCheckMs, qApp, [windows, since] { RaiseUntilOnTop(windows, since); });
@@ -290,7 +253,7 @@ void RaiseUntilOnTop(const std::vector<HWND>& windows, QElapsedTimer since = {})
 
 void RaiseInTurn(const std::vector<HWND>& windows, HWND activate)
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection) {
         if (activate && ::IsWindow(activate))
             CWnd::FromHandle(activate)->SetForegroundWindow();
@@ -300,13 +263,13 @@ void RaiseInTurn(const std::vector<HWND>& windows, HWND activate)
     // to activate is active (an activation raises that window alone); then
     // the windows go up in turn with what they own.
     const auto root = [] {
-        xcb_connection_t* c = Connection();
-        return c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data->root : static_cast<xcb_window_t>(XCB_NONE);
+        xcb_connection_t* c = X11Connection();
+        return c ? X11Root(c) : static_cast<xcb_window_t>(XCB_NONE);
     };
     WhenTrue(
-        [root] {
-            xcb_connection_t* c = Connection();
-            return !c || AllShownManaged(c, root());
+        [] {
+            xcb_connection_t* c = X11Connection();
+            return !c || AllShownManaged(c);
         },
         [windows, activate, root] {
             CWnd* target = activate && ::IsWindow(activate) ? CWnd::FromHandle(activate) : nullptr;
@@ -319,7 +282,7 @@ void RaiseInTurn(const std::vector<HWND>& windows, HWND activate)
             const auto native = static_cast<xcb_window_t>(widget->winId());
             WhenTrue(
                 [root, native] {
-                    xcb_connection_t* c = Connection();
+                    xcb_connection_t* c = X11Connection();
                     return !c || ActiveOnServer(c, root()) == native;
                 },
                 [windows] { RaiseUntilOnTop(windows); });
@@ -329,7 +292,7 @@ void RaiseInTurn(const std::vector<HWND>& windows, HWND activate)
 void StackAboveOwner(HWND wnd)
 {
     WndCore* core = WndCore::Find(wnd);
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection || !core || !core->widget || !core->widget->isWindow() || !core->widget->isVisible())
         return;
     QWidget* window = core->widget;
@@ -341,10 +304,10 @@ void StackAboveOwner(HWND wnd)
     // windows that lay above the owner go back above it, lowest first and
     // each with what it owns, so that the new one ends directly above its
     // owner: what asks for it comes after the showing on the same connection.
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::vector<xcb_window_t> order = Stacking(connection, root);
+    xcb_window_t root = X11Root(connection);
+    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
     const auto ownerAt = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(owner->winId()));
-    const xcb_atom_t restack = Atom(connection, "_NET_RESTACK_WINDOW");
+    const xcb_atom_t restack = X11Atom(connection, "_NET_RESTACK_WINDOW");
     if (ownerAt == order.end() || restack == XCB_ATOM_NONE)
         return;
     std::vector<QWidget*> above;

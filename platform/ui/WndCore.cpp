@@ -8,6 +8,7 @@
 #include "platform/ui/PixelBlock.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Stacking.h"
+#include "platform/ui/X11Connection.h"
 #include "platform/ui/X11Place.h"
 
 #include <QAbstractScrollArea>
@@ -27,6 +28,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -519,13 +521,22 @@ void WndCore::HandleNotification(QEvent* event)
 // Owned windows are the owner's top-level Qt children, transient for it, so
 // a window manager keeps them above it and out of the task bar. Without one
 // nothing keeps the order: an owner brought to the front lifts its owned
-// windows back above itself, as the system does.
+// windows back above itself, as the system does. The windows a manager
+// stacks are left to it: the activation is heard after the manager raised
+// the owner with them, and a raise asked then would lift them over a window
+// the user has brought up since (a frame's tab over the next frame).
 void WndCore::RaiseOwnedWindows()
 {
+    xcb_connection_t* connection = X11Connection();
+    const std::vector<xcb_window_t> managed = connection ? X11ManagedStacking(connection) : std::vector<xcb_window_t>();
     for (QObject* child : widget->children()) {
         auto* owned = qobject_cast<QWidget*>(child);
-        if (owned && owned->isWindow() && owned->isVisible() && !owned->isMinimized())
-            owned->raise();
+        if (!owned || !owned->isWindow() || !owned->isVisible() || owned->isMinimized())
+            continue;
+        if (owned->windowHandle() && owned->windowHandle()->handle() &&
+            std::find(managed.begin(), managed.end(), static_cast<xcb_window_t>(owned->winId())) != managed.end())
+            continue;
+        owned->raise();
     }
 }
 

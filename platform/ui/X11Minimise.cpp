@@ -1,5 +1,7 @@
 #include "platform/ui/X11Minimise.h"
 
+#include "platform/ui/X11Connection.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -16,29 +18,18 @@ namespace {
 const char* const kMinimiseWatchName = "wqX11Minimise";
 constexpr std::uint32_t kIconifyState = 3;
 
-xcb_connection_t* IconifyConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 // The request a client sends to have its window iconified (ICCCM 4.1.4).
 void AskIconic(QWindow* window)
 {
-    xcb_connection_t* connection = IconifyConnection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection || !window->handle())
         return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_window_t root = X11Root(connection);
     xcb_client_message_event_t event = {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = static_cast<xcb_window_t>(window->winId());
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof("WM_CHANGE_STATE") - 1, "WM_CHANGE_STATE"), nullptr);
-    event.type = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(atom);
+    event.type = X11Atom(connection, "WM_CHANGE_STATE");
     event.data.data32[0] = kIconifyState;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
@@ -95,7 +86,7 @@ MinimiseWatch* WatchOf(const QWidget* topLevel)
 
 bool X11Minimise(QWidget* topLevel)
 {
-    if (!IconifyConnection() || !topLevel || !topLevel->isWindow())
+    if (!X11Connection() || !topLevel || !topLevel->isWindow())
         return false;
     QWindow* window = topLevel->windowHandle();
     if (!window || !window->handle() || !topLevel->isVisible() || topLevel->isMinimized())

@@ -1,5 +1,7 @@
 #include "platform/ui/X11Place.h"
 
+#include "platform/ui/X11Connection.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -15,20 +17,12 @@ namespace {
 
 const char* const kCheckPending = "wqServerPlacePending";
 
-xcb_connection_t* Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 // Asks the server where the window is; when the toolkit has it elsewhere,
 // hands the toolkit the server's place as a window manager does, through a
 // configure notice sent to this client alone (the window's creator).
 void CheckPlace(QWindow* window)
 {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     if (!connection || !window || !window->isTopLevel() || !window->isExposed() || !window->handle() ||
         window->devicePixelRatio() != 1.0)
         return;
@@ -89,7 +83,7 @@ public:
 
 void X11FollowServerPlace(QWidget* topLevel)
 {
-    if (!topLevel || !topLevel->isWindow() || !Connection())
+    if (!topLevel || !topLevel->isWindow() || !X11Connection())
         return;
     QWindow* window = topLevel->windowHandle();
     if (!window)

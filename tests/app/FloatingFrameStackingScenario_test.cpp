@@ -18,6 +18,9 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UiApp.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <set>
 #include <string>
 #include <utility>
@@ -206,6 +209,52 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTheFrameBackAboveTheMainWi
     EXPECT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main); }, 10000))
         << "the floating frame came back under the main window";
     Screenshot("FloatingFrameStackingScenario.AfterTheBossKey");
+}
+
+// Two frames torn off, each with its expand tab: the user brings up one and
+// then the other, as from a task bar, and a busy program hears that the
+// first came up only after the second did. Each frame comes up with its own
+// tab on it, and the tab of the frame below stays under the frame brought
+// above it, whichever order the frames were made in.
+TEST_F(FloatingFrameStackingScenario, AFrameBroughtUpCoversTheExpandTabOfTheFrameBelow)
+{
+    CDlgFloatFrame* first = TearOffANewWorkspace(CPoint(560, 360));
+    ASSERT_NE(first, nullptr);
+    CDlgEmptyQuoteBtn* firstTab = ExpandTabShown(first);
+    ASSERT_NE(firstTab, nullptr);
+    CDlgFloatFrame* second = TearOffANewWorkspace(CPoint(760, 440));
+    ASSERT_NE(second, nullptr);
+    CDlgEmptyQuoteBtn* secondTab = ExpandTabShown(second);
+    ASSERT_NE(secondTab, nullptr);
+    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
+        {xdesk::NativeOf(MainFrame()), "main"}, {xdesk::NativeOf(first), "A"},
+        {xdesk::NativeOf(firstTab), "A's tab"},  {xdesk::NativeOf(second), "B"},
+        {xdesk::NativeOf(secondTab), "B's tab"}};
+    const struct {
+        std::vector<CDlgFloatFrame*> broughtUp;
+        const char* laid;
+    } cases[] = {
+        {{first, second}, "main, A, A's tab, B, B's tab"},
+        {{second, first}, "main, B, B's tab, A, A's tab"},
+        {{first, second}, "main, A, A's tab, B, B's tab"},
+    };
+    for (const auto& each : cases) {
+        // The window manager's work is waited for on the server alone: the
+        // program runs none of its loop meanwhile.
+        for (CDlgFloatFrame* frame : each.broughtUp) {
+            ASSERT_TRUE(xdesk::Activate(xdesk::NativeOf(frame)));
+            ASSERT_TRUE(xdesk::SyncWithManager() && xdesk::SyncWithManager());
+            ASSERT_TRUE(xdesk::ActiveWindow() == xdesk::NativeOf(frame) &&
+                        xdesk::IsAbove(xdesk::NativeOf(frame), xdesk::NativeOf(MainFrame())))
+                << "the frame did not come up: the windows lie as " << Order(windows);
+        }
+        // Then the program hears of the first activation, late.
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(uitest::WidgetOf(each.broughtUp.front()), &activated);
+        ASSERT_TRUE(xdesk::SyncWithManager());
+        EXPECT_TRUE(WaitUntil([&] { return Order(windows) == each.laid; }))
+            << "brought up to lie as " << each.laid << ", the windows lie as " << Order(windows);
+    }
 }
 
 // Two frames above the main window, the one made first on top and active:

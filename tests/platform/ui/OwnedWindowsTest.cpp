@@ -104,7 +104,8 @@ TEST_F(OwnedWindows, UnderAWindowManagerAnOwnedWindowIsTransientForItsOwnerAndSt
 
 // Two windows of their own lie above the owner, the later on top; an owned
 // window shown again (a frame's tab on its edge) goes directly above its
-// owner, under both, and they keep their order (scripts/xvfb-wm).
+// owner, under both, and they keep their order, also when the program
+// hears of an activation of the owner only then (scripts/xvfb-wm).
 TEST_F(OwnedWindows, AnOwnedWindowStackedAboveItsOwnerLeavesTheWindowsAboveInTheirOrder)
 {
     XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the stacking is the window manager's");
@@ -141,6 +142,12 @@ TEST_F(OwnedWindows, AnOwnedWindowStackedAboveItsOwnerLeavesTheWindowsAboveInThe
     ASSERT_TRUE(uitest::PumpUntil([&] { return managed(&owned); }, 10000));
     StackAboveOwner(owned.m_hWnd);
     const xdesk::XWindow t = xdesk::NativeOf(&owned);
+    // A busy program hears late of an activation of the owner that the
+    // window manager handled long before: the owned window stays where the
+    // manager keeps it.
+    QEvent activated(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(Widget(&owner), &activated);
+    ASSERT_TRUE(xdesk::SyncWithManager());
     const auto order = [&] {
         std::string text;
         for (const xdesk::XWindow w : xdesk::Stacking())
