@@ -68,6 +68,16 @@ protected:
         return answerer;
     }
     CConnectionWatch& Watch() { return *MainView().m_stateBar.m_watch; }
+    // The user centre shown again: the account comes back with wqsim's trades.
+    void ExpectTheAccountBackAfterTheLogin(CWndUserPageMain& page, const char* name)
+    {
+        ClickPageTab(1);
+        ASSERT_TRUE(WaitUntil([&] {
+            return page.m_refusal == Refusal::None && !page.m_busy && !page.m_list.Rows.empty();
+        }, 60000)) << "the account did not come back after the login";
+        EXPECT_EQ(page.CurrentAccount()->Name, name);
+        EXPECT_EQ(TradeIdsOf(page), WqsimTradeIds(page.CurrentAccount()->Id));
+    }
     void ForgetTheLogin()
     {
         Control("/_wqsim/forget-sessions");
@@ -133,12 +143,7 @@ TEST_F(LapsedLoginRoadsScenario, TwoRequestsRefusedAtOnceOfferTheLoginOnceAndBot
         << "the chart did not offer the login";
     ASSERT_FALSE(Watch().LoginLapsed()) << "the login did not take";
 
-    ClickPageTab(1);
-    ASSERT_TRUE(WaitUntil([&] {
-        return page->m_refusal == Refusal::None && !page->m_busy && !page->m_list.Rows.empty();
-    }, 60000)) << "the account did not come back after the login";
-    EXPECT_EQ(page->CurrentAccount()->Name, "进取二号");
-    EXPECT_EQ(TradeIdsOf(*page), WqsimTradeIds(page->CurrentAccount()->Id));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheAccountBackAfterTheLogin(*page, "进取二号"));
     centre->OnTabSelect(1);
     EXPECT_TRUE(WaitUntil([&] { return centre->TabBar().GetTabCaption(1) == "个人资料"; }, 60000))
         << "the web page did not load again after the login: " << centre->TabBar().GetTabCaption(1).GetString();
@@ -170,12 +175,7 @@ TEST_F(LapsedLoginRoadsScenario, AnAccountRefusedAfterThePageWasLeftOffersTheLog
     EXPECT_EQ(MainView().GetCurrentPage(), 0);
     ASSERT_FALSE(Watch().LoginLapsed()) << "the login did not take";
 
-    ClickPageTab(1);
-    ASSERT_TRUE(WaitUntil([&] {
-        return page->m_refusal == Refusal::None && !page->m_busy && !page->m_list.Rows.empty();
-    }, 60000)) << "the account did not come back after the login";
-    EXPECT_EQ(page->CurrentAccount()->Name, "进取二号");
-    EXPECT_EQ(TradeIdsOf(*page), WqsimTradeIds(page->CurrentAccount()->Id));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheAccountBackAfterTheLogin(*page, "进取二号"));
     Screenshot("LapsedLoginRoadsScenario.BackOnReturn");
 }
 

@@ -74,16 +74,23 @@ std::set<QString> ShownTexts(QWidget* dialog)
     return texts;
 }
 
+// The modal dialog once it is up; null when none came.
+QDialog* ShownModalDialog()
+{
+    QDialog* open = nullptr;
+    uitest::PumpUntil([&] {
+        open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return open && open->isVisible();
+    });
+    return open && open->isVisible() ? open : nullptr;
+}
+
 // Runs the dialog, reads what it shows once it is up, and closes it.
 std::set<QString> TextsOf(const std::function<INT_PTR()>& run)
 {
     std::set<QString> shown;
     uitest::RunSoon([&] {
-        QDialog* open = nullptr;
-        uitest::PumpUntil([&] {
-            open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return open && open->isVisible();
-        });
+        QDialog* open = ShownModalDialog();
         if (!open)
             return;
         shown = ShownTexts(open);
@@ -194,11 +201,7 @@ TEST(SystemDialogText, TheFileDialogsColumnsSpeakChinese)
     // Each row as the detail view shows it: name, size, type, date.
     std::map<QString, QStringList> rows;
     uitest::RunSoon([&] {
-        QDialog* open = nullptr;
-        uitest::PumpUntil([&] {
-            open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return open && open->isVisible();
-        });
+        QDialog* open = ShownModalDialog();
         if (!open)
             return;
         auto* view = open->findChild<QTreeView*>(QStringLiteral("treeView"));
