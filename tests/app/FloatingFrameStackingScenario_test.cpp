@@ -104,6 +104,26 @@ protected:
         }
         return tab;
     }
+    // Two new workspaces torn off, one after the other, each frame with its
+    // expand tab shown on it; the windows named as the checks name them.
+    struct TwoFrames {
+        CDlgFloatFrame* first = nullptr;
+        CDlgFloatFrame* second = nullptr;
+        std::vector<std::pair<xdesk::XWindow, std::string>> windows;
+    };
+    bool TearOffTwoFrames(TwoFrames* frames)
+    {
+        frames->first = TearOffANewWorkspace(CPoint(560, 360));
+        CDlgEmptyQuoteBtn* firstTab = frames->first ? ExpandTabShown(frames->first) : nullptr;
+        frames->second = firstTab ? TearOffANewWorkspace(CPoint(760, 440)) : nullptr;
+        CDlgEmptyQuoteBtn* secondTab = frames->second ? ExpandTabShown(frames->second) : nullptr;
+        if (!secondTab)
+            return false;
+        frames->windows = {{xdesk::NativeOf(MainFrame()), "main"},  {xdesk::NativeOf(frames->first), "A"},
+                           {xdesk::NativeOf(firstTab), "A's tab"},    {xdesk::NativeOf(frames->second), "B"},
+                           {xdesk::NativeOf(secondTab), "B's tab"}};
+        return true;
+    }
     // The windows in the order the window manager stacks them, bottom first,
     // as the names given to them.
     static std::string Order(const std::vector<std::pair<xdesk::XWindow, std::string>>& windows)
@@ -218,18 +238,11 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTheFrameBackAboveTheMainWi
 // above it, whichever order the frames were made in.
 TEST_F(FloatingFrameStackingScenario, AFrameBroughtUpCoversTheExpandTabOfTheFrameBelow)
 {
-    CDlgFloatFrame* first = TearOffANewWorkspace(CPoint(560, 360));
-    ASSERT_NE(first, nullptr);
-    CDlgEmptyQuoteBtn* firstTab = ExpandTabShown(first);
-    ASSERT_NE(firstTab, nullptr);
-    CDlgFloatFrame* second = TearOffANewWorkspace(CPoint(760, 440));
-    ASSERT_NE(second, nullptr);
-    CDlgEmptyQuoteBtn* secondTab = ExpandTabShown(second);
-    ASSERT_NE(secondTab, nullptr);
-    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
-        {xdesk::NativeOf(MainFrame()), "main"}, {xdesk::NativeOf(first), "A"},
-        {xdesk::NativeOf(firstTab), "A's tab"},  {xdesk::NativeOf(second), "B"},
-        {xdesk::NativeOf(secondTab), "B's tab"}};
+    TwoFrames frames;
+    ASSERT_TRUE(TearOffTwoFrames(&frames));
+    CDlgFloatFrame* first = frames.first;
+    CDlgFloatFrame* second = frames.second;
+    const auto& windows = frames.windows;
     const struct {
         std::vector<CDlgFloatFrame*> broughtUp;
         const char* laid;
@@ -263,18 +276,11 @@ TEST_F(FloatingFrameStackingScenario, AFrameBroughtUpCoversTheExpandTabOfTheFram
 // that was active.
 TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTwoFramesBackInTheirOrderWithTheActiveOne)
 {
-    CDlgFloatFrame* first = TearOffANewWorkspace(CPoint(560, 360));
-    ASSERT_NE(first, nullptr);
-    CDlgEmptyQuoteBtn* firstTab = ExpandTabShown(first);
-    ASSERT_NE(firstTab, nullptr);
-    CDlgFloatFrame* second = TearOffANewWorkspace(CPoint(760, 440));
-    ASSERT_NE(second, nullptr);
-    CDlgEmptyQuoteBtn* secondTab = ExpandTabShown(second);
-    ASSERT_NE(secondTab, nullptr);
-    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
-        {xdesk::NativeOf(MainFrame()), "main"}, {xdesk::NativeOf(first), "A"},
-        {xdesk::NativeOf(firstTab), "A's tab"},  {xdesk::NativeOf(second), "B"},
-        {xdesk::NativeOf(secondTab), "B's tab"}};
+    TwoFrames frames;
+    ASSERT_TRUE(TearOffTwoFrames(&frames));
+    CDlgFloatFrame* first = frames.first;
+    CDlgFloatFrame* second = frames.second;
+    const auto& windows = frames.windows;
     // The tear-off of B went through the main window's strip, which came up
     // then: the user brings B up and then A, as from a task bar, so that the
     // frames lie in the other order than they were made and shown.
