@@ -8,6 +8,7 @@
 #include "platform/ui/ToolkitTextGaps.h"
 #include "platform/ui/Wnd.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLibraryInfo>
@@ -93,6 +94,13 @@ int UiRunMessageLoop()
     return QCoreApplication::instance() ? QCoreApplication::exec() : -1;
 }
 
+namespace {
+
+// At most this many passes over what is pending.
+constexpr int kPendingPasses = 50;
+
+} // namespace
+
 void UiPumpMessages(int maxTimeMs)
 {
     if (!QCoreApplication::instance())
@@ -100,9 +108,13 @@ void UiPumpMessages(int maxTimeMs)
     QElapsedTimer timer;
     timer.start();
     QCoreApplication::sendPostedEvents();
-    // What is pending now and what it posts in turn, for a few milliseconds
-    // at most.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // What is pending now and what it posts in turn (a paint that asks for
+    // another), pass after pass until one finds nothing to do, however long
+    // each takes on a busy machine; the passes are counted so that a timer
+    // that is always due cannot hold the caller.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        for (int pass = 0; pass < kPendingPasses && dispatcher->processEvents(QEventLoop::AllEvents); ++pass) {
+        }
     if (maxTimeMs <= 0)
         return;
     // The rest of the time is spent waiting for events rather than spinning

@@ -14,7 +14,8 @@ WQUI_API void UiInitialize(int& argc, char** argv);
 WQUI_API bool UiIsInitialized();
 // Runs the message loop until PostQuitMessage; returns its code.
 WQUI_API int UiRunMessageLoop();
-// Handles pending events (tests and busy loops).
+// Handles pending events and what they post in turn (tests and busy loops),
+// then waits for more events for up to maxTimeMs.
 WQUI_API void UiPumpMessages(int maxTimeMs = 0);
 WQUI_API bool UiIsUiThread();
 // Runs the function once when the message loop ends (before static objects

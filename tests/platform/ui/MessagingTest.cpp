@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,31 @@ TEST(Messaging, PostsFromEightThreadsArriveInOrderPerThread)
         ASSERT_EQ(seq, next[t]) << "thread " << t;
         ++next[t];
     }
+}
+
+// One pump handles what is pending and what that posts in turn (a paint
+// that asks for another), however long each handler takes on a busy
+// machine: a handler here takes longer than a quick pump's whole budget.
+TEST(Messaging, APumpHandlesWhatTheHandlersPostInTurnHoweverSlowTheyAre)
+{
+    class Chain : public CWnd {
+    public:
+        int handled = 0;
+        LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+        {
+            if (msg != UM_SEQ)
+                return CWnd::WindowProc(msg, wp, lp);
+            ++handled;
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+            if (handled < 4)
+                PostMessage(UM_SEQ, 0, handled);
+            return 0;
+        }
+    } wnd;
+    ASSERT_TRUE(MakeWindow(wnd));
+    ASSERT_TRUE(PostMessage(wnd.m_hWnd, UM_SEQ, 0, 0));
+    uitest::Pump();
+    EXPECT_EQ(wnd.handled, 4);
 }
 
 TEST(Messaging, PostToDestroyedWindowIsDropped)
