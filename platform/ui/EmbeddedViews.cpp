@@ -1,6 +1,7 @@
 #include "platform/ui/EmbeddedViews.h"
 
 #include "platform/ui/WndCore.h"
+#include "platform/ui/X11Connection.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -30,8 +31,7 @@ enum class DirectRendering { Unknown, Offered, None };
 // name maps tens of megabytes. Unknown off X.
 DirectRendering XServerDirectRendering()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return DirectRendering::Unknown;
     for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {

@@ -1,6 +1,7 @@
 #include "platform/ui/Screen.h"
 
 #include "platform/ui/WndCore.h"
+#include "platform/ui/X11Connection.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -71,8 +72,7 @@ int DefaultScreenNumber()
 
 bool CompositingManagerRuns()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return false;
     // A manager that never ran named no such selection.

@@ -24,6 +24,8 @@ void EnsureDispatcher();
 
 namespace {
 CWnd* g_mainWnd = nullptr;
+// At most this many passes over what is pending in one pump.
+constexpr int kPendingPasses = 50;
 
 // Used on the user-interface thread only.
 std::vector<std::function<void()>>& ShutdownFunctions()
@@ -93,13 +95,6 @@ int UiRunMessageLoop()
 {
     return QCoreApplication::instance() ? QCoreApplication::exec() : -1;
 }
-
-namespace {
-
-// At most this many passes over what is pending.
-constexpr int kPendingPasses = 50;
-
-} // namespace
 
 void UiPumpMessages(int maxTimeMs)
 {

@@ -78,6 +78,7 @@ TEST(Messaging, APumpHandlesWhatTheHandlersPostInTurnHoweverSlowTheyAre)
             if (msg != UM_SEQ)
                 return CWnd::WindowProc(msg, wp, lp);
             ++handled;
+            // A slow handler, as on a busy machine: the seam, not a wait.
             std::this_thread::sleep_for(std::chrono::milliseconds(8));
             if (handled < 4)
                 PostMessage(UM_SEQ, 0, handled);
