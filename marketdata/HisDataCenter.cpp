@@ -367,10 +367,15 @@ void CHisDataCenter::ApplyLiveLine(const char* lineKey, char** fields)
     if (it == m_days.end())
         return;
     DayEntry& entry = it->second;
-    if (entry.Loaded)
-        ApplyLine(entry, fields);
-    else
+    if (!entry.Loaded) {
         KeepEarlyLine(entry, key, fields);
+        return;
+    }
+    // A day holds each trade once: a line the day holds already (the
+    // snapshot a subscription answers with, a quote repeated) is not
+    // taken again.
+    if (entry.Quotes.empty() || IsNewer(entry, entry.Quotes.back(), fields))
+        ApplyLine(entry, fields);
 }
 
 int CHisDataCenter::LoadBarsWaiting(int barKind, const DC_Contract& contract, int date, std::vector<DC_KData>* out)

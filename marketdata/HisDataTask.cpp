@@ -406,7 +406,7 @@ int CHisDataTask::Execute(const Request& r)
         if (!ClosedDay(r.Contract, &closed))
             return 1;
         if (closed > 0) {
-            const int answer = ExecuteTicks(r, closed, false);
+            const int answer = ExecuteTicks(r, closed, false, true);
             if (answer >= 0)
                 return answer;
         }
@@ -496,6 +496,19 @@ int CHisDataTask::ReplayDayBar(const Request& r, int day, std::int64_t from, DC_
     return 0;
 }
 
+int CHisDataTask::ClosedDayQuotes(const DC_Contract& contract, int day, std::vector<DC_Quote>* quotes)
+{
+    DC_DayTicks ticks;
+    const int answer = m_data->Downloader()->LoadDayTicks(&contract, day, &ticks);
+    if (answer == 1)
+        return 1;
+    // Without the tick file (missing, damaged or empty) the day stays out:
+    // its last quote alone is no picture of it.
+    if (answer == 0)
+        quotes->assign(ticks.begin(), ticks.end());
+    return 0;
+}
+
 int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
 {
     // In a replay the history ends before the clock's minute: the replayed
@@ -508,11 +521,17 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     // quotes: it shows the history at once, and a reload follows with them.
     bool dayToFollow = false;
     DC_Quote snapshot;
+    bool fromSnapshot = false;
+    // From its close until the trading day turns, today is read from the
+    // files that hold it whole: the server's answer of the day is its last
+    // quote alone by then, which would make one bar of the day's volume.
+    const bool closed = today && IsLive() && IsClosedToday(*r.Contract.Breed, day, m_host->ServerTime());
     // A reload after missed quotes takes today from the day's quotes it asked
     // for anew: the snapshot may still be the one from before the outage.
     if (r.Kind == kDayBars && today && IsLive() && !r.Refill && m_host->ReadSnapshot(r.Contract, &snapshot) &&
         snapshot.LastPrice > 1e-4f) {
         quotes.push_back(snapshot);
+        fromSnapshot = true;
     } else if (r.NoBars) {
         DC_DayTicks dayQuotes;
         const int answer = m_data->GetDayQuotes(r.Contract, &dayQuotes, day);
@@ -527,8 +546,11 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
             quotes.assign(dayQuotes.begin(), dayQuotes.end());
     }
     // What a reload covers: live quotes after it are applied again over it.
-    const DC_Quote covered = quotes.empty() ? DC_Quote{} : quotes.back();
-
+    DC_Quote covered = quotes.empty() ? DC_Quote{} : quotes.back();
+    // After the close the day's answer tells only what the bars cover: up
+    // to the day's last quote, which is all it holds.
+    if (closed && !fromSnapshot)
+        quotes.clear();
     const int date = r.Date >= 1 ? r.Date : day;
     std::vector<DC_KData> bars;
     const int answer = LoadFiltered(r, date, date, &bars);
@@ -564,6 +586,16 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     }
     if (quotesLoading)
         return 1;
+    if (closed && !covered.UpdateTime && m_host->ReadSnapshot(r.Contract, &snapshot) && snapshot.TradingDay == day)
+        covered = snapshot;
+    if (closed && r.NoBars && quotes.empty() && (bars.empty() || bars.back().TradingDay < day)) {
+        // The history files were read before they took the day in: the
+        // day's tick file holds it.
+        if (ClosedDayQuotes(r.Contract, day, &quotes) > 0)
+            return 1;
+        if (!quotes.empty())
+            covered = quotes.back();
+    }
 
     const DC_Breed& breed = *r.Contract.Breed;
     EraseIf(quotes, [&breed, replayFrom](DC_Quote& q) {
@@ -634,7 +666,7 @@ void CHisDataTask::Deliver(const Request& r, std::vector<DC_KData>& bars, std::i
         m_host->DeliverHistory(result);
 }
 
-int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today)
+int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today, bool closed)
 {
     DC_DayTicks dayQuotes;
     int answer = -1;
@@ -649,6 +681,9 @@ int CHisDataTask::ExecuteTicks(const Request& r, int day, bool today)
         answer = m_data->Downloader()->LoadDayTicks(&r.Contract, r.Date >= 1 ? r.Date : day, &dayQuotes);
         if (answer != 0)
             return answer;
+        // A closed day traded: a tick file without a quote is no picture of it.
+        if (closed && dayQuotes.empty())
+            return -1;
     }
     std::vector<DC_Quote> quotes(dayQuotes.begin(), dayQuotes.end());
     if (!IsLive()) {

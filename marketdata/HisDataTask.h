@@ -154,7 +154,12 @@ private:
     void MarkStarted(Request& r);
     void Fail(const Request& request);
     int ExecuteBars(const Request& request, int day, bool today);
-    int ExecuteTicks(const Request& request, int day, bool today);
+    // closed: the day has closed and its tick file must hold it; an empty
+    // one answers -1 like a missing one.
+    int ExecuteTicks(const Request& request, int day, bool today, bool closed = false);
+    // The quotes of a closed day from its tick file: 1 still loading, else 0
+    // (none when the file is missing, damaged or empty).
+    int ClosedDayQuotes(const DC_Contract& contract, int day, std::vector<DC_Quote>* quotes);
     int LoadFiltered(const Request& request, int date, int day, std::vector<DC_KData>* bars);
     // The replay day's day bar before the minute from, from that day's minutes:
     // 0 (bar set, or no minute yet: volume 0), 1 still loading.

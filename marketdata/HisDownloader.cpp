@@ -210,7 +210,7 @@ int CHisDownloader::LoadBars(int barKind, const DC_Contract* contract, int date,
     if (job.LocalPath.IsEmpty())
         return -1;
     CScopeLock lock(m_lock);
-    ForgetIfStale(job.Object, key, TradingDayOf(*copy.Breed, m_serverNow()));
+    ForgetIfStale(job.Object, key, *copy.Breed, m_serverNow());
     const auto& byDate = day ? m_dayBars : m_minuteBars;
     auto cached = byDate.find({key, date});
     if (cached != byDate.end()) {
@@ -307,12 +307,13 @@ void CHisDownloader::RunJob(const Job& job)
 {
     MappedVector<char> text;
     Failure failure;
+    const std::int64_t fetchedAt = m_serverNow();
     if (!FetchText(job, &text, &failure)) {
         Fail(job, failure);
         Sleep(30);
         return;
     }
-    Store(job, text);
+    Store(job, text, fetchedAt);
     Sleep(1);
 }
 
@@ -360,7 +361,7 @@ DWORD CHisDownloader::FailedRetryPause(int failures)
     return std::min<DWORD>(kFailedRetryFirstMs << doublings, kFailedRetryAfterMs);
 }
 
-void CHisDownloader::Store(const Job& job, const MappedVector<char>& text)
+void CHisDownloader::Store(const Job& job, const MappedVector<char>& text, std::int64_t fetchedAt)
 {
     if (job.Kind == kTickJob) {
         DC_DayTicks ticks = ParseTickFile(text.data(), text.size(), job.Date);
@@ -373,7 +374,10 @@ void CHisDownloader::Store(const Job& job, const MappedVector<char>& text)
     }
     std::vector<DC_KData> bars = job.Kind == kDayJob ? ParseDayBarFile(text.data(), text.size())
                                                      : ParseMinuteBarFile(text.data(), text.size());
-    const int tradingDay = TradingDayOf(*job.Contract.Breed, m_serverNow());
+    const DC_Breed& breed = *job.Contract.Breed;
+    // The file holds what the store had when it was asked for.
+    const int tradingDay = TradingDayOf(breed, fetchedAt);
+    const std::int64_t end = TradingDayEnd(breed, tradingDay);
     CScopeLock lock(m_lock);
     if (job.Kind == kDayJob)
         m_dayBars[{job.Key, job.Date}] = bars;
@@ -381,7 +385,7 @@ void CHisDownloader::Store(const Job& job, const MappedVector<char>& text)
         m_minuteBars[{job.Key, job.Date}] = bars;
     // Day files and the minute files of this month or later still grow.
     if (job.Kind == kDayJob || job.Date / 100 >= tradingDay / 100)
-        m_growing[job.Object] = tradingDay;
+        m_growing[job.Object] = {tradingDay, end > 0 && fetchedAt >= end + kClosedFileGraceSeconds};
     m_barsByObject[job.Object] = std::move(bars);
     m_inProgress.erase(job.Object);
     m_unwantedTicks.erase(job.Object);
@@ -389,11 +393,18 @@ void CHisDownloader::Store(const Job& job, const MappedVector<char>& text)
 }
 
 // Under the lock. A growing file read on an earlier trading day lacks the days
-// since: it is forgotten, so that the next load reads it again.
-void CHisDownloader::ForgetIfStale(const CString& object, const std::string& key, int tradingDay)
+// since, and one read before its day closed lacks that day, which the store
+// holds from the close: it is forgotten, so that the next load reads it again.
+void CHisDownloader::ForgetIfStale(const CString& object, const std::string& key, const DC_Breed& breed,
+                                   std::int64_t now)
 {
     auto growing = m_growing.find(object);
-    if (growing == m_growing.end() || growing->second == tradingDay)
+    if (growing == m_growing.end())
+        return;
+    const GrowingRead& read = growing->second;
+    const std::int64_t end = TradingDayEnd(breed, read.TradingDay);
+    const bool closedSince = !read.AfterClose && end > 0 && now >= end + kClosedFileGraceSeconds;
+    if (read.TradingDay == TradingDayOf(breed, now) && !closedSince)
         return;
     m_growing.erase(growing);
     m_barsByObject.erase(object);

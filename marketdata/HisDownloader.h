@@ -46,6 +46,11 @@ public:
     // once this time has passed (the current month's file may come later).
     static constexpr DWORD kMissingRetryAfterMs = 300000;
     static constexpr DWORD kStopWaitMs = 5000;
+    // The files that grow take in a trading day once it has closed: one read
+    // before the close, or less than this long after it (the store's clock
+    // and ours may differ by a second or two), is read again by the first
+    // load this long after the close.
+    static constexpr std::int64_t kClosedFileGraceSeconds = 5;
     // A parsed tick file waits this long for the load that asked for it, which
     // asks again every fraction of a second; one whose asker went away (a
     // replay that moved past the day, or closed) is dropped then.
@@ -123,9 +128,10 @@ private:
     // The inflated text of the job's object, from its local copy or the store.
     bool FetchText(const Job& job, MappedVector<char>* text, Failure* failure);
     bool KeepsLocalCopy(const Job& job) const;
-    void Store(const Job& job, const MappedVector<char>& text);
+    // fetchedAt: the server time the object was asked for.
+    void Store(const Job& job, const MappedVector<char>& text, std::int64_t fetchedAt);
     void Fail(const Job& job, const Failure& failure);
-    void ForgetIfStale(const CString& object, const std::string& key, int tradingDay);
+    void ForgetIfStale(const CString& object, const std::string& key, const DC_Breed& breed, std::int64_t now);
     // Under the lock.
     void DropUnclaimedTicks();
 
@@ -150,9 +156,13 @@ private:
     std::map<DateKey, std::vector<DC_KData>> m_minuteBars;  // current month's minute files
     std::map<DateKey, std::vector<DC_KData>> m_dayBars;
     std::map<CString, std::vector<DC_KData>> m_barsByObject;
-    // Files that still grow (day files, the current month's minutes), with the
-    // trading day they were read on.
-    std::map<CString, int> m_growing;
+    // Files that still grow (day files, the current month's minutes): the
+    // trading day they were read on, and whether that day had closed then.
+    struct GrowingRead {
+        int TradingDay = 0;
+        bool AfterClose = false;
+    };
+    std::map<CString, GrowingRead> m_growing;
     struct ParsedTicks {
         DC_DayTicks Quotes;
         DWORD Tick = 0;  // when it was parsed

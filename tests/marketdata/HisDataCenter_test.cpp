@@ -282,6 +282,33 @@ TEST_F(HisDataCenterTest, LiveLinesKeepTheDayCurrentFromTheAnswerOn)
     EXPECT_FLOAT_EQ(quotes[0].LastPrice, 49050);
 }
 
+// The subscription that keeps a loaded day current answers with the day's
+// last quote once more, and a line may come twice: the day holds each trade
+// once. A later line of the same volume (the book moved) is a quote of its own.
+TEST_F(HisDataCenterTest, ALiveLineTheDayHoldsAlreadyIsNotTakenAgain)
+{
+    DC_DayTicks quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    auto live = [&](std::map<int, std::string> fields) {
+        Lines lines(QuoteText(fields));
+        center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
+    };
+    center->RequestDayQuotes(contract);
+    ApplyDay(QuoteText(Tick("20180903", t - 60, "49010", "10")) + "\n" +
+             QuoteText(Tick("20180903", t - 30, "49000", "15")));
+    live(Tick("20180903", t - 30, "49000", "15"));  // the subscription's snapshot
+    live(Tick("20180903", t - 60, "49010", "10"));  // an older line
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    ASSERT_EQ(quotes.size(), 2u);
+    live(Tick("20180903", t - 20, "49000", "15"));
+    live(Tick("20180903", t, "49020", "17"));
+    live(Tick("20180903", t, "49020", "17"));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    ASSERT_EQ(quotes.size(), 4u);
+    EXPECT_EQ(quotes[2].UpdateTime, t - 20);
+    EXPECT_EQ(quotes[3].Volume, 17);
+}
+
 // An answer later than the live lines the centre keeps meanwhile: patched
 // with those it kept, the day would miss the rest, so it is asked for again,
 // and the log says so.

@@ -188,6 +188,34 @@ protected:
 // loaded the first time (false); both wait out a late day answer.
 class HisDataTaskTickListTest : public HisDataTaskTest, public ::testing::WithParamInterface<bool> {};
 
+// Today's minutes asked for after the close by a series emptied meanwhile
+// (first load) or by one reloaded after missed quotes, the current month's
+// minute file read before the close; the server's answer of the day by then
+// is its last quote alone (14:59:58, the day's 1000 lots).
+struct ClosedToday {
+    const char* name;
+    bool reload;
+    bool fileTakesTheDay;   // the minute file read after the close holds the day
+    const char* tickFile;   // the day's tick file: "ticks", "empty" or "none" (404)
+    std::vector<std::pair<int, int>> minutes;  // today's bars expected: minute of 14:xx, volume
+};
+
+void PrintTo(const ClosedToday& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HisDataTaskClosedTodayTest : public HisDataTaskTest, public ::testing::WithParamInterface<ClosedToday> {};
+
+// A tick-file line (40 fields) of 2018-09-03 at the time with the cumulative volume.
+std::string TickFileLine(std::int64_t t, int volume)
+{
+    std::string line = "20180903,SHFE,cu,09," + std::to_string(t) + ",,11,11,,11,11,11,11,,," + std::to_string(volume);
+    for (int i = 16; i < 40; ++i)
+        line += ",";
+    return line + "\n";
+}
+
 }  // namespace
 
 TEST_F(HisDataTaskTest, MinuteRequestJoinsFileBarsAndTodaysQuotes)
@@ -573,4 +601,82 @@ TEST_F(HisDataTaskTest, AChartOpenedInAReplayOfTodayCountsTheClocksMinuteOnce)
         EXPECT_EQ(bars.back().Volume, p.volume);
     }
     task->ClearReplayClock();
+}
+
+TEST_P(HisDataTaskClosedTodayTest, TodayAfterTheCloseIsTheFilesDayNeverItsLastQuoteAlone)
+{
+    const ClosedToday& c = GetParam();
+    // Before the close: the current month's minute file, which lacks the
+    // trading day, is read.
+    host.now = dataHost.now = At(2018, 9, 3, 14, 50);
+    task->QueueBars(contract, 3, 1, 30, 0, false);
+    ASSERT_TRUE(host.WaitFor([&] { return !host.histories.empty(); }));
+    {
+        std::lock_guard<std::mutex> guard(store->lock);
+        if (c.fileTakesTheDay)
+            store->objects["dig/SHFE/cu/201809/SHFE_cu_09.1m"] =
+                GzipText(MinuteLines(20180903, At(2018, 9, 3, 14, 57), 3));
+        const std::string tickFile = "dig/SHFE/cu/09/20180903.tick";
+        if (std::string(c.tickFile) == "ticks")
+            store->objects[tickFile] = GzipText(TickFileLine(At(2018, 9, 3, 14, 57, 10), 10) +
+                                                TickFileLine(At(2018, 9, 3, 14, 58, 20), 25) +
+                                                TickFileLine(At(2018, 9, 3, 14, 59, 58), 1000));
+        else if (std::string(c.tickFile) == "empty")
+            store->objects[tickFile] = GzipText("");
+    }
+    // After the close the day's quotes were dropped (a lost link, a replay
+    // stopped) and are asked for anew.
+    data->ForgetDayQuotes();
+    host.now = dataHost.now = At(2018, 9, 3, 15, 5);
+    const std::size_t asked = dataHost.DayRequestCount();
+    if (c.reload) {
+        data->RequestDayQuotes(contract);
+        task->QueueRefill(contract, 3, 1, 30);
+    } else {
+        task->QueueBars(contract, 3, 1, 30, 0, true);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return dataHost.DayRequestCount() > asked; }, 60000));
+    AnswerDayQuotes({{At(2018, 9, 3, 14, 59, 58), 1000}});
+    ASSERT_TRUE(host.WaitFor([&] { return c.reload ? !host.refills.empty() : host.histories.size() > 1; }));
+    const DC_HistoryResult& r = c.reload ? host.refills[0] : host.histories[1];
+    ASSERT_FALSE(r.Error);
+    std::vector<std::pair<int, int>> today;
+    for (const DC_KData& b : r.Bars) {
+        if (b.TradingDay == 20180903)
+            today.push_back({static_cast<int>((b.Time - At(2018, 9, 3, 14, 0)) / 60), b.Volume});
+    }
+    EXPECT_EQ(today, c.minutes);
+    // The bars cover the day up to its last quote: no live quote of it is
+    // added to them again.
+    EXPECT_EQ(r.Covered.Volume, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterTheClose, HisDataTaskClosedTodayTest,
+    ::testing::Values(
+        ClosedToday{"FirstLoadMinuteFileReadAgain", false, true, "none", {{57, 5}, {58, 5}, {59, 5}}},
+        ClosedToday{"ReloadMinuteFileReadAgain", true, true, "none", {{57, 5}, {58, 5}, {59, 5}}},
+        ClosedToday{"FirstLoadFromTheTickFile", false, false, "ticks", {{57, 10}, {58, 15}, {59, 975}}},
+        ClosedToday{"ReloadFromTheTickFile", true, false, "ticks", {{57, 10}, {58, 15}, {59, 975}}},
+        ClosedToday{"EmptyTickFile", true, false, "empty", {}},
+        ClosedToday{"NoTickFile", false, false, "none", {}}),
+    [](const ::testing::TestParamInfo<ClosedToday>& info) { return std::string(info.param.name); });
+
+// A day that traded and closed is not taken from a tick file that holds
+// nothing: the tick list falls back to the server's answer of the day.
+TEST_F(HisDataTaskTest, AnEmptyTickFileOfTodayClosedIsNotTakenAsTheDay)
+{
+    store->objects["dig/SHFE/cu/09/20180903.tick"] = GzipText("");
+    host.now = dataHost.now = At(2018, 9, 3, 15, 5);
+    host.snapshot.UpdateTime = At(2018, 9, 3, 14, 59, 58);
+    host.snapshot.TradingDay = 20180903;
+    host.snapshot.LastPrice = 11;
+    host.snapshot.Volume = 1000;
+    task->QueueTicks(contract);
+    ASSERT_TRUE(WaitUntil([&] { return dataHost.DayRequestCount() > 0; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return store->Gets("dig/SHFE/cu/09/20180903.tick") > 0; }, 60000));
+    AnswerDayQuotes({{At(2018, 9, 3, 14, 59, 58), 1000}});
+    ASSERT_TRUE(host.WaitFor([&] { return !host.ticks.empty(); }));
+    EXPECT_FALSE(host.ticks[0].error);
+    EXPECT_EQ(host.ticks[0].count, 1u) << "the empty tick file was taken as the day";
 }
