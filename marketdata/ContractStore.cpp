@@ -193,7 +193,6 @@ void CContractStore::ClearDay()
 void CContractStore::ClearDaySums()
 {
     m_rows.clear();
-    m_rowSides.clear();
     NoteNextRow();
     m_lastVolume = 0;
     m_lastTradingDay = 0;
@@ -334,7 +333,7 @@ void CContractStore::AppendRow(const DC_Quote& q, RowSide side)
         m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
     // Filled where it lies: a row put together on the stack and copied in
     // is read back in wider pieces than it was written in, which stalls.
-    DC_TraceData& row = m_rows.emplace_back();
+    StoreRow& row = m_rows.emplace_back();
     row.Time = static_cast<int>(q.UpdateTime);
     row.TickVolume = q.TickVolume;
     row.LastPrice = q.LastPrice;
@@ -345,7 +344,7 @@ void CContractStore::AppendRow(const DC_Quote& q, RowSide side)
     row.OpenInterest = q.OpenInterest;
     row.Volume = q.Volume;
     row.TradingDay = q.TradingDay;
-    m_rowSides.push_back(side);
+    row.Side = side;
     NoteNextRow();
     int delta = q.Volume - static_cast<std::int32_t>(m_countedVolume);
     m_countedVolume += delta;
@@ -368,7 +367,7 @@ void CContractStore::PrefetchNextRow() const
     if (const DC_TraceData* next = m_nextRow.load(std::memory_order_relaxed)) {
         const char* slot = reinterpret_cast<const char*>(next);
         __builtin_prefetch(slot, 1);
-        __builtin_prefetch(slot + sizeof(DC_TraceData) - 1, 1);
+        __builtin_prefetch(slot + sizeof(StoreRow) - 1, 1);
     }
 }
 
@@ -549,11 +548,10 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     ClassifyHistory(quotes, inner, outer);
     // The trades that came live after the history was answered: the history
     // ends before them, and the day's rows it rebuilds would lose them.
-    std::vector<std::pair<DC_TraceData, RowSide>> later;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const DC_TraceData& row = m_rows[i];
+    std::vector<StoreRow> later;
+    for (const StoreRow& row : m_rows) {
         if (row.TradingDay == quotes.back().TradingDay && row.Volume > quotes.back().Volume)
-            later.emplace_back(row, i < m_rowSides.size() ? m_rowSides[i] : RowSide::None);
+            later.push_back(row);
     }
     Ready.store(0);
     m_useSnapshot = true;
@@ -585,20 +583,18 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
 // from the newest quote held. Each keeps the side it was given live: every
 // lot of the day is on one side once, the recorded day's by the recorded
 // rule, the later ones by the live rule.
-void CContractStore::AppendLaterRows(const std::vector<std::pair<DC_TraceData, RowSide>>& later, int& inner,
-                                     int& outer)
+void CContractStore::AppendLaterRows(const std::vector<StoreRow>& later, int& inner, int& outer)
 {
-    for (auto [row, side] : later) {
+    for (StoreRow row : later) {
         if (row.TradingDay != m_lastTradingDay || row.Volume <= m_lastVolume)
             continue;
         row.TickVolume = static_cast<int>(row.Volume - m_lastVolume);
         if (m_rows.size() == m_rows.capacity())
             m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
         m_rows.push_back(row);
-        m_rowSides.push_back(side);
-        if (side == RowSide::Outer)
+        if (row.Side == RowSide::Outer)
             outer += row.TickVolume;
-        else if (side == RowSide::Inner)
+        else if (row.Side == RowSide::Inner)
             inner += row.TickVolume;
         const std::int64_t delta = row.Volume - m_countedVolume;
         m_countedVolume += delta;
@@ -703,7 +699,6 @@ void CContractStore::Reset(std::int64_t time)
         // A day's rows keep their room from one day to the next; emptied for
         // good, the store gives it back.
         decltype(m_rows)().swap(m_rows);
-        decltype(m_rowSides)().swap(m_rowSides);
         NoteNextRow();
         {
             CScopeLock listeners(m_listenerLock);
@@ -718,7 +713,6 @@ void CContractStore::Reset(std::int64_t time)
     int day = m_record.Contract.Breed ? TradingDayOf(*m_record.Contract.Breed, time) : 0;
     CScopeLock lock(m_dataLock);
     m_rows.clear();
-    m_rowSides.clear();
     NoteNextRow();
     m_lastTradingDay = 0;
     m_referencePrice = 0;
