@@ -534,7 +534,11 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
 {
     CScopeLock lock(m_dataLock);
     m_snapshot = m_record;
-    if (quotes.empty()) {
+    // A recorded day older than the trading day the store holds (asked for
+    // just before the day turned) is not the store's day: its rows and sides
+    // stay those of the quotes it holds.
+    const DC_Quote& held = m_snapshot.Quote;
+    if (quotes.empty() || (held.UpdateTime >= kMinUpdateTime && held.TradingDay > quotes.back().TradingDay)) {
         for (auto& [key, series] : m_series) {
             if (series->IsTickBased()) {
                 series->MarkComplete();
@@ -560,21 +564,32 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     m_useSnapshot = false;
     Ready.store(1);
     AppendLaterRows(later, inner, outer);
-    // The contract is the store's for its life and is read without the lock
-    // (the router's subscription): only the quote goes back.
-    m_record.Quote = m_snapshot.Quote;
-    m_record.Quote.AveragePrice = average;
+    // The newer of the two stays the quote: the one held when the recorded
+    // day ends before it (its later trades were kept above), else the
+    // recorded day's newest, where the replay left the store. An older quote
+    // put back over a newer day (held from before a lost link) would show
+    // fewer lots than the day's sides hold, and the live quotes still on
+    // their way behind the recorded day would count its trades again.
+    const DC_Quote& recorded = m_record.Quote;
+    const bool heldIsNewer =
+        held.UpdateTime >= kMinUpdateTime && held.TradingDay == recorded.TradingDay &&
+        (held.Volume > recorded.Volume || (held.Volume == recorded.Volume && held.UpdateTime >= recorded.UpdateTime));
+    if (heldIsNewer) {
+        // The contract is the store's for its life and is read without the
+        // lock (the router's subscription): only the quote goes back.
+        m_record.Quote = held;
+        m_record.Quote.AveragePrice = average;
+        // The next live quote is judged against the newest quote held, as
+        // every live quote is against the one before it.
+        if (held.LastPrice > 0) {
+            m_referencePrice = held.LastPrice;
+            m_previousMid = MidOr(held, held.LastPrice);
+        }
+    }
     m_innerVolume = inner;
     m_outerVolume = outer;
     m_record.Quote.InnerVolume = inner;
     m_record.Quote.OuterVolume = outer;
-    // The next live quote is judged against the newest quote held, as every
-    // live quote is against the one before it.
-    const DC_Quote& held = m_snapshot.Quote;
-    if (held.TradingDay == m_lastTradingDay && held.UpdateTime >= kMinUpdateTime && held.LastPrice > 0) {
-        m_referencePrice = held.LastPrice;
-        m_previousMid = MidOr(held, held.LastPrice);
-    }
     HandTickBars();
 }
 
