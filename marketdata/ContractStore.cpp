@@ -193,7 +193,6 @@ void CContractStore::ClearDay()
 void CContractStore::ClearDaySums()
 {
     m_rows.clear();
-    m_rowSides.clear();
     NoteNextRow();
     m_lastVolume = 0;
     m_lastTradingDay = 0;
@@ -334,7 +333,7 @@ void CContractStore::AppendRow(const DC_Quote& q, RowSide side)
         m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
     // Filled where it lies: a row put together on the stack and copied in
     // is read back in wider pieces than it was written in, which stalls.
-    DC_TraceData& row = m_rows.emplace_back();
+    StoreRow& row = m_rows.emplace_back();
     row.Time = static_cast<int>(q.UpdateTime);
     row.TickVolume = q.TickVolume;
     row.LastPrice = q.LastPrice;
@@ -345,7 +344,7 @@ void CContractStore::AppendRow(const DC_Quote& q, RowSide side)
     row.OpenInterest = q.OpenInterest;
     row.Volume = q.Volume;
     row.TradingDay = q.TradingDay;
-    m_rowSides.push_back(side);
+    row.Side = side;
     NoteNextRow();
     int delta = q.Volume - static_cast<std::int32_t>(m_countedVolume);
     m_countedVolume += delta;
@@ -368,7 +367,7 @@ void CContractStore::PrefetchNextRow() const
     if (const DC_TraceData* next = m_nextRow.load(std::memory_order_relaxed)) {
         const char* slot = reinterpret_cast<const char*>(next);
         __builtin_prefetch(slot, 1);
-        __builtin_prefetch(slot + sizeof(DC_TraceData) - 1, 1);
+        __builtin_prefetch(slot + sizeof(StoreRow) - 1, 1);
     }
 }
 
@@ -535,7 +534,11 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
 {
     CScopeLock lock(m_dataLock);
     m_snapshot = m_record;
-    if (quotes.empty()) {
+    // A recorded day older than the trading day the store holds (asked for
+    // just before the day turned) is not the store's day: its rows and sides
+    // stay those of the quotes it holds.
+    const DC_Quote& held = m_snapshot.Quote;
+    if (quotes.empty() || (held.UpdateTime >= kMinUpdateTime && held.TradingDay > quotes.back().TradingDay)) {
         for (auto& [key, series] : m_series) {
             if (series->IsTickBased()) {
                 series->MarkComplete();
@@ -549,11 +552,10 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     ClassifyHistory(quotes, inner, outer);
     // The trades that came live after the history was answered: the history
     // ends before them, and the day's rows it rebuilds would lose them.
-    std::vector<std::pair<DC_TraceData, RowSide>> later;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const DC_TraceData& row = m_rows[i];
+    std::vector<StoreRow> later;
+    for (const StoreRow& row : m_rows) {
         if (row.TradingDay == quotes.back().TradingDay && row.Volume > quotes.back().Volume)
-            later.emplace_back(row, i < m_rowSides.size() ? m_rowSides[i] : RowSide::None);
+            later.push_back(row);
     }
     Ready.store(0);
     m_useSnapshot = true;
@@ -562,21 +564,32 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     m_useSnapshot = false;
     Ready.store(1);
     AppendLaterRows(later, inner, outer);
-    // The contract is the store's for its life and is read without the lock
-    // (the router's subscription): only the quote goes back.
-    m_record.Quote = m_snapshot.Quote;
-    m_record.Quote.AveragePrice = average;
+    // The newer of the two stays the quote: the one held when the recorded
+    // day ends before it (its later trades were kept above), else the
+    // recorded day's newest, where the replay left the store. An older quote
+    // put back over a newer day (held from before a lost link) would show
+    // fewer lots than the day's sides hold, and the live quotes still on
+    // their way behind the recorded day would count its trades again.
+    const DC_Quote& recorded = m_record.Quote;
+    const bool heldIsNewer =
+        held.UpdateTime >= kMinUpdateTime && held.TradingDay == recorded.TradingDay &&
+        (held.Volume > recorded.Volume || (held.Volume == recorded.Volume && held.UpdateTime >= recorded.UpdateTime));
+    if (heldIsNewer) {
+        // The contract is the store's for its life and is read without the
+        // lock (the router's subscription): only the quote goes back.
+        m_record.Quote = held;
+        m_record.Quote.AveragePrice = average;
+        // The next live quote is judged against the newest quote held, as
+        // every live quote is against the one before it.
+        if (held.LastPrice > 0) {
+            m_referencePrice = held.LastPrice;
+            m_previousMid = MidOr(held, held.LastPrice);
+        }
+    }
     m_innerVolume = inner;
     m_outerVolume = outer;
     m_record.Quote.InnerVolume = inner;
     m_record.Quote.OuterVolume = outer;
-    // The next live quote is judged against the newest quote held, as every
-    // live quote is against the one before it.
-    const DC_Quote& held = m_snapshot.Quote;
-    if (held.TradingDay == m_lastTradingDay && held.UpdateTime >= kMinUpdateTime && held.LastPrice > 0) {
-        m_referencePrice = held.LastPrice;
-        m_previousMid = MidOr(held, held.LastPrice);
-    }
     HandTickBars();
 }
 
@@ -585,20 +598,18 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
 // from the newest quote held. Each keeps the side it was given live: every
 // lot of the day is on one side once, the recorded day's by the recorded
 // rule, the later ones by the live rule.
-void CContractStore::AppendLaterRows(const std::vector<std::pair<DC_TraceData, RowSide>>& later, int& inner,
-                                     int& outer)
+void CContractStore::AppendLaterRows(const std::vector<StoreRow>& later, int& inner, int& outer)
 {
-    for (auto [row, side] : later) {
+    for (StoreRow row : later) {
         if (row.TradingDay != m_lastTradingDay || row.Volume <= m_lastVolume)
             continue;
         row.TickVolume = static_cast<int>(row.Volume - m_lastVolume);
         if (m_rows.size() == m_rows.capacity())
             m_rows.reserve(std::max(kDayRows, m_rows.capacity() * 2));
         m_rows.push_back(row);
-        m_rowSides.push_back(side);
-        if (side == RowSide::Outer)
+        if (row.Side == RowSide::Outer)
             outer += row.TickVolume;
-        else if (side == RowSide::Inner)
+        else if (row.Side == RowSide::Inner)
             inner += row.TickVolume;
         const std::int64_t delta = row.Volume - m_countedVolume;
         m_countedVolume += delta;
@@ -703,7 +714,6 @@ void CContractStore::Reset(std::int64_t time)
         // A day's rows keep their room from one day to the next; emptied for
         // good, the store gives it back.
         decltype(m_rows)().swap(m_rows);
-        decltype(m_rowSides)().swap(m_rowSides);
         NoteNextRow();
         {
             CScopeLock listeners(m_listenerLock);
@@ -718,7 +728,6 @@ void CContractStore::Reset(std::int64_t time)
     int day = m_record.Contract.Breed ? TradingDayOf(*m_record.Contract.Breed, time) : 0;
     CScopeLock lock(m_dataLock);
     m_rows.clear();
-    m_rowSides.clear();
     NoteNextRow();
     m_lastTradingDay = 0;
     m_referencePrice = 0;

@@ -197,6 +197,13 @@ private:
     // came live after a day's recorded ticks keep their side when those
     // ticks replace the rows before them.
     enum class RowSide : std::uint8_t { None = 0, Outer = 1, Inner = 2 };
+    // A day's row with the side its trade was given live (None for a
+    // recorded day's rows), kept in the row's own tail padding: the side
+    // costs no memory and no allocation of its own.
+    struct StoreRow : DC_TraceData {
+        RowSide Side = RowSide::None;
+    };
+    static_assert(sizeof(StoreRow) == sizeof(DC_TraceData), "the side must fit the row's tail padding");
     RowSide ClassifyLive(const DC_Quote& q, double mid);
     void AppendRow(const DC_Quote& q, RowSide side);
     void NoteNextRow();
@@ -211,7 +218,7 @@ private:
     void ApplyTickHistory(const std::vector<DC_Quote>& quotes);
     // The live rows newer than the recorded day, each with the side it was
     // given live, added to the sides of the recorded day.
-    void AppendLaterRows(const std::vector<std::pair<DC_TraceData, RowSide>>& later, int& inner, int& outer);
+    void AppendLaterRows(const std::vector<StoreRow>& later, int& inner, int& outer);
     void ClassifyHistory(const std::vector<DC_Quote>& quotes, int& inner, int& outer);
     void ReplayHistory(const std::vector<DC_Quote>& quotes);
     void HandTickBars();
@@ -232,14 +239,11 @@ private:
     // The day's rows, megabytes by the close, on pages of their own: given
     // back to the system when the store lets them go, whichever thread
     // filled them.
-    std::vector<DC_TraceData, MappedAllocator<DC_TraceData>> m_rows;
-    // Beside each row, the side its trade was given live (None for a
-    // recorded day's rows).
-    std::vector<RowSide> m_rowSides;
+    std::vector<StoreRow, MappedAllocator<StoreRow>> m_rows;
     // Where the next row goes while the rows have room for it, else null:
     // set under the data lock, read without it to have that memory fetched
     // before a line is applied (a stale value costs only a wasted fetch).
-    std::atomic<const DC_TraceData*> m_nextRow{nullptr};
+    std::atomic<const StoreRow*> m_nextRow{nullptr};
     DC_ContractQuote m_record{};
     std::map<std::string, std::unique_ptr<IStoreSeries>> m_series;
     CRITICAL_SECTION m_listenerLock;

@@ -187,6 +187,12 @@ void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
 void CHisDataCenter::QuoteLinkRenewed()
 {
     CScopeLock lock(m_lock);
+    m_link.fetch_add(1);
+}
+
+void CHisDataCenter::QuoteLinkEnded()
+{
+    CScopeLock lock(m_lock);
     const unsigned old = m_link.fetch_add(1);
     for (auto& [key, entry] : m_days) {
         if (!entry.Loaded)

@@ -85,10 +85,15 @@ public:
     // it up and patched with every line pushed since, serves the new ask too,
     // and every repeated ask costs the server a whole day's answer.
     void RequestDayQuotes(const DC_Contract& contract);
-    // A new quote connection: asks sent on the one before are not answered,
-    // and the quotes kept current so far miss what that link never brought:
-    // they serve no load until the answer to a new ask (RequestDayQuotes, or
-    // GetDayQuotes once its waits ran out) makes the day whole again.
+    // The quote link the days were kept on has ended, before a new one
+    // opens: the quotes kept current so far miss what comes between the two
+    // links, and would span that gap once the new link's first lines joined
+    // them. They serve no load until the answer to a new ask (RequestDayQuotes,
+    // or GetDayQuotes once its waits ran out) makes the day whole again; the
+    // new link's lines wait for that answer as any early line does.
+    void QuoteLinkEnded();
+    // A new quote link is open: asks sent before it (on the link that ended,
+    // or while none was open) are not answered and go out again when asked.
     void QuoteLinkRenewed();
     // Whether the contract's quotes of the day are kept (or asked for) for the charts.
     bool KeepsDayQuotes(const DC_Contract& contract);
@@ -135,7 +140,8 @@ private:
         // When the ask went out, by the server's clock: the answer holds the
         // day up to then at least.
         std::int64_t AskedAt = 0;
-        // The quote link the ask went out on (QuoteLinkRenewed counts them).
+        // The quote link the ask went out on (QuoteLinkEnded and
+        // QuoteLinkRenewed count them).
         unsigned Link = 0;
         // Today's quotes: filled by the quote connection's thread, copied out
         // and dropped (a replay's start) on others.

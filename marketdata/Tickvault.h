@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -148,6 +149,10 @@ public:
     void AddToBlock(const CString& block, DC_Contract* contract) { m_model.AddToBlock(block, contract); }
     bool ReadLoginReply(const CString& reply);
     bool ConnectQuoteServer();
+    // Run on the connecting thread once a new quote link is open, before the
+    // centre notes it (the last step of a connection). For tests that hold
+    // the thread there, as a busy machine may; none by default.
+    static void SetLinkRenewalHook(std::function<void()> hook);
 
     CMarketModel& Model() { return m_model; }
     CWebSession& Web() { return m_web; }
@@ -156,6 +161,7 @@ public:
     bool StoresWereReset() const { return m_storesWereReset.load(); }
 
 private:
+    static void RunLinkRenewalHook();
     void LoginThread();
     void InitThread();
     void StartInitThread();

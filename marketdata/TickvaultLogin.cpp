@@ -5,7 +5,9 @@
 #include "marketdata/Tickvault.h"
 
 #include <algorithm>
+#include <functional>
 #include <future>
+#include <mutex>
 
 #include "marketdata/ContractStoreMap.h"
 #include "marketdata/HisDataCenter.h"
@@ -115,6 +117,38 @@ void CTickvault::ReportLoginResult(int code, CString text)
 
 // ---- quote connection ----
 
+namespace {
+
+struct LinkRenewalHookHolder {
+    std::mutex lock;
+    std::function<void()> hook;
+};
+
+LinkRenewalHookHolder& LinkRenewalHook()
+{
+    static LinkRenewalHookHolder holder;
+    return holder;
+}
+
+}  // namespace
+
+void CTickvault::SetLinkRenewalHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard(LinkRenewalHook().lock);
+    LinkRenewalHook().hook = std::move(hook);
+}
+
+void CTickvault::RunLinkRenewalHook()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> guard(LinkRenewalHook().lock);
+        hook = LinkRenewalHook().hook;
+    }
+    if (hook)
+        hook();
+}
+
 bool CTickvault::ConnectQuoteServer()
 {
     DC_LoginInfo user;
@@ -125,9 +159,16 @@ bool CTickvault::ConnectQuoteServer()
     // one never brought: its current volume is its own, not all of theirs.
     if (m_storeMap && !m_stopping && CRLTRoter::Instance()->GetMode() == CRLTRoter::kModeLive)
         m_storeMap->ForgetLastVolumes();
+    // The old link's lines end with its threads; the days of today kept from
+    // them end before the new link opens, so that its first lines (the
+    // snapshots of the subscriptions sent again) never join a day that lacks
+    // what came between the two links.
+    session->Connection().Close();
+    CHisDataCenter::Instance()->QuoteLinkEnded();
     if (session->Connect(user.ServerAddress.c_str(), user.ServerPort) != 0)
         return false;  // nothing is reported; the connected flag stays as it was
-    // The day asks queued for the old connection were dropped with it.
+    RunLinkRenewalHook();
+    // The day asks queued while no link was open were dropped with it.
     CHisDataCenter::Instance()->QuoteLinkRenewed();
     {
         CScopeLock lock(m_listenerLock);

@@ -2,12 +2,14 @@
 // contract is in session the quote server pushes each of its quotes as it
 // comes; the server's heartbeat carries no quotes. So a connection that
 // brought no quote packet for a minute while a subscribed contract was in
-// session the whole time, on a day that contract has quoted, may have
-// stalled; whether it did, or the market only stood still, the server's
-// answer for the contract's day tells (see TickvaultStall.h). A stall is
-// given up as a lost link: the user is told, the program reconnects and
-// every held series is loaded again. Silence outside the sessions (a break,
-// the night, a holiday without quotes of the day) is none.
+// session the whole time may have stalled, whether or not the contract has
+// quoted yet that day (a link may die before the open or before a deep
+// month's first trade); whether it did, or the market only stood still (a
+// month not traded yet, a weekday holiday), the server's answer for the
+// contract's day tells (see TickvaultStall.h), at one answer a minute while
+// the silence lasts. A stall is given up as a lost link: the user is told,
+// the program reconnects and every held series is loaded again. Silence
+// outside the sessions (a break, the night, a weekend) is none.
 #include "marketdata/TickvaultStall.h"
 
 #include <algorithm>
@@ -24,16 +26,13 @@
 
 namespace {
 
-// Whether the contract was subscribed for the whole span up to now, has
-// quoted on the current trading day and was in session at every second of
-// the span. A contract subscribed since counts only from then: its first
-// answer is on its way.
+// Whether the contract was subscribed for the whole span up to now and was
+// in session at every second of it. A contract subscribed since counts only
+// from then: its first answer is on its way.
 bool ExpectsQuotes(const StallCandidate& c, std::int64_t now, int seconds)
 {
     const DC_Breed* breed = c.Contract.Breed;
     if (!breed || !c.Subscribed || c.SubscribedMs < static_cast<DWORD>(seconds) * 1000)
-        return false;
-    if (c.Quote.TradingDay != TradingDayOf(*breed, now))
         return false;
     for (std::int64_t t = now - seconds; t <= now; ++t) {
         std::int64_t at = t;

@@ -1,8 +1,8 @@
 // Whether a quote link that stays open has stopped bringing quotes. While a
-// subscribed contract is in session on a day it quotes, the quote server
-// pushes every quote of it; a link that brought no quote for kStallMs then
-// may have stalled, or the market may only be quiet (a deep month can stand
-// still for minutes). Before the link is given up the contract's day is
+// subscribed contract is in session, the quote server pushes every quote of
+// it; a link that brought no quote for kStallMs then may have stalled, or
+// the market may only be quiet (a deep month can stand still for minutes,
+// or not have traded yet that day; on a weekday holiday nothing trades). Before the link is given up the contract's day is
 // asked for on its own ("DRMX"): an answer whose newest quote is newer than
 // what the link delivered, or no answer, is a stall; an answer that ends at
 // the quote held is a quiet market, and the link is kept.

@@ -282,7 +282,10 @@ TEST(ContractStoreTest, TracesComeFromTheTickHistoryOnce)
     ASSERT_EQ(out.size(), 100u);
     EXPECT_EQ(out.front().Time, static_cast<int>(kMorning + 50)) << "the newest 100, oldest first";
     EXPECT_EQ(out.back().Volume, 1500);
-    EXPECT_EQ(rig.Quote().UpdateTime, 0) << "the live quote (none yet) stays current";
+    // No live quote yet: the day's newest is the quote, its sides no more
+    // than its volume.
+    EXPECT_EQ(rig.Quote().UpdateTime, kMorning + 149);
+    EXPECT_EQ(rig.Quote().Volume, 1500);
 }
 
 // The day's ticks answered while trades came live: the rows are the

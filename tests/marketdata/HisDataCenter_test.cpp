@@ -411,7 +411,7 @@ TEST_F(HisDataCenterTest, AReloadWhileTheDaysAnswerIsOnTheWayWaitsForItInsteadOf
 
     center->RequestDayQuotes(contract);  // answered: asked anew
     EXPECT_EQ(host.DayRequestCount(), 2u);
-    center->QuoteLinkRenewed();  // that ask went with the old connection
+    center->QuoteLinkRenewed();  // that ask went before the new connection
     center->RequestDayQuotes(contract);
     EXPECT_EQ(host.DayRequestCount(), 3u);
     ticks.Advance(CHisDataCenter::kDayQuotesWaitMs);
@@ -425,9 +425,9 @@ TEST_F(HisDataCenterTest, AReloadWhileTheDaysAnswerIsOnTheWayWaitsForItInsteadOf
 // a reload that looks for it before the new ask went out (its quotes come
 // on at once, the ask after the login) waits for the new answer instead of
 // taking a day whose first quote after the outage holds all its trades.
-// The new link's first quote may come before the centre heard of the new
-// link: kept on the old day, it goes with it, and the new answer (made
-// after it) brings it once.
+// The days end with the old link, before the new one opens: the new link's
+// first quote, whether it comes before the centre noted the new link or
+// after, waits for the new answer (made after it or not) and is held once.
 TEST_F(HisDataCenterTest, AfterANewQuoteLinkTheDayKeptServesNoLoadUntilTheNewAnswer)
 {
     for (const bool firstQuoteBeforeTheRenewal : {false, true}) {
@@ -446,8 +446,11 @@ TEST_F(HisDataCenterTest, AfterANewQuoteLinkTheDayKeptServesNoLoadUntilTheNewAns
         ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
         live(t + 30, "20");
         ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
-        if (firstQuoteBeforeTheRenewal)
+        center->QuoteLinkEnded();  // the new link opens after this
+        if (firstQuoteBeforeTheRenewal) {
             live(t + 600, "90");
+            EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1) << "served a day across the gap";
+        }
         center->QuoteLinkRenewed();
         if (!firstQuoteBeforeTheRenewal)
             live(t + 600, "90");

@@ -1,7 +1,10 @@
-// A quote link silent for a minute: given up only when the server, asked for
-// the contract's day, holds quotes the link never delivered or does not
-// answer; kept while the market stands still, and never questioned while no
-// subscribed contract has to quote (a break, a holiday, a fresh subscription).
+// A quote link silent for a minute in session: given up only when the
+// server, asked for the contract's day, holds quotes the link never delivered
+// (more trades, or only a later time and book, or a day the link never
+// reached) or does not answer; kept while the market stands still (also
+// before the day's first quote, and on a weekday holiday, at one answer a
+// minute), and never questioned while no subscribed contract has been in
+// session for the whole minute (a break, the night, a fresh subscription).
 #include "marketdata/TickvaultStall.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +24,13 @@ namespace {
 
 using Verdict = CQuoteStallWatch::Verdict;
 
-enum class Answer { None, Newer, Same };
+enum class Answer {
+    None,
+    Newer,     // more trades since the quote held
+    BookOnly,  // no trade since, but a later time and another book
+    NextDay,   // the first quotes of a day the link never brought
+    Same,      // the quote held
+};
 
 struct Step {
     int quietSeconds;
@@ -38,11 +47,15 @@ struct Case {
     int quoteDay;              // trading day of the last quote delivered
     int subscribedSeconds;     // before the silence began
     std::vector<Step> steps;
+    const DC_Breed* breed = nullptr;  // copper when none
 };
 
 TEST(QuoteStallWatchTest, ASilentLinkIsGivenUpOnlyWhenTheServerHoldsMoreOrDoesNotAnswer)
 {
     const DC_Breed copper = NightAcrossMidnight();
+    const DC_Breed index = DayOnly();
+    // From Friday's close to Monday's 09:30 open of a breed without a night.
+    const int weekend = static_cast<int>(At(2026, 12, 14, 9, 30, 0) - At(2026, 12, 11, 15, 0, 0));
     const Case cases[] = {
         {"trading: the server holds newer quotes", kMonday10, 20261214, 300,
          {{10, Answer::None, Verdict::None},
@@ -64,10 +77,36 @@ TEST(QuoteStallWatchTest, ASilentLinkIsGivenUpOnlyWhenTheServerHoldsMoreOrDoesNo
           {138, Answer::None, Verdict::None},
           {140, Answer::None, Verdict::Ask},
           {141, Answer::Newer, Verdict::GiveUp}}},
-        {"an exchange holiday: the last quote is of the trading day before", kMonday10, 20261211, 300,
-         {{45, Answer::None, Verdict::None}, {61, Answer::None, Verdict::None}, {200, Answer::None, Verdict::None}}},
+        {"the server's newest differs only in its time and book: the link missed it", kMonday10, 20261214, 300,
+         {{45, Answer::None, Verdict::Ask}, {50, Answer::BookOnly, Verdict::None}, {60, Answer::None, Verdict::GiveUp}}},
+        {"a weekday holiday: the last quote is of the trading day before, and so is the server's, once a minute",
+         kMonday10, 20261211, 300,
+         {{45, Answer::None, Verdict::Ask},
+          {47, Answer::Same, Verdict::None},
+          {61, Answer::None, Verdict::None},
+          {91, Answer::None, Verdict::None},
+          {92, Answer::None, Verdict::Ask},
+          {95, Answer::Same, Verdict::None},
+          {139, Answer::None, Verdict::None},
+          {140, Answer::None, Verdict::Ask},
+          {142, Answer::Same, Verdict::None}}},
+        {"the link died before the day's first quote: the server holds the new day", kMonday10, 20261211, 300,
+         {{45, Answer::None, Verdict::Ask}, {50, Answer::NextDay, Verdict::None}, {60, Answer::None, Verdict::GiveUp}}},
+        {"silent since Friday's close: questioned only a whole minute after the Monday open",
+         At(2026, 12, 11, 15, 0, 0), 20261211, 300,
+         {{weekend + 1, Answer::None, Verdict::None},
+          {weekend + 45, Answer::None, Verdict::None},
+          {weekend + 60, Answer::None, Verdict::Ask},
+          {weekend + 61, Answer::NextDay, Verdict::GiveUp}},
+         &index},
         {"the 10:15 break", At(2026, 12, 14, 10, 14, 30), 20261214, 300,
          {{45, Answer::None, Verdict::None}, {70, Answer::None, Verdict::None}}},
+        {"silent from within the 10:15 break: no stall until a whole minute after 10:30",
+         At(2026, 12, 14, 10, 20, 0), 20261214, 300,
+         {{601, Answer::None, Verdict::None},
+          {645, Answer::None, Verdict::None},
+          {660, Answer::None, Verdict::Ask},
+          {661, Answer::Newer, Verdict::GiveUp}}},
         {"a subscription younger than the silence", kMonday10, 20261214, -30,
          {{45, Answer::None, Verdict::None}, {61, Answer::None, Verdict::None}}},
     };
@@ -76,7 +115,7 @@ TEST(QuoteStallWatchTest, ASilentLinkIsGivenUpOnlyWhenTheServerHoldsMoreOrDoesNo
         CQuoteStallWatch watch;
         StallCandidate candidate;
         candidate.Key = "SHFE cu 2701";
-        candidate.Contract.Breed = &copper;
+        candidate.Contract.Breed = c.breed ? c.breed : &copper;
         candidate.Subscribed = true;
         candidate.Quote.TradingDay = c.quoteDay;
         candidate.Quote.UpdateTime = c.silentFrom - 1;
@@ -86,9 +125,17 @@ TEST(QuoteStallWatchTest, ASilentLinkIsGivenUpOnlyWhenTheServerHoldsMoreOrDoesNo
             SCOPED_TRACE(step.quietSeconds);
             if (step.answer != Answer::None) {
                 DC_Quote answer = candidate.Quote;
+                const std::int64_t later = c.silentFrom + step.quietSeconds - 2;
                 if (step.answer == Answer::Newer) {
-                    answer.UpdateTime = c.silentFrom + step.quietSeconds - 2;
+                    answer.UpdateTime = later;
                     answer.Volume += 3;
+                } else if (step.answer == Answer::BookOnly) {
+                    answer.UpdateTime = later;
+                    answer.BidPrice[0] += 10;
+                } else if (step.answer == Answer::NextDay) {
+                    answer.TradingDay = 20261214;
+                    answer.UpdateTime = later;
+                    answer.Volume = 12;  // fewer than the day before's
                 }
                 watch.OnDayAnswer(candidate.Key, answer);
             }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +124,10 @@ TEST(TradeSidesTest, EveryLotOfTheDayIsOnOneSideOnceWhereverTheRecordedTicksEnd)
         {"one live trade after the recorded ticks", 300, 305, 306},
         {"the recorded ticks end where the live quotes start", 220, 220, 260},
         {"a lost link: the reload's ticks end after the gap", 100, 280, 320, 180, 260},
+        // The reload's ticks hold trades the link has not brought yet: the
+        // quotes still on their way behind them come after the ticks.
+        {"a lost link: the reload's ticks are newer than the quote held", 100, 300, 280, 180, 260},
+        {"the ticks are newer than the only quote held", 120, 200, 120},
     };
     const std::vector<LineValues> day = MakeDay(7, 600);
     for (const Case& c : cases) {
@@ -137,8 +142,10 @@ TEST(TradeSidesTest, EveryLotOfTheDayIsOnOneSideOnceWhereverTheRecordedTicksEnd)
         }
         rig.Recorded(day, c.seam);
         DC_Quote q = rig.Quote();
-        Sides want = Expected(day, c.seam, c.liveBeforeTicks);
-        EXPECT_EQ(q.Volume, day[c.liveBeforeTicks].volume);
+        const std::size_t newest = std::max(c.seam, c.liveBeforeTicks);
+        Sides want = Expected(day, c.seam, newest);
+        EXPECT_EQ(q.Volume, day[newest].volume);
+        EXPECT_EQ(q.UpdateTime, day[newest].time);
         EXPECT_EQ(q.OuterVolume + q.InnerVolume, q.Volume) << "outer " << q.OuterVolume << " inner " << q.InnerVolume;
         EXPECT_EQ(q.OuterVolume, want.outer);
         EXPECT_EQ(q.InnerVolume, want.inner);
@@ -150,6 +157,51 @@ TEST(TradeSidesTest, EveryLotOfTheDayIsOnOneSideOnceWhereverTheRecordedTicksEnd)
         EXPECT_EQ(q.OuterVolume + q.InnerVolume, q.Volume) << "after trading on";
         EXPECT_EQ(q.OuterVolume, want.outer) << "after trading on";
         EXPECT_EQ(q.InnerVolume, want.inner) << "after trading on";
+    }
+}
+
+// The recorded day and the quote held are of different trading days: the
+// quote held is yesterday's last (the night has opened) and the recorded day
+// today's, or the quote held is already of the next day and the recorded day
+// the one before. The newer day is the store's, its quote with the sides of
+// its own trades, never more lots on the sides than its volume.
+TEST(TradeSidesTest, TheNewerTradingDayStaysWithItsOwnSides)
+{
+    const std::vector<LineValues> day = MakeDay(5, 300);
+    LineValues yesterday = day[299];
+    yesterday.tradingDay = 20181130;
+    yesterday.volume = 90000;
+    {
+        SCOPED_TRACE("the quote held is of the day before");
+        SidesRig rig;
+        rig.Live(yesterday);
+        rig.Recorded(day, 40);
+        const DC_Quote q = rig.Quote();
+        const Sides want = Expected(day, 40, 40);
+        EXPECT_EQ(q.TradingDay, 20181203);
+        EXPECT_EQ(q.Volume, day[40].volume);
+        EXPECT_EQ(q.OuterVolume, want.outer);
+        EXPECT_EQ(q.InnerVolume, want.inner);
+    }
+    {
+        SCOPED_TRACE("the recorded day is the day before the quote held");
+        SidesRig rig;
+        for (std::size_t i = 0; i <= 30; ++i)
+            rig.Live(day[i]);
+        const DC_Quote before = rig.Quote();
+        const std::size_t rows = rig.store.RowsCopy().size();
+        std::vector<LineValues> older(day.begin(), day.end());
+        for (LineValues& v : older) {
+            v.tradingDay = 20181130;
+            v.volume += 50000;
+        }
+        rig.Recorded(older, 250);
+        const DC_Quote q = rig.Quote();
+        EXPECT_EQ(q.TradingDay, 20181203);
+        EXPECT_EQ(q.Volume, before.Volume);
+        EXPECT_EQ(q.OuterVolume, before.OuterVolume);
+        EXPECT_EQ(q.InnerVolume, before.InnerVolume);
+        EXPECT_EQ(rig.store.RowsCopy().size(), rows);
     }
 }
 

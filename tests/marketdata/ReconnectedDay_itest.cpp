@@ -1,0 +1,199 @@
+// Today's quotes of a contract kept current for the charts, read over and
+// over by another thread while the quote link is lost and opened again, with
+// the reconnecting thread held, once the new link is open, until the new
+// link's first lines have reached the centre (as a busy machine holds it).
+// Every day served must be a beginning of wqsim's own day, quote for quote:
+// none may join the new link's lines to a day kept from the old one across
+// the trades in between.
+#include "marketdata/Tickvault.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/ContractKey.h"
+#include "marketdata/ContractStore.h"
+#include "marketdata/HisDataCenter.h"
+#include "marketdata/RAQutoData.h"
+#include "marketdata/TradingSessions.h"
+#include "tests/app/WqsimDayTicks.h"
+#include "tests/marketdata/DemoCentre.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Time and cumulative volume of each quote of a day, oldest first.
+using DayShape = std::vector<std::pair<std::int64_t, int>>;
+
+class ReconnectedDay : public WqsimCentreSuite {
+protected:
+    static void SetUpTestSuite() { StartWqsim(76, "2026-12-14 10:00:00"); }
+    void TearDown() override
+    {
+        CTickvault::SetLinkRenewalHook(nullptr);
+        StopReader();
+        WqsimCentreSuite::TearDown();
+    }
+
+    // Reads the contract's day as the charts' loads do, again and again,
+    // keeping each different day it was served.
+    void StartReader(const DC_Contract& contract, int day)
+    {
+        reader = std::thread([this, contract, day] {
+            while (!stopReading) {
+                DC_DayTicks quotes;
+                if (CHisDataCenter::Instance()->GetDayQuotes(contract, &quotes, day) == 0 && !quotes.empty()) {
+                    DayShape shape;
+                    shape.reserve(quotes.size());
+                    for (const DC_Quote& q : quotes)
+                        shape.emplace_back(q.UpdateTime, q.Volume);
+                    std::lock_guard<std::mutex> guard(servedLock);
+                    served[{shape.size(), shape.back().first, shape.back().second}] = std::move(shape);
+                }
+                ++reads;
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+    }
+    void StopReader()
+    {
+        stopReading = true;
+        if (reader.joinable())
+            reader.join();
+    }
+    // The newest quote the store of the contract holds.
+    DC_Quote Held(const DC_Contract& contract)
+    {
+        CContractStore* store = centre->FindStore(contract);
+        return store ? store->QuoteCopy().Quote : DC_Quote{};
+    }
+    template <class Pred>
+    bool PollFor(Pred pred, std::chrono::steady_clock::duration bound)
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            listener.Pause(20ms);
+        }
+        return true;
+    }
+
+    RecordingNotify listener;
+    std::thread reader;
+    std::atomic<bool> stopReading{false};
+    std::atomic<long> reads{0};
+    std::mutex servedLock;
+    std::map<std::tuple<std::size_t, std::int64_t, int>, DayShape> served;
+};
+
+}  // namespace
+
+TEST_F(ReconnectedDay, NoReaderIsServedADaySpanningTheGapOfAReconnection)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInCentre(listener, "2026-12-14 10:00:00"));
+    DC_Contract contract = ChartedMainContract(*centre, "SHFE", "RB");
+    ASSERT_TRUE(contract.Breed);
+    const std::string line = WqsimLineOf(contract);
+    const int day = TradingDayOf(*contract.Breed, centre->GetServerTime(true));
+    DC_ContractQuote quote{};
+    centre->SubscribeQuote(&listener, &contract, &quote, 1);
+    CHisDataCenter* days = CHisDataCenter::Instance();
+    days->RequestDayQuotes(contract);  // as a chart's load keeps the day current
+    ASSERT_TRUE(PollFor(
+        [&] {
+            DC_DayTicks quotes;
+            return days->GetDayQuotes(contract, &quotes, day) == 0;
+        },
+        kUnanswered))
+        << "the day never came";
+    StartReader(contract, day);
+
+    // The link is lost while the market trades on past the quote held.
+    const DC_Quote before = Held(contract);
+    const std::size_t lost = listener.Lost();
+    CRAQutoData::Instance()->Connection().GiveUp();
+    ASSERT_TRUE(listener.Wait([&] { return listener.lost.size() > lost; }, kUnanswered)) << "the loss was never told";
+    ASSERT_TRUE(PollFor(
+        [&] {
+            // Two quotes at least: the new link's first line is the newest.
+            const WqsimDayTicks now = ReadWqsimDayTicks(sim->Ports().quote, line);
+            int later = 0;
+            for (const std::vector<std::string>& f : now.ticks)
+                later += std::atoll(f[4].c_str()) > before.UpdateTime;
+            return later >= 2;
+        },
+        kUnanswered))
+        << "the market never quoted in the gap";
+
+    // The reconnecting thread is held once the new link is open until two of
+    // its batches reached the contract (the first then wholly handled) and
+    // the reader read the day twice more.
+    bool held = false;
+    CTickvault::SetLinkRenewalHook([&] {
+        held = PollFor(
+            [&] {
+                const DC_Quote now = Held(contract);
+                return now.Volume > before.Volume;
+            },
+            kUnanswered);
+        const DC_Quote first = Held(contract);
+        held = held && PollFor([&] { return Held(contract).UpdateTime != first.UpdateTime; }, kUnanswered);
+        const long seen = reads.load();
+        held = held && PollFor([&] { return reads.load() >= seen + 2; }, kUnanswered);
+    });
+    const std::size_t statuses = listener.Statuses().size();
+    centre->Reconnect();
+    CTickvault::SetLinkRenewalHook(nullptr);
+    EXPECT_TRUE(held) << "the new link's quotes never reached the contract";
+    ASSERT_TRUE(listener.WaitStatuses(
+        [&](const std::vector<RecordingNotify::Entry>& s) {
+            return s.size() > statuses && s.back().first == DC_STATUS_READY;
+        },
+        kUnanswered))
+        << "the reconnection never ended";
+
+    // A chart's reload asks for the day again; its answer makes it whole.
+    const int afterGap = Held(contract).Volume;
+    days->RequestDayQuotes(contract);
+    ASSERT_TRUE(PollFor(
+        [&] {
+            std::lock_guard<std::mutex> guard(servedLock);
+            for (const auto& [key, shape] : served)
+                if (shape.back().second >= afterGap)
+                    return true;
+            return false;
+        },
+        kUnanswered))
+        << "the day was never served again after the reconnection";
+    StopReader();
+
+    const WqsimDayTicks wqsim = ReadWqsimDayTicks(sim->Ports().quote, line);
+    ASSERT_TRUE(wqsim.answered);
+    std::ostringstream torn;
+    int servedDays = 0;
+    for (const auto& [key, shape] : served) {
+        ++servedDays;
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            if (i >= wqsim.ticks.size() || shape[i].first != std::atoll(wqsim.ticks[i][4].c_str()) ||
+                shape[i].second != std::atoi(wqsim.ticks[i][15].c_str())) {
+                torn << "a day of " << shape.size() << " quotes up to volume " << shape.back().second
+                     << " parts from wqsim's at quote " << i << " (volume " << shape[i].second << ", wqsim's "
+                     << (i < wqsim.ticks.size() ? wqsim.ticks[i][15] : std::string("none")) << ")\n";
+                break;
+            }
+        }
+    }
+    EXPECT_GE(servedDays, 2);
+    EXPECT_EQ(torn.str(), "");
+}
