@@ -525,7 +525,8 @@ namespace {
 // sight, they tell where the price went. A replay of earlier bars (a market
 // replay and a bill replay cell both cut the chart at the bar replayed)
 // shows neither, its first point's bar replayed or not; a replay that
-// reaches the live chart's last bar shows them as the live chart does.
+// reaches the live chart's last bar shows them as the live chart does (a
+// record of an older file, without that bar, it does not).
 TEST_F(DrawingsOffTheBars, ALiveLineIntoTheRoomToComeIsNotShownInAReplayOfEarlierBars)
 {
     const struct Period {
@@ -570,6 +571,9 @@ TEST_F(DrawingsOffTheBars, ALiveLineIntoTheRoomToComeIsNotShownInAReplayOfEarlie
                     << (reached ? "shown as the live chart shows it" : "not shown before the live chart's last bar");
                 ASSERT_EQ(replay.Main()->Shapes.size(), 1u) << "the drawing is kept, only not shown";
                 EXPECT_EQ(replay.Main()->IsShown(replay.Main()->Shapes[0]), reached);
+                // A record of an older file does not say which bars it was drawn with.
+                replay.Main()->Shapes[0]->SeenUntil = 0;
+                EXPECT_FALSE(replay.Main()->IsShown(replay.Main()->Shapes[0])) << "a record of an older file";
             }
             std::filesystem::remove(file);
         }
