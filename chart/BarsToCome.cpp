@@ -172,14 +172,30 @@ std::int64_t CBarsToCome::Next(std::int64_t t) const
     }
 }
 
+namespace {
+
+// The first bar with the time of bar `index`: ticks of one second share it.
+// The slots to come are counted from it, so that a tick coming later in the
+// same second is the first of them, not the bar they are counted from.
+int FirstOfItsTime(const CTimeAxis& axis, int index)
+{
+    const auto time = axis.Bar(index).Time;
+    while (index > 0 && axis.Bar(index - 1).Time == time)
+        --index;
+    return index;
+}
+
+}  // namespace
+
 int TimeOfSlotToCome(const CTimeAxis& axis, int index)
 {
     const int last = axis.BarCount() - 1;
     if (last < 0 || index <= last)
         return 0;
     CBarsToCome bars(axis);
+    const int base = FirstOfItsTime(axis, last);
     std::int64_t t = axis.Bar(last).Time;
-    for (int k = last; k < index && k - last < kMostBarsWalked; ++k)
+    for (int k = base; k < index && k - base < kMostBarsWalked; ++k)
         t = bars.Next(t);
     return static_cast<int>(t);
 }
@@ -192,7 +208,7 @@ int SlotOfTime(const CTimeAxis& axis, int time)
     CBarsToCome bars(axis);
     const int last = count - 1;
     if (time > static_cast<int>(axis.Bar(last).Time))
-        return last + BarsUntil(bars, axis.Bar(last).Time, time);
+        return FirstOfItsTime(axis, last) + BarsUntil(bars, axis.Bar(last).Time, time);
     const int first = static_cast<int>(axis.Bar(0).Time);
     if (time < first)
         return -BarsUntil(bars, time, first);
@@ -215,5 +231,5 @@ int SlotAfterTick(const CTimeAxis& axis, int anchor, int time)
         --tick;
     if (tick < 0)
         return SlotOfTime(axis, time);
-    return tick + BarsUntil(CBarsToCome(axis), axis.Bar(tick).Time, time);
+    return FirstOfItsTime(axis, tick) + BarsUntil(CBarsToCome(axis), axis.Bar(tick).Time, time);
 }

@@ -30,16 +30,19 @@ private:
     mutable int m_weekday = 0;
 };
 
-// The time (low 32 bits) of bar slot `index` right of the last loaded bar;
-// 0 when the axis has no bars or the index is not past the last one.
+// The time (low 32 bits) of bar slot `index` right of the last loaded bar,
+// counted from the first bar of the last bar's time (ticks of one second
+// share it); 0 when the axis has no bars or the index is not past the last
+// one.
 int TimeOfSlotToCome(const CTimeAxis& axis, int index);
 // The slot of a time off the loaded bars: right of the last bar for a later
 // time (the bar that will carry it), left of the first bar (a negative index)
 // for an earlier one. A time on the loaded bars gives the first bar at or
 // after it.
 int SlotOfTime(const CTimeAxis& axis, int time);
-// The slot of a time after `anchor` on a tick chart: the last tick at or
-// before the anchor, and as many slots right of it as the slots to come
-// between the anchor and the time (the count a point right of the last
-// tick was given its time by).
+// The slot of a time after `anchor` on a tick chart: the first tick of the
+// second of the last tick at or before the anchor, and as many slots right
+// of it as the slots to come between the anchor and the time (the count a
+// point right of the last tick was given its time by; ticks that come later
+// in the anchor's second are among those slots).
 int SlotAfterTick(const CTimeAxis& axis, int anchor, int time);

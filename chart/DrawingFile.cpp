@@ -38,7 +38,7 @@ std::string ShapeRecordText(const CShape& shape)
                        static_cast<const char*>(shape.Text);
     char point[64];
     for (const ChartDot& dot : shape.Points) {
-        std::snprintf(point, sizeof point, "|%.17g@%d", dot.Price, dot.Time);
+        std::snprintf(point, sizeof point, "|%.17g@%d", dot.Price, dot.StoredTime());
         text += point;
     }
     return text;

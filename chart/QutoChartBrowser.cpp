@@ -275,8 +275,10 @@ void CQutoChartBrowser::SetSeriesBars(const DC_KData* bars, int count, int extra
         dyna->SetReference(basePrice, seriesId);
         dyna->SetMinutes(bars, count, extra, seriesId);
     }
-    if (seriesId == 0)
+    if (seriesId == 0) {
+        ++TimeAxis->Handovers;
         TimeAxis->UpdateVisibleRange();
+    }
     if (count > 0 && !hadBars && Window)
         Window->PaintNow();
     else if (redraw)

@@ -98,13 +98,16 @@ void NotePlacement(ChartDot& dot, const CTimeAxis& axis)
     dot.PlacedCount = count;
     dot.PlacedFirst = count > 0 ? static_cast<int>(axis.Bar(0).Time) : 0;
     dot.PlacedLast = count > 0 ? static_cast<int>(axis.Bar(count - 1).Time) : 0;
+    dot.PlacedHandover = axis.Handovers;
 }
 
 bool PlacedAgainst(const ChartDot& dot, const CTimeAxis& axis)
 {
     const int count = axis.BarCount();
+    // Ticks handed over again may hold other ticks with the same times.
     return dot.PlacedCount == count && count > 0 && dot.PlacedFirst == static_cast<int>(axis.Bar(0).Time) &&
-           dot.PlacedLast == static_cast<int>(axis.Bar(count - 1).Time);
+           dot.PlacedLast == static_cast<int>(axis.Bar(count - 1).Time) &&
+           (axis.PeriodKind != PERIOD_TICK || dot.PlacedHandover == axis.Handovers);
 }
 
 } // namespace
@@ -114,6 +117,7 @@ void CShape::TakeTimeOfSlot(ChartDot& dot, const CTimeAxis& axis)
     const int count = axis.BarCount();
     if (count == 0)
         return;
+    dot.CountedTime = 0;
     if (dot.BarIndex >= count)
         dot.Time = TimeOfSlotToCome(axis, dot.BarIndex);
     else
@@ -123,9 +127,24 @@ void CShape::TakeTimeOfSlot(ChartDot& dot, const CTimeAxis& axis)
 
 void CShape::PlaceByTime(ChartDot& dot, const CTimeAxis& axis, int anchor)
 {
-    dot.BarIndex = axis.PeriodKind == PERIOD_TICK && anchor > 0 && dot.Time > anchor
-                       ? SlotAfterTick(axis, anchor, dot.Time)
-                       : SlotOfTime(axis, dot.Time);
+    const int count = axis.BarCount();
+    const int counted = dot.CountedTime != 0 ? dot.CountedTime : dot.Time;
+    // Without the tick it was counted from, a point whose tick came is
+    // found by that tick's time.
+    const bool anchorHeld = count > 0 && static_cast<int>(axis.Bar(0).Time) <= anchor;
+    if (axis.PeriodKind != PERIOD_TICK || anchor <= 0 || counted <= anchor || (!anchorHeld && dot.CountedTime != 0)) {
+        dot.BarIndex = SlotOfTime(axis, dot.Time);
+        NotePlacement(dot, axis);
+        return;
+    }
+    dot.BarIndex = SlotAfterTick(axis, anchor, counted);
+    if (dot.BarIndex >= 0 && dot.BarIndex < count) {
+        dot.Time = static_cast<int>(axis.Bar(dot.BarIndex).Time);
+        dot.CountedTime = counted;
+    } else {
+        dot.Time = counted;
+        dot.CountedTime = 0;
+    }
     NotePlacement(dot, axis);
 }
 
@@ -133,9 +152,12 @@ void CShape::TimeTheSlotsToCome()
 {
     if (!TimeAxis)
         return;
-    for (ChartDot& dot : Points)
+    for (ChartDot& dot : Points) {
         if (dot.BarIndex >= TimeAxis->BarCount())
             TakeTimeOfSlot(dot, *TimeAxis);
+        else
+            dot.CountedTime = 0;
+    }
 }
 
 void CShape::BindPoints(CTimeAxis* timeAxis, CAxis* valueAxis)
@@ -165,23 +187,35 @@ void CShape::SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis)
         // placed against these very bars keeps it too.
         if (dot.Time <= 0 || PlacedAgainst(dot, *TimeAxis))
             continue;
+        // Whether the bars before the point stayed, new ones coming at the
+        // end only. Ticks of one second share a time, so on a tick chart the
+        // first tick's time alone does not tell: its ticks stayed when they
+        // grew (the control hands over its newest ticks, as many as it
+        // holds, so a list that moved on did not grow).
+        const bool firstStayed = count > 0 && dot.PlacedFirst == static_cast<int>(TimeAxis->Bar(0).Time) &&
+                                 (!ticks || count > dot.PlacedCount);
         // Ticks carry no slot of their own in time: a point right of the
         // last tick stays as many ticks ahead while ticks come at the end,
         // and takes its tick's time once that tick has come.
-        if (ticks && count > 0 && dot.PlacedCount > 0 && dot.BarIndex >= dot.PlacedCount &&
-            dot.PlacedFirst == static_cast<int>(TimeAxis->Bar(0).Time)) {
-            if (dot.BarIndex < count)
+        if (ticks && dot.PlacedCount > 0 && dot.BarIndex >= dot.PlacedCount && firstStayed) {
+            if (dot.BarIndex < count) {
+                const int counted = dot.Time;
                 TakeTimeOfSlot(dot, *TimeAxis);
-            else
+                if (SeenUntil > 0 && counted > SeenUntil)
+                    dot.CountedTime = counted;
+            } else {
                 NotePlacement(dot, *TimeAxis);
+            }
             continue;
         }
         // The series under it changed (grew, was replaced, was read with
         // the drawing file): a point still on the bar of its time stays,
         // any other finds its slot by its time, off the bars when they do
         // not hold it.
-        if (dot.PlacedCount >= 0 && dot.BarIndex >= 0 && dot.BarIndex < count &&
-            static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time) == dot.Time) {
+        // Once the ticks moved on, the tick at the point's index may be a
+        // later one of its second: a point on the ticks is found by its time.
+        if (dot.CountedTime == 0 && (!ticks || firstStayed) && dot.PlacedCount >= 0 && dot.BarIndex >= 0 &&
+            dot.BarIndex < count && static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time) == dot.Time) {
             NotePlacement(dot, *TimeAxis);
             continue;
         }
@@ -434,7 +468,7 @@ void CShape::Serialize(CArchive& archive)
         archive << 2 << Width << static_cast<int>(Colour) << Icon << Text << Type << SeenUntil
                 << static_cast<int>(Points.size());
         for (const ChartDot& dot : Points)
-            archive << dot.Price << dot.Time;
+            archive << dot.Price << dot.StoredTime();
         return;
     }
     int version = 0, colour = 0, count = 0;

@@ -20,11 +20,21 @@ struct ChartDot {
     int BarIndex = 0;
     double Price = 0;
     // The bars BarIndex was found against (first and last bar time, bar
-    // count; PlacedCount -1 before the point was placed): while they stay,
-    // the point stays, and a point off the bars is not counted out again.
+    // count, the time axis' handover; PlacedCount -1 before the point was
+    // placed): while they stay, the point stays, and a point off the bars is
+    // not counted out again.
     int PlacedFirst = 0;
     int PlacedLast = 0;
     int PlacedCount = -1;
+    int PlacedHandover = 0;
+    // On a tick chart, a point put right of the last tick is as many ticks
+    // after the tick its shape was put down with (SeenUntil) as its time
+    // counts slots to come from that tick. Once its tick has come the point
+    // takes that tick's time, and the counted time, kept here (0 for any
+    // other point), still places it and is what the drawing file holds.
+    int CountedTime = 0;
+    // The time the drawing file holds.
+    int StoredTime() const { return CountedTime != 0 ? CountedTime : Time; }
 };
 
 // One hit segment of a drawn shape, in client pixels.
@@ -73,15 +83,17 @@ public:
     CLine Ray(CDC* dc, POINT p1, POINT p2, COLORREF colour, int width);
     // Gives a point the time of its bar slot: its bar's time on the bars,
     // the time that bar will carry right of the last bar (the first bar's
-    // time left of the first).
+    // time left of the first). A counted time is dropped.
     static void TakeTimeOfSlot(ChartDot& dot, const CTimeAxis& axis);
     // Finds a point's slot by its time: its bar on the bars, the slot of
     // that time among the bars to come or gone before off them. On a tick
-    // chart a time after `anchor` (the last tick when the point was put
-    // right of it) counts its slots from the tick of that time.
+    // chart a counted time after `anchor` (the last tick when the point was
+    // put right of it) counts its slots from the tick of that time, while
+    // that tick is held; the point takes the time of its tick once it came.
     static void PlaceByTime(ChartDot& dot, const CTimeAxis& axis, int anchor = 0);
     // Gives the points right of the last bar the times of their slots
-    // counted from the last bar now (the shape is put down with these bars).
+    // counted from the last bar now (the shape is put down with these bars);
+    // a point on the bars is placed by its own time from now on.
     void TimeTheSlotsToCome();
     // Price of the line through two points at the last bar; 0 when it has none.
     double PriceAtLastBar(const ChartDot& a, const ChartDot& b) const;

@@ -48,8 +48,13 @@ bool CShapeChart::IsShown(const CShape* shape) const
     const int last = LastShownTime();
     if (last == 0)
         return false;
+    // From the bar the drawing was put down with on, its points beyond the
+    // last bar lie in the room that chart had to come: they tell nothing.
+    // Before that bar the drawing was made with bars not yet replayed.
+    if (shape->SeenUntil != 0 && last >= shape->SeenUntil)
+        return true;
     for (const ChartDot& dot : shape->Points)
-        if (dot.Time > last && (shape->SeenUntil == 0 || dot.Time <= shape->SeenUntil))
+        if (dot.Time > last)
             return false;
     return true;
 }

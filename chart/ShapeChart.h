@@ -55,9 +55,10 @@ public:
 
     // Whether the shape is shown: on a replay chart (ReplayCut) a drawing
     // with a point on a bar after the last bar is not, as that bar has not
-    // come yet. A point that was right of the last bar when the shape was put
-    // down (drawn into the room to come, in a replay too) tells nothing and
-    // does not hide it.
+    // come yet. Once the last bar is the one the shape was put down with
+    // (SeenUntil) or later, its points right of that bar, drawn into the
+    // room to come, tell nothing and do not hide it; before that bar they
+    // do, wherever the shape was drawn (live, in this replay or another).
     bool IsShown(const CShape* shape) const;
     // The time (low 32 bits) of the last bar with data; 0 without bars.
     int LastShownTime() const;

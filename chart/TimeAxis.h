@@ -93,6 +93,10 @@ public:
     int LastCount = 0;
     int SlotCount = 0;
     int MarkedBar = -1;
+    // How many times the host handed the main series over: ticks of one
+    // second share a time, so on a tick chart the bars' times do not tell
+    // whether the ticks are the ones a drawing point was placed against.
+    int Handovers = 0;
 
 protected:
     CString FormatBarLabel(std::int64_t current, std::int64_t previous, bool first, double pixelsPerBar,

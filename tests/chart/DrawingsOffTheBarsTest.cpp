@@ -350,8 +350,9 @@ namespace {
 // slot right of the last replayed bar: it stays shown as it is put down, is
 // hit and can be picked up and moved there. The live chart (all the bars)
 // draws it with its end on the bar of that slot. Another replay of the same
-// days shows it from its first point's bar on, as a live chart cut there
-// draws it; before that bar it is not shown.
+// days shows it from the bar it was drawn with on, as a live chart cut there
+// draws it; before that bar it is not shown, its first point's bar
+// replayed or not.
 TEST_F(DrawingsOffTheBars, ALineDrawnInAReplayStaysShownAndEditableWhereItWasPut)
 {
     const struct Period {
@@ -426,18 +427,18 @@ TEST_F(DrawingsOffTheBars, ALineDrawnInAReplayStaysShownAndEditableWhereItWasPut
         EXPECT_EQ(live.Main()->Shapes[0]->Points[1].Time, static_cast<int>(all[static_cast<std::size_t>(slot)].Time));
         EXPECT_EQ(live.Main()->Shapes[0]->Points[0].BarIndex, from);
 
-        for (int again : {from - 5, cut - 10}) {
+        for (int again : {from - 5, cut - 10, cut + 5}) {
             SCOPED_TRACE("another replay at " + std::to_string(again) + " bars");
             OpenChart next, expected;
             ASSERT_TRUE(next.Open(&market.contract, period.kind, period.count));
             next.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
             next.chart.SetSeriesBars(all.data(), again, 0, 0, 0, true);
             next.chart.LoadShapes(file.c_str());
-            const bool reached = again > from;
+            const bool reached = again >= cut;
             EXPECT_EQ(charttest::PictureDifference(next.Picture(cut - 60, cut + 4), cutAt(expected, again, reached),
                                                    Bands(next)),
                       "")
-                << (reached ? "shown from its first point's bar on" : "not shown before its first point's bar");
+                << (reached ? "shown from the bar it was drawn with on" : "not shown before the bar it was drawn with");
         }
         std::filesystem::remove(file);
     }
@@ -513,6 +514,259 @@ TEST_F(DrawingsOffTheBars, APointRightOfTheLastTickStaysAsManyTicksAhead)
             << "the point carries its tick's time";
         std::filesystem::remove(File(PERIOD_TICK, 1));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A segment and a ray drawn with the mouse on a live chart, from a bar to
+// three slots right of its last bar: drawn with every bar up to the last in
+// sight, they tell where the price went. A replay of earlier bars (a market
+// replay and a bill replay cell both cut the chart at the bar replayed)
+// shows neither, its first point's bar replayed or not; a replay that
+// reaches the live chart's last bar shows them as the live chart does (a
+// record of an older file, without that bar, it does not).
+TEST_F(DrawingsOffTheBars, ALiveLineIntoTheRoomToComeIsNotShownInAReplayOfEarlierBars)
+{
+    const struct Period {
+        int kind, count;
+    } periods[] = {{5, 1}, {3, 1}};
+    const int total = 300, first = 150, end = total + 2;
+    for (const Period& period : periods)
+        for (int tool : {5, 4}) {
+            SCOPED_TRACE("period " + std::to_string(period.kind) + " x " + std::to_string(period.count) + ", tool " +
+                         std::to_string(tool));
+            const std::vector<DC_KData> all = SessionBars(period.kind, period.count, total);
+            const std::string file = File(period.kind, period.count);
+            {
+                OpenChart live;
+                ASSERT_TRUE(live.Open(&market.contract, period.kind, period.count));
+                live.chart.SetSeriesBars(all.data(), total, 0, 0, 0, true);
+                live.chart.SetVisibleRange(first - 10, total + 4);
+                live.chart.DoCommand(9902);  // no snapping: points land where clicked
+                live.chart.DoCommand(tool);
+                Press(live, first, 300);
+                Press(live, end, 120);
+                ASSERT_EQ(live.Main()->Shapes.size(), 1u);
+                ASSERT_EQ(live.Main()->Shapes[0]->Points[1].BarIndex, end);
+                ASSERT_TRUE(std::filesystem::exists(file));
+            }
+            for (int cut : {200, 250, total - 1, total}) {
+                SCOPED_TRACE("a replay at " + std::to_string(cut) + " bars");
+                OpenChart replay, expected;
+                ASSERT_TRUE(replay.Open(&market.contract, period.kind, period.count));
+                replay.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+                replay.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+                replay.chart.LoadShapes(file.c_str());
+                ASSERT_TRUE(expected.Open(&market.contract, period.kind, period.count));
+                expected.chart.SetSeriesBars(all.data(), cut, 0, 0, 0, true);
+                const bool reached = cut >= total;
+                if (reached)
+                    expected.chart.LoadShapes(file.c_str());
+                uitest::PointerAway();
+                EXPECT_EQ(charttest::PictureDifference(replay.Picture(cut - 60, cut + 4),
+                                                       expected.Picture(cut - 60, cut + 4), Bands(replay)),
+                          "")
+                    << (reached ? "shown as the live chart shows it" : "not shown before the live chart's last bar");
+                ASSERT_EQ(replay.Main()->Shapes.size(), 1u) << "the drawing is kept, only not shown";
+                EXPECT_EQ(replay.Main()->IsShown(replay.Main()->Shapes[0]), reached);
+                // A record of an older file does not say which bars it was drawn with.
+                replay.Main()->Shapes[0]->SeenUntil = 0;
+                EXPECT_FALSE(replay.Main()->IsShown(replay.Main()->Shapes[0])) << "a record of an older file";
+            }
+            std::filesystem::remove(file);
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// A segment drawn on a replay chart with both points on replayed bars; the
+// replay steps back, and the segment is carried with the mouse to the right
+// and up, so that its end lies right of the last bar shown, and let go
+// there: it is put down with these bars, so it stays shown and hit where it
+// was let go, and another replay of as many bars reading the drawing file
+// shows it there too; one of fewer bars does not.
+TEST_F(DrawingsOffTheBars, ALineCarriedIntoAReplaysRoomToComeStaysShownWhereItWasLetGo)
+{
+    const std::vector<DC_KData> all = SessionBars(5, 1, 300);
+    const int drawnAt = 200, steppedTo = 180, from = 150, to = 170, right = 12;
+    const std::string file = File(5, 1);
+    OpenChart replay;
+    ASSERT_TRUE(replay.Open(&market.contract, 5, 1));
+    replay.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+    replay.chart.SetSeriesBars(all.data(), drawnAt, 0, 0, 0, true);
+    replay.chart.SetVisibleRange(from - 20, drawnAt + 4);
+    replay.chart.DoCommand(9902);  // no snapping: points land where clicked
+    replay.chart.DoCommand(5);
+    Press(replay, from, 300);
+    Press(replay, to, 200);
+    ASSERT_EQ(replay.Main()->Shapes.size(), 1u);
+    CShape* line = replay.Main()->Shapes[0];
+
+    replay.chart.SetSeriesBars(all.data(), steppedTo, 0, 0, 0, true);
+    replay.Picture(from - 20, steppedTo + 20);
+    ASSERT_TRUE(replay.Main()->IsShown(line)) << "both points are on bars shown";
+    const CPoint a = line->Pixel(0), b = line->Pixel(1);
+    const CPoint middle((a.x + b.x) / 2, (a.y + b.y) / 2);
+    const int shift = replay.chart.TimeAxis->BarCentre(to + right) - replay.chart.TimeAxis->BarCentre(to);
+    const CPoint letGo(middle.x + shift, middle.y - 30);
+    auto click = [&](CPoint p) {
+        uitest::MouseMove(replay.chart.Window, QPoint(p.x, p.y));
+        uitest::MousePress(replay.chart.Window, QPoint(p.x, p.y));
+        uitest::MouseRelease(replay.chart.Window, QPoint(p.x, p.y));
+        uitest::Pump();
+    };
+    click(middle);
+    ASSERT_EQ(replay.Main()->SelectedShape, line) << "picked up";
+    for (int step = 1; step <= 6; ++step)
+        uitest::MouseMove(replay.chart.Window, QPoint(middle.x + (letGo.x - middle.x) * step / 6,
+                                                     middle.y + (letGo.y - middle.y) * step / 6));
+    click(letGo);
+    ASSERT_EQ(replay.Main()->SelectedShape, nullptr) << "let go";
+    ASSERT_EQ(line->Points[1].BarIndex, to + right) << "its end right of the last bar shown";
+    ASSERT_GE(line->Points[1].BarIndex, steppedTo);
+    EXPECT_TRUE(replay.Main()->IsShown(line)) << "shown where it was let go";
+    ChartHitInfo hit;
+    replay.chart.HitTest(&hit, letGo.x, letGo.y);
+    EXPECT_EQ(hit.Shape, line) << "hit where it was let go";
+
+    for (int again : {steppedTo, steppedTo - 3}) {
+        SCOPED_TRACE("another replay at " + std::to_string(again) + " bars");
+        OpenChart next, expected;
+        ASSERT_TRUE(next.Open(&market.contract, 5, 1));
+        next.chart.DoCommand(CHART_COMMAND_REPLAY_CUT);
+        next.chart.SetSeriesBars(all.data(), again, 0, 0, 0, true);
+        next.chart.LoadShapes(file.c_str());
+        ASSERT_TRUE(expected.Open(&market.contract, 5, 1));
+        expected.chart.SetSeriesBars(all.data(), again, 0, 0, 0, true);
+        const bool shown = again >= steppedTo;
+        if (shown)
+            expected.chart.LoadShapes(file.c_str());
+        uitest::PointerAway();
+        EXPECT_EQ(charttest::PictureDifference(next.Picture(from - 20, steppedTo + 20),
+                                               expected.Picture(from - 20, steppedTo + 20), Bands(next)),
+                  "")
+            << (shown ? "shown where it was let go" : "not shown before the bar it was let go with");
+    }
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// Ticks from 09:30 of a Tuesday as a market trades them: two in a second,
+// then one, three, none and two, and so on.
+std::vector<DC_KData> UnevenTicks(int total)
+{
+    static const int perSecond[] = {2, 1, 3, 0, 2};
+    std::vector<DC_KData> ticks;
+    const std::int64_t from = charttest::LocalTime(2026, 9, 1, 9, 30);
+    for (int s = 0; static_cast<int>(ticks.size()) < total; ++s)
+        for (int k = 0; k < perSecond[s % 5] && static_cast<int>(ticks.size()) < total; ++k) {
+            DC_KData t{};
+            t.Time = from + s;
+            t.TradingDay = 20260901;
+            const double i = static_cast<double>(ticks.size());
+            t.Open = t.High = t.Low = t.Close = static_cast<float>(5000 + 6 * std::sin(i * 0.3));
+            t.Volume = 1;
+            ticks.push_back(t);
+        }
+    return ticks;
+}
+
+// The chart control hands a tick chart its newest ticks, as many as it asks
+// the centre for: as ticks come, the first tick it hands over moves on.
+constexpr int kTicksHanded = 3000;
+
+// A drawing clicked with its last point three ticks right of the last tick
+// (a segment, a ray, an arrow, a channel, Fibonacci time zones, cycle
+// lines), the ticks handed over as the chart control hands them (the first
+// moving on) and as one list that grows. As eight ticks come the point stays
+// three ticks after the tick that was last when it was drawn and takes its
+// tick's time when that tick comes. The drawing file puts it there for a
+// fresh chart of the ticks it was drawn on; written again by another
+// drawing after its tick came, it puts it on that tick for a fresh chart of
+// the ticks then.
+TEST_F(DrawingsOffTheBars, APointRightOfTheLastTickKeepsItsTickAsTheControlHandsTicks)
+{
+    const std::vector<DC_KData> all = UnevenTicks(3300);
+    const int drawnAt = 3200, ahead = 3, more = 8;
+    const int target = drawnAt - 1 + ahead;  // the tick the point lies on once it comes
+    const struct Tool {
+        int type, points;
+    } tools[] = {{5, 2}, {4, 2}, {7, 2}, {6, 3}, {14, 1}, {13, 2}};
+    for (bool moving : {true, false})
+        for (const Tool& tool : tools) {
+            SCOPED_TRACE(std::string(moving ? "the control's newest ticks" : "a growing list") + ", tool " +
+                         std::to_string(tool.type));
+            auto firstOf = [&](int n) { return moving ? std::max(0, n - kTicksHanded) : 0; };
+            auto hand = [&](OpenChart& chart, int n) {
+                const int first = firstOf(n);
+                chart.chart.SetSeriesBars(all.data() + first, n - first, 0, 0, 0, true);
+                chart.Picture(n - first - 60, n - first + 10);
+            };
+            const std::size_t last = static_cast<std::size_t>(tool.points - 1);
+            OpenChart drawn;
+            ASSERT_TRUE(drawn.Open(&market.contract, PERIOD_TICK, 1));
+            hand(drawn, drawnAt);
+            drawn.chart.DoCommand(9902);  // no snapping: points land where clicked
+            drawn.chart.DoCommand(tool.type);
+            const int cut = drawnAt - firstOf(drawnAt);
+            for (int k = tool.points - 1; k > 0; --k)
+                Press(drawn, cut - 10 * k - 20, 300 - 40 * k);
+            Press(drawn, target - firstOf(drawnAt), 120);
+            ASSERT_EQ(drawn.Main()->Shapes.size(), 1u);
+            CShape* shape = drawn.Main()->Shapes[0];
+            ASSERT_EQ(shape->Points.size(), last + 1);
+            ASSERT_EQ(shape->Points[last].BarIndex, target - firstOf(drawnAt));
+            const int firstPointTime = shape->Points[0].Time;
+
+            {
+                OpenChart fresh;
+                ASSERT_TRUE(fresh.Open(&market.contract, PERIOD_TICK, 1));
+                hand(fresh, drawnAt);
+                fresh.chart.LoadShapes(File(PERIOD_TICK, 1).c_str());
+                hand(fresh, drawnAt);
+                ASSERT_EQ(fresh.Main()->Shapes.size(), 1u);
+                EXPECT_EQ(fresh.Main()->Shapes[0]->Points[last].BarIndex, target - firstOf(drawnAt))
+                    << "read back three ticks after the last";
+            }
+
+            for (int n = drawnAt + 1; n <= drawnAt + more; ++n) {
+                hand(drawn, n);
+                EXPECT_EQ(shape->Points[last].BarIndex, target - firstOf(n)) << n << " ticks";
+                if (last > 0) {
+                    const ChartDot& dot = shape->Points[0];
+                    EXPECT_EQ(dot.Time, firstPointTime) << n << " ticks";
+                    EXPECT_EQ(static_cast<int>(all[static_cast<std::size_t>(dot.BarIndex + firstOf(n))].Time),
+                              firstPointTime)
+                        << n << " ticks: the first point on a tick of its time";
+                }
+            }
+            EXPECT_EQ(shape->Points[last].Time, static_cast<int>(all[static_cast<std::size_t>(target)].Time))
+                << "the point carries its tick's time";
+
+            // Another drawing writes the file again.
+            const int now = drawnAt + more - firstOf(drawnAt + more);
+            drawn.chart.DoCommand(5);
+            Press(drawn, now - 50, 200);
+            Press(drawn, now - 40, 250);
+            ASSERT_EQ(drawn.Main()->Shapes.size(), 2u);
+            OpenChart again;
+            ASSERT_TRUE(again.Open(&market.contract, PERIOD_TICK, 1));
+            hand(again, drawnAt + more);
+            again.chart.LoadShapes(File(PERIOD_TICK, 1).c_str());
+            hand(again, drawnAt + more);
+            ASSERT_EQ(again.Main()->Shapes.size(), 2u);
+            const ChartDot& read = again.Main()->Shapes[0]->Points[last];
+            EXPECT_EQ(read.BarIndex, target - firstOf(drawnAt + more)) << "read back on its tick";
+            EXPECT_EQ(read.Time, static_cast<int>(all[static_cast<std::size_t>(target)].Time));
+            std::filesystem::remove(File(PERIOD_TICK, 1));
+        }
 }
 
 }  // namespace

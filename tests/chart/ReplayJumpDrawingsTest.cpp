@@ -1,8 +1,10 @@
 // A line drawn on a replay chart into the room right of its last bar, while
 // the replay clock then jumps on the same chart (a day picked on the replay
 // bar, a step back): the bars are cut again where the clock stands. Before
-// the line's first bar it is neither shown nor hit; from that bar on, and
-// past its end, it is both; the live chart after the replay stops shows it.
+// the bar it was drawn with it is neither shown nor hit, its first bar
+// replayed or not (it was drawn seeing the bars up to that one); from that
+// bar on, and past its end, it is both; the live chart after the replay
+// stops shows it.
 #include "chart/BarsToCome.h"
 #include "chart/Shape.h"
 #include "chart/ShapeChart.h"
@@ -40,9 +42,10 @@ TEST_F(ChartFixture, ALineDrawnIntoAReplaysRoomToComeFollowsTheClocksJumps)
     } cases[] = {
         {cut, "where it was drawn", true},
         {from - 5, "a jump back before its first bar", false},
-        {from + 5, "a step on past its first bar", true},
-        {from + 1, "a step back to its first bar", true},
-        {from, "a step back to the bar before its first", false},
+        {from + 5, "a step on past its first bar, before the bar it was drawn with", false},
+        {cut - 1, "a step on to the bar before the one it was drawn with", false},
+        {cut + 1, "a step on past the bar it was drawn with", true},
+        {from + 1, "a step back to its first bar", false},
         {slot + 20, "a jump past its end", true},
     };
     for (const Case& c : cases) {
