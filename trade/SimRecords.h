@@ -59,11 +59,13 @@ struct SimOrder {
     // Volume traded at the order price since entry that reached its queue
     // (what the account's orders the last price went through left).
     int TradedAtPrice = 0;
-    // Volume ahead at the order price when it entered the queue: the
-    // market's and the account's earlier orders' there.
+    // Volume ahead at the order price when it entered the queue: what trades
+    // there had to move before they reached it (the market's volume and the
+    // account's earlier orders there).
     int QueueAhead = 0;
-    // Market volume between the account's previous order in the queue of
-    // its price (or the front) and this one.
+    // Market volume between the account's previous order of the same trading
+    // day in the queue of its price (or the front of that day's queue) and
+    // this one.
     int MarketAhead = 0;
     // Price in whole price steps, set when the core accepts the order.
     long long PriceTicks = 0;

@@ -287,6 +287,8 @@ void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, SimContractBook
     SimQueues& queues = buy ? contract.bids : contract.asks;
     contract.SeeTradingDay(book.TradingDay);
     TakeBook(order, book, contract);
+    order->EntryDay = book.TradingDay;
+    order->EntryVolume = book.Volume;
     if (order->Remaining() > 0) {
         const TickGrid grid(order->Contract);
         const SimBookSide own = buy ? SimBookSide(book.BidPrice, book.BidVolume, true, grid)
@@ -294,8 +296,6 @@ void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, SimContractBook
         queues.Join(order, own.Shows(order->PriceTicks));
     }
     order->EntrySequence = ++m_entries;
-    order->EntryDay = book.TradingDay;
-    order->EntryVolume = book.Volume;
 }
 
 // Walks the shown levels of the opposite side from the best, up to the limit:
@@ -420,28 +420,43 @@ void CSimTradeCore::ShareTrades(SimContractBook& contract, const QuoteTicks& q, 
     }
 }
 
-// The volume traded at the last price moves the queue there from the front:
-// the market volume first, then each order as far as its remaining. It is not
-// known which side traded, so it moves the queues of both sides; the orders
-// it reaches are candidates with the volume that reached them.
+// The volume traded at the last price moves the queue of each trading day
+// there from its front: the market volume first, then each order as far as
+// its remaining. An order of a later day gets only what has also gone past
+// the earlier days' queues and the account's orders it reached since: the
+// account's orders of a price keep their order. It is not known which side
+// traded, so it moves the queues of both sides; the orders it reaches are
+// candidates with the volume that reached them.
 void CSimTradeCore::ReachAtPrice(SimQueues& queues, const QuoteTicks& q, int volume)
 {
     auto level = queues.All().find(q.last);
     if (level == queues.All().end())
         return;
-    int reach = volume;
+    int reach = volume;    // through the queue of the current day
+    int earlier = volume;  // past the earlier days' queues and the orders since
+    const SimOrder* previous = nullptr;
     for (SimOrder* order : level->second.orders) {
         if (TradedBeforeEntry(order, q.day, q.volume))
             return;
+        if (previous && previous->EntryDay != order->EntryDay) {
+            earlier = std::min(earlier, reach);
+            reach = volume;
+        }
         order->TradedAtPrice += volume;
         const int passed = std::min(order->MarketAhead, reach);
         order->MarketAhead -= passed;
         reach -= passed;
-        const int n = std::min(order->Remaining(), reach);
-        reach -= n;
+        const int reached = std::min(order->Remaining(), reach);
+        reach -= reached;
+        const int n = std::min(reached, earlier);
+        earlier -= n;
         if (n > 0)
             m_candidates.push_back({n, order});
+        previous = order;
     }
+    // The market volume behind the last order is the queues' day's.
+    if (previous && previous->EntryDay != queues.Day())
+        reach = volume;
     level->second.marketBehind -= std::min(level->second.marketBehind, reach);
 }
 

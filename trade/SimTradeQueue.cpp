@@ -31,25 +31,57 @@ std::optional<int> SimBookSide::Shows(long long price) const
     return volume;
 }
 
+namespace {
+
+// Orders of another trading day start another day's queue.
+bool SameDay(const SimOrder* a, const SimOrder* b)
+{
+    return a->EntryDay == b->EntryDay;
+}
+
+// The volume a trade at the price must move before it reaches the order:
+// the queue of the order's day up to it, and every earlier day's queue
+// there with the account's orders between those and it.
+long long VolumeBefore(const SimQueues::Level& level, const SimOrder* order)
+{
+    long long earlier = 0;  // past the earlier days' queues and the orders since
+    long long day = 0;      // through the queue of the current day
+    const SimOrder* previous = nullptr;
+    for (const SimOrder* other : level.orders) {
+        if (previous && !SameDay(previous, other)) {
+            earlier = std::max(earlier, day);
+            day = 0;
+        }
+        if (other == order)
+            return std::max(earlier, day + other->MarketAhead);
+        earlier += other->Remaining();
+        day += other->MarketAhead + other->Remaining();
+        previous = other;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void SimQueues::Join(SimOrder* order, std::optional<int> shown)
 {
     Level& level = m_levels[order->PriceTicks];
     if (shown)
         CapQueue(level, *shown);
+    // Only the market volume of the order's day is in the book it met.
     long long market = level.marketBehind;
-    long long own = 0;
-    for (const SimOrder* other : level.orders) {
-        market += other->MarketAhead;
-        own += other->Remaining();
-    }
+    for (const SimOrder* other : level.orders)
+        if (SameDay(other, order))
+            market += other->MarketAhead;
     const long long later = shown && *shown > market ? *shown - market : 0;
     order->MarketAhead = static_cast<int>(level.marketBehind + later);
-    order->QueueAhead = static_cast<int>(std::min<long long>(market + own + later, std::numeric_limits<int>::max()));
     level.marketBehind = 0;
     level.orders.push_back(order);
+    order->QueueAhead =
+        static_cast<int>(std::min<long long>(VolumeBefore(level, order), std::numeric_limits<int>::max()));
 }
 
-void SimQueues::Leave(SimOrder* order, bool rememberMarket)
+void SimQueues::Leave(SimOrder* order)
 {
     auto it = m_levels.find(order->PriceTicks);
     if (it == m_levels.end())
@@ -62,7 +94,7 @@ void SimQueues::Leave(SimOrder* order, bool rememberMarket)
         SimOrder* next = *(at + 1);
         if (next->EntryDay <= order->EntryDay)
             next->MarketAhead += order->MarketAhead;
-    } else if (rememberMarket)
+    } else if (order->EntryDay == m_day)
         level.marketBehind += order->MarketAhead;
     level.orders.erase(at);
     if (level.Empty())
@@ -78,26 +110,38 @@ void SimQueues::Cap(const SimBookSide& side)
     }
 }
 
-void SimQueues::ForgetMarket()
+void SimQueues::NewDay(int day)
 {
+    const bool forget = m_day != 0;
+    m_day = day;
+    if (!forget)
+        return;
     for (auto it = m_levels.begin(); it != m_levels.end();) {
         it->second.marketBehind = 0;
         it = it->second.Empty() ? m_levels.erase(it) : std::next(it);
     }
 }
 
-// Taking the excess from the back leaves each order's market volume ahead
-// (the running sum from the front) at most what is shown.
-void SimQueues::CapQueue(Level& level, int shown)
+// Each day's queue on its own: taking the excess from the back leaves each
+// order's market volume ahead (the running sum from the front of its day's
+// queue) at most what is shown. The market volume behind the last order is
+// the queues' day's: it ends that day's queue, or stands alone.
+void SimQueues::CapQueue(Level& level, int shown) const
 {
     long long ahead = 0;
     long long kept = 0;
+    const SimOrder* previous = nullptr;
     for (SimOrder* order : level.orders) {
+        if (previous && !SameDay(previous, order))
+            ahead = kept = 0;
         ahead += order->MarketAhead;
         const long long capped = std::min<long long>(ahead, shown);
         order->MarketAhead = static_cast<int>(capped - kept);
         kept = capped;
+        previous = order;
     }
+    if (previous && previous->EntryDay != m_day)
+        kept = 0;
     level.marketBehind = static_cast<int>(std::min<long long>(level.marketBehind, shown - kept));
 }
 

@@ -2,13 +2,23 @@
 // resting order stands at its price, and what the account's entries took
 // from the shown levels. Prices are in price steps (TickGrid).
 //
-// A queue is the market volume that stood at the price before an order and
-// the account's orders in the order they came: each order keeps the market
-// volume between it and the order before it (MarketAhead). Trades take from
-// the front; a trade through the price leaves no market volume in it; the
-// volume a book shows at the price caps the market volume in it, the last of
-// it going first. The market volume known at a price stays known when the
-// account's orders there leave, until trades or a book take it away.
+// The exchange's book of a trading day is a queue per price: the market
+// volume there before an order, then the orders in the order they came. The
+// account's orders of one day stand in that day's queue, each with the
+// market volume between it and the order before it (MarketAhead). Trades
+// take from the front; a trade through the price leaves no market volume in
+// it; the volume a book shows at the price caps the market volume in it, the
+// last of it going first (cancels are taken from the back, so that no order
+// moves up for a cancel it cannot see). The market volume known at a price
+// stays known when the account's orders there leave, until trades or a book
+// take it away.
+//
+// A new trading day's book holds none of the day before's orders: an order
+// of the new day has before it all the volume the new day's book shows at
+// its price. The account's orders that rest into the new day keep their
+// place in their own day's queue, behind that day's volume; the account's
+// orders of a price keep their order, so a later day's order also waits
+// until trades have gone past the earlier days' queues there.
 #pragma once
 
 #include <map>
@@ -49,30 +59,33 @@ public:
     };
     using Levels = std::map<long long, Level>;
 
-    // Puts the order at the back of the queue of its price. The volume the
-    // book shows there (when known) caps the market volume already queued;
-    // what it shows beyond that came after the orders there and stands
-    // before the new one.
+    // Puts the order, of the queues' trading day (its EntryDay), at the back
+    // of the queue of its price. The volume the book shows there (when
+    // known) caps the market volume already queued that day; what it shows
+    // beyond that came after the day's orders there and stands before the
+    // new one.
     void Join(SimOrder* order, std::optional<int> shown);
-    // Takes the order out; the market volume before it, seen on the order's
-    // trading day, now stands before the next one when that one is of the
-    // same day (a later day's order stands behind none of it), or stays at
-    // the back of the price unless it is of an earlier trading day than the
-    // price's book (rememberMarket false).
-    void Leave(SimOrder* order, bool rememberMarket = true);
-    // Caps every queue by what the side shows at its price and forgets the
-    // prices where neither an order nor market volume is left.
+    // Takes the order out; the market volume before it now stands before the
+    // next one when that one is of the same day (a later day's order stands
+    // behind none of it), or stays at the back of the price when the order
+    // is of the queues' trading day.
+    void Leave(SimOrder* order);
+    // Caps every day's queue by what the side shows at its price and forgets
+    // the prices where neither an order nor market volume is left.
     void Cap(const SimBookSide& side);
-    // The exchange's book of a new trading day holds none of the day
-    // before's orders: the market volume known at the prices goes (the
+    // The books from now on are of this trading day. The exchange's book of
+    // a new day holds none of the day before's orders: the market volume
+    // known at the prices with no order of that day behind it goes (the
     // account's working orders keep their places).
-    void ForgetMarket();
+    void NewDay(int day);
+    int Day() const { return m_day; }
     Levels& All() { return m_levels; }
     bool Empty() const { return m_levels.empty(); }
 
 private:
-    static void CapQueue(Level& level, int shown);
+    void CapQueue(Level& level, int shown) const;
     Levels m_levels;
+    int m_day = 0;
 };
 
 // Volume that the account's entries took from the shown levels of one side
@@ -117,19 +130,16 @@ struct SimContractBook {
         if (day <= 0 || day == queueDay)
             return;
         if (queueDay != 0) {
-            bids.ForgetMarket();
-            asks.ForgetMarket();
             takenAsks.Clear();
             takenBids.Clear();
         }
+        bids.NewDay(day);
+        asks.NewDay(day);
         queueDay = day;
     }
     // Takes a working order out of its side's queue; the market volume that
     // stood before an order of an earlier trading day goes with it.
-    void Leave(SimOrder* order)
-    {
-        (order->Direction == SIM_BUY ? bids : asks).Leave(order, order->EntryDay == queueDay);
-    }
+    void Leave(SimOrder* order) { (order->Direction == SIM_BUY ? bids : asks).Leave(order); }
 
     // Nothing of the contract is left to keep.
     bool Idle() const

@@ -1,5 +1,5 @@
 // The matching core over random quote sequences, checked against a small
-// exchange written here as explicit queues:
+// exchange written here as explicit queues, one per trading day and price:
 //
 // - At entry an order walks the five shown levels of the opposite side from
 //   the best, up to its limit, at each level's price. What the account's
@@ -10,24 +10,32 @@
 //   their limits reach: the best limit first, then the earliest, each takes
 //   its remaining from the best level on, and the new order gets what they
 //   leave (they themselves still fill only from trades).
-// - The remainder joins the queue of its price and side: one list, front
-//   first, of market lots and the account's orders. When it joins, the book's
-//   volume at that price that is not already in the list joins just before it.
-//   The market lots stay in the list when the account's orders leave it.
+// - The exchange's book of a trading day is, at each price and side, one list
+//   front first of market lots and the account's orders of that day. The
+//   remainder of an order joins the back of its day's list; every lot the
+//   day's book shows at the price that is not already in that list stands
+//   just before it. The account's orders are not in the shown volume, and
+//   the lots stay in the list when the account's orders leave it.
+// - A new trading day's book holds none of the day before's orders: its
+//   lists start empty. The account's orders that rest into it keep the list
+//   of the day they entered, with the lots of that day before them (lots with
+//   no order of their day behind them are gone), and what entries took the
+//   day before is gone.
 // - A later quote's traded volume goes first to the orders the last price
 //   traded through (the furthest through first, then the earliest), and that
-//   leaves no market lot in their queues. What is left reaches the queues at
-//   the last price (both sides: it is not known which one traded) and is
-//   taken from their fronts: market lots go, an order it reaches fills as long
-//   as the quote's volume lasts, the earliest order first.
-// - The volume the book shows at a price caps the market lots in its queue
-//   (the last ones go first). A price better than the best shown level shows
-//   nothing; one beyond the shown levels, or on an empty side, is not known.
-// - A new trading day starts the exchange's book afresh: what the entries
-//   took is gone, and the market lots of an earlier day stand only before
-//   the account's orders of that day that rest into the new one; lots with
-//   no such order behind them are gone, at the day's first book or when the
-//   last such order behind them leaves.
+//   leaves no market lot in their lists. What is left reaches the lists at
+//   the last price (both sides: it is not known which one traded), every
+//   day's list from its front: market lots go, and an order it reaches may
+//   fill as far as its remaining. The account's orders of a price keep their
+//   order: an order of a later day gets only what also went past the whole
+//   list of every earlier day there and the orders reached since. The
+//   reached orders fill, the earliest first, as long as the quote's volume
+//   lasts.
+// - The volume the book shows at a price caps the market lots of each day's
+//   list there on its own: the lots that left are taken from the back (the
+//   last ones first), so no order moves up for a cancel it cannot see. A
+//   price better than the best shown level shows nothing; one beyond the
+//   shown levels, or on an empty side, is not known.
 //
 // Beside the model's exact fills, every quote is checked for what any
 // exchange would allow: no more fills than it traded, none without new
@@ -113,8 +121,9 @@ public:
         m_day = day;
         m_takenAsks.clear();
         m_takenBids.clear();
-        for (auto& [key, queue] : m_queues)
-            DropPastLots(queue);
+        for (auto& [key, days] : m_queues)
+            for (auto& [listDay, list] : days)
+                DropPastLots(list, listDay);
     }
 
     // Entry against the book the order meets: the fills it gets there.
@@ -123,17 +132,17 @@ public:
         Fills fills;
         const Level* side = o.buy ? book.asks : book.bids;
         std::map<int, int>& taken = o.buy ? m_takenAsks : m_takenBids;
-        Queue& queue = m_queues[{o.buy, o.price}];
         auto reaches = [&](int limit, int price) { return o.buy ? price <= limit : price >= limit; };
         // What each shown level still offers, best first.
         std::vector<std::pair<int, int>> offer;  // price, lots
         for (int i = 0; i < kLevels && side[i].price != 0; ++i)
             offer.emplace_back(side[i].price, side[i].volume - taken[side[i].price]);
         std::vector<ModelOrder*> before;
-        for (auto& [key, q] : m_queues)
-            for (const Slot& slot : q)
-                if (key.first == o.buy && slot.order)
-                    before.push_back(slot.order);
+        for (auto& [key, days] : m_queues)
+            for (auto& [listDay, list] : days)
+                for (const Slot& slot : list)
+                    if (key.first == o.buy && slot.order)
+                        before.push_back(slot.order);
         std::sort(before.begin(), before.end(), [&](const ModelOrder* a, const ModelOrder* b) {
             if (a->price != b->price)
                 return reaches(a->price, b->price);  // a's limit goes further
@@ -165,29 +174,34 @@ public:
             o.working = false;
             return fills;
         }
+        Days& days = m_queues[{o.buy, o.price}];
+        List& list = days[m_day];
         if (std::optional<int> shown = Shows(o.buy ? book.bids : book.asks, o.buy, o.price)) {
-            Trim(queue, *shown);
+            for (auto& [listDay, other] : days)
+                Trim(other, *shown);
             int market = 0;
-            for (const Slot& slot : queue)
+            for (const Slot& slot : list)
                 market += slot.order ? 0 : slot.lots;
             if (*shown > market)
-                queue.push_back({nullptr, *shown - market, m_day});
+                list.push_back({nullptr, *shown - market});
         }
-        queue.push_back({&o, 0, m_day});
+        list.push_back({&o, 0});
         return fills;
     }
 
     void Cancel(ModelOrder& o)
     {
         o.working = false;
-        Queue& queue = m_queues[{o.buy, o.price}];
-        auto at = std::find_if(queue.begin(), queue.end(), [&](const Slot& s) { return s.order == &o; });
-        for (auto behind = at; behind != queue.end(); ++behind)
-            if (behind->order && behind != at)
-                behind->order->since += "#" + std::to_string(o.entered) + " left; ";
-        queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const Slot& s) { return s.order == &o; }),
-                    queue.end());
-        DropPastLots(queue);
+        Days& days = m_queues[{o.buy, o.price}];
+        List& list = days[o.day];
+        auto at = std::find_if(list.begin(), list.end(), [&](const Slot& s) { return s.order == &o; });
+        for (auto& [listDay, other] : days)
+            for (const Slot& slot : other)
+                if (slot.order && slot.order->entered > o.entered)
+                    slot.order->since += "#" + std::to_string(o.entered) + " left; ";
+        if (at != list.end())
+            list.erase(at);
+        DropPastLots(list, o.day);
     }
 
     // A later quote: each working order's fill of its trades.
@@ -200,17 +214,19 @@ public:
         };
         if (book.tickVolume > 0) {
             int left = book.tickVolume;
-            // Through: every queue the last price went past, best first.
+            // Through: every list the last price went past, best first.
             std::vector<std::pair<int, ModelOrder*>> through;
-            for (auto& [key, queue] : m_queues) {
+            for (auto& [key, days] : m_queues) {
                 const int beyond = key.first ? key.second - book.last : book.last - key.second;
                 if (beyond <= 0)
                     continue;
-                Note(queue, "traded through");
-                queue.erase(std::remove_if(queue.begin(), queue.end(), [](const Slot& s) { return !s.order; }),
-                            queue.end());
-                for (const Slot& slot : queue)
-                    through.emplace_back(beyond, slot.order);
+                for (auto& [listDay, list] : days) {
+                    Note(list, "traded through");
+                    list.erase(std::remove_if(list.begin(), list.end(), [](const Slot& s) { return !s.order; }),
+                               list.end());
+                    for (const Slot& slot : list)
+                        through.emplace_back(beyond, slot.order);
+                }
             }
             std::sort(through.begin(), through.end(), [](const auto& a, const auto& b) {
                 return a.first != b.first ? a.first > b.first : a.second->entered < b.second->entered;
@@ -220,20 +236,26 @@ public:
                 left -= n;
                 fill(o, n);
             }
-            // At the price: both queues there, from their fronts.
+            // At the price: every day's list of both sides, from its front.
             std::vector<std::pair<ModelOrder*, int>> reached;
             for (bool buy : {true, false}) {
-                int volume = left;
-                for (Slot& slot : m_queues[{buy, book.last}]) {
-                    if (!slot.order) {
-                        const int gone = std::min(slot.lots, volume);
-                        slot.lots -= gone;
-                        volume -= gone;
-                    } else {
+                int pastEarlier = left;  // past the earlier days' lists and the orders reached since
+                for (auto& [listDay, list] : m_queues[{buy, book.last}]) {
+                    int volume = left;
+                    for (Slot& slot : list) {
+                        if (!slot.order) {
+                            const int gone = std::min(slot.lots, volume);
+                            slot.lots -= gone;
+                            volume -= gone;
+                            continue;
+                        }
                         const int n = std::min(slot.order->Remaining(), volume);
                         volume -= n;
-                        reached.emplace_back(slot.order, n);
+                        const int got = std::min(n, pastEarlier);
+                        pastEarlier -= got;
+                        reached.emplace_back(slot.order, got);
                     }
+                    pastEarlier = std::min(pastEarlier, volume);
                 }
             }
             std::sort(reached.begin(), reached.end(),
@@ -249,31 +271,41 @@ public:
             for (auto& [price, lots] : m_takenBids)
                 lots = book.last < price ? 0 : book.last == price ? std::max(0, lots - book.tickVolume) : lots;
         }
-        for (auto& [key, queue] : m_queues)
+        for (auto& [key, days] : m_queues)
             if (std::optional<int> shown = Shows(key.first ? book.bids : book.asks, key.first, key.second))
-                Trim(queue, *shown);
+                for (auto& [listDay, list] : days)
+                    Trim(list, *shown);
         for (auto& [price, lots] : m_takenAsks)
             if (std::optional<int> shown = Shows(book.asks, false, price))
                 lots = std::min(lots, *shown);
         for (auto& [price, lots] : m_takenBids)
             if (std::optional<int> shown = Shows(book.bids, true, price))
                 lots = std::min(lots, *shown);
-        for (auto& [key, queue] : m_queues)
-            for (const Slot& slot : std::vector<Slot>(queue))
-                if (slot.order && slot.order->Remaining() == 0)
-                    Cancel(*slot.order);
+        std::vector<ModelOrder*> done;
+        for (auto& [key, days] : m_queues)
+            for (auto& [listDay, list] : days)
+                for (const Slot& slot : list)
+                    if (slot.order && slot.order->Remaining() == 0)
+                        done.push_back(slot.order);
+        for (ModelOrder* o : done)
+            Cancel(*o);
         return fills;
     }
 
-    // The queue of the order's price and side, front first, for messages.
+    // The lists of the order's price and side, earliest day first, front
+    // first, for messages.
     std::string QueueText(const ModelOrder& o)
     {
         std::ostringstream out;
-        for (const Slot& slot : m_queues[{o.buy, o.price}]) {
-            if (slot.order)
-                out << "[#" << slot.order->entered << " " << slot.order->Remaining() << "]";
-            else if (slot.lots > 0)
-                out << "[" << slot.lots << " market]";
+        for (const auto& [listDay, list] : m_queues[{o.buy, o.price}]) {
+            out << "day " << listDay << ":";
+            for (const Slot& slot : list) {
+                if (slot.order)
+                    out << "[#" << slot.order->entered << " " << slot.order->Remaining() << "]";
+                else if (slot.lots > 0)
+                    out << "[" << slot.lots << " market]";
+            }
+            out << " ";
         }
         return out.str();
     }
@@ -282,40 +314,38 @@ private:
     struct Slot {
         ModelOrder* order;  // null: market lots
         int lots;
-        int day;  // of the book the lots were seen in
     };
-    using Queue = std::vector<Slot>;
+    using List = std::vector<Slot>;   // one day's list at a price and side, front first
+    using Days = std::map<int, List>;  // by trading day, earliest first
 
-    static void Note(Queue& queue, const std::string& what)
+    static void Note(List& list, const std::string& what)
     {
-        for (Slot& slot : queue)
+        for (Slot& slot : list)
             if (slot.order)
                 slot.order->since += what + "; ";
     }
 
-    // Market lots of an earlier day with no order of their day behind them.
-    void DropPastLots(Queue& queue) const
+    // The market lots of an earlier day's list behind its last order.
+    void DropPastLots(List& list, int listDay) const
     {
-        for (auto it = queue.begin(); it != queue.end(); ++it) {
-            if (it->order || it->day == m_day || it->lots == 0)
-                continue;
-            const int day = it->day;
-            if (std::none_of(it, queue.end(), [day](const Slot& s) { return s.order && s.order->day == day; })) {
-                Note(queue, "day " + std::to_string(day) + "'s market lots gone");
-                it->lots = 0;
-            }
+        if (listDay == m_day)
+            return;
+        while (!list.empty() && !list.back().order) {
+            if (list.back().lots > 0)
+                Note(list, "day " + std::to_string(listDay) + "'s market lots gone");
+            list.pop_back();
         }
     }
 
     // No more market lots than the book shows: the last ones go.
-    static void Trim(Queue& queue, int shown)
+    static void Trim(List& list, int shown)
     {
         int excess = -shown;
-        for (const Slot& slot : queue)
+        for (const Slot& slot : list)
             excess += slot.order ? 0 : slot.lots;
         if (excess > 0)
-            Note(queue, "book showed " + std::to_string(shown));
-        for (auto it = queue.rbegin(); it != queue.rend() && excess > 0; ++it) {
+            Note(list, "book showed " + std::to_string(shown));
+        for (auto it = list.rbegin(); it != list.rend() && excess > 0; ++it) {
             if (it->order)
                 continue;
             const int gone = std::min(it->lots, excess);
@@ -324,8 +354,8 @@ private:
         }
     }
 
-    std::map<std::pair<bool, int>, Queue> m_queues;  // by side (buy) and price
-    std::map<int, int> m_takenAsks;                   // taken by entries and still shown
+    std::map<std::pair<bool, int>, Days> m_queues;  // by side (buy) and price
+    std::map<int, int> m_takenAsks;                  // taken by entries and still shown
     std::map<int, int> m_takenBids;
     int m_entries = 0;
     int m_day = 0;

@@ -594,6 +594,106 @@ TEST_F(MatchingTest, AQueueRememberedFromTheDayBeforeStandsBeforeNoOrderOfTheNex
     }
 }
 
+// An order of a new trading day has before it every lot the new day's book
+// shows at its price: an order of the day before that rests there keeps its
+// own place behind the day before's volume, and none of the new day's lots
+// are taken for that. The account's orders keep their order: the new day's
+// order fills only what trades also went past the resting one for. Past
+// midnight in a night session the book is still the same day's, whose lots
+// the resting order stood before. Both sides, the buy one mirrored.
+TEST_F(MatchingTest, AnOrderOfANewDayHasTheNewDaysWholeShownVolumeBeforeIt)
+{
+    struct Book {
+        double last;
+        int tickVolume;
+        int volume;  // the day's so far
+        Levels bids;
+        Levels asks;
+    };
+    struct Print {
+        int last;  // each print shows 30 offered at 3502 after it
+        int tickVolume;
+        int volume;
+        std::pair<int, int> filled;  // the day before's order, the new day's
+    };
+    struct Case {
+        const char* name;
+        int secondDay;
+        Book entry;      // the book the new day's order meets
+        bool dayQuote;   // it reaches the core as a quote too, after the entry
+        bool cancelFirst;
+        std::vector<Print> prints;
+    };
+    const int kDay = 20181203;
+    const int kNextDay = 20181204;
+    // The night session of the next trading day opens: 10 offered at 3502.
+    const Book kNight = {3501, 0, 0, {{3500, 5}}, {{3501, 5}, {3502, 10}, {3503, 5}}};
+    const Case kCases[] = {
+        {"the resting order cancelled", kNextDay, kNight, false, true,
+         {{3502, 6, 6, {0, 0}}, {3502, 5, 11, {0, 1}}}},
+        {"the resting order stays before", kNextDay, kNight, false, false,
+         {{3502, 12, 12, {7, 0}}, {3502, 10, 22, {10, 7}}}},
+        {"past midnight in the same night session", kDay, kNight, false, false,
+         {{3502, 12, 1012, {7, 0}}, {3502, 10, 1022, {10, 2}}}},
+        // The new day's first quote traded through 3502 before the order met
+        // its book: the resting order fills from it, the new one stands behind
+        // the 30 that book shows.
+        {"a trade through the price that the entry book held", kNextDay,
+         {3503, 8, 8, {{3501, 5}}, {{3502, 30}, {3503, 5}}}, true, false,
+         {{3502, 25, 33, {10, 0}}, {3502, 8, 41, {10, 3}}}},
+    };
+    auto mirror = [](Levels levels) {
+        for (auto& level : levels)
+            level.first = 7002 - level.first;
+        return levels;
+    };
+    for (const bool buy : {false, true}) {
+        const int direction = buy ? SIM_BUY : SIM_SELL;
+        auto price = [buy](double p) { return buy ? 7002 - p : p; };
+        auto quote = [&](int day, const Book& b) {
+            const Levels bids = buy ? mirror(b.asks) : b.bids;
+            const Levels asks = buy ? mirror(b.bids) : b.asks;
+            DC_ContractQuote q = TradeCentre::Quote(contract, price(b.last), bids[0].first, bids[0].second,
+                                                    asks[0].first, asks[0].second, b.tickVolume);
+            q = WithLevels(q, Levels(asks.begin() + 1, asks.end()), Levels(bids.begin() + 1, bids.end()));
+            q.Quote.TradingDay = day;
+            q.Quote.Volume = b.volume;
+            return q;
+        };
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(buy ? "buy: " : "sell: ") + c.name);
+            account.NewBatch();
+            // 5 offered at 3502 before the first order.
+            centre.SetSnapshot(quote(kDay, {3501, 0, 1000, {{3501, 5}}, {{3502, 5}}}));
+            SimOrder* first = Place(direction, SIM_OPEN, 10, price(3502));
+            ASSERT_NE(first, nullptr);
+            ASSERT_EQ(first->QueueAhead, 5);
+
+            Book entry = c.entry;
+            if (c.secondDay == kDay)
+                entry.volume += 1000;
+            const DC_ContractQuote met = quote(c.secondDay, entry);
+            centre.SetSnapshot(met);
+            SimOrder* second = Place(direction, SIM_OPEN, 10, price(3502));
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(second->Filled, 0);
+            if (c.dayQuote)
+                Core().OnQuote(0, &met);
+            if (c.cancelFirst)
+                Core().Cancel(first, true);
+            for (const Print& p : c.prints) {
+                const DC_ContractQuote print =
+                    quote(c.secondDay, {static_cast<double>(p.last), p.tickVolume, p.volume, {{3501, 5}}, {{3502, 30}}});
+                Core().OnQuote(0, &print);
+                EXPECT_EQ(std::make_pair(first->Filled, second->Filled), p.filled)
+                    << "after " << p.tickVolume << " traded at " << price(p.last);
+            }
+            Core().Cancel(second, false);
+            Core().Cancel(first, false);
+        }
+    }
+}
+
 // What the entries took from the day before's book is not missing from the
 // new day's: its shown levels are all there to take. The day is the trading
 // day: past midnight in a night session the book is still the same day's,
