@@ -13,10 +13,16 @@ Refusal ReadRefusal(bool passed, const Json::Value& root)
     return SessionGone() ? Refusal::LoginLapsed : Refusal::Busy;
 }
 
+// The keep-alive's refusal is the session gone; one that says the account
+// was logged in elsewhere is the connection watch's to tell (it ends the
+// program), as CSessionProbe takes it.
 bool SessionGone()
 {
     ITickvault* centre = GetTickvault();
-    return centre && centre->CheckWebSession(true) != DC_SESSION_OK;
+    if (!centre)
+        return false;
+    const int answer = centre->CheckWebSession(true);
+    return answer != DC_SESSION_OK && answer != DC_SESSION_ELSEWHERE;
 }
 
 Refusal ReadRefusal(const CString& text)

@@ -368,6 +368,7 @@ LRESULT CUserCenterView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == UM_WEB_SESSION) {
+        ++m_sessionAnswers;
         OnWebSession(wParam != 0, static_cast<unsigned>(lParam));
         return 0;
     }

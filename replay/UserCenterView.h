@@ -70,6 +70,9 @@ public:
     // A web tab showed the service's refusal for the lapsed login: the tabs
     // load again once the pages hold a new login's session.
     bool WebTabsRefused() const { return m_webTabsRefused; }
+    // How often the keep-alive answered whether a loaded web page could
+    // show the user's data.
+    unsigned SessionAnswers() const { return m_sessionAnswers; }
 
     // Hit rectangles of the last paint.
     CRect m_column;
@@ -118,6 +121,7 @@ private:
     CSessionProbe m_sessionProbe;
     unsigned m_webLoginsAtRefusal = 0;
     bool m_webTabsRefused = false;
+    unsigned m_sessionAnswers = 0;
     // The user's answers to the login offer when a web page was last asked
     // for: a page asked for before the user answered is not offered again.
     // Loads asked for here whose navigation the engine has not told yet.

@@ -370,8 +370,10 @@ void CWndBZEditor::OnTimer(UINT_PTR id)
         if (LoginsSoFar() != m_saveLogins && !m_sending) {
             KillTimer(kSaveLoginTimer);
             m_saveAfterLogin = false;
+            // The save goes again for the trade it was made for, whatever
+            // the dialog shows now.
             if (!m_pendingVoice.IsEmpty() || HasComposed())
-                StartSave(true);
+                StartSave(true, true);
         }
         return;
     }
@@ -418,24 +420,26 @@ void CWndBZEditor::Send()
     StartSave(true);
 }
 
-void CWndBZEditor::StartSave(bool withComposed)
+void CWndBZEditor::StartSave(bool withComposed, bool again)
 {
     // One save at a time: the one under way ends first.
     if (m_sending)
         return;
-    TradeDetail* trade = m_dialog ? m_dialog->GetTrade() : nullptr;
+    again = again && m_saveTrade;
+    const TradeDetail* trade = again ? &*m_saveTrade : m_dialog ? m_dialog->GetTrade() : nullptr;
     if (!trade) {
         ::MyMessageBox("发送数据失败", nullptr, 0);
         return;
     }
+    const CString breedName = again ? m_saveBreedName : m_dialog->m_breedName;
     const bool voice = !m_pendingVoice.IsEmpty();
     m_textAfterVoice = voice && withComposed && HasComposed();
     // What is typed is checked before anything goes, so that a recording is
     // never sent alone in place of a note the user is told nothing about.
     if ((!voice || m_textAfterVoice) && !ComposedNoteFits(nullptr))
         return;
-    m_saveTrade = *trade;
-    m_saveBreedName = m_dialog->m_breedName;
+    m_saveTrade = TradeDetail(*trade);
+    m_saveBreedName = breedName;
     m_saveLogins = LoginsSoFar();
     if (m_saveAfterLogin) {
         m_saveAfterLogin = false;

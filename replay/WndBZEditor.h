@@ -91,9 +91,11 @@ private:
     void StartRecording();
     void EndRecording(bool send);
     // A save: the note goes to the trade the dialog shows now, whatever it
-    // shows when the attachment's upload ends. withComposed adds what is
-    // typed to a kept recording (the recording's release sends it alone).
-    void StartSave(bool withComposed);
+    // shows when the attachment's upload ends; again (a save refused for the
+    // lapsed login, made once more after the login) keeps the trade of the
+    // save the user made. withComposed adds what is typed to a kept
+    // recording (the recording's release sends it alone).
+    void StartSave(bool withComposed, bool again = false);
     bool HasComposed();
     // Checks what is typed; false (the user told why) when it cannot go.
     bool ComposedNoteFits(CString* text);

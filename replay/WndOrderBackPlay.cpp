@@ -171,6 +171,12 @@ void CWndOrderBackPlay::ClearCards()
     StopStepping();
     KillPseudoTimer(kScrollTimer);
     HideNoteTip();
+    // The notes window showed a trade of the bill that goes: it closes, as
+    // the user closes it, until the user opens a card's notes again.
+    if (NoteDialog && NoteDialog->GetSafeHwnd()) {
+        NoteDialog->SetTrade(nullptr);
+        NoteDialog->OnCancel();
+    }
     Cards.clear();
     Slots.clear();
     ScrollOffset = 0;

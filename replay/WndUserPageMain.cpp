@@ -298,16 +298,17 @@ bool CWndUserPageMain::ReadNoteList(const Json::Value& root)
 }
 
 // On the user-interface thread: the new list replaces the old one.
-void CWndUserPageMain::SwapInTradeList()
+bool CWndUserPageMain::SwapInTradeList()
 {
     std::vector<TradeDetail> trades;
     if (!m_handover.TakeTrades(&trades))
-        return;
+        return false;
     m_albumId.Empty();
     m_albumName.Empty();
     CScopeLock lock(m_dataLock);
     m_list.Reset();
     SwapInTrades(trades, COrderBackPlayManager::GetInstance(), &m_trades, &m_breedCodes);
+    return true;
 }
 
 // The note list answers for every trade of the account: notes deleted
@@ -355,12 +356,14 @@ void CWndUserPageMain::OnReply(int kind, unsigned load, Refusal refusal)
             SetTimer(kRequestTimer, 10);
         }
     } else if (kind == kTradeList) {
-        SwapInTradeList();
+        const bool swapped = SwapInTradeList();
         m_tradesOfLoad = m_load.load();
         SwapInNoteList();
         m_busy = false;
         KillTimer(kDotsTimer);
         RebuildRows();
+        if (swapped)
+            ChooseAlbumAgain();
     } else if (kind == kNoteList) {
         SwapInNoteList();
     }

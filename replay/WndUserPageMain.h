@@ -108,6 +108,10 @@ public:
     std::int64_t m_end = 0;
     CString m_albumId;
     CString m_albumName;
+    // An album choice the service refused, and the account it was made on:
+    // it is made again once the page has asked for that account again.
+    CString m_albumAgain;
+    CString m_albumAgainAccount;
     TradeFilter m_filter;
     AccountSummary m_summary;
     std::vector<ReturnPoint> m_points;
@@ -172,7 +176,10 @@ private:
     void StartLoad();
     void Request(const CString& url, int kind);
     void RequestAccount();
-    void SwapInTradeList();
+    // False when no new list came.
+    bool SwapInTradeList();
+    // The refused album choice, made again on its account's new list.
+    void ChooseAlbumAgain();
     void SwapInNoteList();
     void OnReply(int kind, unsigned load, Refusal refusal);
     void OnRefused(Refusal refusal);

@@ -293,6 +293,9 @@ void CWndUserPageMain::ChooseAlbum(const CString& key)
 {
     if (key.IsEmpty())
         return;
+    // A new choice replaces one the service refused.
+    m_albumAgain.Empty();
+    m_albumAgainAccount.Empty();
     if (key == kAllRecordsKey) {
         if (!m_albumId.IsEmpty()) {
             m_albumId.Empty();
@@ -323,7 +326,12 @@ void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
     const bool passed = ParseJsonReply(reply, root);
     if (const Refusal refusal = ReadRefusal(passed, root); refusal != Refusal::None) {
         // The user's choice: refused, it is told (and the login offered) as
-        // a refused load is, and the page asks again.
+        // a refused load is, and the page asks again, the choice with it
+        // (the new trade list shows all records).
+        if (const AccountProduct* account = CurrentAccount()) {
+            m_albumAgain = albumId;
+            m_albumAgainAccount = account->Id;
+        }
         m_offeredLoad = ~0u;
         m_loadAnswers = AnswersSoFar();
         OnRefused(refusal);
@@ -338,6 +346,17 @@ void CWndUserPageMain::LoadAlbumDetail(const CString& albumId)
     for (std::int64_t trade : ReadAlbumTradeIds(root))
         if (m_trades.count(trade))
             album.insert(trade);
+}
+
+void CWndUserPageMain::ChooseAlbumAgain()
+{
+    const CString album = m_albumAgain;
+    const AccountProduct* account = CurrentAccount();
+    const bool sameAccount = account && account->Id == m_albumAgainAccount;
+    m_albumAgain.Empty();
+    m_albumAgainAccount.Empty();
+    if (!album.IsEmpty() && sameAccount)
+        ChooseAlbum(album);
 }
 
 bool CWndUserPageMain::OnDeleteItem(CString key, CString)
@@ -364,6 +383,8 @@ bool CWndUserPageMain::OnDeleteItem(CString key, CString)
     m_albums.erase(std::remove_if(m_albums.begin(), m_albums.end(), [&](const auto& a) { return a.first == key; }),
                    m_albums.end());
     m_albumTrades.erase(key);
+    if (key == m_albumAgain)
+        m_albumAgain.Empty();
     if (key == m_albumId) {
         m_list.Reset();
         Invalidate(FALSE);

@@ -13,7 +13,8 @@ namespace {
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&, const UserRecord&)>;
 
-// Requests that belong to a logged-in user: the session cookie must name one.
+// Requests that belong to a logged-in user: the session cookie must name
+// one, which no login elsewhere has replaced.
 void UserGet(httplib::Server& server, SimWorld& world, const std::string& path, Handler handler) {
     server.Get(HttpRoutes::Exact(path), [&world, handler](const httplib::Request& req, httplib::Response& res) {
         const auto user = HttpRoutes::SessionUser(req, world);
@@ -21,6 +22,7 @@ void UserGet(httplib::Server& server, SimWorld& world, const std::string& path, 
             HttpRoutes::Json(res, JsonText::Fail("用户未登录"));
             return;
         }
+        if (HttpRoutes::RefusedElsewhere(world, res)) return;
         handler(req, res, *user);
     });
 }

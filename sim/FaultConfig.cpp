@@ -32,7 +32,7 @@ const FaultName kFaults[] = {
     {"store.403", Kind::Pattern, "answer 403 for matching object names"},
     {"store.delay", Kind::Number, "delay every object-store reply by N ms"},
     {"creds.expired", Kind::Flag, "issued storage credentials are already expired"},
-    {"session.elsewhere", Kind::Flag, "keep-alive reports the account logged in elsewhere"},
+    {"session.elsewhere", Kind::Flag, "the account is logged in elsewhere: keep-alive and user requests answer 9999"},
     {"web.delete-fail", Kind::Pattern, "note and album deletes on matching paths fail: the item stays"},
     {"store.put-fail", Kind::Pattern, "uploads (PUT) of matching object names fail with 500"},
     {"time.down", Kind::Flag, "the time service answers 503 with an empty body"},

@@ -1,5 +1,7 @@
 #include "HttpRoutes.h"
 
+#include "JsonText.h"
+
 namespace wqsim {
 
 std::string HttpRoutes::Exact(const std::string& path) {
@@ -31,6 +33,16 @@ std::optional<UserRecord> HttpRoutes::SessionUser(const httplib::Request& req, S
         at = end + 1;
     }
     return std::nullopt;
+}
+
+bool HttpRoutes::RefusedElsewhere(SimWorld& world, httplib::Response& res) {
+    if (!world.faults.Flag("session.elsewhere")) return false;
+    Json::Value root;
+    root["status"] = 0;
+    root["code"] = "9999";
+    root["msg"] = "您的账号已在其他地方登录";
+    Json(res, JsonText::Write(root));
+    return true;
 }
 
 std::string HttpRoutes::RawParam(const httplib::Request& req, const std::string& name) {

@@ -193,6 +193,7 @@ void WebService::UserInfo(const httplib::Request& req, httplib::Response& res) {
         HttpRoutes::Json(res, JsonText::Fail("用户未登录"));
         return;
     }
+    if (HttpRoutes::RefusedElsewhere(world_, res)) return;
     Json::Value info;
     info["nuvoratoken"] = user->token;
     info["headerpicpath"] = "http://" + world_.WebAddress() + "/kvo/upload/headpic/" + std::to_string(user->id) + ".png";
@@ -206,12 +207,9 @@ void WebService::UserInfo(const httplib::Request& req, httplib::Response& res) {
 
 void WebService::Hello(const httplib::Request& req, httplib::Response& res) {
     const auto user = HttpRoutes::SessionUser(req, world_);
+    if (user && HttpRoutes::RefusedElsewhere(world_, res)) return;
     Json::Value root;
-    if (user && world_.faults.Flag("session.elsewhere")) {
-        root["status"] = 0;
-        root["code"] = "9999";
-        root["msg"] = "您的账号已在其他地方登录";
-    } else if (user) {
+    if (user) {
         root["status"] = 1;
         root["msg"] = "ok";
     } else {

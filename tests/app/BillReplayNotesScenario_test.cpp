@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <set>
+
 #include "platform/base/Clock.h"
 #include "replay/BiaoZhuListItem.h"
 #include "replay/DlgBiaoZhu.h"
@@ -217,6 +219,36 @@ TEST_F(BillReplayNotesScenario, TheBillMarketsReplayKeepsItsNoteWindowAndPausesW
     EXPECT_TRUE(WaitUntil([&] { return !notes->IsWindowVisible(); }));
     ClickPageTab(3);
     EXPECT_TRUE(WaitUntil([&] { return notes->IsWindowVisible() != FALSE; }));
+}
+
+// Another bill replayed in the same tab while a card's notes are open: the
+// notes window no longer shows a trade of the bill that went; it stays
+// closed until the user opens the notes of a card of the new bill.
+TEST_F(BillReplayNotesScenario, AnotherBillInTheSameTabClosesTheNotesOfThePreviousOne)
+{
+    LoginAsDemo();
+    CWndOrderBackPlay* opened = ReplayFromTheBillMarket();
+    ASSERT_NE(opened, nullptr) << "the bill did not load into a replay tab";
+    CWndOrderBackPlay& replay = *opened;
+    CDlgBiaoZhu* notes = OpenNotesOfFirstCard(replay);
+    ASSERT_NE(notes, nullptr) << "the note icon opened no annotation window";
+    std::set<std::int64_t> previous;
+    for (const auto& card : replay.Cards)
+        previous.insert(card->Trades.front()->Id);
+
+    COrderMarketView& market = BillMarket();
+    RunPageScript(market.m_pWebView,
+                  "document.querySelectorAll('a[href^=\"wqprotocol://playorder\"]')[1].click(); true");
+    ASSERT_TRUE(WaitUntil([&] {
+        return !market.m_bLoading && !replay.Cards.empty() && !previous.count(replay.Cards.front()->Trades.front()->Id);
+    }, 60000)) << "the second bill did not load into the tab";
+    EXPECT_FALSE(ShownAfterATick(*notes)) << "the notes window stayed open over the new bill";
+    EXPECT_TRUE(!notes->GetTrade() || !previous.count(notes->GetTrade()->Id))
+        << "the notes window holds a trade of the previous bill";
+    Screenshot("BillReplayNotesScenario.AnotherBill");
+
+    ASSERT_EQ(OpenNotesOfFirstCard(replay), notes) << "the new bill's notes did not open";
+    EXPECT_EQ(notes->GetTrade(), replay.Cards.front()->Trades.front());
 }
 
 // Saving a note with a picture while the store holds the upload for ten

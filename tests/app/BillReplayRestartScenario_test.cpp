@@ -115,20 +115,7 @@ protected:
     // The texts of the notes that wqsim's web service holds for a trade.
     std::vector<CString> ServiceNoteTexts(std::int64_t tradeId)
     {
-        Json::Value reply;
-        std::vector<CString> texts;
-        std::istringstream state(Control("/_wqsim/state"));
-        std::string errors;
-        if (!Json::parseFromStream(Json::CharReaderBuilder(), state, &reply, &errors))
-            return texts;
-        for (const Json::Value& note : reply["data"]["notes"]) {
-            if (note["contractid"].asString() != std::to_string(tradeId))
-                continue;
-            NoteInfo info;
-            ReadNoteJson(CString(note["content"].asString().c_str()), info);
-            texts.push_back(info.txt);
-        }
-        return texts;
+        return NoteTextsIn(Control("/_wqsim/state"), tradeId);
     }
 };
 

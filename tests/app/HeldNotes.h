@@ -1,8 +1,13 @@
-// The notes of a trade that the program holds, as the scenarios look them up.
+// The notes of a trade that the program holds, and those wqsim's web service
+// holds, as the scenarios look them up.
 #pragma once
+
+#include <json/json.h>
 
 #include <cstdint>
 #include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -22,4 +27,23 @@ inline std::vector<int> NotesWithText(std::int64_t trade, const CString& text)
             ids.push_back(id);
     }
     return ids;
+}
+
+// The texts of the notes of a trade in wqsim's state (/_wqsim/state).
+inline std::vector<CString> NoteTextsIn(const std::string& state, std::int64_t trade)
+{
+    Json::Value reply;
+    std::vector<CString> texts;
+    std::istringstream in(state);
+    std::string errors;
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &reply, &errors))
+        return texts;
+    for (const Json::Value& note : reply["data"]["notes"]) {
+        if (note["contractid"].asString() != std::to_string(trade))
+            continue;
+        NoteInfo info;
+        ReadNoteJson(CString(note["content"].asString().c_str()), info);
+        texts.push_back(info.txt);
+    }
+    return texts;
 }

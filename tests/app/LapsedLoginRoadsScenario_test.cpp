@@ -1,19 +1,24 @@
 // Roads through a lapsed login that the user takes across pages: refusals
 // that meet, a page left while its request is refused, a login declined and
 // given later from elsewhere.
-#include "tests/app/AppScenario.h"
 #include "tests/app/AccountTrades.h"
+#include "tests/app/BillReplaySteps.h"
+#include "tests/app/HeldNotes.h"
 
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "quotes/ChartContainer.h"
 #include "quotes/GridStyle.h"
 #include "quotes/QuoteGridCtrl.h"
 #include "quotes/WndQuoteGird.h"
+#include "replay/DlgBiaoZhu.h"
 #include "replay/UserCenterView.h"
+#include "replay/WndBZEditor.h"
+#include "replay/WndOrderBackPlay.h"
 #include "replay/WndUserPageMain.h"
 #include "shell/ChildView.h"
 #include "shell/ConnectionWatch.h"
@@ -23,7 +28,7 @@
 
 namespace {
 
-class LapsedLoginRoadsScenario : public AppScenario {
+class LapsedLoginRoadsScenario : public BillReplaySteps {
 protected:
     // Answers every offer of the login while it lives: the message telling
     // the lapsed login is confirmed, the login dialog declined or, once
@@ -177,6 +182,123 @@ TEST_F(LapsedLoginRoadsScenario, AnAccountRefusedAfterThePageWasLeftOffersTheLog
 
     ASSERT_NO_FATAL_FAILURE(ExpectTheAccountBackAfterTheLogin(*page, "进取二号"));
     Screenshot("LapsedLoginRoadsScenario.BackOnReturn");
+}
+
+// A note of the bill market's replay, typed on the first card and saved as
+// the login lapses: the login is offered and declined. The user opens the
+// second card's notes, where the text still stands in the editor, and logs
+// in later from the user centre: the note goes to the first card's trade,
+// the one it was saved for, as wqsim holds it, and not to the second's.
+TEST_F(LapsedLoginRoadsScenario, ANoteRefusedForTheLapsedLoginGoesToItsOwnTradeAfterALoginElsewhere)
+{
+    LoginAsDemo();
+    CWndOrderBackPlay* opened = ReplayFromTheBillMarket();
+    ASSERT_NE(opened, nullptr) << "the bill did not load into a replay tab";
+    CWndOrderBackPlay& replay = *opened;
+    ASSERT_GE(replay.Cards.size(), 2u);
+    // While a trade's bars load the strip takes no clicks; held, no card of
+    // its own comes while the user writes.
+    ASSERT_TRUE(WaitUntil([&] { return !replay.ChartManager.IsCacheLoading(); }, 120000));
+    if (!replay.Paused)
+        ClickPlay(replay);
+    const TradeDetail* first = replay.Cards[0]->Trades.front();
+    const TradeDetail* second = replay.Cards[1]->Trades.front();
+    const auto openNotesOf = [&](int card) {
+        for (const CardSlot& slot : replay.Slots)
+            if (slot.Index == card)
+                Click(&replay, slot.NoteIcon.CenterPoint());
+        return WaitUntil([&] {
+            CDlgBiaoZhu* notes = replay.NoteDialog.get();
+            return notes && notes->IsWindowVisible() && notes->GetTrade() == replay.Cards[card]->Trades.front();
+        });
+    };
+    ASSERT_TRUE(openNotesOf(0)) << "the first card's notes did not open";
+    CDlgBiaoZhu& notes = *replay.NoteDialog;
+    auto* editor = dynamic_cast<CWndBZEditor*>(notes.GetDlgItem(CDlgBiaoZhu::kEditorId));
+    ASSERT_NE(editor, nullptr);
+    const CString text = "写给第一张卡的批注";
+    ClickCenter(&editor->TextBox());
+    TypeText(&editor->TextBox(), QString::fromUtf16(u"写给第一张卡的批注"));
+
+    auto answer = AnswerEveryOffer();
+    Control("/_wqsim/forget-sessions");
+    Click(editor, editor->m_sendButton.CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return answer->offers == 1 && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the refused note did not offer the login; offers: " << answer->offers;
+    const auto typed = [&] {
+        CString shown;
+        editor->TextBox().GetWindowText(shown);
+        return shown;
+    };
+    EXPECT_EQ(typed(), text) << "the refused note left the editor";
+
+    ASSERT_TRUE(openNotesOf(1)) << "the second card's notes did not open";
+    EXPECT_EQ(typed(), text) << "the text left the editor with the card";
+
+    // Logged in from the user centre, whose account page is refused too.
+    answer->accept = true;
+    CWndUserPageMain* page = OpenAccountPage();
+    ASSERT_NE(page, nullptr) << "the account page listed no trades";
+    ChooseAccountByHand(*page, "进取二号");
+    ASSERT_TRUE(WaitUntil([&] { return answer->offers == 2 && !FindVisible<CDlgLogin>(); }, 90000))
+        << "the user centre did not offer the login; offers: " << answer->offers;
+    ASSERT_FALSE(Watch().LoginLapsed()) << "the login did not take";
+    const auto held = [&](const TradeDetail* trade) {
+        const std::vector<CString> texts = NoteTextsIn(Control("/_wqsim/state"), trade->Id);
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return held(first) + held(second) > 0; }, 60000))
+        << "the note was not saved after the login";
+    Settle();
+    EXPECT_EQ(held(first), 1) << "the note did not go to the trade it was saved for";
+    EXPECT_EQ(held(second), 0) << "the note went to the trade the notes window shows now";
+    EXPECT_TRUE(typed().IsEmpty()) << "the saved note stayed in the editor";
+    EXPECT_EQ(answer->offers, 2);
+}
+
+// The account logged in elsewhere: the service refuses the user centre's
+// requests with the other login's code (9999), as it refuses the
+// keep-alive. Neither the web page 个人资料 nor the account page takes that
+// for a lapsed login: no login is offered, the page says the service is
+// busy, and the connection watch's next check ends the program with the
+// other login's message.
+TEST_F(LapsedLoginRoadsScenario, RefusalsForALoginElsewhereOfferNoLoginAndTheWatchEndsTheProgram)
+{
+    LoginAsDemo();
+    CWndUserPageMain* page = OpenAccountPage();
+    ASSERT_NE(page, nullptr) << "the account page listed no trades";
+    auto* centre = dynamic_cast<CUserCenterView*>(page->GetParent());
+    ASSERT_NE(centre, nullptr);
+    auto answer = AnswerEveryOffer();
+    Control("/_wqsim/fault?session.elsewhere=1");
+
+    const unsigned probed = centre->SessionAnswers();
+    Click(centre, centre->m_menuButtons[0].CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] {
+        return centre->TabBar().GetTabCount() > 1 && centre->TabBar().GetTabCaption(1) == "提示" &&
+               centre->SessionAnswers() > probed;
+    }, 60000)) << "the web page was not refused, or the keep-alive was not asked about it";
+    CWndTabBar& tabs = centre->TabBar();
+    Click(&tabs, tabs.m_tabRects[0].CenterPoint());
+    ASSERT_TRUE(WaitUntil([&] { return centre->GetCurrentTab() == 0; }));
+    ChooseAccountByHand(*page, "进取二号");
+    ASSERT_TRUE(WaitUntil([&] { return !page->m_busy && page->m_refusal != Refusal::None; }, 60000))
+        << "the refused account was shown as one without trades";
+    EXPECT_EQ(page->m_refusal, Refusal::Busy) << "the login elsewhere was taken for a lapsed login";
+    // An offer would have been posted by now: what is posted after it comes after it.
+    bool passed = false;
+    RunSoon([&] { passed = true; });
+    ASSERT_TRUE(WaitUntil([&] { return passed; }));
+    EXPECT_EQ(answer->offers, 0) << "the login was offered for a login elsewhere";
+    EXPECT_FALSE(Watch().LoginLapsed());
+    EXPECT_FALSE(centre->WebTabsRefused());
+
+    CString told;
+    AnswerNextMessageBox(IDOK, &told, 120000);
+    Watch().m_lastSessionCheck = GetTickCount() - CConnectionWatch::kSessionCheckInterval;
+    ASSERT_TRUE(WaitUntil([&] { return ExitCount() > 0; }, 120000)) << "the program was not ended";
+    EXPECT_EQ(told, "您的账号已在其他地方登录，您将被迫下线");
+    EXPECT_EQ(answer->offers, 0);
 }
 
 }  // namespace

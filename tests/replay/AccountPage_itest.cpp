@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "common/ZolvaHttpClient.h"
 #include "include/ILoginRenewal.h"
@@ -139,7 +140,8 @@ TEST_F(AccountPageWeb, AnAccountRefusedForTheLapsedLoginOffersTheLoginAndComesBa
 
 // The album choice and the album deletion refused for the lapsed login
 // offer the login: the choice is told as a refused load is, the deletion
-// says no failure and is not made again by itself.
+// says no failure and is not made again by itself. Logged in again, the page
+// asks again and shows the chosen album's trades, those wqsim keeps in it.
 TEST_F(AccountPageWeb, AlbumsRefusedForTheLapsedLoginOfferTheLogin)
 {
     CountingRenewal renewal;
@@ -162,6 +164,23 @@ TEST_F(AccountPageWeb, AlbumsRefusedForTheLapsedLoginOfferTheLogin)
     EXPECT_EQ(renewal.offers.load(), 2);
     ASSERT_EQ(fakes.boxes.messages.size(), 1u) << "the deletion was told as a failure";
     EXPECT_EQ(std::get<0>(fakes.boxes.messages[0]), "您确实要删除该专辑吗?");
+
+    ASSERT_TRUE(Get("/kvo/data/sysLogin!login.action?type=1&account=demo&password=demo", &reply));
+    ++renewal.logins;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return page->m_refusal == Refusal::None && !page->m_busy; }, 15000))
+        << "the page did not ask again once logged in";
+    ASSERT_TRUE(AccountPageSettled(*page));
+    EXPECT_EQ(page->m_albumId, album) << "the album chosen while the login lapsed is not chosen (全部记录)";
+    Json::Value detail;
+    ASSERT_TRUE(Get("/kvo/data/xAlbum!listAlbumDetail.action?albumid=" + album.ToStdString(), &detail));
+    std::set<std::int64_t> kept;
+    for (const Json::Value& entry : detail["data"])
+        if (page->m_trades.count(entry["contractid"].asInt64()))
+            kept.insert(entry["contractid"].asInt64());
+    ASSERT_FALSE(kept.empty()) << "the album needs trades of the account";
+    ASSERT_LT(kept.size(), page->m_trades.size()) << "the album needs fewer trades than the account";
+    EXPECT_EQ(std::set<std::int64_t>(page->m_list.Rows.begin(), page->m_list.Rows.end()), kept);
+    EXPECT_EQ(renewal.offers.load(), 2);
 }
 
 TEST_F(AccountPageWeb, ShowsTheServicesAccountTradesAndFigures)

@@ -253,20 +253,41 @@ TEST_F(OrderMarket, BadRepliesShowTheFailureAndKeepThePreviousBill)
 }
 
 // A bill refused because the service forgot the login: no failure box, the
-// login is offered; once the user logged in again the bill is asked for
-// again, without another click, and plays.
+// login is offered. The user declines: the bill is not asked for again, and
+// the login not offered again, however long the page waits. Once the user
+// logged in again the bill is asked for again, without another click, and
+// plays.
 TEST_F(OrderMarket, ABillRefusedForTheLapsedLoginOffersTheLoginAndLoadsOnceLoggedIn)
 {
     CountingRenewal renewal;
     fakes.centre.webSession = [](bool) { return DC_SESSION_NO_ANSWER; };
     SetReply(R"({"status":0,"code":"1001","msg":"not logged in"})");
     ASSERT_TRUE(Play("wqprotocol://playorder?id=42"));
-    fakes.centre.webSession = nullptr;
     EXPECT_TRUE(fakes.boxes.messages.empty()) << "the refusal was told as a failed bill";
     EXPECT_EQ(renewal.offers.load(), 1) << "the lapsed login was not offered";
+    const auto billRequests = [&] {
+        int count = 0;
+        for (const auto& r : Server().requests())
+            count += r.path == "/kvo/data/xbill!replay.action";
+        return count;
+    };
+    ASSERT_EQ(billRequests(), 1);
+
+    // Declined; the page looks for a new login every half second: several
+    // looks pass.
+    ++renewal.answers;
+    const unsigned looked = renewal.loginQueries;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return renewal.loginQueries >= looked + 4; }, 30000))
+        << "the page does not wait for the login";
+    uitest::Pump();
+    EXPECT_EQ(billRequests(), 1) << "the refused bill was asked for again without a login";
+    EXPECT_EQ(renewal.offers.load(), 1) << "the declined login was offered again";
+    EXPECT_FALSE(view.m_bLoading);
+    fakes.centre.webSession = nullptr;
 
     SetReply(BillReply(kGoodBill));
     ++renewal.logins;
+    ++renewal.answers;
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
     ASSERT_TRUE(uitest::PumpUntil([&] { return !view.m_bLoading && manager.GetTradeList().size() == 2; }, 10000))
         << "the bill was not asked for again once logged in";
@@ -408,6 +429,32 @@ TEST_F(OrderMarket, ABillBeginsOnlyWhereItsReplayIsSeen)
     view.OnPageShow();
     EXPECT_TRUE(begun()) << "the bill did not begin when its page showed again";
     EXPECT_EQ(replay->WindowStart, replay->Cards.front()->Trades.front()->Time - 15);
+
+    // Once its play began in sight, the bill stays where it was each time it
+    // is shown again, by its page and by its tab: paused, without its title
+    // card.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return replay->TimeShown && replay->TitleState == 0; }, 30000))
+        << "the bill did not play";
+    for (const bool byTab : {false, true, false}) {
+        SCOPED_TRACE(byTab ? "its tab shown again" : "its page shown again");
+        if (byTab)
+            view.SelectTab(0);
+        else
+            view.OnPageHide();
+        uitest::Pump();
+        const std::int64_t time = replay->Time;
+        const int current = replay->Current;
+        if (byTab)
+            view.SelectTab(1);
+        else
+            view.OnPageShow();
+        uitest::Pump();
+        EXPECT_EQ(replay->TitleState, 0) << "the bill started again from its title card";
+        EXPECT_TRUE(replay->TimeShown);
+        EXPECT_TRUE(replay->Paused);
+        EXPECT_EQ(replay->Current, current);
+        EXPECT_EQ(replay->Time, time);
+    }
 
     view.OnTabClose(1);
     EXPECT_TRUE(KLineCache::WaitForWorkers(60000));

@@ -78,10 +78,19 @@ public:
     ~CountingRenewal() { InstalledService<ILoginRenewal>::Install(nullptr); }
     bool LoginLapsed() override { return false; }
     void OfferLogin() override { ++offers; }
-    unsigned Logins() override { return logins; }
+    unsigned Answers() override { return answers; }
+    unsigned Logins() override
+    {
+        ++loginQueries;
+        return logins;
+    }
     unsigned WebLogins() override { return logins; }
     std::atomic<int> offers{0};
+    // The user's answers to the offers (a login counts in logins too).
+    std::atomic<unsigned> answers{0};
     std::atomic<unsigned> logins{0};
+    // How often a window asked whether the user logged in again.
+    std::atomic<unsigned> loginQueries{0};
 };
 
 class FakeWebBaseUrl : public IWebBaseUrl {

@@ -126,6 +126,15 @@ TEST_F(WqsimWeb, KeepAliveAndLoggedInElsewhere) {
     const simtest::HttpReply kicked = Get("/kvo/data/xuser!hello.action?device=pc", cookie);
     EXPECT_EQ(ParseJson(kicked.body)["status"].asInt(), 0);
     EXPECT_NE(kicked.body.find("9999"), std::string::npos);
+    // The user's own requests are refused alike, those of the user centre's
+    // pages and of its account page.
+    for (const char* path : {"/kvo/data/xuser!queryLogin.action", "/kvo/data/xuser!view.action"}) {
+        const simtest::HttpReply refused = Get(path, cookie);
+        EXPECT_EQ(ParseJson(refused.body)["status"].asInt(), 0) << path;
+        EXPECT_EQ(ParseJson(refused.body)["code"].asString(), "9999") << path;
+    }
+    // Requests without a session are refused as before, without the code.
+    EXPECT_EQ(Get("/kvo/data/xuser!view.action").body.find("9999"), std::string::npos);
 }
 
 TEST_F(WqsimWeb, ForgottenSessionsRefuseTheirCookiesAndTokensUntilTheNextLogin) {
