@@ -523,9 +523,10 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     DC_Quote snapshot;
     bool fromSnapshot = false;
     // From its close until the trading day turns, today is read from the
-    // files that hold it whole: the server's answer of the day is its last
-    // quote alone by then, which would make one bar of the day's volume.
-    const bool closed = today && IsLive() && IsClosedToday(*r.Contract.Breed, day, m_host->ServerTime());
+    // files that hold it whole (live, and in a replay of it up to the clock):
+    // the server's answer of the day is its last quote alone by then, which
+    // would make one bar of the day's volume.
+    const bool closed = today && IsClosedToday(*r.Contract.Breed, day, m_host->ServerTime());
     // A reload after missed quotes takes today from the day's quotes it asked
     // for anew: the snapshot may still be the one from before the outage.
     if (r.Kind == kDayBars && today && IsLive() && !r.Refill && m_host->ReadSnapshot(r.Contract, &snapshot) &&

@@ -195,6 +195,7 @@ class HisDataTaskTickListTest : public HisDataTaskTest, public ::testing::WithPa
 struct ClosedToday {
     const char* name;
     bool reload;
+    bool replay;            // asked in a replay of today whose clock passed the close
     bool fileTakesTheDay;   // the minute file read after the close holds the day
     const char* tickFile;   // the day's tick file: "ticks", "empty" or "none" (404)
     std::vector<std::pair<int, int>> minutes;  // today's bars expected: minute of 14:xx, volume
@@ -629,6 +630,8 @@ TEST_P(HisDataTaskClosedTodayTest, TodayAfterTheCloseIsTheFilesDayNeverItsLastQu
     data->ForgetDayQuotes();
     host.now = dataHost.now = At(2018, 9, 3, 15, 5);
     const std::size_t asked = dataHost.DayRequestCount();
+    if (c.replay)
+        task->SetReplayClock(At(2018, 9, 3, 15, 0, 30));
     if (c.reload) {
         data->RequestDayQuotes(contract);
         task->QueueRefill(contract, 3, 1, 30);
@@ -654,12 +657,13 @@ TEST_P(HisDataTaskClosedTodayTest, TodayAfterTheCloseIsTheFilesDayNeverItsLastQu
 INSTANTIATE_TEST_SUITE_P(
     AfterTheClose, HisDataTaskClosedTodayTest,
     ::testing::Values(
-        ClosedToday{"FirstLoadMinuteFileReadAgain", false, true, "none", {{57, 5}, {58, 5}, {59, 5}}},
-        ClosedToday{"ReloadMinuteFileReadAgain", true, true, "none", {{57, 5}, {58, 5}, {59, 5}}},
-        ClosedToday{"FirstLoadFromTheTickFile", false, false, "ticks", {{57, 10}, {58, 15}, {59, 975}}},
-        ClosedToday{"ReloadFromTheTickFile", true, false, "ticks", {{57, 10}, {58, 15}, {59, 975}}},
-        ClosedToday{"EmptyTickFile", true, false, "empty", {}},
-        ClosedToday{"NoTickFile", false, false, "none", {}}),
+        ClosedToday{"FirstLoadMinuteFileReadAgain", false, false, true, "none", {{57, 5}, {58, 5}, {59, 5}}},
+        ClosedToday{"ReloadMinuteFileReadAgain", true, false, true, "none", {{57, 5}, {58, 5}, {59, 5}}},
+        ClosedToday{"FirstLoadFromTheTickFile", false, false, false, "ticks", {{57, 10}, {58, 15}, {59, 975}}},
+        ClosedToday{"ReloadFromTheTickFile", true, false, false, "ticks", {{57, 10}, {58, 15}, {59, 975}}},
+        ClosedToday{"ReplayFromTheTickFile", false, true, false, "ticks", {{57, 10}, {58, 15}, {59, 975}}},
+        ClosedToday{"EmptyTickFile", true, false, false, "empty", {}},
+        ClosedToday{"NoTickFile", false, false, false, "none", {}}),
     [](const ::testing::TestParamInfo<ClosedToday>& info) { return std::string(info.param.name); });
 
 // A day that traded and closed is not taken from a tick file that holds
