@@ -51,7 +51,12 @@ CHisDownloader::StartResult CHisDownloader::Start()
             return StartResult::KitFailed;
         m_httpStarted = true;
     }
-    if (!Authorize())
+    bool authorized;
+    {
+        CScopeLock lock(m_lock);
+        authorized = AuthorizeLocked(true);
+    }
+    if (!authorized)
         return StartResult::AuthorizeFailed;
     for (int i = 0; i < kWorkerCount; ++i) {
         if (auto worker = StartThread([this] { WorkerLoop(); }))
@@ -98,8 +103,23 @@ bool CHisDownloader::CredentialsFresh() const
 bool CHisDownloader::Authorize()
 {
     CScopeLock lock(m_lock);
+    return AuthorizeLocked(false);
+}
+
+void CHisDownloader::LoginRenewed()
+{
+    CScopeLock lock(m_lock);
+    m_authFailures = 0;
+}
+
+bool CHisDownloader::AuthorizeLocked(bool force)
+{
     if (CredentialsFresh())
         return true;
+    if (!force && m_authFailures > 0 &&
+        GetTickCount() - m_authFailedTick <
+            std::min<DWORD>(kAuthorizeRetryFirstMs << std::min(m_authFailures - 1, 5), kAuthorizeRetryMaxMs))
+        return false;
     CloudCredentials fresh;
     if (m_stop || !m_source || !m_source->FetchCloudCredentials(CloudGrant::History, &fresh) || fresh.IsEmpty()) {
         // An empty or unreadable reply is logged as it came (secrets masked);
@@ -107,9 +127,12 @@ bool CHisDownloader::Authorize()
         if (fresh.Unread)
             WriteLog("OSS授权失败:" + fresh.UnreadReply);
         m_refused = fresh.Refused;
+        ++m_authFailures;
+        m_authFailedTick = GetTickCount();
         return false;
     }
     m_refused = false;
+    m_authFailures = 0;
     Sleep(100);
     m_credentials = fresh;
     m_authTick = GetTickCount();
@@ -136,6 +159,10 @@ int CHisDownloader::Download(const char* bucket, const CString& object, std::vec
 {
     const DWORD first = GetTickCount();
     bool renewed = false;
+    // Credentials the store rejected (or none yet) are not tried on it again
+    // until new ones came.
+    if (!Authorize())
+        return 0;
     for (;;) {
         const CloudCredentials credentials = CurrentCredentials();
         const ObjectStoreResult result = m_store->GetObject(bucket, object, credentials, out);
@@ -146,11 +173,12 @@ int CHisDownloader::Download(const char* bucket, const CString& object, std::vec
         WriteLog(line);
         if (result.Status == 404 || m_stop)
             return result.Status;
-        if (result.CredentialsRejected() && !renewed) {
-            renewed = true;
+        if (result.CredentialsRejected()) {
             ForgetCredentials(credentials.AccessKeyId);
-            if (Authorize())
-                continue;
+            if (renewed || !Authorize())
+                return result.Status;
+            renewed = true;
+            continue;
         }
         if (GetTickCount() - first >= kRetryWindowMs)
             return result.Status;

@@ -73,13 +73,25 @@ public:
     bool IsStarted() const { return m_started.load(); }
 
     // Valid credentials: reused while young and not about to expire, else
-    // fetched anew. Holds the lock during the web request.
+    // fetched anew. Holds the lock during the web request. After a fetch
+    // that failed (the login lapsed, the service refused or did not answer)
+    // the service is not asked again until a pause has passed, which starts
+    // at kAuthorizeRetryFirstMs and doubles with every failure in a row up to
+    // kAuthorizeRetryMaxMs: every load of every chart asks for credentials,
+    // and meanwhile they all answer "failed" at once.
     bool Authorize();
+    // A new login of the program: the credentials are asked for at the next
+    // need, whatever pause the failures before it set.
+    void LoginRenewed();
+    static constexpr DWORD kAuthorizeRetryFirstMs = 2000;
+    static constexpr DWORD kAuthorizeRetryMaxMs = 60000;
     // The last authorisation was refused by the service in order (not left
     // without an answer): no history comes until the user logs in again.
     bool AccessRefused() const { return m_refused.load(); }
     // Gets an object into out; 404 ends at once, other failures are tried
-    // again for about a second, credentials the store rejects are renewed.
+    // again for about a second, credentials the store rejects are renewed
+    // once (a store that rejects them while none can be had is not asked
+    // again). Without valid credentials the store is not asked: 0.
     bool DownloadObject(const char* bucket, const CString& object, std::vector<unsigned char>* out);
     // A configuration object inflated to text; empty when missing or broken.
     CString DownloadText(const CString& object);
@@ -116,6 +128,9 @@ private:
 
     int Download(const char* bucket, const CString& object, std::vector<unsigned char>* out);
     CloudCredentials CurrentCredentials();
+    // Authorize, under the lock; force asks the service even while the pause
+    // after a failure runs (an explicit start).
+    bool AuthorizeLocked(bool force);
     void ForgetCredentials(const CString& accessKeyId);
     bool CredentialsFresh() const;
     // The state of an object (ObjectStates): being fetched or queued, failed,
@@ -144,6 +159,9 @@ private:
     DWORD m_authTick = 0;
     bool m_authorized = false;
     std::atomic<bool> m_refused{false};
+    // Failed credential fetches in a row, and when the last one failed.
+    int m_authFailures = 0;
+    DWORD m_authFailedTick = 0;
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_started{false};

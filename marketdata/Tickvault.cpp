@@ -178,7 +178,11 @@ int CTickvault::CheckWebSession(bool keepAlive)
 {
     DC_LoginInfo user;
     GetUserInfo(&user);
-    return m_web.CheckWebSession(keepAlive, user.Token);
+    const int answer = m_web.CheckWebSession(keepAlive, user.Token);
+    // A login by token opened a new session.
+    if (!keepAlive && answer == DC_SESSION_OK)
+        NoteLoginRenewed();
+    return answer;
 }
 
 void CTickvault::RequestSmsCode(std::string mobile)

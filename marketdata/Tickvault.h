@@ -162,6 +162,8 @@ public:
 
 private:
     static void RunLinkRenewalHook();
+    // The web login was made anew (a login, a login by token).
+    static void NoteLoginRenewed();
     void LoginThread();
     void InitThread();
     void StartInitThread();

@@ -87,6 +87,9 @@ bool CTickvault::ReadLoginReply(const CString& reply)
     GetUserInfo(&user);
     CString error;
     bool ok = m_web.ReadLoginReply(reply, user, error);
+    // A new login: the history's credentials are asked for again at once.
+    if (ok)
+        NoteLoginRenewed();
     std::lock_guard<std::mutex> guard(m_userLock);
     if (ok)
         m_user = std::move(user);
@@ -95,6 +98,12 @@ bool CTickvault::ReadLoginReply(const CString& reply)
     return ok;
 }
 
+
+void CTickvault::NoteLoginRenewed()
+{
+    if (CHisDownloader* downloader = CHisDataCenter::Instance()->Downloader())
+        downloader->LoginRenewed();
+}
 
 void CTickvault::JoinLoginThreads(DWORD waitMs)
 {

@@ -3,6 +3,8 @@
 // and stopping the workers.
 #include "marketdata/HisDownloader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -314,6 +316,58 @@ TEST_F(HisDownloaderTest, CredentialsTheStoreRejectsAreRenewed)
     std::vector<DC_KData> bars;
     EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
     EXPECT_EQ(credentials.Fetches(CloudGrant::History), 2);
+    EXPECT_EQ(store->keyIdsSeen.back(), "STS.key2");
+}
+
+// The login lapsed while the program ran (the web service came back without
+// it): the store rejects the credentials held and the service refuses new
+// ones. From the first refusal on, the charts' loads meanwhile ask the store
+// for no object twice and the service not at all until a pause has passed,
+// which doubles while the refusals go on; a new login asks again at once.
+TEST_F(HisDownloaderTest, AfterARefusedRenewalTheStoreAndTheServiceAreLeftAlone)
+{
+    struct FrozenTicks {
+        FrozenTicks() { SetTickCountSource([this] { return tick.load(); }); }
+        ~FrozenTicks() { ResetTickCountSource(); }
+        std::atomic<DWORD> tick{1000000};
+    } ticks;
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    store->rejectedKeys = {"STS.key1"};
+    credentials.answer = false;
+    std::vector<DC_KData> bars;
+    auto loadAll = [&] {
+        int answer = downloader->LoadBars(CHisDownloader::kDayBars, &contract, 20180903, &bars);
+        for (int date : {20180810, 20180903, 20180710})
+            answer = std::max(answer, downloader->LoadBars(CHisDownloader::kMinuteBars, &contract, date, &bars));
+        return answer;
+    };
+    EXPECT_EQ(loadAll(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return downloader->PendingJobs() == 0; }, 20000)) << "the downloads never ended";
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(loadAll(), -1);
+    EXPECT_EQ(credentials.Fetches(CloudGrant::History), 2);
+    for (const char* object : {kDayObject, kAugustObject, kSeptemberObject, "dig/SHFE/cu/201807/SHFE_cu_09.1m"})
+        EXPECT_LE(store->Gets(object), 1) << object;
+    const int gets = store->AllGets();
+
+    struct Pause {
+        DWORD ms;
+        int fetches;
+    } pauses[] = {{CHisDownloader::kAuthorizeRetryFirstMs - 1, 2}, {1, 3},
+                  {2 * CHisDownloader::kAuthorizeRetryFirstMs - 1, 3}, {1, 4},
+                  {4 * CHisDownloader::kAuthorizeRetryFirstMs - 1, 4}, {1, 5}};
+    for (const Pause& p : pauses) {
+        ticks.tick += p.ms;
+        EXPECT_EQ(loadAll(), -1);
+        EXPECT_EQ(credentials.Fetches(CloudGrant::History), p.fetches) << "after another " << p.ms << " ms";
+    }
+    EXPECT_EQ(store->AllGets(), gets) << "the store was asked while no credentials could be had";
+
+    downloader->LoginRenewed();
+    credentials.answer = true;
+    EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+    EXPECT_EQ(credentials.Fetches(CloudGrant::History), 6);
+    EXPECT_EQ(bars.size(), 2u);
     EXPECT_EQ(store->keyIdsSeen.back(), "STS.key2");
 }
 
