@@ -319,4 +319,63 @@ TEST_F(ReplayDrawingsScenario, ALineDrawnIntoAPausedReplaysRoomToComeStaysShown)
     EXPECT_GT(PixelsOf(chart.Chart(), kLineColour), 50) << "the live chart draws the line";
 }
 
+// A segment dragged on the live daily chart from a bar weeks back to three
+// slots right of today's bar: drawn with every day up to today in sight, it
+// tells where the price went. A market replay of Friday, paused, shows the
+// days up to Friday, the segment's first bar among them: the segment is not
+// drawn. After the replay stops the live chart draws it again.
+TEST_F(ReplayDrawingsScenario, ALiveLineIntoTheRoomToComeIsNotShownInAReplayOfAnEarlierDay)
+{
+    CChartContainer& pane = *LoginToTheQuoteList(3);
+    ASSERT_TRUE(OpenFirstRowAsChartOf(pane, 5, 1, 40));
+    CCChartCtrl& chart = pane.ChartView->KLineChart;
+    Settle();
+    const std::int64_t monday = CTime(2026, 12, 14, 0, 0, 0).GetTime();
+    ASSERT_GE(chart.HeldBars().back().Time, monday) << "the live chart ends on today's bar";
+    IChartBrowser* browser = chart.Chart();
+    const int count = browser->GetBarCount();
+    browser->SetVisibleRange(count - 40, count + 4);
+    browser->Paint();
+    RoomToComeLine drawn;
+    ASSERT_NO_FATAL_FAILURE(DrawIntoTheRoomToCome(browser, 25, 40, [&] { browser->DoCommand(5); }, &drawn));
+    const ShapeInfo line = drawn.line;
+    ASSERT_LT(line.Points[0].Time, CTime(2026, 12, 11, 0, 0, 0).GetTime()) << "the line starts before Friday";
+    // The view over the line's first bar and the last bar the chart holds.
+    auto viewTheLine = [&] {
+        const std::vector<DC_KData> held = chart.HeldBars();
+        int a = 0;
+        while (a + 1 < static_cast<int>(held.size()) && static_cast<int>(held[a].Time) < line.Points[0].Time)
+            ++a;
+        chart.Chart()->SetVisibleRange(std::max(0, a - 10), static_cast<int>(held.size()) + 4);
+        chart.Chart()->Paint();
+        return static_cast<int>(held[a].Time) == line.Points[0].Time;
+    };
+
+    CDlgTimeCenter* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayReplayAt60XFor(2026, 12, 11, 300, &bar));
+    Click(bar, bar->m_buttons[CDlgTimeCenter::CmdPause]->m_rect.CenterPoint());
+    ASSERT_EQ(bar->m_state, CDlgTimeCenter::Paused);
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<DC_KData> held = chart.HeldBars();
+        return held.size() > 40 && held.back().Time < monday && !chart.Loading() &&
+               chart.Chart()->GetBarCount() == static_cast<int>(held.size()) &&
+               chart.Chart()->GetShapes(nullptr, 0) == 1;
+    }, 60000)) << "the chart never showed the replay with the line kept";
+    Settle();
+    ASSERT_TRUE(viewTheLine()) << "the line's first bar is among the days replayed";
+    Screenshot("ReplayDrawingsScenario.LiveLineInAReplay");
+    EXPECT_EQ(PixelsOf(chart.Chart(), kLineColour), 0) << "the replay of Friday draws the line drawn today";
+
+    ASSERT_NO_FATAL_FAILURE(StopReplayWithTheMarketAt(bar, "2026-12-14+14:53:10"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<DC_KData> held = chart.HeldBars();
+        return !held.empty() && held.back().Time >= monday && !chart.Loading() &&
+               chart.Chart()->GetBarCount() == static_cast<int>(held.size()) &&
+               chart.Chart()->GetShapes(nullptr, 0) == 1;
+    }, 60000)) << "the live chart never came back with the line";
+    Settle();
+    viewTheLine();
+    EXPECT_GT(PixelsOf(chart.Chart(), kLineColour), 50) << "the live chart draws the line";
+}
+
 }  // namespace

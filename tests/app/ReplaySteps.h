@@ -40,17 +40,23 @@ protected:
     template <class Pane>
     bool OpenFirstRowAsOneMinuteChart(Pane& pane, int moreThan)
     {
+        return OpenFirstRowAsChartOf(pane, 3, 1, moreThan);
+    }
+    // The same with the period of that kind and count.
+    template <class Pane>
+    bool OpenFirstRowAsChartOf(Pane& pane, int kind, int count, int moreThan)
+    {
         CQuoteGridCtrl& table = pane.GridView->Table;
         const int height = GetGridStyle().RowHeight;
         QTest::mouseDClick(uitest::WidgetOf(&table), Qt::LeftButton, {},
                            QPoint(60, (0 - table.TopRow + 1) * height + height / 2));
         if (!WaitUntil([&] { return pane.ViewKind == 1 && pane.ChartView; }))
             return false;
-        const int oneMinute[2] = {3, 1};
-        pane.ChartView->SetPeriod(oneMinute, false);
+        const int period[2] = {kind, count};
+        pane.ChartView->SetPeriod(period, false);
         auto& chart = pane.ChartView->KLineChart;
         return WaitUntil([&] {
-            return chart.PeriodKind() == 3 && chart.HeldBarCount() > moreThan && !chart.Loading() &&
+            return chart.PeriodKind() == kind && chart.HeldBarCount() > moreThan && !chart.Loading() &&
                    chart.Chart()->GetBarCount() == chart.HeldBarCount();
         }, 60000);
     }
