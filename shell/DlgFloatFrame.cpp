@@ -4,9 +4,11 @@
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenChanges.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "replay/DlgTimeCenter.h"
 #include "widgets/ShellMessages.h"
+#include "widgets/WorkAreaFit.h"
 #include "shell/WorkspaceResources.h"
 
 #include <algorithm>
@@ -67,6 +69,10 @@ LRESULT CDlgFloatFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         PostMessage(UM_FLOAT_FRAME_CLOSE);
         return 0;
     }
+    if (message == WM_DISPLAYCHANGE || (message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA)) {
+        KeepInsideWorkArea();
+        return 0;
+    }
     if (message == UM_FLOAT_FRAME_CLOSE) {
         if (GetSafeHwnd())
             DestroyWindow();
@@ -74,6 +80,19 @@ LRESULT CDlgFloatFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgFloatFrame::KeepInsideWorkArea()
+{
+    // A maximised frame already stops at the work area, where the window
+    // manager keeps it; moving it would undo the maximised state.
+    if (!GetSafeHwnd() || IsZoomed())
+        return;
+    CRect rc;
+    GetWindowRect(&rc);
+    const CRect inside = InsideWorkArea(rc, rc.CenterPoint());
+    if (inside != rc)
+        MoveWindow(&inside);
 }
 
 void CDlgFloatFrame::OnDestroy()

@@ -4,7 +4,6 @@
 #include "platform/ui/Stacking.h"
 #include "platform/ui/UiApp.h"
 #include "widgets/WndSpliterTemplate.h"
-#include "widgets/WorkAreaFit.h"
 
 namespace {
 // A frame let go low is cut at the work area's bottom, its strip staying
@@ -139,34 +138,13 @@ void CMultiSelWndTabBar::OnFrameMove(bool released)
     m_bCarrying = false;
     m_coveredAtStart.clear();
     if (!target) {
-        KeepFrameInWorkArea(cursor);
+        // Only a floating frame is cut: the main window keeps its size.
+        KeepFrameInWorkArea(cursor, HandsOverItsTabs() ? kLowestCutFrame : 0);
         return;
     }
     MoveTabsTo(target);
     SetDropMode(target, false);
     DropTarget() = nullptr;
-}
-
-void CMultiSelWndTabBar::KeepFrameInWorkArea(CPoint cursor)
-{
-    // The frame went with the hand, wherever it went; let go, it lies
-    // inside the work area, its strip and its workspaces' marks on the
-    // screen.
-    CWnd* frame = GetFrame();
-    if (!m_bMoveStarted || !frame || frame->IsZoomed())
-        return;
-    // Where the hand took it, as the last move asked: the window system may
-    // not have told the program of the moves still on their way.
-    CRect rc;
-    frame->GetWindowRect(&rc);
-    const CRect asked(CPoint(cursor.x - m_ptGrab.x, cursor.y - m_ptGrab.y), rc.Size());
-    const CRect inside = InsideWorkAreaKeepingTop(asked, cursor, kLowestCutFrame);
-    if (inside == asked && inside == rc)
-        return;
-    frame->MoveWindow(&inside);
-    // What goes with the frame (the tabs on its workspaces' edges) follows
-    // it now, as after every move of the frame.
-    frame->SendMessage(WM_MOVE, 0, MAKELPARAM(inside.left, inside.top));
 }
 
 void CMultiSelWndTabBar::MoveTabsTo(CMultiSelWndTabBar* target)

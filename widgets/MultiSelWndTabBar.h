@@ -39,7 +39,4 @@ private:
     // the carry began: none takes the frame until the pointer has left it.
     std::set<CMultiSelWndTabBar*> m_coveredAtStart;
     bool m_bCarrying = false;
-    // A frame the bar moved, let go where no bar takes it, goes inside the
-    // work area of the screen under the cursor.
-    void KeepFrameInWorkArea(CPoint cursor);
 };

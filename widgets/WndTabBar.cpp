@@ -9,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "widgets/DlgInput.h"
 #include "widgets/DlgSelLayout.h"
+#include "widgets/WorkAreaFit.h"
 
 #include <algorithm>
 
@@ -617,6 +618,34 @@ void CWndTabBar::OnKillFocus(CWnd* newWnd)
     m_bMoveStarted = false;
 }
 
-void CWndTabBar::OnFrameMove(bool)
+void CWndTabBar::OnFrameMove(bool released)
 {
+    if (!released)
+        return;
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    KeepFrameInWorkArea(cursor, 0);
+}
+
+void CWndTabBar::KeepFrameInWorkArea(CPoint cursor, int lowestCut)
+{
+    // The frame went with the hand, wherever it went; let go, it lies
+    // inside the work area, its strip and its workspaces' marks on the
+    // screen.
+    CWnd* frame = GetFrame();
+    if (!m_bMoveStarted || !frame || frame->IsZoomed())
+        return;
+    // Where the hand took it, as the last move asked: the window system may
+    // not have told the program of the moves still on their way.
+    CRect rc;
+    frame->GetWindowRect(&rc);
+    const CRect asked(CPoint(cursor.x - m_ptGrab.x, cursor.y - m_ptGrab.y), rc.Size());
+    const CRect inside =
+        lowestCut > 0 ? InsideWorkAreaKeepingTop(asked, cursor, lowestCut) : InsideWorkArea(asked, cursor);
+    if (inside == asked && inside == rc)
+        return;
+    frame->MoveWindow(&inside);
+    // What goes with the frame (the tabs on its workspaces' edges) follows
+    // it now, as after every move of the frame.
+    frame->SendMessage(WM_MOVE, 0, MAKELPARAM(inside.left, inside.top));
 }

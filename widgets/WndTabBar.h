@@ -62,8 +62,15 @@ public:
     int TabWidth(int clientWidth) const;
 
 protected:
-    // Runs while the frame moves and once more on release.
+    // Runs while the frame moves and once more on release; on release the
+    // frame is kept inside the work area.
     virtual void OnFrameMove(bool released);
+    // A frame the bar carried, let go, lies inside the work area of the
+    // screen under the cursor with its size (cut only where it is larger
+    // than the work area). With lowestCut above 0 a frame let go low is cut
+    // at the work area's bottom instead, its strip staying where the hand
+    // left it, down to that height; lower still, it moves up.
+    void KeepFrameInWorkArea(CPoint cursor, int lowestCut);
     virtual void Draw(CDC* dc);
     // The layout button's picker; rows and columns go to the listener.
     virtual void RunLayoutPicker();

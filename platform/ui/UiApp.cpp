@@ -5,6 +5,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/ModalCapture.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/ScreenChanges.h"
 #include "platform/ui/ToolkitTextGaps.h"
 #include "platform/ui/Wnd.h"
 
@@ -73,6 +74,7 @@ void UiInitialize(int& argc, char** argv)
     }
     InstallToolkitTranslation();
     EnsureDispatcher();
+    WatchScreenChanges();
     static bool connected = false;
     if (!connected) {
         connected = true;

@@ -8,6 +8,9 @@
 // - A frame dragged back onto the main strip leaves the page showing the
 //   workspace its strip marks.
 // - The main window's expand tab never shows above a floating frame.
+// - The main window carried by its strip keeps its size inside the work
+//   area; a frame torn off a main window taller than the work area, and the
+//   frames when the work area gets smaller, lie inside it.
 // - A floating frame's minimise mark minimises that frame alone.
 // - A window minimised, by its mark or by the window manager, takes its
 //   expand tab along, and brought back from outside it stays up with it; the
@@ -18,6 +21,7 @@
 #include "tests/marketdata/TickShift.h"
 
 #include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/WndChartContainer.h"
 #include "shell/ConnectionWatch.h"
@@ -417,9 +421,11 @@ TEST_F(DetachedWorkspaceScenario, FramesLetGoLowKeepTheirStripsWhereTheHandLeftT
     Screenshot("DetachedWorkspaceScenario.TwoFramesLetGoLow");
 }
 
-// Two frames lie one exactly on the other (as a stored layout may put them):
-// a click on the upper one's strip, and a carry of it by a few steps, merge
-// nothing into the frame whose strip lies hidden under it.
+// Two frames lie one exactly on the other (as a stored layout may put them),
+// both above the main window, so that under the upper one's strip the
+// program's topmost other window is the lower frame: a click on the upper
+// one's strip, and a carry of it by a few steps, merge nothing into the
+// frame whose strip lies hidden under it.
 TEST_F(DetachedWorkspaceScenario, AFrameCarriedOffAnotherItHidMergesNothingIntoIt)
 {
     AddWorkspace();
@@ -430,11 +436,18 @@ TEST_F(DetachedWorkspaceScenario, AFrameCarriedOffAnotherItHidMergesNothingIntoI
     ASSERT_NE(upper, nullptr);
     ASSERT_EQ(FloatFrameSet().size(), 2u);
     upper->MoveWindow(ScreenRect(lower));
-    ASSERT_TRUE(xdesk::Activate(xdesk::NativeOf(upper)));
+    // The click on the main strip's add button brought the main window over
+    // the lower frame; the user brings the lower frame up, then the upper.
+    const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
+    const xdesk::XWindow lowerNative = xdesk::NativeOf(lower), upperNative = xdesk::NativeOf(upper);
+    ASSERT_TRUE(xdesk::Activate(lowerNative));
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::IsAbove(lowerNative, main); })) << "the lower frame did not come up";
+    ASSERT_TRUE(xdesk::Activate(upperNative));
     ASSERT_TRUE(WaitUntil([&] {
-        return OnServer(upper) == OnServer(lower) && xdesk::IsAbove(xdesk::NativeOf(upper), xdesk::NativeOf(lower)) &&
-               xdesk::ActiveWindow() == xdesk::NativeOf(upper);
-    })) << "the frame at " << Text(OnServer(upper)) << " does not lie on the one at " << Text(OnServer(lower));
+        return OnServer(upper) == OnServer(lower) && xdesk::IsAbove(upperNative, lowerNative) &&
+               xdesk::IsAbove(lowerNative, main) && xdesk::ActiveWindow() == upperNative;
+    })) << "the frame at " << Text(OnServer(upper)) << " does not lie on the one at " << Text(OnServer(lower))
+        << ", both above the main window";
 
     // The frame is read only while it is there: a merge closes it.
     const CPoint grip = Grip(*upper);
@@ -485,6 +498,147 @@ TEST_F(DetachedWorkspaceScenario, TheMainWindowCarriedOntoAFramesStripKeepsItsPa
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->IsWindowVisible()) << "the main page shows no workspace";
     Screenshot("DetachedWorkspaceScenario.MainCarriedOntoAFrame");
+}
+
+// The main window carried by its strip and let go low, restored or pulled
+// down from maximised (which restores it to the size that gesture gives: the
+// desktop less 200 px across and 100 px down): it keeps its size and lies
+// inside the work area, moved up as far as it must. One taller than the work
+// area (kept from a larger screen) lies inside it from its top.
+TEST_F(DetachedWorkspaceScenario, TheMainWindowCarriedByItsStripKeepsItsSizeInsideTheWorkArea)
+{
+    CMainFrame* main = MainFrame();
+    CMultiSelWndTabBar& strip = page->m_tabBar;
+    const CSize desktop(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    struct Road {
+        const char* name;
+        CRect placed;  // restored there; empty: maximised
+        int letGoY;    // where the hand lets the strip go
+        CSize size;    // the size the window ends with
+    };
+    const Road roads[] = {
+        {"maximised, pulled down", CRect(), work.bottom() - 60, CSize(desktop.cx - 200, desktop.cy - 100)},
+        {"restored, let go low", CRect(200, work.top() + 50, 1400, work.top() + 750), work.top() + 650,
+         CSize(1200, 700)},
+        {"taller than the work area", CRect(200, work.top(), 1400, work.top() + work.height() + 150),
+         work.top() + 200, CSize(1200, work.height())},
+    };
+    const auto clickMaximiseMark = [&] {
+        LayOut(strip);
+        const CPoint mark = ScreenPoint(&strip, strip.m_rcMax.CenterPoint());
+        return xdesk::ClickAt(mark.x, mark.y);
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const bool maximised = road.placed.IsRectEmpty();
+        if ((main->IsZoomed() != FALSE) != maximised)
+            ASSERT_TRUE(clickMaximiseMark());
+        ASSERT_TRUE(WaitUntil([&] { return (main->IsZoomed() != FALSE) == maximised; }))
+            << "the maximise mark did not act";
+        if (!maximised)
+            main->MoveWindow(road.placed);
+        ASSERT_TRUE(WaitUntil([&] {
+            return OnServer(main) == ScreenRect(main) && (maximised || ScreenRect(main) == road.placed);
+        })) << "the main window lies at " << Text(OnServer(main));
+
+        LayOut(strip);
+        const CPoint grip = ScreenPoint(&strip, CPoint((strip.m_rcAdd.right + strip.m_rcMin.left) / 2, 12));
+        ASSERT_TRUE(handdrag::Drag(grip, {CPoint(grip.x, grip.y + 40), CPoint(grip.x, road.letGoY)}));
+        const auto agree = [&] {
+            return ::GetCapture() != strip.m_hWnd && !main->IsZoomed() && OnServer(main) == ScreenRect(main);
+        };
+        ASSERT_TRUE(WaitUntil(agree) && xdesk::SyncWithManager() && WaitUntil(agree))
+            << "the carry did not end: the main window is at " << Text(OnServer(main)) << " on the server, "
+            << Text(ScreenRect(main)) << " for the program";
+        const CRect placed = OnServer(main);
+        EXPECT_EQ(placed.Size(), road.size) << "the main window lies at " << Text(placed);
+        EXPECT_TRUE(Inside(placed, work)) << "the main window lies at " << Text(placed) << ", out of the work area "
+                                          << Text(work);
+        EXPECT_TRUE(Inside(ScreenRect(&strip), work)) << "its strip lies at " << Text(ScreenRect(&strip));
+    }
+    Screenshot("DetachedWorkspaceScenario.MainCarriedLow");
+}
+
+// A workspace torn off a main window taller than the work area (kept from a
+// larger screen): the frame, its page's size less the tear-off's margins,
+// is taller than the work area too; it lies inside it, cut, its strip on
+// the screen.
+TEST_F(DetachedWorkspaceScenario, AWorkspaceTornOffAMainWindowTallerThanTheWorkAreaLiesInsideIt)
+{
+    CMainFrame* main = MainFrame();
+    CMultiSelWndTabBar& strip = page->m_tabBar;
+    LayOut(strip);
+    const CPoint restore = ScreenPoint(&strip, strip.m_rcMax.CenterPoint());
+    ASSERT_TRUE(xdesk::ClickAt(restore.x, restore.y));
+    ASSERT_TRUE(WaitUntil([&] { return !main->IsZoomed(); })) << "the main window was not restored";
+    const CRect tall(200, work.top(), 1400, work.top() + work.height() + 300);
+    main->MoveWindow(tall);
+    ASSERT_TRUE(WaitUntil([&] { return OnServer(main) == tall && ScreenRect(main) == tall; }))
+        << "the main window lies at " << Text(OnServer(main));
+    AddWorkspace();
+    CDlgFloatFrame* frame = TearOffLastTab(CPoint(700, work.top() + 300));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(Inside(OnServer(frame), work)) << "the frame lies at " << Text(OnServer(frame))
+                                               << ", out of the work area " << Text(work);
+    EXPECT_TRUE(Inside(ScreenRect(&frame->m_page.m_tabBar), work))
+        << "its strip lies at " << Text(ScreenRect(&frame->m_page.m_tabBar));
+    Screenshot("DetachedWorkspaceScenario.TornOffATallMain");
+}
+
+// A panel comes up along the bottom of the screen and the work area gets
+// lower, as when the screen gets smaller: a floating frame that lay low
+// comes back inside the new work area with its strip and its marks, and one
+// minimised by the window manager lies inside it when brought back.
+TEST_F(DetachedWorkspaceScenario, FramesComeBackInsideAWorkAreaThatGotSmaller)
+{
+    AddWorkspace();
+    AddWorkspace();
+    CDlgFloatFrame* shown = TearOffLastTab(CPoint(700, 400));
+    ASSERT_NE(shown, nullptr);
+    CDlgFloatFrame* down = TearOffLastTab(CPoint(500, 300));
+    ASSERT_NE(down, nullptr);
+    const CRect low(500, work.bottom() - 500, 1500, work.bottom() - 20);
+    const CRect lowLeft(100, work.bottom() - 420, 900, work.bottom() - 20);
+    shown->MoveWindow(low);
+    down->MoveWindow(lowLeft);
+    ASSERT_TRUE(WaitUntil([&] { return OnServer(shown) == low && OnServer(down) == lowLeft; }))
+        << "the frames lie at " << Text(OnServer(shown)) << " and " << Text(OnServer(down));
+    const xdesk::XWindow downNative = xdesk::NativeOf(down);
+    ASSERT_TRUE(xdesk::Minimise(downNative));
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(downNative) == xdesk::kIconic && down->IsIconic(); }))
+        << "the frame was not minimised";
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect before = work;
+    const int panelHeight = 300;
+    {
+        xdesk::BottomPanel panel(panelHeight);
+        ASSERT_TRUE(WaitUntil([&] { return screen->availableGeometry().height() == before.height() - panelHeight; }))
+            << "the panel left the work area at " << Text(screen->availableGeometry());
+        const QRect smaller = screen->availableGeometry();
+        CMultiSelWndTabBar& strip = shown->m_page.m_tabBar;
+        const auto marksInside = [&] {
+            LayOut(strip);
+            const CRect marks(ScreenPoint(&strip, strip.m_rcMin.TopLeft()),
+                              ScreenPoint(&strip, strip.m_rcClose.BottomRight()));
+            return Inside(marks, smaller);
+        };
+        EXPECT_TRUE(WaitUntil([&] {
+            return Inside(OnServer(shown), smaller) && OnServer(shown) == ScreenRect(shown) && marksInside();
+        })) << "the frame lies at " << Text(OnServer(shown)) << ", out of the work area " << Text(smaller);
+        EXPECT_EQ(OnServer(shown).Size(), low.Size()) << "the frame that fits changed its size";
+
+        ASSERT_TRUE(xdesk::Activate(downNative));
+        EXPECT_TRUE(WaitUntil([&] {
+            return xdesk::WmState(downNative) == xdesk::kNormal && !down->IsIconic() &&
+                   Inside(OnServer(down), smaller) && OnServer(down) == ScreenRect(down);
+        })) << "brought back, the frame is " << State(downNative) << " at " << Text(OnServer(down))
+            << ", the work area " << Text(smaller);
+        Screenshot("DetachedWorkspaceScenario.FramesInsideASmallerWorkArea");
+    }
+    // The next test finds the screen as it was.
+    ASSERT_TRUE(WaitUntil([&] { return screen->availableGeometry() == before; }))
+        << "the work area is " << Text(screen->availableGeometry()) << " after the panel went";
 }
 
 // A window minimised by the window manager, the floating frame or the main

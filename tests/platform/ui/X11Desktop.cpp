@@ -341,3 +341,41 @@ bool SyncWithManager(int timeoutMs)
 }
 
 } // namespace xdesk
+
+namespace xdesk {
+
+BottomPanel::BottomPanel(int height)
+{
+    if (!X().conn)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(X().conn)).data;
+    const int width = screen->width_in_pixels;
+    const int top = screen->height_in_pixels - height;
+    window_ = xcb_generate_id(X().conn);
+    xcb_create_window(X().conn, XCB_COPY_FROM_PARENT, window_, X().root, 0, static_cast<std::int16_t>(top),
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t dock = Atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(X().conn, XCB_PROP_MODE_REPLACE, window_, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dock);
+    // Left, right, top, bottom, then where along each edge: the bottom one
+    // over the whole width.
+    const std::uint32_t strut[12] = {0, 0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0, 0, 0,
+                                     static_cast<std::uint32_t>(width - 1)};
+    xcb_change_property(X().conn, XCB_PROP_MODE_REPLACE, window_, Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
+                        32, 12, strut);
+    xcb_change_property(X().conn, XCB_PROP_MODE_REPLACE, window_, Atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
+                        strut);
+    xcb_map_window(X().conn, window_);
+    xcb_flush(X().conn);
+}
+
+BottomPanel::~BottomPanel()
+{
+    if (!X().conn || !window_)
+        return;
+    xcb_destroy_window(X().conn, window_);
+    xcb_flush(X().conn);
+}
+
+} // namespace xdesk

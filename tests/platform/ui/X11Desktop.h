@@ -83,6 +83,22 @@ bool MapFromOutside(XWindow window);
 // Asks the window manager to minimise the window, as a task bar does
 // (xdotool windowminimize); true once it is iconic.
 bool Minimise(XWindow window);
+// A panel of another client along the bottom of the screen, as a task bar:
+// a dock window reserving its height there (_NET_WM_STRUT_PARTIAL), so that
+// the window manager makes the work area that much lower while it is up.
+// Gone with the object.
+class BottomPanel {
+public:
+    explicit BottomPanel(int height);
+    ~BottomPanel();
+    BottomPanel(const BottomPanel&) = delete;
+    BottomPanel& operator=(const BottomPanel&) = delete;
+    XWindow Window() const { return window_; }
+
+private:
+    XWindow window_ = 0;
+};
+
 // Returns once the window manager has handled every request that reached
 // the server before the call, the program's own included (its connection is
 // brought up to date first): the manager answers one more, the frame extents
