@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -445,7 +446,7 @@ protected:
     // held and not yet being closed; at the price of a working order now and
     // then, so that orders of the account queue behind each other, or where
     // a cancelled one stood (now, or after the market moved).
-    void PlaceRandomOrder(const Book& book, std::vector<ModelOrder>& orders, const ModelOrder* moved = nullptr)
+    void PlaceRandomOrder(const Book& book, std::deque<ModelOrder>& orders, const ModelOrder* moved = nullptr)
     {
         ModelOrder o;
         o.buy = Pick(0, 1) == 1;
@@ -501,7 +502,7 @@ protected:
 
     // After a quote: a later order of a price and side that filled while an
     // earlier one there kept volume after the quote.
-    void ExpectQueueOrderKept(const std::vector<ModelOrder>& orders, const std::vector<int>& gotNow)
+    void ExpectQueueOrderKept(const std::deque<ModelOrder>& orders, const std::vector<int>& gotNow)
     {
         for (size_t later = 0; later < orders.size(); ++later) {
             if (gotNow[later] == 0)
@@ -530,6 +531,7 @@ protected:
     int queuedBehindOwn = 0;  // at-price fills of an order with another of the account ahead in its queue
     int newDayFills = 0;      // fills of orders entered on a trading day after the first of their trial
     int carriedOrders = 0;    // working orders that rested into a new trading day
+    int joinedCarried = 0;    // orders of a new day placed at the price and side of a carried one
     bool acrossDays = false;  // the books open new trading days now and then
 
     void RunTrials();
@@ -545,10 +547,10 @@ void MatchingPropertyTest::RunTrials()
         account.NewBatch();
         model = Model();
         const double start = account.Available;
-        std::vector<ModelOrder> orders;
-        orders.reserve(200);  // the model keeps pointers
+        std::deque<ModelOrder> orders;  // the model keeps pointers: a deque keeps them
         vacated.clear();
         Book book = NextBook(Book{});
+        int dayBefore = book.day;
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         auto failedHere = [&] {
             return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() !=
@@ -559,6 +561,20 @@ void MatchingPropertyTest::RunTrials()
             centre.SetSnapshot(ToQuote(book));
             for (int k = Pick(0, 5) < 2 ? Pick(1, 2) : 0; k > 0; --k)
                 PlaceRandomOrder(book, orders);
+            // The first book of a new day: now and then an order joins an
+            // order resting from the day before at its price.
+            if (acrossDays && step > 0 && book.day != dayBefore) {
+                std::vector<const ModelOrder*> carried;
+                for (const ModelOrder& o : orders)
+                    if (o.working && o.day != book.day)
+                        carried.push_back(&o);
+                for (const ModelOrder* o : carried)
+                    if (Pick(0, 1) == 0) {
+                        PlaceRandomOrder(book, orders, o);
+                        ++joinedCarried;
+                    }
+            }
+            dayBefore = book.day;
             ExpectConserved(start);
             if (Pick(0, 9) == 0) {
                 std::vector<ModelOrder*> cancellable;
@@ -645,13 +661,17 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequencesAcrossTradingDays)
     RunTrials();
     EXPECT_GT(newDayFills, 600);
     EXPECT_GT(carriedOrders, 3000);
+    EXPECT_GT(joinedCarried, 2000);
 }
 
 // A core whose entries take offers that the account's earlier orders of the
 // side stand before (holding the book back only behind an order at the same
 // price) goes wrong at an entry in 45 to 57 of the 100 trials of every seed;
 // one that forgets a price's market queue when the account's last order
-// there leaves goes wrong in one trial of seeds 20261215, 0, 34 and 36.
+// there leaves goes wrong in one trial of seeds 20261215, 0, 34 and 36; one
+// that counts the queue of an order resting from the day before as part of
+// what the new day's book shows goes wrong across days in one to three trials
+// of seeds 20261215, 1, 3 and 0.
 INSTANTIATE_TEST_SUITE_P(Seeds, MatchingPropertyTest, ::testing::Values(20261215u, 1u, 2u, 3u, 0u, 34u, 36u));
 
 }  // namespace

@@ -631,6 +631,9 @@ TEST_F(MatchingTest, AnOrderOfANewDayHasTheNewDaysWholeShownVolumeBeforeIt)
     const Case kCases[] = {
         {"the resting order cancelled", kNextDay, kNight, false, true,
          {{3502, 6, 6, {0, 0}}, {3502, 5, 11, {0, 1}}}},
+        // The book again as a quote: it caps each day's queue on its own.
+        {"the new day's book seen again, the resting order cancelled", kNextDay, kNight, true, true,
+         {{3502, 6, 6, {0, 0}}, {3502, 5, 11, {0, 1}}}},
         {"the resting order stays before", kNextDay, kNight, false, false,
          {{3502, 12, 12, {7, 0}}, {3502, 10, 22, {10, 7}}}},
         {"past midnight in the same night session", kDay, kNight, false, false,
