@@ -201,9 +201,13 @@ TEST_F(LapsedLoginRoadsScenario, ANoteRefusedForTheLapsedLoginGoesToItsOwnTradeA
     ASSERT_TRUE(WaitUntil([&] { return !replay.ChartManager.IsCacheLoading(); }, 120000));
     if (!replay.Paused)
         ClickPlay(replay);
+    ASSERT_TRUE(replay.Paused);
     const TradeDetail* first = replay.Cards[0]->Trades.front();
     const TradeDetail* second = replay.Cards[1]->Trades.front();
     const auto openNotesOf = [&](int card) {
+        // The strip takes no clicks while a card's bars load: the user waits.
+        if (!WaitUntil([&] { return !replay.ChartManager.IsCacheLoading(); }, 120000))
+            return false;
         for (const CardSlot& slot : replay.Slots)
             if (slot.Index == card)
                 Click(&replay, slot.NoteIcon.CenterPoint());
