@@ -211,9 +211,8 @@ void CShape::SetAxes(CTimeAxis* timeAxis, CAxis* valueAxis)
         // The series under it changed (grew, was replaced, was read with
         // the drawing file): a point still on the bar of its time stays,
         // any other finds its slot by its time, off the bars when they do
-        // not hold it.
-        // Once the ticks moved on, the tick at the point's index may be a
-        // later one of its second: a point on the ticks is found by its time.
+        // not hold it. Once ticks moved on, the tick at the point's index
+        // may be a later one of its second: it is found by its time too.
         if (dot.CountedTime == 0 && (!ticks || firstStayed) && dot.PlacedCount >= 0 && dot.BarIndex >= 0 &&
             dot.BarIndex < count && static_cast<int>(TimeAxis->Bar(dot.BarIndex).Time) == dot.Time) {
             NotePlacement(dot, *TimeAxis);
