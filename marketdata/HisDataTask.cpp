@@ -587,7 +587,8 @@ int CHisDataTask::ExecuteBars(const Request& r, int day, bool today)
     }
     if (quotesLoading)
         return 1;
-    if (closed && !covered.UpdateTime && m_host->ReadSnapshot(r.Contract, &snapshot) && snapshot.TradingDay == day)
+    if (closed && IsLive() && !covered.UpdateTime && m_host->ReadSnapshot(r.Contract, &snapshot) &&
+        snapshot.TradingDay == day)
         covered = snapshot;
     if (closed && r.NoBars && quotes.empty() && (bars.empty() || bars.back().TradingDay < day)) {
         // The history files were read before they took the day in: the
