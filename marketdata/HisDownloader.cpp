@@ -110,6 +110,10 @@ void CHisDownloader::LoginRenewed()
 {
     CScopeLock lock(m_lock);
     m_authFailures = 0;
+    // Files that failed while no credentials were good are asked for again
+    // at once too; those the store does not have, or that are broken, stay.
+    std::erase_if(m_failed, [](const auto& entry) { return !entry.second.Final && !entry.second.Missing; });
+    m_failuresInRow.clear();
 }
 
 bool CHisDownloader::AuthorizeLocked(bool force)

@@ -80,8 +80,9 @@ public:
     // kAuthorizeRetryMaxMs: every load of every chart asks for credentials,
     // and meanwhile they all answer "failed" at once.
     bool Authorize();
-    // A new login of the program: the credentials are asked for at the next
-    // need, whatever pause the failures before it set.
+    // A new login of the program: the credentials, and the files that
+    // failed for a reason other than being missing or broken, are asked for
+    // at the next need, whatever pause the failures before it set.
     void LoginRenewed();
     static constexpr DWORD kAuthorizeRetryFirstMs = 2000;
     static constexpr DWORD kAuthorizeRetryMaxMs = 60000;

@@ -14,6 +14,8 @@ void ControlRoutes::Register(httplib::Server& server, SimWorld& world, std::func
         s["faults"] = world.faults.ToJson();
         s["quote"] = quoteState ? quoteState() : Json::Value();
         s["timeRequests"] = world.timeRequests.load();
+        s["storeRefusals"] = world.storeRefusals.load();
+        s["historyCredentialRequests"] = world.historyCredentialRequests.load();
         s["webHeld"] = world.heldWebReplies.load();
         s["notes"] = world.accounts.AllNotes();
         s["sms"] = Json::Value(Json::arrayValue);

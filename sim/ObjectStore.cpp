@@ -118,10 +118,12 @@ bool ObjectStore::Admit(const httplib::Request& req, httplib::Response& res, std
     }
     std::string code, message;
     if (!Authorize(req, *bucket, *object, &code, &message)) {
+        ++world_.storeRefusals;
         Error(res, 403, code, message, *object);
         return false;
     }
     if (world_.faults.Matches("store.403", *object)) {
+        ++world_.storeRefusals;
         Error(res, 403, "AccessDenied", "Access denied.", *object);
         return false;
     }

@@ -42,6 +42,8 @@ public:
     std::atomic<int> pausedQuoteSessions{0};  // stopped by the quote.pause fault
     std::atomic<int> heldWebReplies{0};       // kept back by the web.hold fault
     std::atomic<int> timeRequests{0};
+    std::atomic<int> storeRefusals{0};              // object-store requests answered 403
+    std::atomic<int> historyCredentialRequests{0};  // requests for history-read credentials
 };
 
 }  // namespace wqsim

@@ -269,6 +269,7 @@ void WebService::CredentialRoutes() {
     for (const auto& [path, grant] : kinds) {
         const Grant g = grant;
         server_.Get(HttpRoutes::Exact(path), [this, g](const httplib::Request& req, httplib::Response& res) {
+            if (g == Grant::HistoryRead) ++world_.historyCredentialRequests;
             if (!HttpRoutes::SessionUser(req, world_)) {
                 HttpRoutes::Json(res, JsonText::Fail("用户未登录"));
                 return;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -305,6 +306,44 @@ TEST_F(FailurePaths, HistoryRefusedForALapsedLoginIsToldAsARefusal)
     DC_BarRequest io;
     EXPECT_EQ(centre->RequestBars(&listener, &contract, 5, 1, &io, 200), DC_ACCEPTED);
     EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_REFUSED);
+}
+
+// The services came back without the login (the web service forgot it and
+// the store's credentials went stale) while charts keep asking for history:
+// from the first refusal on, the store hears no object again and the web
+// service is asked for credentials again only after pauses that double (2,
+// 4, 8 s ...); a new login brings the history at once.
+TEST_F(FailurePaths, AfterTheLoginLapsedChartsAskingAgainPressNeitherTheStoreNorTheService)
+{
+    ASSERT_EQ(Login(sim->Ports().quote), kFullSequence);
+    const DC_Contract contract = NightContract();
+    Control("/_wqsim/forget-sessions");
+    Control("/_wqsim/expire-credentials");
+    const Json::Value before = WqsimStateOf(*sim);
+    const auto began = std::chrono::steady_clock::now();
+    for (int round = 0; round < 10; ++round) {
+        for (const int type : {PERIOD_DAY, PERIOD_MINUTE}) {
+            DC_BarRequest io;
+            ASSERT_EQ(centre->RequestBars(&listener, &contract, type, 1, &io, 200), DC_ACCEPTED);
+            EXPECT_EQ(listener.WaitNotice(seen), DC_BARS_REFUSED) << "round " << round;
+        }
+    }
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    const Json::Value after = WqsimStateOf(*sim);
+    // The first refusal, then one more after each pause that ran out.
+    const int allowed = 1 + static_cast<int>(std::floor(std::log2(elapsedMs / 2000.0 + 1.0)));
+    EXPECT_LE(after["historyCredentialRequests"].asInt() - before["historyCredentialRequests"].asInt(), allowed)
+        << "in " << elapsedMs << " ms";
+    // Each file at most once: the day file and the minute files of the months a chart reaches back to.
+    EXPECT_LE(after["storeRefusals"].asInt() - before["storeRefusals"].asInt(), 13);
+
+    const Statuses again = Login(sim->Ports().quote);
+    ASSERT_FALSE(again.empty());
+    ASSERT_EQ(again.back().first, DC_STATUS_READY);
+    DC_BarRequest io;
+    EXPECT_EQ(RequestUntilAnswered(contract, PERIOD_DAY, 1, &io, 100), DC_OK);
+    EXPECT_FALSE(io.Bars.empty());
 }
 
 // A service that still knows the login and answers the credentials request

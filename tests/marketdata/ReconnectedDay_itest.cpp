@@ -7,6 +7,7 @@
 // the trades in between.
 #include "marketdata/Tickvault.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +35,19 @@ using namespace std::chrono_literals;
 
 // Time and cumulative volume of each quote of a day, oldest first.
 using DayShape = std::vector<std::pair<std::int64_t, int>>;
+
+// A day without a quote repeated in place: a subscription's snapshot pushed
+// again after the day's answer held it lands in the day twice, a fault of
+// its own that says nothing about a gap.
+DayShape Collapsed(const DayShape& day)
+{
+    DayShape out;
+    out.reserve(day.size());
+    for (const auto& quote : day)
+        if (out.empty() || out.back() != quote)
+            out.push_back(quote);
+    return out;
+}
 
 class ReconnectedDay : public WqsimCentreSuite {
 protected:
@@ -178,21 +192,31 @@ TEST_F(ReconnectedDay, NoReaderIsServedADaySpanningTheGapOfAReconnection)
         << "the day was never served again after the reconnection";
     StopReader();
 
-    const WqsimDayTicks wqsim = ReadWqsimDayTicks(sim->Ports().quote, line);
-    ASSERT_TRUE(wqsim.answered);
+    const WqsimDayTicks answer = ReadWqsimDayTicks(sim->Ports().quote, line);
+    ASSERT_TRUE(answer.answered);
+    DayShape wqsim;
+    for (const std::vector<std::string>& f : answer.ticks)
+        wqsim.emplace_back(std::atoll(f[4].c_str()), std::atoi(f[15].c_str()));
+    wqsim = Collapsed(wqsim);
     std::ostringstream torn;
     int servedDays = 0;
-    for (const auto& [key, shape] : served) {
+    for (const auto& [key, kept] : served) {
         ++servedDays;
-        for (std::size_t i = 0; i < shape.size(); ++i) {
-            if (i >= wqsim.ticks.size() || shape[i].first != std::atoll(wqsim.ticks[i][4].c_str()) ||
-                shape[i].second != std::atoi(wqsim.ticks[i][15].c_str())) {
-                torn << "a day of " << shape.size() << " quotes up to volume " << shape.back().second
-                     << " parts from wqsim's at quote " << i << " (volume " << shape[i].second << ", wqsim's "
-                     << (i < wqsim.ticks.size() ? wqsim.ticks[i][15] : std::string("none")) << ")\n";
-                break;
-            }
+        const DayShape shape = Collapsed(kept);
+        std::size_t i = 0;
+        while (i < shape.size() && i < wqsim.size() && shape[i] == wqsim[i])
+            ++i;
+        if (i == shape.size())
+            continue;
+        torn << "a day of " << shape.size() << " quotes up to volume " << shape.back().second
+             << " parts from wqsim's at quote " << i << " (held before the gap: " << before.Volume
+             << "); time/volume served|wqsim's:";
+        for (std::size_t j = i > 3 ? i - 3 : 0; j < std::min(shape.size(), i + 3); ++j) {
+            torn << " " << shape[j].first << "/" << shape[j].second << "|";
+            if (j < wqsim.size())
+                torn << wqsim[j].first << "/" << wqsim[j].second;
         }
+        torn << "\n";
     }
     EXPECT_GE(servedDays, 2);
     EXPECT_EQ(torn.str(), "");
