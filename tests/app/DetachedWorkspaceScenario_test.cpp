@@ -33,6 +33,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -200,6 +202,15 @@ protected:
     {
         const xdesk::XWindow native = xdesk::NativeOf(window);
         ASSERT_TRUE(WaitUntil([&] { return Shown(tab) && Shown(other); })) << "the expand tabs do not both show";
+        // The server may show the window before the program has handled its
+        // map; the activation the toolkit holds back until then would bring
+        // a window minimised meanwhile up again. The window is minimised
+        // once the program has it on the screen and the manager has what
+        // the program asked on the way.
+        QWidget* widget = uitest::WidgetOf(window);
+        ASSERT_TRUE(widget && WaitUntil([&] { return widget->windowHandle()->isExposed(); }))
+            << "the program does not have the window on the screen";
+        ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
         ASSERT_TRUE(xdesk::Minimise(native));
         ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kIconic && window->IsIconic(); }))
             << "the window was not minimised";
