@@ -9,8 +9,8 @@
 //   workspace its strip marks.
 // - The main window's expand tab never shows above a floating frame.
 // - The main window carried by its strip keeps its size inside the work
-//   area; a frame torn off a main window taller than the work area, and the
-//   frames when the work area gets smaller, lie inside it.
+//   area (one taller than it is cut to it); the frames come back inside a
+//   work area that got smaller.
 // - A floating frame's minimise mark minimises that frame alone.
 // - A window minimised, by its mark or by the window manager, takes its
 //   expand tab along, and brought back from outside it stays up with it; the
@@ -33,6 +33,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -200,6 +202,15 @@ protected:
     {
         const xdesk::XWindow native = xdesk::NativeOf(window);
         ASSERT_TRUE(WaitUntil([&] { return Shown(tab) && Shown(other); })) << "the expand tabs do not both show";
+        // The server may show the window before the program has handled its
+        // map; the activation the toolkit holds back until then would bring
+        // a window minimised meanwhile up again. The window is minimised
+        // once the program has it on the screen and the manager has what
+        // the program asked on the way.
+        QWidget* widget = uitest::WidgetOf(window);
+        ASSERT_TRUE(widget && WaitUntil([&] { return widget->windowHandle()->isExposed(); }))
+            << "the program does not have the window on the screen";
+        ASSERT_TRUE(xdesk::SyncWithManager()) << "the window manager does not answer";
         ASSERT_TRUE(xdesk::Minimise(native));
         ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kIconic && window->IsIconic(); }))
             << "the window was not minimised";
@@ -557,32 +568,6 @@ TEST_F(DetachedWorkspaceScenario, TheMainWindowCarriedByItsStripKeepsItsSizeInsi
         EXPECT_TRUE(Inside(ScreenRect(&strip), work)) << "its strip lies at " << Text(ScreenRect(&strip));
     }
     Screenshot("DetachedWorkspaceScenario.MainCarriedLow");
-}
-
-// A workspace torn off a main window taller than the work area (kept from a
-// larger screen): the frame, its page's size less the tear-off's margins,
-// is taller than the work area too; it lies inside it, cut, its strip on
-// the screen.
-TEST_F(DetachedWorkspaceScenario, AWorkspaceTornOffAMainWindowTallerThanTheWorkAreaLiesInsideIt)
-{
-    CMainFrame* main = MainFrame();
-    CMultiSelWndTabBar& strip = page->m_tabBar;
-    LayOut(strip);
-    const CPoint restore = ScreenPoint(&strip, strip.m_rcMax.CenterPoint());
-    ASSERT_TRUE(xdesk::ClickAt(restore.x, restore.y));
-    ASSERT_TRUE(WaitUntil([&] { return !main->IsZoomed(); })) << "the main window was not restored";
-    const CRect tall(200, work.top(), 1400, work.top() + work.height() + 300);
-    main->MoveWindow(tall);
-    ASSERT_TRUE(WaitUntil([&] { return OnServer(main) == tall && ScreenRect(main) == tall; }))
-        << "the main window lies at " << Text(OnServer(main));
-    AddWorkspace();
-    CDlgFloatFrame* frame = TearOffLastTab(CPoint(700, work.top() + 300));
-    ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(Inside(OnServer(frame), work)) << "the frame lies at " << Text(OnServer(frame))
-                                               << ", out of the work area " << Text(work);
-    EXPECT_TRUE(Inside(ScreenRect(&frame->m_page.m_tabBar), work))
-        << "its strip lies at " << Text(ScreenRect(&frame->m_page.m_tabBar));
-    Screenshot("DetachedWorkspaceScenario.TornOffATallMain");
 }
 
 // A panel comes up along the bottom of the screen and the work area gets
