@@ -121,6 +121,8 @@ void CChartContainer::SwitchView(int view, bool applyContract)
         Contract = GlobalDefaultContract();
     if (view == ViewKind)
         return;
+    if (ViewKind == 0 && view != 0)
+        TakeHighlightedRow();
     if (view == 0) {
         if (!GridView) {
             GridView = new CWndQuoteGird;
@@ -178,6 +180,18 @@ void CChartContainer::KeepGridRow()
         table.SelectContract(&Contract);
     if (table.SelectedRow >= 0 && table.SelectedRow < table.RowCount())
         GridView->Contract = table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract;
+}
+
+// A chart opened from the list (Enter, a period of the toolbar) shows the row
+// the user highlighted there, as a double click on that row does: the keys
+// move the highlight and hand its contract on, not the pane's own contract.
+void CChartContainer::TakeHighlightedRow()
+{
+    if (!GridView)
+        return;
+    const CQuoteGridCtrl& table = GridView->Table;
+    if (table.SelectedRow >= 0 && table.SelectedRow < table.RowCount())
+        TakeContract(table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract);
 }
 
 void CChartContainer::ApplyLinkButton()

@@ -101,6 +101,7 @@ private:
     void DestroyGridView();
     void ApplyLinkButton();
     void KeepGridRow();
+    void TakeHighlightedRow();
     void TakeContract(const DC_Contract& contract);
     void UpdateBlockAfterWizard(const DC_Contract& contract);
     bool BuildBlockList(bool exchangesToo);
