@@ -121,8 +121,6 @@ void CChartContainer::SwitchView(int view, bool applyContract)
         Contract = GlobalDefaultContract();
     if (view == ViewKind)
         return;
-    if (ViewKind == 0 && view != 0)
-        TakeHighlightedRow();
     if (view == 0) {
         if (!GridView) {
             GridView = new CWndQuoteGird;
@@ -182,16 +180,17 @@ void CChartContainer::KeepGridRow()
         GridView->Contract = table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract;
 }
 
-// A chart opened from the list (Enter, a period of the toolbar) shows the row
-// the user highlighted there, as a double click on that row does: the keys
-// move the highlight and hand its contract on, not the pane's own contract.
-void CChartContainer::TakeHighlightedRow()
+// From the list (Enter, a period of the toolbar) the chart shows the row the
+// user highlighted there, as a double click on that row does: the keys move
+// the highlight and hand its contract on, not the pane's own contract.
+void CChartContainer::OpenHighlightedRow()
 {
-    if (!GridView)
-        return;
-    const CQuoteGridCtrl& table = GridView->Table;
-    if (table.SelectedRow >= 0 && table.SelectedRow < table.RowCount())
-        TakeContract(table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract);
+    if (ViewKind == 0 && GridView) {
+        const CQuoteGridCtrl& table = GridView->Table;
+        if (table.SelectedRow >= 0 && table.SelectedRow < table.RowCount())
+            TakeContract(table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract);
+    }
+    SwitchView(1, true);
 }
 
 void CChartContainer::ApplyLinkButton()
@@ -492,7 +491,7 @@ void CChartContainer::HandleEnter()
         ChartView->ShowKLine(true);
         ViewKind = 1;
     } else if (ViewKind == 0) {
-        SwitchView(1, true);
+        OpenHighlightedRow();
     }
 }
 

@@ -156,9 +156,8 @@ TEST_F(ChartContainerTest, EscapeBackToTheListKeepsTheRowAndTheTradeContract)
     CWndChartContainer& ws = NewWorkspace();
     CChartContainer* pane = Pane(ws, 0);
     for (const char* code : {"M2505", "AG2502"}) {
-        // The chart first: from the list it would open the highlighted row.
-        pane->SwitchView(1, true);
         pane->SetContract(&market.Contract(code));
+        pane->SwitchView(1, true);
         pane->SetFocus();
         trade.keys.clear();
         uitest::Key(pane, Qt::Key_Escape);
