@@ -95,7 +95,9 @@ TEST_F(QuoteListKeysScenario, EnterOpensTheRowTheKeysHighlighted)
             Key(&table, Qt::Key_Return);
         }
         ASSERT_TRUE(ShowsChartOf(pane, wanted))
-            << "wanted " << Named(wanted) << ", the pane shows " << Named(pane.Contract);
+            << "wanted " << Named(wanted) << ", the pane shows " << Named(pane.Contract) << " in view "
+            << pane.ViewKind << ", its chart "
+            << (pane.ChartView ? Named(pane.ChartView->KLineChart.Contract()) : std::string("none"));
         Screenshot(std::string("QuoteListKeysScenario.") + (each.toolbar ? "Toolbar" : "Enter") +
                    std::to_string(each.row));
         BackToTheList(pane);
