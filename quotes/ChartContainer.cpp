@@ -180,6 +180,19 @@ void CChartContainer::KeepGridRow()
         GridView->Contract = table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract;
 }
 
+// From the list (Enter, a period of the toolbar) the chart shows the row the
+// user highlighted there, as a double click on that row does: the keys move
+// the highlight and hand its contract on, not the pane's own contract.
+void CChartContainer::OpenHighlightedRow()
+{
+    if (ViewKind == 0 && GridView) {
+        const CQuoteGridCtrl& table = GridView->Table;
+        if (table.SelectedRow >= 0 && table.SelectedRow < table.RowCount())
+            TakeContract(table.Rows[static_cast<size_t>(table.SelectedRow)]->Contract);
+    }
+    SwitchView(1, true);
+}
+
 void CChartContainer::ApplyLinkButton()
 {
     if (!ChartView || !ChartView->ActiveChart())
@@ -478,7 +491,7 @@ void CChartContainer::HandleEnter()
         ChartView->ShowKLine(true);
         ViewKind = 1;
     } else if (ViewKind == 0) {
-        SwitchView(1, true);
+        OpenHighlightedRow();
     }
 }
 

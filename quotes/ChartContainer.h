@@ -35,6 +35,8 @@ public:
     ~CChartContainer() override;
 
     void SwitchView(int view, bool applyContract) override;
+    // The K-line chart of the row highlighted in the list, as Enter opens it.
+    void OpenHighlightedRow();
     void ShowGlancer(bool show, bool applyContract);
     void ToggleGlancer() { ShowGlancer(!PanelShown, true); }
     void SetContract(const DC_Contract* contract) override;

@@ -350,7 +350,7 @@ void CWndChartContainer::ToolbarCommand(int id)
     if (pane->ViewKind == 0) {
         if (id >= 3000 && id != PERIOD_CHOOSER_ID)
             return;
-        pane->SwitchView(1, true);
+        pane->OpenHighlightedRow();
     }
     CBaseQuoteWnd* chart = pane->ChartView;
     if (!chart)

@@ -9,6 +9,7 @@
 #include "include/ITickvault.h"
 #include "platform/base/Clock.h"
 #include "platform/base/CTime.h"
+#include "platform/ui/AboveProgram.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiApp.h"
 #include "replay/DlgBackPlayBuffing.h"
@@ -276,6 +277,10 @@ BOOL CDlgTimeCenter::OnInitDialog()
     m_perPixelAlpha = UseLayeredPerPixelAlpha(GetSafeHwnd()) != FALSE;
     if (!m_perPixelAlpha)
         SetLayeredWindowAttributes(GetSafeHwnd(), 0, kBarAlpha, LWA_ALPHA);
+    // The bar serves the whole program: it stays above the main window and
+    // the floating frames alike, and goes behind another program's window
+    // with them.
+    KeepAboveProgramWindows(GetSafeHwnd());
     COrderBackPlayManager& manager = COrderBackPlayManager::GetInstance();
     manager.AddListener(this);
     m_statusText = manager.GetStatusText();
@@ -354,10 +359,13 @@ void CDlgTimeCenter::ApplyPageRule()
 {
     if (!GetSafeHwnd())
         return;
-    // Out of sight with the main window too (the boss key hid it).
+    // Out of sight with the main window too (the boss key hid it, or it is
+    // minimised: the window manager minimises the windows of one owner with
+    // it, and the bar goes with the whole program).
     const int page = GetReplayShell()->GetCurrentPageIndex();
     CWnd* main = AfxGetMainWnd();
-    const bool show = page <= 0 && (!main || !main->GetSafeHwnd() || main->IsWindowVisible());
+    const bool show =
+        page <= 0 && (!main || !main->GetSafeHwnd() || (main->IsWindowVisible() && !main->IsIconic()));
     if (show != static_cast<bool>(IsWindowVisible()))
         ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

@@ -60,8 +60,10 @@ TEST_F(OwnedWindowsScenario, TradePanelAndReplayBarStayAboveTheMainWindowAndMini
         return true;
     };
     if (wm) {
-        for (CWnd* w : owned)
-            EXPECT_EQ(xdesk::TransientFor(xdesk::NativeOf(w)), main);
+        // The bar goes with the whole program, not with the main window
+        // alone (ReplayBarStackingScenario): only the panel is transient for
+        // the main window.
+        EXPECT_EQ(xdesk::TransientFor(xdesk::NativeOf(&panel)), main);
         EXPECT_TRUE(WaitUntil(allAbove)) << "an owned window lies below the main window";
 
         // The user clicks the quote page where no owned window covers it.
