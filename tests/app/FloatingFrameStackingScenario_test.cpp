@@ -455,7 +455,8 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAFramesTabAndDialogBackInT
 }
 
 // The main window minimised, by its own mark or by the window manager: the
-// boss key hides it and, pressed again, shows it still minimised.
+// boss key hides it and, pressed again, shows it still minimised; brought
+// back from the task bar, it goes through the boss key up.
 TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAMinimisedMainWindowBackMinimised)
 {
     CMainFrame* main = MainFrame();
@@ -490,6 +491,11 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAMinimisedMainWindowBackMi
         ASSERT_TRUE(xdesk::Activate(native));
         ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kNormal && !main->IsIconic(); }))
             << "the main window did not come back from the task bar";
+        // Up again, it goes through the boss key up.
+        ASSERT_NO_FATAL_FAILURE(BossKeyTwice({{native, "main"}}));
+        ASSERT_TRUE(xdesk::SyncWithManager());
+        Settle();
+        EXPECT_EQ(xdesk::WmState(native), xdesk::kNormal) << "the main window brought back up came back minimised";
     }
 }
 
