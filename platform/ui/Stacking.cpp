@@ -324,13 +324,16 @@ void RestoreStacking(const StackingRecord& record, HWND activate)
         return;
     }
     // Every window shown is first taken by the window manager (one it does
-    // not manage yet would come on top afterwards); then the one to activate
-    // is active (an activation raises that window alone); then the windows
-    // go back to where they lay.
+    // not manage yet would come on top afterwards), and the toolkit has seen
+    // the one to activate come on the screen (until then it holds back an
+    // activation, which would come after any the user asks meanwhile); then
+    // that one is active (an activation raises that window alone); then the
+    // windows go back to where they lay.
     WhenTrue(
-        [] {
+        [activate] {
             xcb_connection_t* c = X11Connection();
-            return !c || AllShownManaged(c);
+            QWidget* widget = ShownTopLevel(activate);
+            return !c || (AllShownManaged(c) && (!widget || widget->windowHandle()->isExposed()));
         },
         [record, activate] {
             CWnd* target = activate && ::IsWindow(activate) ? CWnd::FromHandle(activate) : nullptr;
