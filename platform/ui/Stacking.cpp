@@ -285,18 +285,21 @@ std::vector<xcb_window_t> ToGoDown(const StackingRecord& record, const std::vect
 // they lay under go down in turn, the highest first, with every window that
 // lay below them. The raising is asked again until it holds (the manager may
 // still stack a window it has just taken as it likes), or up to the bound.
+// Restores under way.
+int g_restoring = 0;
+
 void RestackAsRecorded(const StackingRecord& record, QElapsedTimer since)
 {
     xcb_connection_t* connection = X11Connection();
-    if (!connection)
+    const xcb_atom_t restack = connection ? X11Atom(connection, "_NET_RESTACK_WINDOW") : XCB_ATOM_NONE;
+    if (restack == XCB_ATOM_NONE) {
+        --g_restoring;
         return;
+    }
     const std::vector<xcb_window_t> now = X11ManagedStacking(connection);
     const std::vector<xcb_window_t> own = UpAgain(record, now);
     const std::vector<xcb_window_t> others = OthersStill(record, now);
     const xcb_window_t root = X11Root(connection);
-    const xcb_atom_t restack = X11Atom(connection, "_NET_RESTACK_WINDOW");
-    if (restack == XCB_ATOM_NONE)
-        return;
     if (!(InTheirOrder(now, own) && AboveWhatTheyLayAbove(record, own, others, now)) &&
         since.elapsed() <= kManagedWaitMs) {
         for (const xcb_window_t window : own)
@@ -311,9 +314,15 @@ void RestackAsRecorded(const StackingRecord& record, QElapsedTimer since)
     for (auto it = lower.rbegin(); it != lower.rend(); ++it)
         Restack(connection, root, restack, *it, XCB_STACK_MODE_BELOW);
     xcb_flush(connection);
+    --g_restoring;
 }
 
 } // namespace
+
+bool RestoringStacking()
+{
+    return g_restoring > 0;
+}
 
 void RestoreStacking(const StackingRecord& record, HWND activate)
 {
@@ -329,6 +338,7 @@ void RestoreStacking(const StackingRecord& record, HWND activate)
     // activation, which would come after any the user asks meanwhile); then
     // that one is active (an activation raises that window alone); then the
     // windows go back to where they lay.
+    ++g_restoring;
     WhenTrue(
         [activate] {
             xcb_connection_t* c = X11Connection();

@@ -47,3 +47,5 @@ WQUI_API std::vector<HWND> ShowingOrder(const StackingRecord& record, std::vecto
 // bottom. The user-interface thread goes on meanwhile; without a window
 // manager's stacking only the activation is done.
 WQUI_API void RestoreStacking(const StackingRecord& record, HWND activate = nullptr);
+// True while a restore is under way (it ends with its last request).
+WQUI_API bool RestoringStacking();

@@ -20,6 +20,7 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/ShellApi.h"
+#include "platform/ui/Stacking.h"
 #include "platform/ui/UiApp.h"
 
 #include <QCoreApplication>
@@ -157,10 +158,12 @@ protected:
         ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
     }
     // The boss key pressed twice: every window of the program goes off the
-    // screen and comes back, and the window manager has handed the
-    // activation on.
+    // screen and comes back, and the window that was active is active again
+    // (the program has done what it does on the way back before the test's
+    // hand goes on).
     void BossKeyTwice(const std::vector<std::pair<xdesk::XWindow, std::string>>& windows)
     {
+        const std::string active = ActiveName(windows);
         const auto all = [&](bool viewable) {
             for (const auto& window : windows)
                 if (xdesk::Pid(window.first) == static_cast<std::uint32_t>(::getpid()) &&
@@ -171,8 +174,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PressBossKey());
         ASSERT_TRUE(WaitUntil([&] { return all(false); })) << "the boss key left windows on the screen";
         ASSERT_NO_FATAL_FAILURE(PressBossKey());
-        ASSERT_TRUE(WaitUntil([&] { return all(true) && ActiveName(windows) != "another window"; }))
-            << "the boss key did not bring the windows back";
+        ASSERT_TRUE(WaitUntil([&] { return all(true) && !RestoringStacking() && ActiveName(windows) == active; }))
+            << "the boss key did not bring the windows back with " << active << " active: " << ActiveName(windows)
+            << " is";
     }
     // Brought up as from a task bar, by the window manager alone: the
     // window is active once the program has heard it is.
@@ -446,8 +450,10 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAFramesTabAndDialogBackInT
         ASSERT_NO_FATAL_FAILURE(BossKeyTwice(windows));
         EXPECT_TRUE(WaitUntil([&] { return Order(windows) == each.laid; }, 10000))
             << "after the boss key the windows lie as " << Order(windows);
-        ASSERT_TRUE(BringUp(main));
-        ASSERT_TRUE(BringUp(native));
+        ASSERT_TRUE(BringUp(main)) << "the main window did not come up: " << ActiveName(windows)
+                                   << " is active, the windows lie as " << Order(windows);
+        ASSERT_TRUE(BringUp(native)) << "the frame did not come up: " << ActiveName(windows)
+                                     << " is active, the windows lie as " << Order(windows);
         EXPECT_TRUE(WaitUntil([&] { return Order(windows) == each.laid; }))
             << "the frame brought up from below the main window, the windows lie as " << Order(windows);
     }
