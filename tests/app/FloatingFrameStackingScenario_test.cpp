@@ -495,8 +495,9 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAMinimisedMainWindowBackMi
         EXPECT_EQ(xdesk::WmState(native), xdesk::kIconic) << "the main window came back up";
         EXPECT_TRUE(main->IsIconic());
         ASSERT_TRUE(xdesk::Activate(native));
-        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kNormal && !main->IsIconic(); }))
-            << "the main window did not come back from the task bar";
+        ASSERT_TRUE(WaitUntil([&] {
+            return xdesk::WmState(native) == xdesk::kNormal && !main->IsIconic() && xdesk::ActiveWindow() == native;
+        })) << "the main window did not come back from the task bar";
         // Up again, it goes through the boss key up.
         ASSERT_NO_FATAL_FAILURE(BossKeyTwice({{native, "main"}}));
         ASSERT_TRUE(xdesk::SyncWithManager());
