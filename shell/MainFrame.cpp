@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "shell/BorderSizing.h"
@@ -189,22 +190,26 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CMainFrame::ToggleBossKey()
 {
     if (m_bossHidden) {
-        // The frame first, so that its owned windows come back above it;
-        // none of them takes the activation on its way.
+        // Each window comes back in the state it had, none taking the
+        // activation on its way, every owner before what it owns.
         m_bossHidden = false;
-        std::vector<HWND> windows, above;
+        std::vector<HWND> windows, minimised;
         windows.swap(m_bossWindows);
-        above.swap(m_bossAbove);
-        const HWND active = std::exchange(m_bossActive, nullptr);
-        ShowWindow(SW_SHOWNOACTIVATE);
-        for (HWND wnd : windows)
-            if (wnd != GetSafeHwnd() && ::IsWindow(wnd))
-                ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
+        minimised.swap(m_bossMinimised);
+        const StackingRecord stacking = std::exchange(m_bossStacking, {});
+        const auto wasMinimised = [&](HWND wnd) {
+            return std::find(minimised.begin(), minimised.end(), wnd) != minimised.end();
+        };
+        for (HWND wnd : ShowingOrder(stacking, windows))
+            if (::IsWindow(wnd))
+                ::ShowWindow(wnd, wasMinimised(wnd) ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
         // The floating frames belong to no window, and the window manager
-        // does not keep them above the frame: those that lay above it go
-        // back there, and the window the user worked in is active again.
-        CWnd* back = active && ::IsWindow(active) ? CWnd::FromHandle(active) : nullptr;
-        RaiseInTurn(above, (back && back->IsWindowVisible() ? back : this)->GetSafeHwnd());
+        // keeps no order among them and the main window: every window goes
+        // back where it lay, and the window the user worked in is active
+        // again. When none was, the program stays behind what covered it.
+        const HWND active = std::exchange(m_bossActive, nullptr);
+        const bool back = active && ::IsWindow(active) && ::IsWindowVisible(active) && !wasMinimised(active);
+        RestoreStacking(stacking, back ? active : nullptr);
         return;
     }
     if (!IsWindowVisible()) {
@@ -215,9 +220,12 @@ void CMainFrame::ToggleBossKey()
     // Floating frames, the trade panel, the replay bar, open tips and pop-ups:
     // nothing of the program stays on the desktop.
     for (HWND wnd : GetTopLevelWindows())
-        if (::IsWindowVisible(wnd))
+        if (::IsWindowVisible(wnd)) {
             m_bossWindows.push_back(wnd);
-    m_bossAbove = OwnWindowsAbove(GetSafeHwnd());
+            if (MinimisedOnScreen(wnd))
+                m_bossMinimised.push_back(wnd);
+        }
+    m_bossStacking = TakeStacking();
     m_bossActive = ::GetActiveWindow();
     m_bossHidden = true;
     for (HWND wnd : m_bossWindows)

@@ -6,6 +6,7 @@
 
 #include "include/DC_Records.h"
 #include "platform/base/CArchive.h"
+#include "platform/ui/Stacking.h"
 #include "platform/ui/Wnd.h"
 #include "shell/BorderSizing.h"
 #include "shell/ChildView.h"
@@ -70,11 +71,13 @@ private:
 
     ITickvault* m_pCentre = nullptr;
     CBorderSizer m_sizer;
-    // The windows the boss key hid, this frame among them.
+    // The windows the boss key hid, this frame among them, and of those the
+    // minimised ones.
     bool m_bossHidden = false;
     std::vector<HWND> m_bossWindows;
-    // Of those, the windows of their own that lay above the frame, lowest first.
-    std::vector<HWND> m_bossAbove;
+    std::vector<HWND> m_bossMinimised;
+    // Where they lay among every window on the screen.
+    StackingRecord m_bossStacking;
     // The window the user worked in when the key hid it.
     HWND m_bossActive = nullptr;
 };

@@ -32,8 +32,10 @@ constexpr std::uint32_t kIconicState = 3;
 constexpr int kRestackCheckMs = 50;
 
 // Asks the window manager to bring the window to the top, above every other
-// (source 2: the manager takes the request as it stands).
-void Raise(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t restack, xcb_window_t window)
+// of its layer, or down to the bottom (source 2: the manager takes the
+// request as it stands).
+void Restack(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t restack, xcb_window_t window,
+             std::uint32_t mode = XCB_STACK_MODE_ABOVE)
 {
     char buffer[32] = {};
     auto* event = reinterpret_cast<xcb_client_message_event_t*>(buffer);
@@ -43,7 +45,7 @@ void Raise(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t restack, 
     event->type = restack;
     event->data.data32[0] = 2;
     event->data.data32[1] = XCB_NONE;
-    event->data.data32[2] = XCB_STACK_MODE_ABOVE;
+    event->data.data32[2] = mode;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    buffer);
 }
@@ -68,29 +70,6 @@ QWidget* ShownTopLevel(HWND wnd)
 }
 
 } // namespace
-
-std::vector<HWND> OwnWindowsAbove(HWND wnd)
-{
-    std::vector<HWND> found;
-    xcb_connection_t* connection = X11Connection();
-    QWidget* window = ShownTopLevel(wnd);
-    if (!connection || !window)
-        return found;
-    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
-    const auto windowAt = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(window->winId()));
-    if (windowAt == order.end())
-        return found;
-    for (auto it = windowAt + 1; it != order.end(); ++it) {
-        for (QWidget* other : QApplication::topLevelWidgets()) {
-            if (other->parentWidget() || !other->windowHandle() || !other->windowHandle()->handle() ||
-                static_cast<xcb_window_t>(other->winId()) != *it)
-                continue;
-            if (WndCore* core = WndCore::OfWidget(other))
-                found.push_back(core->hwnd);
-        }
-    }
-    return found;
-}
 
 bool MinimisedOnScreen(HWND wnd)
 {
@@ -150,54 +129,6 @@ bool AllShownManaged(xcb_connection_t* connection)
     return true;
 }
 
-// The windows to raise, each followed by what it owns in the order that
-// lies, lowest first: the order they are to end in at the top.
-std::vector<xcb_window_t> RaisedOrder(xcb_connection_t* connection, const std::vector<HWND>& windows)
-{
-    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
-    const auto at = [&](QWidget* w) {
-        return std::find(order.begin(), order.end(), static_cast<xcb_window_t>(w->winId()));
-    };
-    std::vector<xcb_window_t> raised;
-    for (HWND wnd : windows) {
-        QWidget* widget = ShownTopLevel(wnd);
-        if (!widget)
-            continue;
-        std::vector<QWidget*> owned;
-        for (QWidget* other : QApplication::topLevelWidgets())
-            if (other != widget && other->isVisible() && other->windowHandle() && other->windowHandle()->handle() &&
-                OwnedBy(other, widget))
-                owned.push_back(other);
-        std::sort(owned.begin(), owned.end(), [&](QWidget* a, QWidget* b) { return at(a) < at(b); });
-        raised.push_back(static_cast<xcb_window_t>(widget->winId()));
-        for (QWidget* other : owned)
-            raised.push_back(static_cast<xcb_window_t>(other->winId()));
-    }
-    return raised;
-}
-
-// True when the windows lie at the top of the stacking in that order.
-bool LieOnTop(xcb_connection_t* connection, const std::vector<xcb_window_t>& raised)
-{
-    const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
-    return order.size() >= raised.size() && std::equal(raised.begin(), raised.end(), order.end() - raised.size());
-}
-
-// Asks for each window to go to the top, in turn.
-void RaiseNow(const std::vector<xcb_window_t>& raised)
-{
-    xcb_connection_t* connection = X11Connection();
-    if (!connection)
-        return;
-    xcb_window_t root = X11Root(connection);
-    const xcb_atom_t restack = X11Atom(connection, "_NET_RESTACK_WINDOW");
-    if (restack == XCB_ATOM_NONE)
-        return;
-    for (const xcb_window_t window : raised)
-        Raise(connection, root, restack, window);
-    xcb_flush(connection);
-}
-
 xcb_window_t ActiveOnServer(xcb_connection_t* connection, xcb_window_t root)
 {
     xcb_window_t active = XCB_NONE;
@@ -230,28 +161,170 @@ void WhenTrue(std::function<bool()> holds, std::function<void()> step, QElapsedT
 
 } // namespace
 
-namespace {
-
-// Raises the windows and looks again until they lie on top in that order:
-// the window manager may still stack a window it has just taken (a tab
-// shown with its frame) as it likes after the first requests.
-void RaiseUntilOnTop(const std::vector<HWND>& windows, QElapsedTimer since = {})
+StackingRecord TakeStacking()
 {
+    StackingRecord record;
     xcb_connection_t* connection = X11Connection();
     if (!connection)
+        return record;
+    record.all = X11ManagedStacking(connection);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const xcb_window_t id : record.all)
+        for (QWidget* widget : windows) {
+            if (!widget->windowHandle() || !widget->windowHandle()->handle() ||
+                static_cast<xcb_window_t>(widget->winId()) != id)
+                continue;
+            if (WndCore* core = WndCore::OfWidget(widget))
+                record.own.emplace_back(core->hwnd, id);
+        }
+    return record;
+}
+
+std::vector<HWND> ShowingOrder(const StackingRecord& record, std::vector<HWND> windows)
+{
+    const auto at = [&](HWND wnd) {
+        const auto it = std::find_if(record.own.begin(), record.own.end(),
+                                     [wnd](const std::pair<HWND, std::uint32_t>& each) { return each.first == wnd; });
+        return it - record.own.begin();
+    };
+    std::stable_sort(windows.begin(), windows.end(), [&](HWND a, HWND b) { return at(a) < at(b); });
+    std::vector<HWND> order;
+    const std::function<void(HWND)> add = [&](HWND wnd) {
+        if (std::find(order.begin(), order.end(), wnd) != order.end())
+            return;
+        WndCore* core = WndCore::Find(wnd);
+        QWidget* widget = core ? core->widget : nullptr;
+        QWidget* owner = widget && widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+        WndCore* ownerCore = owner ? WndCore::OfWidget(owner) : nullptr;
+        if (ownerCore && std::find(windows.begin(), windows.end(), ownerCore->hwnd) != windows.end())
+            add(ownerCore->hwnd);
+        order.push_back(wnd);
+    };
+    for (HWND wnd : windows)
+        add(wnd);
+    return order;
+}
+
+namespace {
+
+std::ptrdiff_t PlaceIn(const std::vector<xcb_window_t>& order, xcb_window_t window)
+{
+    const auto it = std::find(order.begin(), order.end(), window);
+    return it == order.end() ? -1 : it - order.begin();
+}
+
+// True when both lie in the order and the first lies below the second.
+bool LiesBelow(const std::vector<xcb_window_t>& order, xcb_window_t lower, xcb_window_t upper)
+{
+    const std::ptrdiff_t low = PlaceIn(order, lower), up = PlaceIn(order, upper);
+    return low >= 0 && up >= 0 && low < up;
+}
+
+// The recorded windows that are up again (shown, taken by the window manager
+// and not minimised), lowest first as they lay.
+std::vector<xcb_window_t> UpAgain(const StackingRecord& record, const std::vector<xcb_window_t>& now)
+{
+    std::vector<xcb_window_t> up;
+    for (const auto& [wnd, id] : record.own) {
+        QWidget* widget = ShownTopLevel(wnd);
+        if (widget && static_cast<xcb_window_t>(widget->winId()) == id && PlaceIn(now, id) >= 0 &&
+            !MinimisedOnScreen(wnd))
+            up.push_back(id);
+    }
+    return up;
+}
+
+// The other programs' recorded windows that the window manager still stacks.
+std::vector<xcb_window_t> OthersStill(const StackingRecord& record, const std::vector<xcb_window_t>& now)
+{
+    std::vector<xcb_window_t> others;
+    for (const xcb_window_t id : record.all)
+        if (PlaceIn(now, id) >= 0 &&
+            std::none_of(record.own.begin(), record.own.end(),
+                         [id](const std::pair<HWND, std::uint32_t>& each) { return each.second == id; }))
+            others.push_back(id);
+    return others;
+}
+
+bool InTheirOrder(const std::vector<xcb_window_t>& now, const std::vector<xcb_window_t>& own)
+{
+    for (std::size_t i = 1; i < own.size(); ++i)
+        if (!LiesBelow(now, own[i - 1], own[i]))
+            return false;
+    return true;
+}
+
+// True when each window lies above every other program's window it lay above.
+bool AboveWhatTheyLayAbove(const StackingRecord& record, const std::vector<xcb_window_t>& own,
+                           const std::vector<xcb_window_t>& others, const std::vector<xcb_window_t>& now)
+{
+    for (const xcb_window_t window : own)
+        for (const xcb_window_t other : others)
+            if (LiesBelow(record.all, other, window) && !LiesBelow(now, other, window))
+                return false;
+    return true;
+}
+
+// The windows that lie above another program's window they lay under, with
+// every window of the program that lay below them, lowest first: those go
+// back down.
+std::vector<xcb_window_t> ToGoDown(const StackingRecord& record, const std::vector<xcb_window_t>& own,
+                                   const std::vector<xcb_window_t>& others, const std::vector<xcb_window_t>& now)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < own.size(); ++i)
+        for (const xcb_window_t other : others)
+            if (LiesBelow(record.all, own[i], other) && LiesBelow(now, other, own[i]))
+                count = i + 1;
+    return std::vector<xcb_window_t>(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// The window manager raises a window only to the top and lowers it only to
+// the bottom (of its layer). So the windows go up in turn as they lay, each
+// over the ones before; then those that came over another program's window
+// they lay under go down in turn, the highest first, with every window that
+// lay below them. The raising is asked again until it holds (the manager may
+// still stack a window it has just taken as it likes), or up to the bound.
+// Restores under way.
+int g_restoring = 0;
+
+void RestackAsRecorded(const StackingRecord& record, QElapsedTimer since)
+{
+    xcb_connection_t* connection = X11Connection();
+    const xcb_atom_t restack = connection ? X11Atom(connection, "_NET_RESTACK_WINDOW") : XCB_ATOM_NONE;
+    if (restack == XCB_ATOM_NONE) {
+        --g_restoring;
         return;
-    if (!since.isValid())
-        since.start();
-    const std::vector<xcb_window_t> raised = RaisedOrder(connection, windows);
-    if (LieOnTop(connection, raised) || since.elapsed() > kManagedWaitMs)
+    }
+    const std::vector<xcb_window_t> now = X11ManagedStacking(connection);
+    const std::vector<xcb_window_t> own = UpAgain(record, now);
+    const std::vector<xcb_window_t> others = OthersStill(record, now);
+    const xcb_window_t root = X11Root(connection);
+    if (!(InTheirOrder(now, own) && AboveWhatTheyLayAbove(record, own, others, now)) &&
+        since.elapsed() <= kManagedWaitMs) {
+        for (const xcb_window_t window : own)
+            Restack(connection, root, restack, window);
+        xcb_flush(connection);
+        QTimer::singleShot(kRestackCheckMs, qApp, [record, since] { RestackAsRecorded(record, since); });
         return;
-    RaiseNow(raised);
-    QTimer::singleShot(kRestackCheckMs, qApp, [windows, since] { RaiseUntilOnTop(windows, since); });
+    }
+    // Asked once: the windows lie as the manager took them by now, and a
+    // window the user brings up from here on stays up.
+    const std::vector<xcb_window_t> lower = ToGoDown(record, own, others, now);
+    for (auto it = lower.rbegin(); it != lower.rend(); ++it)
+        Restack(connection, root, restack, *it, XCB_STACK_MODE_BELOW);
+    xcb_flush(connection);
+    --g_restoring;
 }
 
 } // namespace
 
-void RaiseInTurn(const std::vector<HWND>& windows, HWND activate)
+bool RestoringStacking()
+{
+    return g_restoring > 0;
+}
+
+void RestoreStacking(const StackingRecord& record, HWND activate)
 {
     xcb_connection_t* connection = X11Connection();
     if (!connection) {
@@ -259,33 +332,40 @@ void RaiseInTurn(const std::vector<HWND>& windows, HWND activate)
             CWnd::FromHandle(activate)->SetForegroundWindow();
         return;
     }
-    // Every window shown is first taken by the window manager; then the one
-    // to activate is active (an activation raises that window alone); then
-    // the windows go up in turn with what they own.
-    const auto root = [] {
-        xcb_connection_t* c = X11Connection();
-        return c ? X11Root(c) : static_cast<xcb_window_t>(XCB_NONE);
-    };
+    // Every window shown is first taken by the window manager (one it does
+    // not manage yet would come on top afterwards), and the toolkit has seen
+    // the one to activate come on the screen (until then it holds back an
+    // activation, which would come after any the user asks meanwhile); then
+    // that one is active (an activation raises that window alone); then the
+    // windows go back to where they lay.
+    ++g_restoring;
     WhenTrue(
-        [] {
+        [activate] {
             xcb_connection_t* c = X11Connection();
-            return !c || AllShownManaged(c);
+            QWidget* widget = ShownTopLevel(activate);
+            return !c || (AllShownManaged(c) && (!widget || widget->windowHandle()->isExposed()));
         },
-        [windows, activate, root] {
+        [record, activate] {
             CWnd* target = activate && ::IsWindow(activate) ? CWnd::FromHandle(activate) : nullptr;
             QWidget* widget = ShownTopLevel(activate);
+            QElapsedTimer since;
+            since.start();
             if (!target || !widget) {
-                RaiseUntilOnTop(windows);
+                RestackAsRecorded(record, since);
                 return;
             }
             target->SetForegroundWindow();
             const auto native = static_cast<xcb_window_t>(widget->winId());
             WhenTrue(
-                [root, native] {
+                [native] {
                     xcb_connection_t* c = X11Connection();
-                    return !c || ActiveOnServer(c, root()) == native;
+                    return !c || ActiveOnServer(c, X11Root(c)) == native;
                 },
-                [windows] { RaiseUntilOnTop(windows); });
+                [record] {
+                    QElapsedTimer since;
+                    since.start();
+                    RestackAsRecorded(record, since);
+                });
         });
 }
 
@@ -327,6 +407,6 @@ void StackAboveOwner(HWND wnd)
                std::find(order.begin(), order.end(), static_cast<xcb_window_t>(b->winId()));
     });
     for (QWidget* other : above)
-        Raise(connection, root, restack, static_cast<xcb_window_t>(other->winId()));
+        Restack(connection, root, restack, static_cast<xcb_window_t>(other->winId()));
     xcb_flush(connection);
 }

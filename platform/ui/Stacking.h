@@ -3,6 +3,8 @@
 
 #include "platform/ui/UiApi.h"
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 // Puts an owned top-level window directly above its owner, below every other
@@ -13,10 +15,6 @@
 // stacking order.
 WQUI_API void StackAboveOwner(HWND wnd);
 
-// The program's windows of their own (owned by no window) that the window
-// manager stacks above the shown top-level window, lowest first; empty where
-// the window system keeps no stacking order.
-WQUI_API std::vector<HWND> OwnWindowsAbove(HWND wnd);
 // True while the top-level window is minimised as the window manager has it
 // (WM_STATE iconic), whoever minimised it and whoever brought it back; off
 // a window manager, as the toolkit has it.
@@ -25,12 +23,29 @@ WQUI_API bool MinimisedOnScreen(HWND wnd);
 // stacks them, lowest first; empty where the window system keeps no
 // stacking order.
 WQUI_API std::vector<HWND> OwnWindowsStacked();
-// Brings each shown window to the top in turn, lowest first, each with what
-// it owns right after it: a window shown again without activation goes back
-// above the windows it lay above. Windows just shown are raised once the
-// window manager has taken them (one it does not manage yet would come on
-// top afterwards), and after the window to activate, when given, is active
-// (an activation raises that window alone). The user-interface thread goes
-// on meanwhile; without a window manager's stacking only the activation is
-// done.
-WQUI_API void RaiseInTurn(const std::vector<HWND>& windows, HWND activate = nullptr);
+// Where the program's shown top-level windows lie among every window the
+// window manager stacks, other programs' included: taken before the windows
+// go off the screen, to bring them back as they lay. Empty where the window
+// system keeps no stacking order.
+struct StackingRecord {
+    // Every window the manager stacked, bottom first (X window ids).
+    std::vector<std::uint32_t> all;
+    // The program's among them, lowest first, with their X windows.
+    std::vector<std::pair<HWND, std::uint32_t>> own;
+};
+WQUI_API StackingRecord TakeStacking();
+// The windows in the order to show them again: as they lay, lowest first
+// (those the record does not hold after them, as given), and every window
+// after the window that owns it, so that the window manager has the owner
+// when it takes what the owner owns and keeps that above it.
+WQUI_API std::vector<HWND> ShowingOrder(const StackingRecord& record, std::vector<HWND> windows);
+// Once the window manager has taken every shown window, and after the
+// window to activate, when given, is active (an activation raises that
+// window): restacks the recorded windows that are up again (not minimised)
+// in the order they lay, and puts back under another program's window the
+// ones that lay under it, with every window below them, lowest at the
+// bottom. The user-interface thread goes on meanwhile; without a window
+// manager's stacking only the activation is done.
+WQUI_API void RestoreStacking(const StackingRecord& record, HWND activate = nullptr);
+// True while a restore is under way (it ends with its last request).
+WQUI_API bool RestoringStacking();

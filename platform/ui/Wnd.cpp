@@ -618,11 +618,16 @@ BOOL CWnd::ShowWindow(int command)
         m_core->style |= WS_VISIBLE;
     else
         m_core->style &= ~WS_VISIBLE;
-    const bool minimise = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
+    const bool minimise = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE;
     if (!minimise)
         X11DropPendingMinimise(w);
     if (show && !minimise)
         m_core->DropOwnersMinimise();
+    // A window shown again comes up in the state it is shown in, not in the
+    // one the hint still holds from the toolkit's last change of it.
+    if (show && !wasVisible && w->isWindow())
+        X11SetInitialState(w, command == SW_SHOWMINNOACTIVE || (command != SW_RESTORE && command != SW_MAXIMIZE &&
+                                                                  w->isMinimized()));
     switch (command) {
     case SW_HIDE:
         CaptureWindowHidden(m_hWnd);
@@ -639,6 +644,15 @@ BOOL CWnd::ShowWindow(int command)
     case SW_RESTORE:
         w->showNormal();
         break;
+    case SW_SHOWMINNOACTIVE:
+        if (w->isVisible()) {
+            if (!X11Minimise(w))
+                w->showMinimized();
+            break;
+        }
+        // The toolkit writes the iconic hint with its state.
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        [[fallthrough]];
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA:
         w->setAttribute(Qt::WA_ShowWithoutActivating, true);

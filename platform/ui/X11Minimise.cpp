@@ -10,8 +10,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -104,4 +106,28 @@ bool X11MinimisePending(const QWidget* topLevel)
 void X11DropPendingMinimise(QWidget* topLevel)
 {
     delete WatchOf(topLevel);
+}
+
+void X11SetInitialState(QWidget* topLevel, bool iconic)
+{
+    xcb_connection_t* connection = X11Connection();
+    QWindow* window = topLevel && topLevel->isWindow() ? topLevel->windowHandle() : nullptr;
+    if (!connection || !window || !window->handle())
+        return;
+    // WM_HINTS (ICCCM 4.1.2.4): nine 32-bit fields, the flags first and the
+    // initial state third; the other fields stay as the toolkit set them.
+    constexpr std::uint32_t kStateHint = 1u << 1;
+    constexpr std::uint32_t kNormalState = 1;
+    std::uint32_t hints[9] = {};
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+    if (reply && reply->format == 32) {
+        const int fields = std::min(9, xcb_get_property_value_length(reply) / 4);
+        std::memcpy(hints, xcb_get_property_value(reply), static_cast<std::size_t>(fields) * 4);
+    }
+    std::free(reply);
+    hints[0] |= kStateHint;
+    hints[2] = iconic ? kIconifyState : kNormalState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
 }

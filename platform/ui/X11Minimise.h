@@ -24,3 +24,8 @@ bool X11MinimisePending(const QWidget* topLevel);
 // Drops a minimise not yet answered: the window was shown, restored or
 // hidden since.
 void X11DropPendingMinimise(QWidget* topLevel);
+// The state a hidden top-level window asks the window manager to take it in
+// as it is shown next (WM_HINTS initial state): iconic or normal. The
+// toolkit writes it only when it changes the window's state itself, so that
+// a window the manager minimised or brought back keeps the hint of before.
+void X11SetInitialState(QWidget* topLevel, bool iconic);

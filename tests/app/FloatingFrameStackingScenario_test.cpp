@@ -1,6 +1,7 @@
 // A floating frame keeps its place above the main window while the user
 // works in it, also through the program's dialogs that belong to the main
-// window. Under a window manager (scripts/xvfb-wm) the clicks go through the
+// window, and the boss key brings every window of the program back as it
+// lay, minimised ones minimised. Under a window manager (scripts/xvfb-wm) the clicks go through the
 // X server, and the server says which window lies on top and which is active.
 #include "tests/app/AppScenario.h"
 #include "tests/app/HandDrag.h"
@@ -15,12 +16,20 @@
 #include "shell/PageQuote.h"
 #include "widgets/PngBtnToolbar.h"
 #include "widgets/PopupList.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Messaging.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/ShellApi.h"
+#include "platform/ui/Stacking.h"
 #include "platform/ui/UiApp.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -113,16 +122,72 @@ protected:
     };
     bool TearOffTwoFrames(TwoFrames* frames)
     {
-        frames->first = TearOffANewWorkspace(CPoint(560, 360));
-        CDlgEmptyQuoteBtn* firstTab = frames->first ? ExpandTabShown(frames->first) : nullptr;
-        frames->second = firstTab ? TearOffANewWorkspace(CPoint(760, 440)) : nullptr;
-        CDlgEmptyQuoteBtn* secondTab = frames->second ? ExpandTabShown(frames->second) : nullptr;
-        if (!secondTab)
+        std::vector<CDlgFloatFrame*> made;
+        if (!TearOffFrames({{CPoint(560, 360), "A"}, {CPoint(760, 440), "B"}}, &made, &frames->windows))
             return false;
-        frames->windows = {{xdesk::NativeOf(MainFrame()), "main"},  {xdesk::NativeOf(frames->first), "A"},
-                           {xdesk::NativeOf(firstTab), "A's tab"},    {xdesk::NativeOf(frames->second), "B"},
-                           {xdesk::NativeOf(secondTab), "B's tab"}};
+        frames->first = made[0];
+        frames->second = made[1];
         return true;
+    }
+    // New workspaces torn off in turn, each let go at its point and named,
+    // each frame with its expand tab shown on it: the frames, and the main
+    // window, the frames and their tabs ("A", "A's tab") as the checks name
+    // them.
+    bool TearOffFrames(const std::vector<std::pair<CPoint, std::string>>& releases, std::vector<CDlgFloatFrame*>* made,
+                       std::vector<std::pair<xdesk::XWindow, std::string>>* windows)
+    {
+        windows->assign({{xdesk::NativeOf(MainFrame()), "main"}});
+        for (const auto& [release, name] : releases) {
+            CDlgFloatFrame* frame = TearOffANewWorkspace(release);
+            CDlgEmptyQuoteBtn* tab = frame ? ExpandTabShown(frame) : nullptr;
+            if (!tab)
+                return false;
+            made->push_back(frame);
+            windows->push_back({xdesk::NativeOf(frame), name});
+            windows->push_back({xdesk::NativeOf(tab), name + "'s tab"});
+        }
+        return true;
+    }
+    // The boss key pressed through the X server as a hand does: not within
+    // the second in which the program takes a press of a key whose release
+    // it missed for a repeat.
+    void PressBossKey()
+    {
+        const DWORD until = GetTickCount() + 1500;
+        WaitUntil([&] { return GetTickCount() > until; }, 5000);
+        ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    }
+    // The boss key pressed twice: every window of the program goes off the
+    // screen and comes back, and the window that was active is active again
+    // (the program has done what it does on the way back before the test's
+    // hand goes on).
+    void BossKeyTwice(const std::vector<std::pair<xdesk::XWindow, std::string>>& windows)
+    {
+        const std::string active = ActiveName(windows);
+        const auto all = [&](bool viewable) {
+            for (const auto& window : windows)
+                if (xdesk::Pid(window.first) == static_cast<std::uint32_t>(::getpid()) &&
+                    xdesk::Viewable(window.first) != viewable)
+                    return false;
+            return true;
+        };
+        ASSERT_NO_FATAL_FAILURE(PressBossKey());
+        ASSERT_TRUE(WaitUntil([&] { return all(false); })) << "the boss key left windows on the screen";
+        ASSERT_NO_FATAL_FAILURE(PressBossKey());
+        ASSERT_TRUE(WaitUntil([&] { return all(true) && !RestoringStacking() && ActiveName(windows) == active; }))
+            << "the boss key did not bring the windows back with " << active << " active: " << ActiveName(windows)
+            << " is";
+    }
+    // Brought up as from a task bar, by the window manager alone: the
+    // window is active once the program has heard it is.
+    bool BringUp(xdesk::XWindow window)
+    {
+        return xdesk::Activate(window) && WaitUntil([&] { return xdesk::ActiveWindow() == window; }) &&
+               xdesk::SyncWithManager();
+    }
+    static bool EndsWith(const std::string& text, const std::string& end)
+    {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     }
     // The windows in the order the window manager stacks them, bottom first,
     // as the names given to them.
@@ -214,14 +279,10 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTheFrameBackAboveTheMainWi
     const xdesk::XWindow native = xdesk::NativeOf(frame);
     ASSERT_TRUE(WaitUntil([&] { return xdesk::IsAbove(native, main); })) << "the frame let go is not on top";
 
-    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    ASSERT_NO_FATAL_FAILURE(PressBossKey());
     ASSERT_TRUE(WaitUntil([&] { return !xdesk::Viewable(native) && !xdesk::Viewable(main); }))
         << "the boss key left windows on the screen";
-    // Pressed again as a hand does, not within the second in which the
-    // program takes a press of a key whose release it missed for a repeat.
-    const DWORD until = GetTickCount() + 1500;
-    WaitUntil([&] { return GetTickCount() > until; }, 5000);
-    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
+    ASSERT_NO_FATAL_FAILURE(PressBossKey());
     ASSERT_TRUE(WaitUntil([&] {
         return frame->IsWindowVisible() && MainFrame()->IsWindowVisible() && xdesk::Viewable(native) &&
                xdesk::Viewable(main);
@@ -297,30 +358,152 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTwoFramesBackInTheirOrderW
         << "before the boss key the windows lie as " << Order(windows) << " with " << ActiveName(windows)
         << " active";
 
-    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& window : windows)
-            if (xdesk::Viewable(window.first))
-                return false;
-        return true;
-    })) << "the boss key left windows on the screen";
-    // Pressed again as a hand does, not within the second in which the
-    // program takes a press of a key whose release it missed for a repeat.
-    const DWORD until = GetTickCount() + 1500;
-    WaitUntil([&] { return GetTickCount() > until; }, 5000);
-    ASSERT_TRUE(xdesk::PressKeys("ctrl+j"));
     // Back once every window is on the screen again and the manager has
     // handed the activation on; the order is read then.
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& window : windows)
-            if (!xdesk::Viewable(window.first))
-                return false;
-        return ActiveName(windows) != "another window";
-    })) << "the boss key did not bring the windows back";
+    ASSERT_NO_FATAL_FAILURE(BossKeyTwice(windows));
     EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid && ActiveName(windows) == "A"; }, 10000))
         << "after the boss key the windows lie as " << Order(windows) << " with " << ActiveName(windows)
         << " active";
     Screenshot("FloatingFrameStackingScenario.TwoFramesAfterTheBossKey");
+}
+
+// Three frames and another program's window: B with its tab lies below that
+// window, which lies below the main window; A and D lie above it, D active.
+// The boss key pressed twice brings every window back in the order it had,
+// B below the main window and still under the other program's window, and
+// the keys go to D. Each frame brought up afterwards comes up with its
+// expand tab on it (a tab the window manager took while its frame was off
+// the screen is no longer kept on that frame).
+TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsEveryWindowBackInTheOrderItHad)
+{
+    std::vector<CDlgFloatFrame*> frames;
+    std::vector<std::pair<xdesk::XWindow, std::string>> windows;
+    ASSERT_TRUE(TearOffFrames({{CPoint(460, 320), "A"}, {CPoint(620, 380), "B"}, {CPoint(780, 440), "D"}}, &frames,
+                              &windows));
+    const xdesk::XWindow other = xdesk::MapForeignWindow(300, 200, 700, 500);
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(other) == xdesk::kNormal; })) << "the other window is not managed";
+    windows.push_back({other, "another program"});
+    const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
+    const xdesk::XWindow a = xdesk::NativeOf(frames[0]), b = xdesk::NativeOf(frames[1]), d = xdesk::NativeOf(frames[2]);
+    for (const xdesk::XWindow window : {b, other, main, a, d})
+        ASSERT_TRUE(BringUp(window)) << "a window did not come up: the windows lie as " << Order(windows);
+    const std::string laid = "B, B's tab, another program, main, A, A's tab, D, D's tab";
+    ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid && ActiveName(windows) == "D"; }))
+        << "before the boss key the windows lie as " << Order(windows) << " with " << ActiveName(windows)
+        << " active";
+
+    ASSERT_NO_FATAL_FAILURE(BossKeyTwice(windows));
+    EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid && ActiveName(windows) == "D"; }, 10000))
+        << "after the boss key the windows lie as " << Order(windows) << " with " << ActiveName(windows)
+        << " active";
+    Screenshot("FloatingFrameStackingScenario.EveryWindowAfterTheBossKey");
+
+    for (const auto& [frame, name] : {std::pair{b, std::string("B")}, {a, "A"}, {d, "D"}}) {
+        ASSERT_TRUE(BringUp(frame)) << name << " did not come up";
+        EXPECT_TRUE(WaitUntil([&, &name = name] { return EndsWith(Order(windows), name + ", " + name + "'s tab"); }))
+            << name << " brought up, the windows lie as " << Order(windows);
+    }
+    xdesk::DestroyForeignWindow(other);
+}
+
+// A frame owns two windows that overlap: its expand tab and a dialog. The
+// boss key pressed twice brings them back on the frame in the order they
+// lay, whichever came up last, and they go on following the frame: brought
+// up from below the main window, it comes with both in that order.
+TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAFramesTabAndDialogBackInTheirOrder)
+{
+    CDlgFloatFrame* frame = TearOffASecondWorkspace();
+    ASSERT_NE(frame, nullptr);
+    CDlgEmptyQuoteBtn* tab = ExpandTabShown(frame);
+    ASSERT_NE(tab, nullptr);
+    constexpr UINT kFramesDialog = 9731;
+    DialogTemplate dialogTemplate;
+    dialogTemplate.id = kFramesDialog;
+    dialogTemplate.cx = 120;
+    dialogTemplate.cy = 60;
+    dialogTemplate.style = WS_POPUP;
+    RegisterDialogTemplate(dialogTemplate);
+    CDialog dialog(kFramesDialog, frame);
+    ASSERT_TRUE(dialog.Create(kFramesDialog, frame));
+    const CRect tabRect = ScreenRect(tab);
+    dialog.MoveWindow(tabRect.left - 40, tabRect.top - 20, 180, 100);
+    dialog.ShowWindow(SW_SHOWNOACTIVATE);
+    const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
+    const xdesk::XWindow native = xdesk::NativeOf(frame);
+    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
+        {main, "main"}, {native, "frame"}, {xdesk::NativeOf(tab), "tab"}, {xdesk::NativeOf(&dialog), "dialog"}};
+    const struct {
+        const char* how;
+        std::function<void()> arrange;
+        const char* laid;
+    } cases[] = {
+        {"the dialog shown last", [] {}, "main, frame, tab, dialog"},
+        // Hidden, the tab comes back by its follow timer, above the dialog.
+        {"the tab shown last", [&] { tab->ShowWindow(SW_HIDE); }, "main, frame, dialog, tab"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.how);
+        each.arrange();
+        ASSERT_TRUE(WaitUntil([&] { return Order(windows) == each.laid; }))
+            << "before the boss key the windows lie as " << Order(windows);
+        ASSERT_NO_FATAL_FAILURE(BossKeyTwice(windows));
+        EXPECT_TRUE(WaitUntil([&] { return Order(windows) == each.laid; }, 10000))
+            << "after the boss key the windows lie as " << Order(windows);
+        ASSERT_TRUE(BringUp(main)) << "the main window did not come up: " << ActiveName(windows)
+                                   << " is active, the windows lie as " << Order(windows);
+        ASSERT_TRUE(BringUp(native)) << "the frame did not come up: " << ActiveName(windows)
+                                     << " is active, the windows lie as " << Order(windows);
+        EXPECT_TRUE(WaitUntil([&] { return Order(windows) == each.laid; }))
+            << "the frame brought up from below the main window, the windows lie as " << Order(windows);
+    }
+    dialog.DestroyWindow();
+}
+
+// The main window minimised, by its own mark or by the window manager: the
+// boss key hides it and, pressed again, shows it still minimised; brought
+// back from the task bar, it goes through the boss key up.
+TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAMinimisedMainWindowBackMinimised)
+{
+    CMainFrame* main = MainFrame();
+    const xdesk::XWindow native = xdesk::NativeOf(main);
+    const struct {
+        const char* how;
+        std::function<void()> minimise;
+    } cases[] = {
+        {"by its mark", [&] { main->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }},
+        {"by the window manager", [&] { ASSERT_TRUE(xdesk::Minimise(native)); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.how);
+        each.minimise();
+        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(native) == xdesk::kIconic && main->IsIconic(); }))
+            << "the main window did not go down";
+        ASSERT_NO_FATAL_FAILURE(PressBossKey());
+        ASSERT_TRUE(WaitUntil([&] { return !main->IsWindowVisible() && !xdesk::Viewable(native); }))
+            << "the boss key left the main window";
+        ASSERT_NO_FATAL_FAILURE(PressBossKey());
+        ASSERT_TRUE(WaitUntil([&] {
+            const int state = xdesk::WmState(native);
+            return main->IsWindowVisible() && state != xdesk::kNoState && state != xdesk::kWithdrawn;
+        })) << "the boss key did not bring the main window back";
+        // Whatever the program asks on its way back is dealt with first.
+        for (int look = 0; look < 3; ++look) {
+            ASSERT_TRUE(xdesk::SyncWithManager());
+            Settle();
+        }
+        EXPECT_EQ(xdesk::WmState(native), xdesk::kIconic) << "the main window came back up";
+        EXPECT_TRUE(main->IsIconic());
+        ASSERT_TRUE(xdesk::Activate(native));
+        ASSERT_TRUE(WaitUntil([&] {
+            return xdesk::WmState(native) == xdesk::kNormal && !main->IsIconic() && xdesk::ActiveWindow() == native;
+        })) << "the main window did not come back from the task bar";
+        // Up again, it goes through the boss key up.
+        ASSERT_NO_FATAL_FAILURE(BossKeyTwice({{native, "main"}}));
+        ASSERT_TRUE(xdesk::SyncWithManager());
+        Settle();
+        EXPECT_EQ(xdesk::WmState(native), xdesk::kNormal) << "the main window brought back up came back minimised";
+    }
 }
 
 } // namespace

@@ -80,6 +80,11 @@ bool Activate(XWindow window);
 // Maps the window from another client, as a pager may bring a minimised
 // window back (the window manager is asked to show it).
 bool MapFromOutside(XWindow window);
+// A plain window of another program (a client of its own to the X server)
+// mapped at the rectangle; the window manager manages it as it comes.
+// 0 when it could not be made.
+XWindow MapForeignWindow(int x, int y, int width, int height);
+void DestroyForeignWindow(XWindow window);
 // Asks the window manager to minimise the window, as a task bar does
 // (xdotool windowminimize); true once it is iconic.
 bool Minimise(XWindow window);
