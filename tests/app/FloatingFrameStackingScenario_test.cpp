@@ -380,7 +380,8 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsEveryWindowBackInTheOrderI
     std::vector<std::pair<xdesk::XWindow, std::string>> windows;
     ASSERT_TRUE(TearOffFrames({{CPoint(460, 320), "A"}, {CPoint(620, 380), "B"}, {CPoint(780, 440), "D"}}, &frames,
                               &windows));
-    const xdesk::XWindow other = xdesk::MapForeignWindow(300, 200, 700, 500);
+    const xdesk::ForeignWindow another(300, 200, 700, 500);
+    const xdesk::XWindow other = another.Window();
     ASSERT_NE(other, 0u);
     ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(other) == xdesk::kNormal; })) << "the other window is not managed";
     windows.push_back({other, "another program"});
@@ -404,7 +405,6 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsEveryWindowBackInTheOrderI
         EXPECT_TRUE(WaitUntil([&, &name = name] { return EndsWith(Order(windows), name + ", " + name + "'s tab"); }))
             << name << " brought up, the windows lie as " << Order(windows);
     }
-    xdesk::DestroyForeignWindow(other);
 }
 
 // A frame owns two windows that overlap: its expand tab and a dialog. The

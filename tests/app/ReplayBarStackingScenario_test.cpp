@@ -9,8 +9,6 @@
 #include "tests/app/AppScenario.h"
 #include "tests/app/HandDrag.h"
 
-#include <xcb/xcb.h>
-
 #include <cstring>
 #include <set>
 
@@ -22,40 +20,6 @@
 #include "widgets/MyMessageBox.h"
 
 namespace {
-
-// A window of another program: a plain, managed X window on a connection of
-// its own, destroyed with the object.
-class OtherProgramWindow {
-public:
-    explicit OtherProgramWindow(const CRect& place) : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(m_connection))
-            return;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        const std::uint32_t background = screen->white_pixel;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root,
-                          static_cast<std::int16_t>(place.left), static_cast<std::int16_t>(place.top),
-                          static_cast<std::uint16_t>(place.Width()), static_cast<std::uint16_t>(place.Height()), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
-        const char title[] = "another program";
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            sizeof title - 1, title);
-        xcb_map_window(m_connection, m_window);
-        xcb_flush(m_connection);
-    }
-    ~OtherProgramWindow()
-    {
-        if (m_window)
-            xcb_destroy_window(m_connection, m_window);
-        xcb_disconnect(m_connection);
-    }
-    xdesk::XWindow Native() const { return m_window; }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_window = 0;
-};
 
 class ReplayBarStackingScenario : public AppScenario {
 protected:
@@ -120,21 +84,22 @@ TEST_F(ReplayBarStackingScenario, AnotherProgramsWindowCoversTheBarAsItCoversThe
     const xdesk::XWindow panel = xdesk::NativeOf(&trade);
     ASSERT_TRUE(WaitUntil([&] { return xdesk::Viewable(panel) && xdesk::IsAbove(panel, main); }));
 
-    OtherProgramWindow other(ScreenRect(MainFrame()));
-    ASSERT_NE(other.Native(), 0u) << "no connection for the other program";
-    ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(other.Native()) == xdesk::kNormal; }))
+    const CRect place = ScreenRect(MainFrame());
+    const xdesk::ForeignWindow other(place.left, place.top, place.Width(), place.Height());
+    ASSERT_NE(other.Window(), 0u) << "no connection for the other program";
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(other.Window()) == xdesk::kNormal; }))
         << "the window manager did not take the other program's window";
-    ASSERT_TRUE(BringUp(other.Native())) << "the other program's window did not come up";
+    ASSERT_TRUE(BringUp(other.Window())) << "the other program's window did not come up";
     EXPECT_TRUE(WaitUntil([&] {
-        return xdesk::IsAbove(other.Native(), main) && xdesk::IsAbove(other.Native(), panel) &&
-               xdesk::IsAbove(other.Native(), bar);
+        return xdesk::IsAbove(other.Window(), main) && xdesk::IsAbove(other.Window(), panel) &&
+               xdesk::IsAbove(other.Window(), bar);
     })) << "a window of the program stays above another program's window brought up: bar "
-        << xdesk::IsAbove(bar, other.Native()) << ", trade panel " << xdesk::IsAbove(panel, other.Native());
+        << xdesk::IsAbove(bar, other.Window()) << ", trade panel " << xdesk::IsAbove(panel, other.Window());
 
     // The user brings the program back: the bar comes with it.
     ASSERT_TRUE(BringUp(main)) << "the main window did not come up";
     EXPECT_TRUE(WaitUntil([&] {
-        return xdesk::IsAbove(main, other.Native()) && xdesk::IsAbove(bar, main) && xdesk::IsAbove(panel, main);
+        return xdesk::IsAbove(main, other.Window()) && xdesk::IsAbove(bar, main) && xdesk::IsAbove(panel, main);
     })) << "the bar or the trade panel did not come back above the main window";
 
     // A dialog of the program's is not covered by the bar.

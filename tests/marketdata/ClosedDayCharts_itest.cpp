@@ -143,13 +143,7 @@ protected:
     template <class Pred>
     bool PollFor(Pred pred)
     {
-        const auto end = std::chrono::steady_clock::now() + kUnanswered;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            listener.Pause(50ms);
-        }
-        return true;
+        return listener.PollFor(pred, kUnanswered);
     }
 
     // The file's minutes of the day before the time.

@@ -161,13 +161,7 @@ protected:
     template <class Pred>
     bool PollFor(Pred pred, std::chrono::steady_clock::duration bound)
     {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            listener.Pause(std::chrono::milliseconds(50));
-        }
-        return true;
+        return listener.PollFor(pred, bound);
     }
     // The bars of the contract's period as a chart gets them (a chart wants
     // 400): asked again after each notice while the centre loads them; empty

@@ -94,13 +94,7 @@ protected:
     template <class Pred>
     bool PollFor(Pred pred, std::chrono::steady_clock::duration bound)
     {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            listener.Pause(20ms);
-        }
-        return true;
+        return listener.PollFor(pred, bound, 20ms);
     }
 
     RecordingNotify listener;

@@ -41,6 +41,20 @@ public:
         std::unique_lock<std::mutex> guard(lock);
         changed.wait_for(guard, bound, [] { return false; });
     }
+    // Asks pred again every step (a condition the listener does not see)
+    // until it holds; false when bound passed first.
+    template <class Pred>
+    bool PollFor(Pred pred, std::chrono::steady_clock::duration bound,
+                 std::chrono::milliseconds step = std::chrono::milliseconds(50))
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            Pause(step);
+        }
+        return true;
+    }
     // Waits until pred holds for the statuses so far.
     bool WaitStatuses(const std::function<bool(const std::vector<Entry>&)>& pred, std::chrono::milliseconds bound)
     {

@@ -289,28 +289,27 @@ bool MapFromOutside(XWindow window)
     return true;
 }
 
-XWindow MapForeignWindow(int x, int y, int width, int height)
+ForeignWindow::ForeignWindow(int x, int y, int width, int height)
 {
     if (!X().conn)
-        return 0;
-    const xcb_window_t window = xcb_generate_id(X().conn);
-    xcb_create_window(X().conn, XCB_COPY_FROM_PARENT, window, X().root, static_cast<std::int16_t>(x),
+        return;
+    window_ = xcb_generate_id(X().conn);
+    xcb_create_window(X().conn, XCB_COPY_FROM_PARENT, window_, X().root, static_cast<std::int16_t>(x),
                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
                       nullptr);
     static const char title[] = "another program";
-    xcb_change_property(X().conn, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+    xcb_change_property(X().conn, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         sizeof title - 1, title);
-    xcb_map_window(X().conn, window);
+    xcb_map_window(X().conn, window_);
     xcb_flush(X().conn);
-    return window;
 }
 
-void DestroyForeignWindow(XWindow window)
+ForeignWindow::~ForeignWindow()
 {
-    if (!X().conn || !window)
+    if (!X().conn || !window_)
         return;
-    xcb_destroy_window(X().conn, window);
+    xcb_destroy_window(X().conn, window_);
     xcb_flush(X().conn);
 }
 

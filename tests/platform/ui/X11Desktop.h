@@ -82,9 +82,18 @@ bool Activate(XWindow window);
 bool MapFromOutside(XWindow window);
 // A plain window of another program (a client of its own to the X server)
 // mapped at the rectangle; the window manager manages it as it comes.
-// 0 when it could not be made.
-XWindow MapForeignWindow(int x, int y, int width, int height);
-void DestroyForeignWindow(XWindow window);
+// Window() is 0 when it could not be made. Gone with the object.
+class ForeignWindow {
+public:
+    ForeignWindow(int x, int y, int width, int height);
+    ~ForeignWindow();
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+    XWindow Window() const { return window_; }
+
+private:
+    XWindow window_ = 0;
+};
 // Asks the window manager to minimise the window, as a task bar does
 // (xdotool windowminimize); true once it is iconic.
 bool Minimise(XWindow window);
