@@ -84,6 +84,7 @@ int CWndBZEditor::OnCreate(LPCREATESTRUCT cs)
                   kTextId);
     ApplyStyle();
     m_text.SetBackgroundColor(FALSE, RGB(45, 57, 83));
+    m_text.SetEventMask(ENM_CHANGE);
     ModifyStyle(0, WS_CLIPCHILDREN);
     LayoutEditor();
     return 0;
@@ -100,6 +101,8 @@ void CWndBZEditor::OnDestroy()
     // attachment's upload ends, or the user is told that it was not saved.
     if (m_sending)
         HandOverSave();
+    else if (m_saveAfterLogin)
+        HandOverHeldSave();
     m_uploadWait.Cancel();
     // A kept recording goes with the editor, unless its upload may still read it.
     if (!m_sending && !m_pendingVoice.IsEmpty())
@@ -117,6 +120,7 @@ void CWndBZEditor::HandOverSave()
     save.BaseUrl = WebBaseUrl();
     PendingNotePart uploading;
     uploading.Note = m_outgoing;
+    uploading.Note.datetime = m_saveTime;
     uploading.Voice = m_outgoingVoice;
     uploading.File = m_outgoingVoice ? m_pendingVoice : m_picture;
     uploading.Object = m_uploadObject;
@@ -127,12 +131,88 @@ void CWndBZEditor::HandOverSave()
     if (m_textAfterVoice && ComposedNoteFits(&typed)) {
         PendingNotePart text;
         text.Note = ComposedNote(typed);
+        text.Note.datetime = m_saveTime;
         text.File = m_picture;
+        text.Object = m_pictureObject;
         save.Parts.push_back(text);
     }
     // Taken over, the recording is the save's now.
     if (PostNoteWhenUploaded(m_uploadWait, std::move(save)) && m_outgoingVoice)
         m_pendingVoice.Empty();
+}
+
+void CWndBZEditor::HandOverHeldSave()
+{
+    ReleaseHeldSave();
+    if (!m_saveTrade)
+        return;
+    PendingNote save;
+    save.Trade = *m_saveTrade;
+    save.BreedName = m_saveBreedName;
+    save.Folder = m_saveFolder;
+    save.BaseUrl = WebBaseUrl();
+    if (!m_pendingVoice.IsEmpty()) {
+        PendingNotePart voice;
+        voice.Note.stars = m_stars;
+        voice.Note.soundsec = m_pendingSeconds;
+        voice.Note.datetime = m_saveTime;
+        voice.Voice = true;
+        voice.File = m_pendingVoice;
+        voice.Object = m_pendingVoiceObject;
+        save.Parts.push_back(voice);
+    }
+    // What is typed was checked when it was saved; nothing is asked now.
+    CString typed;
+    if (m_text.GetSafeHwnd())
+        m_text.GetWindowText(typed);
+    if ((!typed.IsEmpty() || !m_picture.IsEmpty()) && typed.GetLength() <= kMaxTextBytes) {
+        PendingNotePart text;
+        text.Note = ComposedNote(typed);
+        text.Note.datetime = m_saveTime;
+        text.File = m_picture;
+        text.Object = m_pictureObject;
+        save.Parts.push_back(text);
+    }
+    if (save.Parts.empty())
+        return;
+    // Taken over, the recording is the save's now.
+    if (PostNoteAfterLogin(std::move(save), m_saveLogins))
+        m_pendingVoice.Empty();
+}
+
+void CWndBZEditor::ReleaseHeldSave()
+{
+    if (!m_saveAfterLogin)
+        return;
+    m_saveAfterLogin = false;
+    if (GetSafeHwnd())
+        KillTimer(kSaveLoginTimer);
+}
+
+void CWndBZEditor::SetPicture(const CString& path)
+{
+    if (path != m_picture)
+        m_pictureObject.Empty();
+    m_picture = path;
+}
+
+void CWndBZEditor::DiscardVoice()
+{
+    if (m_recording || m_sending || m_pendingVoice.IsEmpty())
+        return;
+    DropVoice(false);
+    if (!HasComposed())
+        ReleaseHeldSave();
+    Invalidate(FALSE);
+}
+
+BOOL CWndBZEditor::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // The user emptied a note that waits for the login: it is discarded.
+    if (LOWORD(wParam) == kTextId && HIWORD(wParam) == EN_CHANGE && m_saveAfterLogin && !m_sending &&
+        m_pendingVoice.IsEmpty() && !HasComposed())
+        ReleaseHeldSave();
+    return CWnd::OnCommand(wParam, lParam);
 }
 
 void CWndBZEditor::ClearText()
@@ -204,13 +284,15 @@ void CWndBZEditor::LayoutHitRects()
     for (int i = 0; i < 5; ++i)
         m_stars5[i] = CRect(m_starArea.left + 6 + i * 20, middle - 10, m_starArea.left + 26 + i * 20, middle + 10);
     m_voiceButton = CRect(10, h - 34, 36, h - 10);
+    m_voiceDiscard = CRect(m_voiceButton.right + 114, m_voiceButton.top + 2, m_voiceButton.right + 134,
+                           m_voiceButton.bottom - 2);
 }
 
 void CWndBZEditor::AttachPicture(const CString& path)
 {
     if (path.IsEmpty() || path == m_picture)
         return;
-    m_picture = path;
+    SetPicture(path);
     LayoutEditor();
     Invalidate(FALSE);
 }
@@ -262,8 +344,15 @@ void CWndBZEditor::OnLButtonDown(UINT, CPoint point)
     // While a save is under way the note it sends stays as it is.
     if (m_sending)
         return;
+    if (!m_pendingVoice.IsEmpty() && m_voiceDiscard.PtInRect(point)) {
+        DiscardVoice();
+        return;
+    }
     if (m_voiceButton.PtInRect(point)) {
-        StartRecording();
+        // A save waiting for the login keeps its recording: a new one waits
+        // until that save went or was discarded.
+        if (!m_saveAfterLogin)
+            StartRecording();
         return;
     }
     for (int i = 0; i < 6; ++i) {
@@ -273,7 +362,9 @@ void CWndBZEditor::OnLButtonDown(UINT, CPoint point)
         }
     }
     if (m_pictureClose.PtInRect(point)) {
-        m_picture.Empty();
+        SetPicture(CString());
+        if (m_saveAfterLogin && m_pendingVoice.IsEmpty() && !HasComposed())
+            ReleaseHeldSave();
         LayoutEditor();
         Invalidate(FALSE);
         return;
@@ -335,6 +426,7 @@ void CWndBZEditor::EndRecording(bool send)
             if (!m_pendingVoice.IsEmpty() && m_pendingVoice != m_recordPath)
                 DeleteFile(m_pendingVoice);
             m_pendingVoice = m_recordPath;
+            m_pendingVoiceObject.Empty();
             m_pendingSeconds = seconds;
             StartSave(false);
         }
@@ -368,10 +460,9 @@ void CWndBZEditor::OnTimer(UINT_PTR id)
 {
     if (id == kSaveLoginTimer) {
         if (LoginsSoFar() != m_saveLogins && !m_sending) {
-            KillTimer(kSaveLoginTimer);
-            m_saveAfterLogin = false;
             // The save goes again for the trade it was made for, whatever
-            // the dialog shows now.
+            // the dialog shows now (refused again, it is held again).
+            ReleaseHeldSave();
             if (!m_pendingVoice.IsEmpty() || HasComposed())
                 StartSave(true, true);
         }
@@ -410,6 +501,7 @@ void CWndBZEditor::DropVoice(bool report)
     if (!m_pendingVoice.IsEmpty())
         DeleteFile(m_pendingVoice);
     m_pendingVoice.Empty();
+    m_pendingVoiceObject.Empty();
     m_pendingSeconds = 0;
     if (report)
         ::MyMessageBox("录音失败", nullptr, 0);
@@ -417,7 +509,8 @@ void CWndBZEditor::DropVoice(bool report)
 
 void CWndBZEditor::Send()
 {
-    StartSave(true);
+    // A save waiting for the login goes again, to its own trade.
+    StartSave(true, m_saveAfterLogin);
 }
 
 void CWndBZEditor::StartSave(bool withComposed, bool again)
@@ -440,11 +533,10 @@ void CWndBZEditor::StartSave(bool withComposed, bool again)
         return;
     m_saveTrade = TradeDetail(*trade);
     m_saveBreedName = breedName;
+    if (!again || m_saveTime == 0)
+        m_saveTime = GetLocalTime64();
     m_saveLogins = LoginsSoFar();
-    if (m_saveAfterLogin) {
-        m_saveAfterLogin = false;
-        KillTimer(kSaveLoginTimer);
-    }
+    ReleaseHeldSave();
     DC_LoginInfo user;
     GetTickvault()->GetUserInfo(&user);
     m_saveFolder.Format("order_remark/%s/%s/", user.UserId.c_str(), m_folderSegment.GetString());
@@ -483,6 +575,14 @@ void CWndBZEditor::SendVoice()
     note.soundsec = m_pendingSeconds;
     // A press too short to count is dropped whole, so that it is not sent
     // later in place of the next note.
+    if (!m_pendingVoiceObject.IsEmpty()) {
+        // The store holds it already: only the note goes again.
+        m_outgoing = note;
+        m_outgoingVoice = true;
+        m_uploadObject = m_pendingVoiceObject;
+        FinishVoice(note, true);
+        return;
+    }
     const bool sendable = note.soundsec != 0 && FileExists(m_pendingVoice);
     if (sendable) {
         UploadAndFinish(m_pendingVoice, note, true);
@@ -515,6 +615,14 @@ void CWndBZEditor::SendText()
     const NoteInfo note = ComposedNote(text);
     if (m_picture.IsEmpty()) {
         FinishText(note, false);
+        return;
+    }
+    if (!m_pictureObject.IsEmpty()) {
+        // The store holds the picture already: only the note goes again.
+        m_outgoing = note;
+        m_outgoingVoice = false;
+        m_uploadObject = m_pictureObject;
+        FinishText(note, true);
         return;
     }
     UploadAndFinish(m_picture, note, false);
@@ -570,10 +678,13 @@ void CWndBZEditor::FinishVoice(NoteInfo note, bool stored)
             return;
         ::MyMessageBox("语音上传失败", nullptr, 0);
     } else {
-        DropVoice(false);
+        // Stored, the recording stays (with its object) until its note is.
+        m_pendingVoiceObject = m_uploadObject;
         note.sound = m_uploadObject;
-        note.datetime = GetLocalTime64();
-        if (!PostNote(note) && !OfferLoginForFailedSave())
+        note.datetime = m_saveTime;
+        if (PostNote(note))
+            DropVoice(false);
+        else if (!OfferLoginForFailedSave())
             ::MyMessageBox("发送数据失败", nullptr, 0);
     }
     Invalidate(FALSE);
@@ -590,13 +701,16 @@ void CWndBZEditor::FinishText(NoteInfo note, bool stored)
         return;
     // A picture the store did not take leaves the note without one.
     const bool pictureLost = !m_picture.IsEmpty() && !stored;
-    if (!m_picture.IsEmpty())
+    if (!m_picture.IsEmpty()) {
         note.img = stored ? m_uploadObject : CString("blank");
-    note.datetime = GetLocalTime64();
+        if (stored)
+            m_pictureObject = m_uploadObject;
+    }
+    note.datetime = m_saveTime;
     if (PostNote(note)) {
         if (pictureLost)
             ::MyMessageBox("图片上传失败", nullptr, 0);
-        m_picture.Empty();
+        SetPicture(CString());
         m_text.SetWindowText("");
         LayoutEditor();
         Invalidate(FALSE);
@@ -711,9 +825,17 @@ void CWndBZEditor::DrawBottomBand(CDC* dc)
     const CString hint = VoiceHint(&color);
     if (hint.IsEmpty())
         return;
-    const CRect box(m_voiceButton.right + 6, m_voiceButton.top, m_voiceButton.right + 136, m_voiceButton.bottom);
+    CRect box(m_voiceButton.right + 6, m_voiceButton.top, m_voiceButton.right + 136, m_voiceButton.bottom);
     DrawRoundRectAA(dc, box.left, box.top, box.Width(), box.Height(), 4, RGB(63, 75, 101), 1, RGB(20, 25, 35), TRUE,
                     255);
+    if (!m_recording && !m_pendingVoice.IsEmpty()) {
+        // The kept recording's discard mark.
+        const CRect& c = m_voiceDiscard;
+        const COLORREF cross = c.PtInRect(m_hover) ? RGB(255, 255, 0) : RGB(200, 200, 210);
+        DrawLineAA(dc, CPoint(c.left + 5, c.top + 5), CPoint(c.right - 5, c.bottom - 5), cross, 2);
+        DrawLineAA(dc, CPoint(c.right - 5, c.top + 5), CPoint(c.left + 5, c.bottom - 5), cross, 2);
+        box.right = c.left;
+    }
     DrawTextAA(dc, hint, color, box, 1, &font);
 }
 

@@ -51,8 +51,20 @@ public:
     std::size_t GetRecordedBytes() const { return m_recorder.RecordedBytes(); }
     // While an attachment uploads: the editor answers, a second save waits.
     bool IsSending() const { return m_sending; }
-    // The recording kept for the next save (one whose upload failed).
+    // The recording kept for the next save (one whose upload failed, or
+    // whose note was refused), and its object in the store once it holds
+    // it (a save that sends it again uploads nothing).
     const CString& GetPendingVoice() const { return m_pendingVoice; }
+    const CString& GetPendingVoiceObject() const { return m_pendingVoiceObject; }
+    // The attached picture's object in the store once it holds it.
+    const CString& GetPictureObject() const { return m_pictureObject; }
+    // A save refused for the lapsed login waits in the editor for the next
+    // login, then goes again to the trade it was made for, with the time it
+    // was made; the user may discard it meanwhile (emptying the editor, or
+    // the kept recording's discard mark).
+    bool IsSaveHeld() const { return m_saveAfterLogin; }
+    // Discards the kept recording (its discard mark).
+    void DiscardVoice();
     // The text of the box beside the voice button, empty while none shows:
     // the hint, the seconds recorded, the microphone's error or the length
     // of the kept recording.
@@ -69,6 +81,7 @@ public:
     CRect m_starArea;
     CRect m_stars5[5];
     CRect m_voiceButton;
+    CRect m_voiceDiscard;  // on the kept recording's hint; empty without one
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
@@ -80,6 +93,7 @@ protected:
     void OnKillFocus(CWnd* newWnd) override;
     void OnTimer(UINT_PTR id) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
@@ -103,6 +117,12 @@ private:
     NoteInfo ComposedNote(const CString& text) const;
     // The editor goes while an attachment uploads: the save goes on without it.
     void HandOverSave();
+    // The editor goes while a save waits for the login: it waits on without it.
+    void HandOverHeldSave();
+    // The save waiting for the login is no longer held (sent, or discarded).
+    void ReleaseHeldSave();
+    // The picture changed: the object stored for the last one is not its.
+    void SetPicture(const CString& path);
     void SendVoice();
     void SendText();
     // Starts the upload of the attachment; the store's answer is awaited on
@@ -140,7 +160,9 @@ private:
     WaveRecorder m_recorder;
     CString m_recordPath;
     CString m_pendingVoice;
+    CString m_pendingVoiceObject;
     int m_pendingSeconds = 0;
+    CString m_pictureObject;
     // The save under way: the trade it is for (taken when it began) with
     // the breed name, the cloud folder, its note, whether it carries the
     // recording and the typed note follows, the attachment's object name and
@@ -149,6 +171,7 @@ private:
     std::optional<TradeDetail> m_saveTrade;
     CString m_saveBreedName;
     CString m_saveFolder;
+    std::int64_t m_saveTime = 0;  // when the user made the save
     NoteInfo m_outgoing;
     bool m_outgoingVoice = false;
     bool m_textAfterVoice = false;

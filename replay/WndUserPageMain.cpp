@@ -362,8 +362,10 @@ void CWndUserPageMain::OnReply(int kind, unsigned load, Refusal refusal)
         m_busy = false;
         KillTimer(kDotsTimer);
         RebuildRows();
-        if (swapped)
+        if (swapped) {
+            CloseNotesOfTradesGone();
             ChooseAlbumAgain();
+        }
     } else if (kind == kNoteList) {
         SwapInNoteList();
     }
@@ -418,6 +420,9 @@ void CWndUserPageMain::ChooseAccount(const CString& id)
     for (std::size_t i = 0; i < m_accounts.size(); ++i) {
         if (m_accounts[i].Id == id) {
             BeginLoad();
+            // The notes shown belong to a trade of the account left.
+            if (!current || current->Id != id)
+                CloseNotes();
             m_current = static_cast<int>(i);
             m_busy = true;
             m_state = 1;
@@ -425,4 +430,27 @@ void CWndUserPageMain::ChooseAccount(const CString& id)
             return;
         }
     }
+}
+
+void CWndUserPageMain::CloseNotes()
+{
+    if (!m_notes.GetSafeHwnd())
+        return;
+    m_notes.SetTrade(nullptr);
+    m_notes.OnCancel();
+}
+
+void CWndUserPageMain::CloseNotesOfTradesGone()
+{
+    const TradeDetail* shown = m_notes.GetTrade();
+    if (!shown)
+        return;
+    bool listed = false;
+    {
+        CScopeLock lock(m_dataLock);
+        auto found = m_trades.find(shown->Id);
+        listed = found != m_trades.end() && found->second == shown;
+    }
+    if (!listed)
+        CloseNotes();
 }

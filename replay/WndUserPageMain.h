@@ -181,6 +181,11 @@ private:
     // The refused album choice, made again on its account's new list.
     void ChooseAlbumAgain();
     void SwapInNoteList();
+    // The notes window shows a trade of the account the page shows, or
+    // nothing: it closes when the account is left, and when a new list no
+    // longer holds its trade.
+    void CloseNotes();
+    void CloseNotesOfTradesGone();
     void OnReply(int kind, unsigned load, Refusal refusal);
     void OnRefused(Refusal refusal);
     // Asks for the current account again (the account list first when

@@ -84,7 +84,9 @@ protected:
     {
         std::lock_guard<std::mutex> g(lock);
         LoopbackResponse response;
-        if (r.path == "/kvo/data/xuser!view.action")
+        if (refused.count(r.path))
+            response.body = R"({"status":false,"msg":"not logged in"})";
+        else if (r.path == "/kvo/data/xuser!view.action")
             response.body = userView;
         else if (r.path == "/kvo/data/xperformance!tradeDetail.action")
             response.body = brokenTrades ? R"({"status":true,"data":"@@@"})"
@@ -117,6 +119,13 @@ protected:
     std::string albumDeleteReply = R"({"status":true})";
     std::string albumDetail = R"({"status":true,"data":[{"contractid":"102"},{"contractid":"999"}]})";
     std::vector<std::string> trades;
+    // Requests to a path named here are refused.
+    std::set<std::string> refused;
+    void Refuse(std::set<std::string> paths)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        refused = std::move(paths);
+    }
     // Requests to a path named here wait until it is taken out again.
     std::set<std::string> held;
     std::map<std::string, int> seen;
@@ -449,6 +458,89 @@ TEST_F(AccountPageTest, NoteCellSelectsTheRowAndADoubleClickOpensItsNotes)
     page->ClientToScreen(&list);
     EXPECT_EQ(notes.left, list.left + 20);
     EXPECT_EQ(notes.bottom, list.bottom);
+}
+
+// An album choice refused for the lapsed login is made again once logged
+// in, on the account it was made on and only there: an account chosen
+// meanwhile shows all its records and asks for no album, and the refused
+// choice does not come back with the first account either. The notes window
+// shows a trade of the account shown, or closes.
+TEST_F(AccountPageTest, ARefusedAlbumChoiceIsMadeAgainOnlyOnItsOwnAccountAndTheNotesFollowTheAccount)
+{
+    CountingRenewal renewal;
+    fakes.shell.page = 1;  // the user centre's page: the notes window may show
+    Load();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_albums.empty(); }));
+    ASSERT_EQ(page->CurrentAccount()->Id, CString("12"));
+    const std::string detail = "/kvo/data/xAlbum!listAlbumDetail.action";
+    const std::set<std::string> everything = {detail, "/kvo/data/xperformance!tradeDetail.action",
+                                              "/kvo/data/xperformance!clientDetail.action",
+                                              "/kvo/data/xAlbum!listAlbum.action",
+                                              "/kvo/data/xContractNote!pidList.action"};
+    const auto logIn = [&] {
+        fakes.centre.webSession = nullptr;
+        Refuse({});
+        ++renewal.logins;
+        ASSERT_TRUE(uitest::PumpUntil([&] { return page->m_refusal == Refusal::None && !page->m_busy; }, 15000))
+            << "the page did not ask again once logged in";
+        WaitForReplies();
+    };
+
+    // Road 1: refused, then logged in on the same account: made again there.
+    fakes.centre.webSession = [](bool) { return DC_SESSION_NO_ANSWER; };
+    Refuse(everything);
+    page->ChooseAlbum("7");
+    ASSERT_EQ(page->m_refusal, Refusal::LoginLapsed);
+    logIn();
+    EXPECT_EQ(page->CurrentAccount()->Id, CString("12"));
+    EXPECT_EQ(page->m_albumId, CString("7")) << "the refused choice was not made again on its account";
+    EXPECT_EQ(page->m_list.Rows, (std::vector<std::int64_t>{102}));
+
+    // Road 2: refused, then another account chosen, refused as well, then
+    // logged in; its notes window open on a trade of the first account.
+    page->ChooseAlbum("9999");
+    page->m_albumTrades.clear();  // the album is asked for again
+    page->OpenNotes(0);
+    ASSERT_NE(page->m_notes.GetSafeHwnd(), nullptr);
+    ASSERT_NE(page->m_notes.GetTrade(), nullptr);
+    fakes.centre.webSession = [](bool) { return DC_SESSION_NO_ANSWER; };
+    Refuse(everything);
+    page->ChooseAlbum("7");
+    ASSERT_EQ(page->m_refusal, Refusal::LoginLapsed);
+    const int asked = Seen(detail);
+    page->ChooseAccount("11");
+    EXPECT_EQ(page->m_notes.GetTrade(), nullptr) << "the notes window kept the trade of the account left";
+    EXPECT_FALSE(page->m_notes.IsWindowVisible());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }, 15000));
+    WaitForReplies();
+    logIn();
+    ASSERT_EQ(page->CurrentAccount()->Id, CString("11"));
+    ASSERT_EQ(page->m_list.Rows.size(), 4u);
+    EXPECT_TRUE(page->m_albumId.IsEmpty()) << "the choice made on account 12 went to account 11";
+    EXPECT_EQ(Seen(detail), asked) << "the album was asked for on the other account";
+    page->ChooseAccount("12");
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }, 15000));
+    WaitForReplies();
+    EXPECT_TRUE(page->m_albumId.IsEmpty()) << "a choice left behind with its account came back";
+    EXPECT_EQ(page->m_list.Rows.size(), 4u);
+
+    // A new list without the trade the notes show closes them; one that
+    // keeps it leaves them open.
+    page->OpenNotes(0);
+    ASSERT_EQ(page->m_notes.GetTrade(), page->m_trades.at(104));
+    page->Refresh();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }, 15000));
+    WaitForReplies();
+    EXPECT_EQ(page->m_notes.GetTrade(), page->m_trades.at(104));
+    EXPECT_TRUE(page->m_notes.IsWindowVisible());
+    {
+        std::lock_guard<std::mutex> g(lock);
+        trades.pop_back();  // 104
+    }
+    page->Refresh();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !page->m_busy; }, 15000));
+    WaitForReplies();
+    EXPECT_EQ(page->m_notes.GetTrade(), nullptr) << "the notes window shows a trade the account no longer lists";
 }
 
 TEST_F(AccountPageTest, NoAccountViewOffersToAddOne)

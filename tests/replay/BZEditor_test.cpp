@@ -537,3 +537,226 @@ TEST_F(BZEditorTradeChangeTest, ARecordingAndTheTextAfterItArePostedAfterTheEdit
     uitest::Pump();
     EXPECT_TRUE(fakes.boxes.messages.empty());
 }
+
+namespace {
+
+// The service forgets the login while the user writes: saves are refused
+// and the keep-alive says the session is gone, until the user logs in.
+class BZEditorLapsedLoginTest : public BZEditorTradeChangeTest {
+protected:
+    void LoginLapses()
+    {
+        centre.webSession = [](bool) { return DC_SESSION_NO_ANSWER; };
+        addReply = R"({"status":false,"code":"1001","msg":"not logged in"})";
+    }
+    void LogIn()
+    {
+        centre.webSession = nullptr;
+        addReply = R"({"status":true,"data":4711})";
+        ++renewal.logins;
+    }
+    std::string Picture()
+    {
+        const std::string picture = dir.path() + "/chart.png";
+        if (!std::filesystem::exists(picture))
+            std::filesystem::copy_file(std::string(WQ_ASSETS_DIR) + "/icon/editor/star0.png", picture);
+        return picture;
+    }
+    CountingRenewal renewal;
+};
+
+} // namespace
+
+// A save refused for the lapsed login is kept whole in the editor, text,
+// picture, recording or a mix, while the user opens another trade's notes;
+// after the login each of its notes goes once to the trade it was saved for,
+// with the time it was saved, and what the store holds already is not
+// uploaded again.
+TEST_F(BZEditorLapsedLoginTest, ARefusedSaveOfEveryKindGoesWholeToItsTradeAfterTheLogin)
+{
+    const bool microphone = media::HasDefaultSoundDevice(true);
+    struct Case {
+        const char* name;
+        bool voice, text, picture;
+    };
+    const Case cases[] = {{"text", false, true, false},
+                          {"picture with text", false, true, true},
+                          {"picture alone", false, false, true},
+                          {"voice", true, false, false},
+                          {"voice with text and picture", true, true, true}};
+    DWORD tick = 100000;
+    SetTickCountSource([&tick] { return tick; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.voice && !microphone)
+            continue;  // the test command starts a silent sound input
+        dialog.SetTrade(&trade);
+        uitest::Pump();
+        const std::size_t uploadsBefore = centre.uploads.size(), addsBefore = Adds().size();
+        const int offersBefore = renewal.offers.load();
+        const std::int64_t savedAt = fakes.now;
+        LoginLapses();
+        if (c.text)
+            Type(QString::fromUtf16(u"止损上移"));
+        if (c.picture)
+            editor->AttachPicture(Picture().c_str());
+        if (c.voice) {
+            Record(tick, 2);
+            ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSending(); }));
+        } else {
+            uitest::Click(editor, Centre(editor->m_sendButton));
+            ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSending(); }));
+        }
+        // The recording's release sends its note alone; a save sends the typed one.
+        const std::size_t refused = Adds().size() - addsBefore;
+        EXPECT_EQ(refused, 1u);
+        const std::size_t uploads = centre.uploads.size() - uploadsBefore;
+        ASSERT_EQ(uploads, std::size_t(c.voice) + std::size_t(c.picture && !c.voice));
+        EXPECT_EQ(renewal.offers.load(), offersBefore + 1) << "the lapsed login was not offered";
+        EXPECT_TRUE(fakes.boxes.messages.empty()) << LastMessage();
+        EXPECT_TRUE(editor->IsSaveHeld());
+        const std::string recording = editor->GetPendingVoice().GetString();
+        if (c.voice) {
+            EXPECT_TRUE(OnDisk(recording)) << "the refused note's recording is gone";
+            EXPECT_FALSE(editor->GetPendingVoiceObject().IsEmpty());
+        }
+        EXPECT_EQ(Text(), c.text ? CString("止损上移") : CString());
+        EXPECT_EQ(editor->GetPicture().IsEmpty(), !c.picture);
+
+        // Another card's notes, later; a refused save does not go there.
+        dialog.SetTrade(&other);
+        fakes.now += 300;
+        uitest::Pump();
+        LogIn();
+        const std::size_t notes = std::size_t(c.voice) + std::size_t(c.text || c.picture);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() - addsBefore == refused + notes &&
+                                                   !editor->IsSending(); }, 20000))
+            << "the held save was not sent after the login";
+        uitest::Pump(20);
+        const auto adds = Adds();
+        ASSERT_EQ(adds.size() - addsBefore, refused + notes) << "a note was sent twice";
+        std::size_t voices = 0, typed = 0;
+        for (std::size_t i = adds.size() - notes; i < adds.size(); ++i) {
+            EXPECT_EQ(adds[i].params.at("contractid"), "880001") << "a held note went to the trade shown now";
+            const NoteInfo sent = SentNote(adds[i]);
+            EXPECT_EQ(sent.datetime, savedAt) << "the note does not carry the time it was saved";
+            if (!sent.sound.IsEmpty()) {
+                ++voices;
+                EXPECT_EQ(sent.soundsec, 2);
+                EXPECT_EQ(sent.sound.GetString(), centre.uploads[uploadsBefore].second +
+                                                      std::filesystem::path(recording).filename().string());
+            } else {
+                ++typed;
+                EXPECT_EQ(sent.txt, c.text ? CString("止损上移") : CString());
+                if (c.picture)
+                    EXPECT_EQ(sent.img.GetString(), centre.uploads.back().second + "chart.png");
+            }
+        }
+        EXPECT_EQ(voices, std::size_t(c.voice));
+        EXPECT_EQ(typed, std::size_t(c.text || c.picture));
+        EXPECT_EQ(centre.uploads.size() - uploadsBefore, std::size_t(c.voice) + std::size_t(c.picture))
+            << "an attachment the store held was uploaded again";
+        EXPECT_EQ(other.GetNoteCount(), 0);
+        EXPECT_FALSE(editor->IsSaveHeld());
+        EXPECT_TRUE(Text().IsEmpty());
+        EXPECT_TRUE(editor->GetPicture().IsEmpty());
+        EXPECT_TRUE(editor->GetPendingVoice().IsEmpty());
+        if (c.voice)
+            EXPECT_FALSE(OnDisk(recording)) << "the sent recording lingers";
+        EXPECT_EQ(renewal.offers.load(), offersBefore + 1);
+        EXPECT_TRUE(fakes.boxes.messages.empty()) << LastMessage();
+    }
+    ResetTickCountSource();
+}
+
+// The notes window goes (its replay closed) while a refused save waits for
+// the login: the save waits on without it and goes to its trade after the
+// login, without uploading again what the store holds. One still waiting
+// at the program's end is written to the log at once.
+TEST_F(BZEditorLapsedLoginTest, ARefusedSaveWaitsForTheLoginAfterItsWindowWent)
+{
+    LoginLapses();
+    Type(QString::fromUtf16(u"回踩买入"));
+    editor->AttachPicture(Picture().c_str());
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSending(); }));
+    ASSERT_TRUE(editor->IsSaveHeld());
+    ASSERT_EQ(centre.uploads.size(), 1u);
+    const std::int64_t savedAt = fakes.now;
+    dialog.DestroyWindow();
+    fakes.now += 600;
+    const unsigned looked = renewal.loginQueries;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return renewal.loginQueries >= looked + 3; }, 30000))
+        << "nothing waits for the login";
+    EXPECT_EQ(Adds().size(), 1u) << "sent before the login";
+
+    LogIn();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() == 2; }, 20000)) << "the held note was lost with its window";
+    EXPECT_TRUE(WaitForPendingNotes(60000));
+    const auto adds = Adds();
+    ASSERT_EQ(adds.size(), 2u);
+    EXPECT_EQ(adds[1].params.at("contractid"), "880001");
+    const NoteInfo sent = SentNote(adds[1]);
+    EXPECT_EQ(sent.txt, CString("回踩买入"));
+    EXPECT_EQ(sent.img.GetString(), centre.uploads.at(0).second + "chart.png");
+    EXPECT_EQ(sent.datetime, savedAt);
+    EXPECT_EQ(centre.uploads.size(), 1u) << "the stored picture was uploaded again";
+    EXPECT_EQ(trade.GetNoteCount(), 1);
+    uitest::Pump();
+    EXPECT_TRUE(fakes.boxes.messages.empty()) << LastMessage();
+
+    // Again, and the program ends before any login: nothing is sent, the
+    // end does not wait for a login.
+    OpenDialog();
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    LoginLapses();
+    Type("c");
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(editor->IsSaveHeld());
+    dialog.DestroyWindow();
+    EXPECT_TRUE(WaitForPendingNotes(0)) << "a note waiting for a login held the program's end";
+    EXPECT_EQ(Adds().size(), 3u);
+}
+
+// The user discards a refused save: the kept recording with its discard
+// mark, the typed note by emptying the editor. Nothing of it goes after the
+// login, and the recording is gone.
+TEST_F(BZEditorLapsedLoginTest, ADiscardedRefusedSaveIsNotSentAfterTheLogin)
+{
+    if (!media::HasDefaultSoundDevice(true))
+        GTEST_SKIP() << "no sound input; the test command starts a silent one";
+    DWORD tick = 100000;
+    SetTickCountSource([&tick] { return tick; });
+    LoginLapses();
+    Record(tick, 3);
+    ResetTickCountSource();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSending(); }));
+    ASSERT_TRUE(editor->IsSaveHeld());
+    const std::string recording = editor->GetPendingVoice().GetString();
+    ASSERT_TRUE(OnDisk(recording));
+    EXPECT_EQ(editor->VoiceHint(), CString("时长:3秒"));
+    // While it waits, the voice button records nothing over it.
+    uitest::MousePress(editor, Centre(editor->m_voiceButton));
+    EXPECT_FALSE(editor->IsRecording());
+    uitest::MouseRelease(editor, Centre(editor->m_voiceButton));
+    EXPECT_EQ(editor->GetPendingVoice().GetString(), recording);
+
+    uitest::Click(editor, Centre(editor->m_voiceDiscard));
+    EXPECT_TRUE(editor->GetPendingVoice().IsEmpty());
+    EXPECT_FALSE(OnDisk(recording)) << "the discarded recording lingers";
+    EXPECT_FALSE(editor->IsSaveHeld());
+
+    Type("x");
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(editor->IsSaveHeld());
+    editor->TextBox().SetWindowText("");
+    uitest::Pump();
+    EXPECT_FALSE(editor->IsSaveHeld()) << "an emptied note still waits for the login";
+    const std::size_t refused = Adds().size();
+    LogIn();
+    // A held save looks for the login every half second: three looks' time.
+    EXPECT_FALSE(uitest::PumpUntil([&] { return Adds().size() > refused; }, 1500))
+        << "a discarded note was sent after the login";
+    EXPECT_EQ(centre.uploads.size(), 1u);
+}

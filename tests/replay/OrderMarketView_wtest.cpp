@@ -262,15 +262,19 @@ TEST_F(OrderMarket, ABillRefusedForTheLapsedLoginOffersTheLoginAndLoadsOnceLogge
     CountingRenewal renewal;
     fakes.centre.webSession = [](bool) { return DC_SESSION_NO_ANSWER; };
     SetReply(R"({"status":0,"code":"1001","msg":"not logged in"})");
-    ASSERT_TRUE(Play("wqprotocol://playorder?id=42"));
-    EXPECT_TRUE(fakes.boxes.messages.empty()) << "the refusal was told as a failed bill";
-    EXPECT_EQ(renewal.offers.load(), 1) << "the lapsed login was not offered";
-    const auto billRequests = [&] {
+    // The server answers every test of this program: only the requests from
+    // here on count.
+    const auto allBillRequests = [&] {
         int count = 0;
         for (const auto& r : Server().requests())
             count += r.path == "/kvo/data/xbill!replay.action";
         return count;
     };
+    const int before = allBillRequests();
+    const auto billRequests = [&] { return allBillRequests() - before; };
+    ASSERT_TRUE(Play("wqprotocol://playorder?id=42"));
+    EXPECT_TRUE(fakes.boxes.messages.empty()) << "the refusal was told as a failed bill";
+    EXPECT_EQ(renewal.offers.load(), 1) << "the lapsed login was not offered";
     ASSERT_EQ(billRequests(), 1);
 
     // Declined; the page looks for a new login every half second: several
