@@ -760,3 +760,27 @@ TEST_F(BZEditorLapsedLoginTest, ADiscardedRefusedSaveIsNotSentAfterTheLogin)
         << "a discarded note was sent after the login";
     EXPECT_EQ(centre.uploads.size(), 1u);
 }
+
+// Saved again by hand while it waits for the login, from another trade's
+// notes: the held note goes again to its own trade, and once.
+TEST_F(BZEditorLapsedLoginTest, ARefusedSaveSavedAgainByHandKeepsItsTrade)
+{
+    LoginLapses();
+    Type("y");
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(editor->IsSaveHeld());
+    dialog.SetTrade(&other);
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_EQ(Adds().size(), 2u);
+    EXPECT_EQ(Adds()[1].params.at("contractid"), "880001") << "the held note went to the trade shown now";
+    EXPECT_TRUE(editor->IsSaveHeld());
+    EXPECT_EQ(renewal.offers.load(), 2) << "the user's own save was not offered the login";
+    LogIn();
+    uitest::Click(editor, Centre(editor->m_sendButton));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !editor->IsSaveHeld() && Text().IsEmpty(); }, 20000));
+    uitest::Pump();
+    ASSERT_EQ(Adds().size(), 3u) << "the note was sent twice";
+    EXPECT_EQ(Adds()[2].params.at("contractid"), "880001");
+    EXPECT_EQ(trade.GetNoteCount(), 1);
+    EXPECT_EQ(other.GetNoteCount(), 0);
+}
