@@ -112,7 +112,7 @@ std::optional<int> Shows(const Level* side, bool bids, int price)
     return volume;
 }
 
-// A market's clock from Monday 2018-12-03 09:00 in China: the day session
+// A market's clock from Monday 2018-12-03 10:00 in China: the day session
 // 09:00 to 15:00 is its own date's trading day; the night session from 21:00
 // to 02:30 past midnight belongs to the next working day's.
 class MarketClock {
@@ -122,6 +122,8 @@ public:
     {
         return std::chrono::sys_seconds(m_date).time_since_epoch().count() + m_seconds - 8 * 3600;
     }
+    // In Friday's night session, which belongs to Monday's trading day.
+    bool FridayNight() const { return m_night && std::chrono::weekday(m_date) == std::chrono::Friday; }
     // The calendar date of the clock in China.
     int Date() const { return Ymd(m_date + std::chrono::days(m_seconds / 86400)); }
     // On by some seconds; past the session's end, the next session opens.
@@ -716,6 +718,7 @@ protected:
     int shownBelowCarried = 0;       // a new day's book showing fewer lots than stood before a resting order
     int throughCarriedAtOpen = 0;    // first quotes of a day through a resting order's price
     int pastMidnight = 0;            // quotes past midnight in a night session with orders working
+    int fridayNight = 0;             // quotes of Friday's night session with orders working
     int snapshotAhead = 0;           // orders entered on a book before its quote came
 
     void RunTrials();
@@ -874,6 +877,7 @@ void MatchingPropertyTest::RunTrials()
             for (const ModelOrder& o : orders)
                 working = working || o.working;
             pastMidnight += acrossDays && !newDay && clock.Date() != date && working;
+            fridayNight += acrossDays && clock.FridayNight() && working;
             QuoteStep(book, orders, start);
         }
     }
@@ -901,7 +905,8 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequencesAcrossTradingDays)
          << carriedPartlyFilled << ", joined " << carriedJoined << ", cancelled " << carriedCancelled
          << ", fills behind a carried order " << behindCarriedFills << ", shown below the carried queue "
          << shownBelowCarried << ", first print through a carried price " << throughCarriedAtOpen
-         << ", past midnight " << pastMidnight << ", snapshot ahead " << snapshotAhead;
+         << ", past midnight " << pastMidnight << ", Friday night " << fridayNight << ", snapshot ahead "
+         << snapshotAhead;
     EXPECT_GT(newDayFills, 1200) << seen.str();
     EXPECT_GT(carriedOrders, 1000) << seen.str();
     EXPECT_GT(carriedPartlyFilled, 150) << seen.str();
@@ -911,6 +916,7 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequencesAcrossTradingDays)
     EXPECT_GT(shownBelowCarried, 40) << seen.str();
     EXPECT_GT(throughCarriedAtOpen, 60) << seen.str();
     EXPECT_GT(pastMidnight, 150) << seen.str();
+    EXPECT_GT(fridayNight, 40) << seen.str();
     EXPECT_GT(snapshotAhead, 150) << seen.str();
 }
 
