@@ -25,7 +25,7 @@ protected:
     LineExampleTest() { account.NewBatch(); }
 
     // A book: last, best bid and offer, tick volume, the day's volume so far.
-    DC_ContractQuote Book(int day, std::int64_t at, double last, std::pair<double, int> bid,
+    DC_ContractQuote DayBook(int day, std::int64_t at, double last, std::pair<double, int> bid,
                           std::pair<double, int> ask, int tickVolume, int volume)
     {
         DC_ContractQuote q =
@@ -56,19 +56,19 @@ protected:
 // Monday's 10: B fills nothing. Of the next 10, 9 pass the rest: B fills 1.
 TEST_F(LineExampleTest, ANewDaysOrderWaitsForTheCarriedOrderAndTheNewDaysShownLots)
 {
-    centre.SetSnapshot(Book(kFriday, kFridayAfternoon, 3501, {3501, 5}, {3502, 5}, 0, 1000));
+    centre.SetSnapshot(DayBook(kFriday, kFridayAfternoon, 3501, {3501, 5}, {3502, 5}, 0, 1000));
     SimOrder* a = Place(SIM_SELL, 10, 3502);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->QueueAhead, 5);
 
-    centre.SetSnapshot(Book(kMonday, kFridayNight, 3501, {3500, 5}, {3502, 10}, 0, 0));
+    centre.SetSnapshot(DayBook(kMonday, kFridayNight, 3501, {3500, 5}, {3502, 10}, 0, 0));
     SimOrder* b = Place(SIM_SELL, 10, 3502);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->QueueAhead, 5 + 10 + 10);
 
-    Feed(Book(kMonday, kFridayNight + 60, 3502, {3501, 5}, {3502, 30}, 16, 16));
+    Feed(DayBook(kMonday, kFridayNight + 60, 3502, {3501, 5}, {3502, 30}, 16, 16));
     EXPECT_EQ(std::make_pair(a->Filled, b->Filled), std::make_pair(10, 0));
-    Feed(Book(kMonday, kFridayNight + 120, 3502, {3501, 5}, {3502, 30}, 10, 26));
+    Feed(DayBook(kMonday, kFridayNight + 120, 3502, {3501, 5}, {3502, 30}, 10, 26));
     EXPECT_EQ(std::make_pair(a->Filled, b->Filled), std::make_pair(10, 1));
 }
 
@@ -77,19 +77,19 @@ TEST_F(LineExampleTest, ANewDaysOrderWaitsForTheCarriedOrderAndTheNewDaysShownLo
 // resting orders fill 16, 4 pass the shown lots and B fills 29.
 TEST_F(LineExampleTest, EveryLotTradedPassesOnePlaceOfTheLineOnce)
 {
-    centre.SetSnapshot(Book(kFriday, kFridayAfternoon, 3500, {3497, 5}, {3500, 5}, 0, 1000));
+    centre.SetSnapshot(DayBook(kFriday, kFridayAfternoon, 3500, {3497, 5}, {3500, 5}, 0, 1000));
     SimOrder* first = Place(SIM_BUY, 12, 3498);
     SimOrder* second = Place(SIM_BUY, 4, 3498);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->QueueAhead, 0);
     EXPECT_EQ(second->QueueAhead, 12);
 
-    centre.SetSnapshot(Book(kMonday, kFridayNight, 3499, {3498, 4}, {3500, 5}, 0, 0));
+    centre.SetSnapshot(DayBook(kMonday, kFridayNight, 3499, {3498, 4}, {3500, 5}, 0, 0));
     SimOrder* b = Place(SIM_BUY, 33, 3498);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->QueueAhead, 12 + 4 + 4);
 
-    Feed(Book(kMonday, kFridayNight + 60, 3498, {3497, 8}, {3498, 3}, 49, 49));
+    Feed(DayBook(kMonday, kFridayNight + 60, 3498, {3497, 8}, {3498, 3}, 49, 49));
     EXPECT_EQ(first->Filled, 12);
     EXPECT_EQ(second->Filled, 4);
     EXPECT_EQ(b->Filled, 29);
