@@ -56,26 +56,18 @@ struct SimOrder {
     CSimAccount* Account = nullptr;
     ITradeCoreListener* Owner = nullptr;
     int Type = SIM_LIMIT;
-    // Volume traded at the order price since entry that reached its queue
+    // Volume traded at the order price since entry that reached its line
     // (what the account's orders the last price went through left).
     int TradedAtPrice = 0;
-    // Volume ahead at the order price when it entered the queue: what trades
-    // there had to move before they reached it (the market's volume and the
+    // Volume ahead at the order price when it entered the line: what trades
+    // there had to move before they reached it (the market's lots and the
     // account's earlier orders there).
     int QueueAhead = 0;
-    // Market volume between the account's previous order of the same trading
-    // day in the queue of its price (or the front of that day's queue) and
-    // this one.
-    int MarketAhead = 0;
     // Price in whole price steps, set when the core accepts the order.
     long long PriceTicks = 0;
     // Place in the order of entry to the book, from 1; 0 until the order
     // has met a book.
     long long EntrySequence = 0;
-    // Day and volume of the book the order met at entry: a quote that book
-    // already held traded before the order.
-    int EntryDay = 0;
-    int EntryVolume = 0;
 
     int Remaining() const { return Volume - Filled; }
     bool IsWorking() const { return Status == SIM_QUEUED || Status == SIM_PARTLY_FILLED; }

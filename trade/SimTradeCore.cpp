@@ -228,7 +228,7 @@ void CSimTradeCore::Match(const DC_ContractQuote* quote)
     if (q.tickVolume > 0) {
         ShareTrades(contract, q, grid);
         // The book the entries took from may already hold these trades.
-        if (!(q.volume > 0 && q.day == contract.takenDay && q.volume <= contract.takenVolume)) {
+        if (!contract.taken.Held(SimStamp{q.day, q.volume})) {
             contract.takenAsks.Traded(q.last, q.tickVolume, true);
             contract.takenBids.Traded(q.last, q.tickVolume, false);
         }
@@ -287,13 +287,11 @@ void CSimTradeCore::Enter(SimOrder* order, const DC_Quote& book, SimContractBook
     SimQueues& queues = buy ? contract.bids : contract.asks;
     contract.SeeTradingDay(book.TradingDay);
     TakeBook(order, book, contract);
-    order->EntryDay = book.TradingDay;
-    order->EntryVolume = book.Volume;
     if (order->Remaining() > 0) {
         const TickGrid grid(order->Contract);
         const SimBookSide own = buy ? SimBookSide(book.BidPrice, book.BidVolume, true, grid)
                                     : SimBookSide(book.AskPrice, book.AskVolume, false, grid);
-        queues.Join(order, own.Shows(order->PriceTicks));
+        queues.Join(order, SimStamp{book.TradingDay, book.Volume}, own.Shows(order->PriceTicks));
     }
     order->EntrySequence = ++m_entries;
 }
@@ -348,49 +346,32 @@ void CSimTradeCore::TakeBook(SimOrder* order, const DC_Quote& book, SimContractB
         walk(other, other->Remaining(), [](int, int) {});
     walk(order, order->Remaining(), [&](int i, int n) {
         taken.Take(price[i], n);
-        contract.takenDay = book.TradingDay;
-        contract.takenVolume = book.Volume;
+        contract.taken = SimStamp{book.TradingDay, book.Volume};
         Fill(n, order, grid.Price(price[i]));
     });
 }
 
-namespace {
-
-// The quote's trades happened before the order met its book: that book
-// already held them.
-bool TradedBeforeEntry(const SimOrder* order, int day, int volume)
-{
-    return volume > 0 && day == order->EntryDay && volume <= order->EntryVolume;
-}
-
-}  // namespace
-
 // What the quote traded is all the account's orders of the contract can get.
 // The orders whose limit the last price went through come first, the
-// furthest through first, then the earliest; their queues hold no market
-// volume any more. What they leave reaches the queues at the last price from
-// the front, and the orders it reaches fill, the earliest first, while it
-// lasts. Every fill after entry is at the order's own limit.
+// furthest through first, then the earliest; their lines hold no market lots
+// any more. What they leave passes the lines at the last price from the
+// front, and the orders it reaches fill, the earliest first, while it lasts.
+// It is not known which side traded, so it passes the lines of both sides.
+// Every fill after entry is at the order's own limit.
 void CSimTradeCore::ShareTrades(SimContractBook& contract, const QuoteTicks& q, const TickGrid& grid)
 {
+    const SimStamp quote{q.day, q.volume};
     m_candidates.clear();
-    auto through = [&](SimQueues::Levels::iterator from, SimQueues::Levels::iterator to, bool buy) {
-        for (auto level = from; level != to; ++level) {
-            std::vector<SimOrder*>& orders = level->second.orders;
-            for (SimOrder* order : orders) {
-                if (TradedBeforeEntry(order, q.day, q.volume))
-                    continue;
-                order->MarketAhead = 0;
-                m_candidates.push_back({buy ? level->first - q.last : q.last - level->first, order});
-            }
-            // The market volume behind the last order came before the quote
-            // unless the book that order met already held it.
-            if (orders.empty() || !TradedBeforeEntry(orders.back(), q.day, q.volume))
-                level->second.marketBehind = 0;
+    auto through = [&](SimQueues::Lines::iterator from, SimQueues::Lines::iterator to, bool buy) {
+        for (auto line = from; line != to; ++line) {
+            m_through.clear();
+            line->second.Through(quote, m_through);
+            for (SimOrder* order : m_through)
+                m_candidates.push_back({buy ? line->first - q.last : q.last - line->first, order});
         }
     };
-    SimQueues::Levels& bids = contract.bids.All();
-    SimQueues::Levels& asks = contract.asks.All();
+    SimQueues::Lines& bids = contract.bids.All();
+    SimQueues::Lines& asks = contract.asks.All();
     through(bids.upper_bound(q.last), bids.end(), true);
     through(asks.begin(), asks.lower_bound(q.last), false);
     std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -405,59 +386,20 @@ void CSimTradeCore::ShareTrades(SimContractBook& contract, const QuoteTicks& q, 
         Fill(n, c.order, grid.Price(c.order->PriceTicks));
     }
 
-    m_candidates.clear();
-    ReachAtPrice(contract.bids, q, left);
-    ReachAtPrice(contract.asks, q, left);
-    std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate& a, const Candidate& b) {
+    m_reached.clear();
+    for (SimQueues* side : {&contract.bids, &contract.asks})
+        if (SimLine* line = side->At(q.last))
+            line->Reach(quote, left, m_reached);
+    std::sort(m_reached.begin(), m_reached.end(), [](const SimLine::Reached& a, const SimLine::Reached& b) {
         return a.order->EntrySequence < b.order->EntrySequence;
     });
-    for (const Candidate& c : m_candidates) {
-        const int n = std::min(static_cast<int>(c.rank), left);
+    for (const SimLine::Reached& r : m_reached) {
+        const int n = std::min(r.lots, left);
         if (n < 1)
             break;
         left -= n;
-        Fill(n, c.order, grid.Price(c.order->PriceTicks));
+        Fill(n, r.order, grid.Price(r.order->PriceTicks));
     }
-}
-
-// The volume traded at the last price moves the queue of each trading day
-// there from its front: the market volume first, then each order as far as
-// its remaining. An order of a later day gets only what has also gone past
-// the earlier days' queues and the account's orders it reached since: the
-// account's orders of a price keep their order. It is not known which side
-// traded, so it moves the queues of both sides; the orders it reaches are
-// candidates with the volume that reached them.
-void CSimTradeCore::ReachAtPrice(SimQueues& queues, const QuoteTicks& q, int volume)
-{
-    auto level = queues.All().find(q.last);
-    if (level == queues.All().end())
-        return;
-    int reach = volume;    // through the queue of the current day
-    int earlier = volume;  // past the earlier days' queues and the orders since
-    const SimOrder* previous = nullptr;
-    for (SimOrder* order : level->second.orders) {
-        if (TradedBeforeEntry(order, q.day, q.volume))
-            return;
-        if (previous && previous->EntryDay != order->EntryDay) {
-            earlier = std::min(earlier, reach);
-            reach = volume;
-        }
-        order->TradedAtPrice += volume;
-        const int passed = std::min(order->MarketAhead, reach);
-        order->MarketAhead -= passed;
-        reach -= passed;
-        const int reached = std::min(order->Remaining(), reach);
-        reach -= reached;
-        const int n = std::min(reached, earlier);
-        earlier -= n;
-        if (n > 0)
-            m_candidates.push_back({n, order});
-        previous = order;
-    }
-    // The market volume behind the last order is the queues' day's.
-    if (previous && previous->EntryDay != queues.Day())
-        reach = volume;
-    level->second.marketBehind -= std::min(level->second.marketBehind, reach);
 }
 
 void CSimTradeCore::Fill(int volume, SimOrder* order, double price)

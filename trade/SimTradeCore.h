@@ -9,8 +9,8 @@
 // since, and less what the account's earlier working orders of its side,
 // whose limits reach those levels, stand before it for; after that it fills
 // only from what later quotes traded, at its own limit. The account's resting
-// orders stand in the queue of their price and side behind the market volume
-// that was there before them and behind one another in the order they came
+// orders stand in the line of their price and side behind the market lots
+// that were there before them and behind one another in the order they came
 // (see SimTradeQueue.h).
 //
 // Locks: the core lock is taken before the batch lock and the account's money
@@ -77,7 +77,6 @@ private:
     void Enter(SimOrder* order, const DC_Quote& book, SimContractBook& contract);
     void TakeBook(SimOrder* order, const DC_Quote& book, SimContractBook& contract);
     void ShareTrades(SimContractBook& contract, const QuoteTicks& q, const TickGrid& grid);
-    void ReachAtPrice(SimQueues& queues, const QuoteTicks& q, int volume);
     void Fill(int volume, SimOrder* order, double price);
     void NotifyTrade(SimOrder* order, SimFill* fill);
     void NotifyOrderChanged(SimOrder* order);
@@ -93,5 +92,8 @@ private:
     std::map<std::string, SimContractBook, std::less<>> m_contracts;
     size_t m_workingCount = 0;
     long long m_entries = 0;
-    std::vector<Candidate> m_candidates;  // reused by every pass
+    // Reused by every pass.
+    std::vector<Candidate> m_candidates;
+    std::vector<SimOrder*> m_through;
+    std::vector<SimLine::Reached> m_reached;
 };

@@ -1,6 +1,7 @@
 #include "trade/SimTradeQueue.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "trade/TickGrid.h"
@@ -31,82 +32,126 @@ std::optional<int> SimBookSide::Shows(long long price) const
     return volume;
 }
 
-namespace {
-
-// Orders of another trading day start another day's queue.
-bool SameDay(const SimOrder* a, const SimOrder* b)
+long long SimLine::Join(SimOrder* order, int day, SimStamp book, std::optional<int> shown)
 {
-    return a->EntryDay == b->EntryDay;
-}
-
-// The volume a trade at the price must move before it reaches the order:
-// the queue of the order's day up to it, and every earlier day's queue
-// there with the account's orders between those and it.
-long long VolumeBefore(const SimQueues::Level& level, const SimOrder* order)
-{
-    long long earlier = 0;  // past the earlier days' queues and the orders since
-    long long day = 0;      // through the queue of the current day
-    const SimOrder* previous = nullptr;
-    for (const SimOrder* other : level.orders) {
-        if (previous && !SameDay(previous, other)) {
-            earlier = std::max(earlier, day);
-            day = 0;
-        }
-        if (other == order)
-            return std::max(earlier, day + other->MarketAhead);
-        earlier += other->Remaining();
-        day += other->MarketAhead + other->Remaining();
-        previous = other;
+    if (shown) {
+        Cap(*shown);
+        long long today = 0;
+        for (const Block& block : m_blocks)
+            if (!block.order && block.day == day)
+                today += block.lots;
+        if (*shown > today)
+            m_blocks.push_back({nullptr, static_cast<int>(*shown - today), day, book});
     }
-    return 0;
+    long long ahead = 0;
+    for (const Block& block : m_blocks)
+        ahead += block.order ? block.order->Remaining() : block.lots;
+    m_blocks.push_back({order, 0, day, book});
+    return ahead;
 }
 
-}  // namespace
-
-void SimQueues::Join(SimOrder* order, std::optional<int> shown)
+void SimLine::Leave(SimOrder* order, int day)
 {
-    Level& level = m_levels[order->PriceTicks];
-    if (shown)
-        CapQueue(level, *shown);
-    // Only the market volume of the order's day is in the book it met.
-    long long market = level.marketBehind;
-    for (const SimOrder* other : level.orders)
-        if (SameDay(other, order))
-            market += other->MarketAhead;
-    const long long later = shown && *shown > market ? *shown - market : 0;
-    order->MarketAhead = static_cast<int>(level.marketBehind + later);
-    level.marketBehind = 0;
-    level.orders.push_back(order);
-    order->QueueAhead =
-        static_cast<int>(std::min<long long>(VolumeBefore(level, order), std::numeric_limits<int>::max()));
+    auto at = std::find_if(m_blocks.begin(), m_blocks.end(), [order](const Block& b) { return b.order == order; });
+    if (at == m_blocks.end())
+        return;
+    m_blocks.erase(at);
+    Forget(day);
+}
+
+void SimLine::Forget(int day)
+{
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        Block& block = m_blocks[i];
+        if (block.order || block.day == day)
+            continue;
+        const auto behind = m_blocks.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+        if (std::none_of(behind, m_blocks.end(), [&](const Block& b) { return b.order && b.day == block.day; }))
+            block.lots = 0;
+    }
+    DropEmpty();
+}
+
+void SimLine::Cap(int shown)
+{
+    std::map<int, long long> lots;  // by day
+    for (const Block& block : m_blocks)
+        if (!block.order)
+            lots[block.day] += block.lots;
+    for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it) {
+        if (it->order)
+            continue;
+        long long& excess = lots[it->day];
+        const long long gone = std::clamp<long long>(excess - shown, 0, it->lots);
+        it->lots -= static_cast<int>(gone);
+        excess -= gone;
+    }
+    DropEmpty();
+}
+
+void SimLine::Through(const SimStamp& quote, std::vector<SimOrder*>& orders)
+{
+    for (Block& block : m_blocks) {
+        if (block.book.Held(quote))
+            break;
+        if (block.order)
+            orders.push_back(block.order);
+        else
+            block.lots = 0;
+    }
+    DropEmpty();
+}
+
+void SimLine::Reach(const SimStamp& quote, int volume, std::vector<Reached>& reached)
+{
+    int left = volume;
+    for (Block& block : m_blocks) {
+        if (block.book.Held(quote))
+            break;
+        if (!block.order) {
+            const int passed = std::min(block.lots, left);
+            block.lots -= passed;
+            left -= passed;
+            continue;
+        }
+        block.order->TradedAtPrice += volume;
+        const int lots = std::min(block.order->Remaining(), left);
+        left -= lots;
+        if (lots > 0)
+            reached.push_back({block.order, lots});
+    }
+    DropEmpty();
+}
+
+void SimLine::DropEmpty()
+{
+    m_blocks.erase(std::remove_if(m_blocks.begin(), m_blocks.end(),
+                                  [](const Block& b) { return !b.order && b.lots <= 0; }),
+                   m_blocks.end());
+}
+
+void SimQueues::Join(SimOrder* order, SimStamp book, std::optional<int> shown)
+{
+    const long long ahead = m_lines[order->PriceTicks].Join(order, m_day, book, shown);
+    order->QueueAhead = static_cast<int>(std::min<long long>(ahead, std::numeric_limits<int>::max()));
 }
 
 void SimQueues::Leave(SimOrder* order)
 {
-    auto it = m_levels.find(order->PriceTicks);
-    if (it == m_levels.end())
+    auto it = m_lines.find(order->PriceTicks);
+    if (it == m_lines.end())
         return;
-    Level& level = it->second;
-    auto at = std::find(level.orders.begin(), level.orders.end(), order);
-    if (at == level.orders.end())
-        return;
-    if (at + 1 != level.orders.end()) {
-        SimOrder* next = *(at + 1);
-        if (next->EntryDay <= order->EntryDay)
-            next->MarketAhead += order->MarketAhead;
-    } else if (order->EntryDay == m_day)
-        level.marketBehind += order->MarketAhead;
-    level.orders.erase(at);
-    if (level.Empty())
-        m_levels.erase(it);
+    it->second.Leave(order, m_day);
+    if (it->second.Empty())
+        m_lines.erase(it);
 }
 
 void SimQueues::Cap(const SimBookSide& side)
 {
-    for (auto it = m_levels.begin(); it != m_levels.end();) {
+    for (auto it = m_lines.begin(); it != m_lines.end();) {
         if (std::optional<int> shown = side.Shows(it->first))
-            CapQueue(it->second, *shown);
-        it = it->second.Empty() ? m_levels.erase(it) : std::next(it);
+            it->second.Cap(*shown);
+        it = it->second.Empty() ? m_lines.erase(it) : std::next(it);
     }
 }
 
@@ -116,33 +161,16 @@ void SimQueues::NewDay(int day)
     m_day = day;
     if (!forget)
         return;
-    for (auto it = m_levels.begin(); it != m_levels.end();) {
-        it->second.marketBehind = 0;
-        it = it->second.Empty() ? m_levels.erase(it) : std::next(it);
+    for (auto it = m_lines.begin(); it != m_lines.end();) {
+        it->second.Forget(day);
+        it = it->second.Empty() ? m_lines.erase(it) : std::next(it);
     }
 }
 
-// Each day's queue on its own: taking the excess from the back leaves each
-// order's market volume ahead (the running sum from the front of its day's
-// queue) at most what is shown. The market volume behind the last order is
-// the queues' day's: it ends that day's queue, or stands alone.
-void SimQueues::CapQueue(Level& level, int shown) const
+SimLine* SimQueues::At(long long price)
 {
-    long long ahead = 0;
-    long long kept = 0;
-    const SimOrder* previous = nullptr;
-    for (SimOrder* order : level.orders) {
-        if (previous && !SameDay(previous, order))
-            ahead = kept = 0;
-        ahead += order->MarketAhead;
-        const long long capped = std::min<long long>(ahead, shown);
-        order->MarketAhead = static_cast<int>(capped - kept);
-        kept = capped;
-        previous = order;
-    }
-    if (previous && previous->EntryDay != m_day)
-        kept = 0;
-    level.marketBehind = static_cast<int>(std::min<long long>(level.marketBehind, shown - kept));
+    auto it = m_lines.find(price);
+    return it == m_lines.end() ? nullptr : &it->second;
 }
 
 int SimTaken::Left(long long price, int shown) const

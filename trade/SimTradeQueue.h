@@ -2,23 +2,23 @@
 // resting order stands at its price, and what the account's entries took
 // from the shown levels. Prices are in price steps (TickGrid).
 //
-// The exchange's book of a trading day is a queue per price: the market
-// volume there before an order, then the orders in the order they came. The
-// account's orders of one day stand in that day's queue, each with the
-// market volume between it and the order before it (MarketAhead). Trades
-// take from the front; a trade through the price leaves no market volume in
-// it; the volume a book shows at the price caps the market volume in it, the
-// last of it going first (cancels are taken from the back, so that no order
-// moves up for a cancel it cannot see). The market volume known at a price
-// stays known when the account's orders there leave, until trades or a book
-// take it away.
+// At one price and side there is one line in time order: the market lots
+// that stood there when an order of the account came, then that order, then
+// the lots that came after it, and so on. Each lot traded at the price passes
+// one place of the line, once, from its front: a market lot goes, an order's
+// lot may fill. A trade through the price leaves no market lot in the line.
+// The volume a book shows at the price caps the market lots of each trading
+// day in the line, the last of them going first (cancels are taken from the
+// back, so that no order moves up for a cancel it cannot see). The market
+// lots known at a price stay known when the account's orders there leave,
+// until trades or a book take them away.
 //
-// A new trading day's book holds none of the day before's orders: an order
-// of the new day has before it all the volume the new day's book shows at
-// its price. The account's orders that rest into the new day keep their
-// place in their own day's queue, behind that day's volume; the account's
-// orders of a price keep their order, so a later day's order also waits
-// until trades have gone past the earlier days' queues there.
+// A new trading day's book holds none of the day before's orders. The
+// account's orders that rest into the new day keep their place behind the
+// lots that stood before them on their day; the lots the new day's book shows
+// stand behind the resting orders, and the new day's orders behind those.
+// Market lots of an earlier day with no order of their day behind them are
+// gone with that day.
 #pragma once
 
 #include <map>
@@ -47,44 +47,84 @@ private:
     bool m_bids;
 };
 
-// The resting orders of one side by price, each queue front first.
-class SimQueues {
-public:
-    struct Level {
-        std::vector<SimOrder*> orders;  // front first
-        // Market volume known to stand behind the last order; all the known
-        // market volume of the price when no order of the account is there.
-        int marketBehind = 0;
-        bool Empty() const { return orders.empty() && marketBehind == 0; }
-    };
-    using Levels = std::map<long long, Level>;
+// A book by its trading day and the day's volume so far: what a place in a
+// line was learnt from, or when a quote traded.
+struct SimStamp {
+    int day = 0;
+    int volume = 0;
+    // This book already held the quote: its trades came before the book.
+    bool Held(const SimStamp& quote) const
+    {
+        return quote.volume > 0 && quote.day == day && quote.volume <= volume;
+    }
+};
 
-    // Puts the order, of the queues' trading day (its EntryDay), at the back
-    // of the queue of its price. The volume the book shows there (when
-    // known) caps the market volume already queued that day; what it shows
-    // beyond that came after the day's orders there and stands before the
-    // new one.
-    void Join(SimOrder* order, std::optional<int> shown);
-    // Takes the order out; the market volume before it now stands before the
-    // next one when that one is of the same day (a later day's order stands
-    // behind none of it), or stays at the back of the price when the order
-    // is of the queues' trading day.
-    void Leave(SimOrder* order);
-    // Caps every day's queue by what the side shows at its price and forgets
-    // the prices where neither an order nor market volume is left.
-    void Cap(const SimBookSide& side);
-    // The books from now on are of this trading day. The exchange's book of
-    // a new day holds none of the day before's orders: the market volume
-    // known at the prices with no order of that day behind it goes (the
-    // account's working orders keep their places).
-    void NewDay(int day);
-    int Day() const { return m_day; }
-    Levels& All() { return m_levels; }
-    bool Empty() const { return m_levels.empty(); }
+// The line of one price and side, front first.
+class SimLine {
+public:
+    // An order the traded volume reached, with the lots that reached it.
+    struct Reached {
+        SimOrder* order;
+        int lots;
+    };
+
+    // Puts the order at the back; `day` is the trading day, `book` the book
+    // the order met. What that book shows at the price, when known, caps the
+    // market lots of each day in the line, and what it shows beyond the lots
+    // of `day` came after them and stands just before the order. Returns the
+    // lots before the order: market lots and the account's orders' remaining.
+    long long Join(SimOrder* order, int day, SimStamp book, std::optional<int> shown);
+    // Takes the order out; the lots before it stand before the next place,
+    // or go with it when they are of an earlier day than `day` and no order
+    // of their day is left behind them.
+    void Leave(SimOrder* order, int day);
+    // The books are of trading day `day`: the market lots of any other day
+    // stay only before an order of their own day.
+    void Forget(int day);
+    // No day's market lots above what is shown: the last of them go.
+    void Cap(int shown);
+    // A trade through the price: the market lots learnt before it are gone;
+    // the orders that were in the line before it are added to `orders`,
+    // front first.
+    void Through(const SimStamp& quote, std::vector<SimOrder*>& orders);
+    // `volume` traded at the price: it passes the places learnt before the
+    // quote from the front, a lot each; the orders it reaches are added to
+    // `reached` with the lots that reached them.
+    void Reach(const SimStamp& quote, int volume, std::vector<Reached>& reached);
+    bool Empty() const { return m_blocks.empty(); }
 
 private:
-    void CapQueue(Level& level, int shown) const;
-    Levels m_levels;
+    struct Block {
+        SimOrder* order;  // null: market lots
+        int lots;         // market lots; an order's are its remaining
+        int day;          // the trading day it came on
+        SimStamp book;    // the book it was learnt from
+    };
+    void DropEmpty();
+
+    std::vector<Block> m_blocks;  // front first
+};
+
+// The lines of one side by price.
+class SimQueues {
+public:
+    using Lines = std::map<long long, SimLine>;
+
+    // Puts the order, of the queues' trading day, at the back of the line of
+    // its price and sets its QueueAhead.
+    void Join(SimOrder* order, SimStamp book, std::optional<int> shown);
+    void Leave(SimOrder* order);
+    // Caps every line by what the side shows at its price and forgets the
+    // lines with nothing left.
+    void Cap(const SimBookSide& side);
+    // The books from now on are of this trading day.
+    void NewDay(int day);
+    Lines& All() { return m_lines; }
+    SimLine* At(long long price);
+    bool Empty() const { return m_lines.empty(); }
+
+private:
+    Lines m_lines;
     int m_day = 0;
 };
 
@@ -117,14 +157,13 @@ struct SimContractBook {
     SimTaken takenBids;  // by sell entries
     // The book of the latest entry that took: a quote it already held
     // traded before the take.
-    int takenDay = 0;
-    int takenVolume = 0;
-    // The trading day of the books the queues' market volume was learnt from.
+    SimStamp taken;
+    // The trading day of the books the lines were learnt from.
     int queueDay = 0;
 
-    // A book of another trading day: what the queues knew of the market
-    // volume at their prices, and what the entries took from the shown
-    // levels, is gone with the day it stood in.
+    // A book of another trading day: what the lines knew of the market lots
+    // of the day before behind the last order of that day, and what the
+    // entries took from the shown levels, is gone with the day it stood in.
     void SeeTradingDay(int day)
     {
         if (day <= 0 || day == queueDay)
@@ -137,8 +176,7 @@ struct SimContractBook {
         asks.NewDay(day);
         queueDay = day;
     }
-    // Takes a working order out of its side's queue; the market volume that
-    // stood before an order of an earlier trading day goes with it.
+    // Takes a working order out of its side's line.
     void Leave(SimOrder* order) { (order->Direction == SIM_BUY ? bids : asks).Leave(order); }
 
     // Nothing of the contract is left to keep.

@@ -1,5 +1,5 @@
 // The matching core over random quote sequences, checked against a small
-// exchange written here as explicit queues, one per trading day and price:
+// exchange written here from the exchange's rule, with nothing of the core:
 //
 // - At entry an order walks the five shown levels of the opposite side from
 //   the best, up to its limit, at each level's price. What the account's
@@ -10,41 +10,40 @@
 //   their limits reach: the best limit first, then the earliest, each takes
 //   its remaining from the best level on, and the new order gets what they
 //   leave (they themselves still fill only from trades).
-// - The exchange's book of a trading day is, at each price and side, one list
-//   front first of market lots and the account's orders of that day. The
-//   remainder of an order joins the back of its day's list; every lot the
-//   day's book shows at the price that is not already in that list stands
-//   just before it. The account's orders are not in the shown volume, and
-//   the lots stay in the list when the account's orders leave it.
-// - A new trading day's book holds none of the day before's orders: its
-//   lists start empty. The account's orders that rest into it keep the list
-//   of the day they entered, with the lots of that day before them (lots with
-//   no order of their day behind them are gone), and what entries took the
-//   day before is gone.
-// - A later quote's traded volume goes first to the orders the last price
-//   traded through (the furthest through first, then the earliest), and that
-//   leaves no market lot in their lists. What is left reaches the lists at
-//   the last price (both sides: it is not known which one traded), every
-//   day's list from its front: market lots go, and an order it reaches may
-//   fill as far as its remaining. The account's orders of a price keep their
-//   order: an order of a later day gets only what also went past the whole
-//   list of every earlier day there and the orders reached since. The
-//   reached orders fill, the earliest first, as long as the quote's volume
-//   lasts.
-// - The volume the book shows at a price caps the market lots of each day's
-//   list there on its own: the lots that left are taken from the back (the
-//   last ones first), so no order moves up for a cancel it cannot see. A
-//   price better than the best shown level shows nothing; one beyond the
-//   shown levels, or on an empty side, is not known.
+// - At each price and side there is one line in time order, kept here lot by
+//   lot: the market lots that stood there when an order of the account came
+//   (what the book showed at its price less the lots of that day already in
+//   the line), then the order, and so on. A new trading day's book holds none
+//   of the day before's orders: the day before's lots stay only in front of
+//   an order of that day that rests into the new one, the new day's shown
+//   lots stand behind the resting orders, and the new day's orders behind
+//   those. Market lots with no order of their day behind them are gone with
+//   their day, at its end or when that order leaves.
+// - Each lot traded at a price passes one place of the line there, once, from
+//   its front: a market lot goes, an order's lot may fill. It is not known
+//   which side traded, so both sides' lines at the last price are passed; the
+//   orders reached fill, the earliest first, as long as the quote's volume
+//   lasts. The orders whose limit the last price went through come first (the
+//   furthest through first, then the earliest), and their lines lose every
+//   market lot ahead. A quote that the book a place was learnt from already
+//   held traded before it: it passes nothing from that place back.
+// - The volume the book shows at a price caps each trading day's market lots
+//   in the line there, the last ones first. A price better than the best
+//   shown level shows nothing; one beyond the shown levels, or on an empty
+//   side, is not known.
 //
-// Beside the model's exact fills, every quote is checked for what any
-// exchange would allow: no more fills than it traded, none without new
-// volume, resting fills at the limit, entry fills within the shown levels and
-// the limit, no later order filled while an earlier one of its price and side
-// keeps volume; and money is conserved.
+// The books run on a market's clock: a day session and a night session that
+// belongs to the next trading day (Friday's to Monday's) and runs past
+// midnight. Beside the model's exact fills and queue places, every quote is
+// checked for what any exchange allows: at each price and side the lots the
+// account filled plus the market lots passed never exceed the lots traded
+// there; no fills without a trade; resting fills at the limit; entry fills
+// within the shown levels and the limit; no later order filled while an
+// earlier one of its price and side keeps volume; and money is conserved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <optional>
@@ -71,8 +70,9 @@ struct Book {
     Level bids[kLevels];
     Level asks[kLevels];
     int tickVolume = 0;
-    int volume = 0;  // the day's volume so far
+    int volume = 0;      // the trading day's volume so far
     int day = 20181203;  // the trading day
+    long long time = 1543802400;
 };
 
 using Fills = std::vector<std::pair<int, int>>;  // volume, price
@@ -86,8 +86,8 @@ struct ModelOrder {
     int filled = 0;
     int entered = 0;  // entry order, from 1
     int day = 0;      // the trading day it entered on
+    int ahead = 0;    // lots before it in its line when it came
     bool working = true;
-    std::string since;  // what happened to its queue since it entered, for messages
     int Remaining() const { return volume - filled; }
 };
 
@@ -112,6 +112,60 @@ std::optional<int> Shows(const Level* side, bool bids, int price)
     return volume;
 }
 
+// A market's clock from Monday 2018-12-03 10:00 in China: the day session
+// 09:00 to 15:00 is its own date's trading day; the night session from 21:00
+// to 02:30 past midnight belongs to the next working day's.
+class MarketClock {
+public:
+    int TradingDay() const { return Ymd(m_night ? NextWorkingDay(m_date) : m_date); }
+    long long Time() const
+    {
+        return std::chrono::sys_seconds(m_date).time_since_epoch().count() + m_seconds - 8 * 3600;
+    }
+    // In Friday's night session, which belongs to Monday's trading day.
+    bool FridayNight() const { return m_night && std::chrono::weekday(m_date) == std::chrono::Friday; }
+    // The calendar date of the clock in China.
+    int Date() const { return Ymd(m_date + std::chrono::days(m_seconds / 86400)); }
+    // On by some seconds; past the session's end, the next session opens.
+    void Advance(int seconds)
+    {
+        m_seconds += seconds;
+        if (m_seconds > (m_night ? kNightEnd : kDayEnd))
+            NextSession();
+    }
+    void NextSession()
+    {
+        if (m_night)
+            m_date = NextWorkingDay(m_date);
+        m_night = !m_night;
+        m_seconds = m_night ? kNightStart : kDayStart;
+    }
+
+private:
+    static constexpr int kDayStart = 9 * 3600;
+    static constexpr int kDayEnd = 15 * 3600;
+    static constexpr int kNightStart = 21 * 3600;
+    static constexpr int kNightEnd = 26 * 3600 + 1800;
+
+    static std::chrono::sys_days NextWorkingDay(std::chrono::sys_days d)
+    {
+        do
+            d += std::chrono::days(1);
+        while (std::chrono::weekday(d) == std::chrono::Saturday || std::chrono::weekday(d) == std::chrono::Sunday);
+        return d;
+    }
+    static int Ymd(std::chrono::sys_days d)
+    {
+        const std::chrono::year_month_day ymd(d);
+        return static_cast<int>(ymd.year()) * 10000 + static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
+               static_cast<int>(static_cast<unsigned>(ymd.day()));
+    }
+
+    std::chrono::sys_days m_date = std::chrono::year(2018) / std::chrono::December / 3;
+    bool m_night = false;
+    int m_seconds = 10 * 3600;
+};
+
 class Model {
 public:
     // The trading day of the books from now on.
@@ -122,9 +176,8 @@ public:
         m_day = day;
         m_takenAsks.clear();
         m_takenBids.clear();
-        for (auto& [key, days] : m_queues)
-            for (auto& [listDay, list] : days)
-                DropPastLots(list, listDay);
+        for (auto& [key, line] : m_lines)
+            DropLotsOfPastDays(line);
     }
 
     // Entry against the book the order meets: the fills it gets there.
@@ -139,11 +192,10 @@ public:
         for (int i = 0; i < kLevels && side[i].price != 0; ++i)
             offer.emplace_back(side[i].price, side[i].volume - taken[side[i].price]);
         std::vector<ModelOrder*> before;
-        for (auto& [key, days] : m_queues)
-            for (auto& [listDay, list] : days)
-                for (const Slot& slot : list)
-                    if (key.first == o.buy && slot.order)
-                        before.push_back(slot.order);
+        for (auto& [key, line] : m_lines)
+            for (const Place& place : line)
+                if (key.first == o.buy && place.order)
+                    before.push_back(place.order);
         std::sort(before.begin(), before.end(), [&](const ModelOrder* a, const ModelOrder* b) {
             if (a->price != b->price)
                 return reaches(a->price, b->price);  // a's limit goes further
@@ -175,59 +227,69 @@ public:
             o.working = false;
             return fills;
         }
-        Days& days = m_queues[{o.buy, o.price}];
-        List& list = days[m_day];
+        Line& line = m_lines[{o.buy, o.price}];
+        const Seen seen{book.day, book.volume};
         if (std::optional<int> shown = Shows(o.buy ? book.bids : book.asks, o.buy, o.price)) {
-            for (auto& [listDay, other] : days)
-                Trim(other, *shown);
-            int market = 0;
-            for (const Slot& slot : list)
-                market += slot.order ? 0 : slot.lots;
-            if (*shown > market)
-                list.push_back({nullptr, *shown - market});
+            Cap(line, *shown);
+            const int today = static_cast<int>(std::count_if(line.begin(), line.end(), [&](const Place& p) {
+                return !p.order && p.day == m_day;
+            }));
+            for (int i = today; i < *shown; ++i)
+                line.push_back({nullptr, m_day, seen});
         }
-        list.push_back({&o, 0});
+        o.ahead = 0;
+        for (const Place& place : line)
+            o.ahead += place.order ? place.order->Remaining() : 1;
+        line.push_back({&o, m_day, seen});
         return fills;
     }
 
     void Cancel(ModelOrder& o)
     {
         o.working = false;
-        Days& days = m_queues[{o.buy, o.price}];
-        List& list = days[o.day];
-        auto at = std::find_if(list.begin(), list.end(), [&](const Slot& s) { return s.order == &o; });
-        for (auto& [listDay, other] : days)
-            for (const Slot& slot : other)
-                if (slot.order && slot.order->entered > o.entered)
-                    slot.order->since += "#" + std::to_string(o.entered) + " left; ";
-        if (at != list.end())
-            list.erase(at);
-        DropPastLots(list, o.day);
+        auto it = m_lines.find({o.buy, o.price});
+        if (it == m_lines.end())
+            return;
+        Line& line = it->second;
+        line.erase(std::remove_if(line.begin(), line.end(), [&](const Place& p) { return p.order == &o; }),
+                   line.end());
+        DropLotsOfPastDays(line);
     }
 
-    // A later quote: each working order's fill of its trades.
-    std::map<const ModelOrder*, int> Trade(const Book& book)
+    struct Traded {
+        std::map<const ModelOrder*, int> fills;  // of each order
+        int passedBids = 0;                      // market lots passed at the last price
+        int passedAsks = 0;
+    };
+
+    // A later quote: each working order's fill of its trades, and the market
+    // lots its trades passed at the last price.
+    Traded Trade(const Book& book)
     {
-        std::map<const ModelOrder*, int> fills;
+        Traded out;
         auto fill = [&](ModelOrder* o, int n) {
             o->filled += n;
-            fills[o] += n;
+            out.fills[o] += n;
         };
         if (book.tickVolume > 0) {
+            const Seen quote{book.day, book.volume};
             int left = book.tickVolume;
-            // Through: every list the last price went past, best first.
+            // Through: every line the last price went past, best first.
             std::vector<std::pair<int, ModelOrder*>> through;
-            for (auto& [key, days] : m_queues) {
+            for (auto& [key, line] : m_lines) {
                 const int beyond = key.first ? key.second - book.last : book.last - key.second;
                 if (beyond <= 0)
                     continue;
-                for (auto& [listDay, list] : days) {
-                    Note(list, "traded through");
-                    list.erase(std::remove_if(list.begin(), list.end(), [](const Slot& s) { return !s.order; }),
-                               list.end());
-                    for (const Slot& slot : list)
-                        through.emplace_back(beyond, slot.order);
+                Line kept;
+                bool later = false;
+                for (const Place& place : line) {
+                    later = later || place.seen.Held(quote);
+                    if (place.order && !later)
+                        through.emplace_back(beyond, place.order);
+                    if (place.order || later)
+                        kept.push_back(place);
                 }
+                line = kept;
             }
             std::sort(through.begin(), through.end(), [](const auto& a, const auto& b) {
                 return a.first != b.first ? a.first > b.first : a.second->entered < b.second->entered;
@@ -237,27 +299,30 @@ public:
                 left -= n;
                 fill(o, n);
             }
-            // At the price: every day's list of both sides, from its front.
+            // At the price: both sides' lines, each from its front, lot by lot.
             std::vector<std::pair<ModelOrder*, int>> reached;
             for (bool buy : {true, false}) {
-                int pastEarlier = left;  // past the earlier days' lists and the orders reached since
-                for (auto& [listDay, list] : m_queues[{buy, book.last}]) {
-                    int volume = left;
-                    for (Slot& slot : list) {
-                        if (!slot.order) {
-                            const int gone = std::min(slot.lots, volume);
-                            slot.lots -= gone;
-                            volume -= gone;
-                            continue;
-                        }
-                        const int n = std::min(slot.order->Remaining(), volume);
-                        volume -= n;
-                        const int got = std::min(n, pastEarlier);
-                        pastEarlier -= got;
-                        reached.emplace_back(slot.order, got);
+                auto it = m_lines.find({buy, book.last});
+                if (it == m_lines.end())
+                    continue;
+                Line& line = it->second;
+                int lots = left;
+                Line kept;
+                for (const Place& place : line) {
+                    if (lots == 0 || place.seen.Held(quote)) {
+                        lots = 0;
+                        kept.push_back(place);
+                    } else if (place.order) {
+                        const int n = std::min(place.order->Remaining(), lots);
+                        lots -= n;
+                        reached.emplace_back(place.order, n);
+                        kept.push_back(place);
+                    } else {
+                        --lots;
+                        ++(buy ? out.passedBids : out.passedAsks);
                     }
-                    pastEarlier = std::min(pastEarlier, volume);
                 }
+                line = kept;
             }
             std::sort(reached.begin(), reached.end(),
                       [](const auto& a, const auto& b) { return a.first->entered < b.first->entered; });
@@ -272,10 +337,9 @@ public:
             for (auto& [price, lots] : m_takenBids)
                 lots = book.last < price ? 0 : book.last == price ? std::max(0, lots - book.tickVolume) : lots;
         }
-        for (auto& [key, days] : m_queues)
+        for (auto& [key, line] : m_lines)
             if (std::optional<int> shown = Shows(key.first ? book.bids : book.asks, key.first, key.second))
-                for (auto& [listDay, list] : days)
-                    Trim(list, *shown);
+                Cap(line, *shown);
         for (auto& [price, lots] : m_takenAsks)
             if (std::optional<int> shown = Shows(book.asks, false, price))
                 lots = std::min(lots, *shown);
@@ -283,80 +347,117 @@ public:
             if (std::optional<int> shown = Shows(book.bids, true, price))
                 lots = std::min(lots, *shown);
         std::vector<ModelOrder*> done;
-        for (auto& [key, days] : m_queues)
-            for (auto& [listDay, list] : days)
-                for (const Slot& slot : list)
-                    if (slot.order && slot.order->Remaining() == 0)
-                        done.push_back(slot.order);
+        for (auto& [key, line] : m_lines)
+            for (const Place& place : line)
+                if (place.order && place.order->Remaining() == 0)
+                    done.push_back(place.order);
         for (ModelOrder* o : done)
             Cancel(*o);
-        return fills;
+        return out;
     }
 
-    // The lists of the order's price and side, earliest day first, front
-    // first, for messages.
-    std::string QueueText(const ModelOrder& o)
+    int Day() const { return m_day; }
+
+    // An order of an earlier trading day stands before the order in its line.
+    bool BehindEarlierDay(const ModelOrder& o) const
+    {
+        auto it = m_lines.find({o.buy, o.price});
+        if (it != m_lines.end())
+            for (const Place& place : it->second) {
+                if (place.order == &o)
+                    break;
+                if (place.order && place.day != o.day)
+                    return true;
+            }
+        return false;
+    }
+
+    // The market lots of the order's own day before it in its line.
+    int LotsOfItsDayBefore(const ModelOrder& o) const
+    {
+        auto it = m_lines.find({o.buy, o.price});
+        int lots = 0;
+        if (it != m_lines.end())
+            for (const Place& place : it->second) {
+                if (place.order == &o)
+                    break;
+                lots += !place.order && place.day == o.day;
+            }
+        return lots;
+    }
+
+    // The line of the order's price and side, front first, for messages:
+    // market lots by trading day, orders by their entry number.
+    std::string LineText(const ModelOrder& o) const
     {
         std::ostringstream out;
-        for (const auto& [listDay, list] : m_queues[{o.buy, o.price}]) {
-            out << "day " << listDay << ":";
-            for (const Slot& slot : list) {
-                if (slot.order)
-                    out << "[#" << slot.order->entered << " " << slot.order->Remaining() << "]";
-                else if (slot.lots > 0)
-                    out << "[" << slot.lots << " market]";
+        auto it = m_lines.find({o.buy, o.price});
+        if (it == m_lines.end())
+            return out.str();
+        const Line& line = it->second;
+        for (size_t i = 0; i < line.size();) {
+            if (line[i].order) {
+                out << "[#" << line[i].order->entered << " " << line[i].order->Remaining() << "]";
+                ++i;
+                continue;
             }
-            out << " ";
+            size_t j = i;
+            while (j < line.size() && !line[j].order && line[j].day == line[i].day)
+                ++j;
+            out << "[" << j - i << " of " << line[i].day << "]";
+            i = j;
         }
         return out.str();
     }
 
 private:
-    struct Slot {
-        ModelOrder* order;  // null: market lots
-        int lots;
+    // The book a place was learnt from.
+    struct Seen {
+        int day;
+        int volume;
+        // That book already held the quote: its trades came before.
+        bool Held(const Seen& quote) const { return quote.volume > 0 && quote.day == day && quote.volume <= volume; }
     };
-    using List = std::vector<Slot>;   // one day's list at a price and side, front first
-    using Days = std::map<int, List>;  // by trading day, earliest first
+    struct Place {
+        ModelOrder* order;  // null: one market lot
+        int day;            // the trading day it came on
+        Seen seen;
+    };
+    using Line = std::deque<Place>;  // front first
 
-    static void Note(List& list, const std::string& what)
+    // Market lots of another day stay only before an order of their day.
+    void DropLotsOfPastDays(Line& line) const
     {
-        for (Slot& slot : list)
-            if (slot.order)
-                slot.order->since += what + "; ";
+        Line kept;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const Place& place = line[i];
+            bool keep = place.order || place.day == m_day;
+            for (size_t j = i + 1; j < line.size() && !keep; ++j)
+                keep = line[j].order && line[j].day == place.day;
+            if (keep)
+                kept.push_back(place);
+        }
+        line = kept;
     }
 
-    // The market lots of an earlier day's list behind its last order.
-    void DropPastLots(List& list, int listDay) const
+    // No more market lots of any one day than the book shows: the last go.
+    static void Cap(Line& line, int shown)
     {
-        if (listDay == m_day)
-            return;
-        while (!list.empty() && !list.back().order) {
-            if (list.back().lots > 0)
-                Note(list, "day " + std::to_string(listDay) + "'s market lots gone");
-            list.pop_back();
+        std::map<int, int> lots;  // by day
+        for (const Place& place : line)
+            lots[place.day] += place.order ? 0 : 1;
+        for (auto it = line.rbegin(); it != line.rend();) {
+            if (!it->order && lots[it->day] > shown) {
+                --lots[it->day];
+                it = Line::reverse_iterator(line.erase(std::next(it).base()));
+            } else {
+                ++it;
+            }
         }
     }
 
-    // No more market lots than the book shows: the last ones go.
-    static void Trim(List& list, int shown)
-    {
-        int excess = -shown;
-        for (const Slot& slot : list)
-            excess += slot.order ? 0 : slot.lots;
-        if (excess > 0)
-            Note(list, "book showed " + std::to_string(shown));
-        for (auto it = list.rbegin(); it != list.rend() && excess > 0; ++it) {
-            if (it->order)
-                continue;
-            const int gone = std::min(it->lots, excess);
-            it->lots -= gone;
-            excess -= gone;
-        }
-    }
-
-    std::map<std::pair<bool, int>, Days> m_queues;  // by side (buy) and price
-    std::map<int, int> m_takenAsks;                  // taken by entries and still shown
+    std::map<std::pair<bool, int>, Line> m_lines;  // by side (buy) and price
+    std::map<int, int> m_takenAsks;                // taken by entries and still shown
     std::map<int, int> m_takenBids;
     int m_entries = 0;
     int m_day = 0;
@@ -383,16 +484,24 @@ protected:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
     // A five-level book around a market that now and then gaps several steps;
-    // levels skip steps, run out early, or one side is empty.
-    // Across days, now and then the next book opens a new trading day, often
-    // away from where the day before ended.
+    // levels skip steps, run out early, or one side is empty. Across days the
+    // clock runs through sessions; a new trading day often opens away from
+    // where the day before ended.
     Book NextBook(const Book& previous)
     {
         Book b;
-        const bool newDay = acrossDays && previous.last != 0 && Pick(0, 5) == 0;
-        int mid = previous.last == 0 ? 3500
-                  : newDay || Pick(0, 7) == 0 ? previous.last + Pick(-6, 6)
-                                              : previous.last + Pick(-1, 1);
+        bool newDay = false;
+        if (acrossDays && previous.last != 0) {
+            if (Pick(0, 4) == 0)
+                clock.NextSession();
+            else
+                clock.Advance(Pick(1, 1800));
+            newDay = clock.TradingDay() != previous.day;
+        }
+        int mid = previous.last == 0  ? 3500
+                  : Pick(0, 7) == 0 ? previous.last + Pick(-6, 6)
+                  : newDay          ? previous.last + Pick(-3, 3)
+                                    : previous.last + Pick(-1, 1);
         mid = std::clamp(mid, 3480, 3520);
         int bid = mid - Pick(0, 1);
         int ask = bid + Pick(1, 2);
@@ -410,7 +519,8 @@ protected:
         fill(b.asks, ask, 1);
         b.last = Pick(bid - 2, ask + 2);
         b.tickVolume = Pick(0, 3) == 0 ? 0 : Pick(1, 15);
-        b.day = previous.day + (newDay ? 1 : 0);
+        b.day = acrossDays ? clock.TradingDay() : previous.day;
+        b.time = acrossDays ? clock.Time() : previous.time;
         b.volume = (newDay ? 0 : previous.volume) + b.tickVolume;
         return b;
     }
@@ -425,7 +535,51 @@ protected:
         }
         q.Quote.Volume = b.volume;
         q.Quote.TradingDay = b.day;
+        q.Quote.UpdateTime = b.time;
         return q;
+    }
+
+    // The first book of a new trading day, made to try the orders resting
+    // from the day before: now and then it shows fewer lots at a resting
+    // order's price than stood before it, or its first trade goes through
+    // a resting order's price.
+    void TryCarried(Book& book, const std::deque<ModelOrder>& orders)
+    {
+        std::vector<const ModelOrder*> carried;
+        for (const ModelOrder& o : orders)
+            if (o.working && o.day != book.day)
+                carried.push_back(&o);
+        if (carried.empty())
+            return;
+        for (const ModelOrder* o : carried) {
+            Level* side = o->buy ? book.bids : book.asks;
+            for (int i = 0; i < kLevels; ++i)
+                if (side[i].price == o->price && Pick(0, 3) != 0)
+                    side[i].volume = Pick(0, 2);
+        }
+        if (Pick(0, 2) == 0) {
+            const ModelOrder* o = carried[static_cast<size_t>(Pick(0, static_cast<int>(carried.size()) - 1))];
+            book.last = o->price + (o->buy ? -Pick(1, 2) : Pick(1, 2));
+            book.volume += std::max(book.tickVolume, 1) - book.tickVolume;
+            book.tickVolume = std::max(book.tickVolume, 1);
+            ++throughCarriedAtOpen;
+        }
+    }
+
+    // Now and then a book trades much at the price of an order of the day
+    // that stands behind one resting from an earlier day.
+    void TryBehindCarried(Book& book, const std::deque<ModelOrder>& orders)
+    {
+        std::vector<const ModelOrder*> behind;
+        for (const ModelOrder& o : orders)
+            if (o.working && model.BehindEarlierDay(o))
+                behind.push_back(&o);
+        if (behind.empty() || Pick(0, 2) != 0)
+            return;
+        book.last = behind[static_cast<size_t>(Pick(0, static_cast<int>(behind.size()) - 1))]->price;
+        const int traded = Pick(5, 40);
+        book.volume += traded - book.tickVolume;
+        book.tickVolume = traded;
     }
 
     void ExpectConserved(double start)
@@ -441,12 +595,19 @@ protected:
             fills.emplace_back(order->Fills[i]->Volume, static_cast<int>(std::lround(order->Fills[i]->Price)));
         return fills;
     }
+    static bool Reaches(const Book& book, bool buy, int price)
+    {
+        const Level& best = buy ? book.asks[0] : book.bids[0];
+        return best.price != 0 && (buy ? best.price <= price : best.price >= price);
+    }
 
-    // A new order against the current book: an open, or a close of what is
-    // held and not yet being closed; at the price of a working order now and
-    // then, so that orders of the account queue behind each other, or where
-    // a cancelled one stood (now, or after the market moved).
-    void PlaceRandomOrder(const Book& book, std::deque<ModelOrder>& orders, const ModelOrder* moved = nullptr)
+    // A new order against the book: an open, or a close of what is held and
+    // not yet being closed; at the price of a working order now and then, so
+    // that orders of the account queue behind each other, or where a
+    // cancelled one stood (now, or after the market moved). `passive`: one
+    // that takes nothing from the book.
+    void PlaceRandomOrder(const Book& book, std::deque<ModelOrder>& orders, const ModelOrder* moved = nullptr,
+                          bool passive = false)
     {
         ModelOrder o;
         o.buy = Pick(0, 1) == 1;
@@ -454,12 +615,14 @@ protected:
         for (const ModelOrder& other : orders)
             if (other.working && other.buy == o.buy && Pick(0, 2) == 0)
                 o.price = other.price;
-        if (!vacated.empty() && Pick(0, 3) == 0)
+        if (!moved && !vacated.empty() && Pick(0, 3) == 0)
             moved = vacated[static_cast<size_t>(Pick(0, static_cast<int>(vacated.size()) - 1))];
         if (moved) {
             o.buy = moved->buy;
             o.price = moved->price;
         }
+        if (passive && Reaches(book, o.buy, o.price))
+            return;
         int offset = SIM_OPEN;
         o.volume = Pick(1, 25);
         std::vector<SimOrder*> closing;
@@ -486,6 +649,13 @@ protected:
         const Fills got = FillsSince(m.order, 0);
         EXPECT_EQ(Describe(got), Describe(expected)) << (m.buy ? "buy " : "sell ") << m.volume << " at " << m.price
                                                      << ": fills at entry";
+        if (m.working) {
+            EXPECT_EQ(m.order->QueueAhead, m.ahead) << "#" << m.entered << " " << (m.buy ? "buy " : "sell ")
+                                                    << m.volume << " at " << m.price << ": lots before it; its line "
+                                                    << model.LineText(m);
+            for (const ModelOrder& other : orders)
+                carriedJoined += other.working && other.day != m.day && other.buy == m.buy && other.price == m.price;
+        }
         // What any exchange allows at entry: within the limit, no more at a
         // level than it shows.
         const Level* side = m.buy ? book.asks : book.bids;
@@ -498,6 +668,14 @@ protected:
             EXPECT_LE(volume, shown) << "entry took more at " << price << " than the book shows";
             ++entryFills;
         }
+    }
+
+    void CancelOrder(ModelOrder& o)
+    {
+        carriedCancelled += o.day != model.Day();
+        account.Batch->Core().Cancel(o.order, false);
+        model.Cancel(o);
+        vacated.push_back(&o);
     }
 
     // After a quote: a later order of a price and side that filled while an
@@ -522,20 +700,95 @@ protected:
     std::mt19937 random{GetParam()};
     std::vector<const ModelOrder*> vacated;  // cancelled orders of the trial
     Model model;
+    MarketClock clock;
     CSimAccount account;
+    bool acrossDays = false;  // the books run through sessions and trading days
     // How often each way of filling was seen, so that none goes untested.
     int entryFills = 0;
     int atPriceFills = 0;
     int throughFills = 0;
-    int sharedQuotes = 0;  // quotes whose volume ran out before every order had its share
-    int queuedBehindOwn = 0;  // at-price fills of an order with another of the account ahead in its queue
+    int sharedQuotes = 0;     // quotes whose volume ran out before every order had its share
+    int queuedBehindOwn = 0;  // at-price fills of an order with another of the account ahead in its line
     int newDayFills = 0;      // fills of orders entered on a trading day after the first of their trial
     int carriedOrders = 0;    // working orders that rested into a new trading day
-    int joinedCarried = 0;    // orders of a new day placed at the price and side of a carried one
-    bool acrossDays = false;  // the books open new trading days now and then
+    int carriedJoined = 0;    // orders that joined a line with an order of an earlier day in it
+    int carriedCancelled = 0;        // cancels of orders of an earlier day
+    int behindCarriedFills = 0;      // at-price fills of an order of the day behind a resting one
+    int carriedPartlyFilled = 0;     // orders resting into a new day with some filled
+    int shownBelowCarried = 0;       // a new day's book showing fewer lots than stood before a resting order
+    int throughCarriedAtOpen = 0;    // first quotes of a day through a resting order's price
+    int pastMidnight = 0;            // quotes past midnight in a night session with orders working
+    int fridayNight = 0;             // quotes of Friday's night session with orders working
+    int snapshotAhead = 0;           // orders entered on a book before its quote came
 
     void RunTrials();
+    void QuoteStep(const Book& book, std::deque<ModelOrder>& orders, double start);
 };
+
+// One quote: the core's fills against the model's, and conservation at the
+// last price.
+void MatchingPropertyTest::QuoteStep(const Book& book, std::deque<ModelOrder>& orders, double start)
+{
+    std::vector<size_t> before;
+    std::vector<std::string> lines;
+    std::vector<bool> behindCarried;
+    for (ModelOrder& o : orders) {
+        before.push_back(o.order->Fills.size());
+        lines.push_back(o.working ? model.LineText(o) : std::string());
+        behindCarried.push_back(o.working && model.BehindEarlierDay(o));
+    }
+    DC_ContractQuote q = ToQuote(book);
+    account.Batch->Core().OnQuote(0, &q);
+    model.SeeDay(book.day);
+    const Model::Traded expected = model.Trade(book);
+
+    int total = 0;
+    int expectedTotal = 0;
+    int throughTotal = 0;
+    int atBids = 0;
+    int atAsks = 0;
+    std::vector<int> gotNow;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        const ModelOrder& o = orders[i];
+        const Fills got = FillsSince(o.order, before[i]);
+        int volume = 0;
+        for (const auto& [v, price] : got) {
+            volume += v;
+            EXPECT_EQ(price, o.price) << "a resting order filled away from its limit";
+        }
+        gotNow.push_back(volume);
+        total += volume;
+        (o.price != book.last ? throughTotal : o.buy ? atBids : atAsks) += volume;
+        auto it = expected.fills.find(&o);
+        const int want = it == expected.fills.end() ? 0 : it->second;
+        expectedTotal += want;
+        EXPECT_EQ(volume, want) << (o.buy ? "buy #" : "sell #") << o.entered << " " << o.volume << " at " << o.price
+                                << " (last " << book.last << ", traded " << book.tickVolume << ", day " << book.day
+                                << "); its line before the quote: " << lines[i];
+        if (volume > 0) {
+            ++(o.price == book.last ? atPriceFills : throughFills);
+            newDayFills += o.day != 20181203;
+            const bool behindOwn = lines[i].find("[#") != lines[i].find("[#" + std::to_string(o.entered) + " ");
+            queuedBehindOwn += o.price == book.last && behindOwn;
+            behindCarriedFills += o.price == book.last && behindCarried[i];
+        }
+    }
+    ExpectQueueOrderKept(orders, gotNow);
+    // Every lot traded at the last price passes one place of a line there
+    // once: the account's fills there and the market lots passed.
+    EXPECT_LE(throughTotal + atBids + expected.passedBids, book.tickVolume)
+        << "bids at " << book.last << ": " << atBids << " filled and " << expected.passedBids
+        << " market lots passed, " << throughTotal << " filled through";
+    EXPECT_LE(throughTotal + atAsks + expected.passedAsks, book.tickVolume)
+        << "offers at " << book.last << ": " << atAsks << " filled and " << expected.passedAsks
+        << " market lots passed, " << throughTotal << " filled through";
+    EXPECT_LE(total, book.tickVolume) << "filled more than the quote traded";
+    if (book.tickVolume == 0) {
+        EXPECT_EQ(total, 0) << "filled on a quote without a trade";
+    }
+    sharedQuotes += expectedTotal == book.tickVolume && expectedTotal > 0;
+    ExpectConserved(start);
+}
 
 // Each trial is a new batch; a trial that goes wrong ends at its first wrong
 // quote and the next one starts, so that every seed shows each kind of fault.
@@ -546,35 +799,37 @@ void MatchingPropertyTest::RunTrials()
         SCOPED_TRACE("seed " + std::to_string(GetParam()) + " trial " + std::to_string(trial));
         account.NewBatch();
         model = Model();
+        clock = MarketClock();
         const double start = account.Available;
         std::deque<ModelOrder> orders;  // the model keeps pointers: a deque keeps them
         vacated.clear();
         Book book = NextBook(Book{});
-        int dayBefore = book.day;
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         auto failedHere = [&] {
             return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() !=
                    failuresBefore;
         };
+        bool newDay = false;
         for (int step = 0; step < 40 && !failedHere(); ++step) {
             SCOPED_TRACE("quote " + std::to_string(step));
             centre.SetSnapshot(ToQuote(book));
             for (int k = Pick(0, 5) < 2 ? Pick(1, 2) : 0; k > 0; --k)
                 PlaceRandomOrder(book, orders);
-            // The first book of a new day: now and then an order joins an
-            // order resting from the day before at its price.
-            if (acrossDays && step > 0 && book.day != dayBefore) {
-                std::vector<const ModelOrder*> carried;
-                for (const ModelOrder& o : orders)
+            // The first book of a new day: orders resting from the day before
+            // are cancelled and placed again, or joined by new ones.
+            if (newDay) {
+                std::vector<ModelOrder*> carried;
+                for (ModelOrder& o : orders)
                     if (o.working && o.day != book.day)
                         carried.push_back(&o);
-                for (const ModelOrder* o : carried)
-                    if (Pick(0, 1) == 0) {
+                for (ModelOrder* o : carried) {
+                    const int way = Pick(0, 3);
+                    if (way == 0)
+                        CancelOrder(*o);
+                    if (way <= 2)
                         PlaceRandomOrder(book, orders, o);
-                        ++joinedCarried;
-                    }
+                }
             }
-            dayBefore = book.day;
             ExpectConserved(start);
             if (Pick(0, 9) == 0) {
                 std::vector<ModelOrder*> cancellable;
@@ -583,63 +838,47 @@ void MatchingPropertyTest::RunTrials()
                         cancellable.push_back(&o);
                 if (!cancellable.empty()) {
                     ModelOrder* o = cancellable[static_cast<size_t>(Pick(0, static_cast<int>(cancellable.size()) - 1))];
-                    account.Batch->Core().Cancel(o->order, false);
-                    model.Cancel(*o);
-                    vacated.push_back(o);
+                    CancelOrder(*o);
                     ExpectConserved(start);
                     if (Pick(0, 1) == 0)
                         PlaceRandomOrder(book, orders, o);  // moved: a new order at the same price
                 }
             }
 
+            const Book previous = book;
+            const int date = clock.Date();
             book = NextBook(book);
-            std::vector<size_t> before;
-            std::vector<std::string> queues;
-            for (ModelOrder& o : orders) {
-                before.push_back(o.order->Fills.size());
-                queues.push_back(o.working ? model.QueueText(o) + "; since entry: " + o.since : std::string());
+            newDay = book.day != previous.day;
+            if (newDay) {
+                for (const ModelOrder& o : orders)
+                    if (o.working) {
+                        ++carriedOrders;
+                        carriedPartlyFilled += o.filled > 0;
+                    }
+                TryCarried(book, orders);
+            } else {
+                TryBehindCarried(book, orders);
+            }
+            // The centre may hand out a book as the snapshot before its quote
+            // reaches the core: an order placed then meets that book first.
+            if (Pick(0, 7) == 0) {
+                centre.SetSnapshot(ToQuote(book));
+                const size_t placed = orders.size();
+                PlaceRandomOrder(book, orders, nullptr, true);
+                snapshotAhead += orders.size() > placed;
             }
             for (const ModelOrder& o : orders)
-                carriedOrders += o.working && o.day != book.day;
-            DC_ContractQuote q = ToQuote(book);
-            account.Batch->Core().OnQuote(0, &q);
-            model.SeeDay(book.day);
-            std::map<const ModelOrder*, int> expected = model.Trade(book);
-
-            int total = 0;
-            int expectedTotal = 0;
-            std::vector<int> gotNow;
-            for (size_t i = 0; i < orders.size(); ++i) {
-                const ModelOrder& o = orders[i];
-                const Fills got = FillsSince(o.order, before[i]);
-                int volume = 0;
-                for (const auto& [v, price] : got) {
-                    volume += v;
-                    EXPECT_EQ(price, o.price) << "a resting order filled away from its limit";
+                if (o.working && o.day != book.day) {
+                    const Level* side = o.buy ? book.bids : book.asks;
+                    std::optional<int> shown = Shows(side, o.buy, o.price);
+                    shownBelowCarried += newDay && shown && *shown < model.LotsOfItsDayBefore(o);
                 }
-                gotNow.push_back(volume);
-                total += volume;
-                auto it = expected.find(&o);
-                const int want = it == expected.end() ? 0 : it->second;
-                expectedTotal += want;
-                EXPECT_EQ(volume, want) << (o.buy ? "buy #" : "sell #") << o.entered << " " << o.volume << " at "
-                                        << o.price << " (last " << book.last << ", traded " << book.tickVolume
-                                        << "); its queue before the quote: " << queues[i];
-                if (volume > 0) {
-                    ++(o.price == book.last ? atPriceFills : throughFills);
-                    newDayFills += o.day != 20181203;
-                    // Another order of the account stood first in its queue.
-                    const bool behindOwn = queues[i].find("[#") != queues[i].find("[#" + std::to_string(o.entered) + " ");
-                    queuedBehindOwn += o.price == book.last && behindOwn;
-                }
-            }
-            ExpectQueueOrderKept(orders, gotNow);
-            EXPECT_LE(total, book.tickVolume) << "filled more than the quote traded";
-            if (book.tickVolume == 0) {
-                EXPECT_EQ(total, 0) << "filled on a quote without a trade";
-            }
-            sharedQuotes += expectedTotal == book.tickVolume && expectedTotal > 0;
-            ExpectConserved(start);
+            bool working = false;
+            for (const ModelOrder& o : orders)
+                working = working || o.working;
+            pastMidnight += acrossDays && !newDay && clock.Date() != date && working;
+            fridayNight += acrossDays && clock.FridayNight() && working;
+            QuoteStep(book, orders, start);
         }
     }
     EXPECT_GT(entryFills, 300);
@@ -654,24 +893,33 @@ TEST_P(MatchingPropertyTest, RandomQuoteSequences)
     RunTrials();
 }
 
-// The same with trading days that end while orders rest.
+// The same on a market's clock, with trading days that turn while orders
+// rest: at the night open, not at midnight inside a night, and from Friday's
+// night to Monday.
 TEST_P(MatchingPropertyTest, RandomQuoteSequencesAcrossTradingDays)
 {
     acrossDays = true;
     RunTrials();
-    EXPECT_GT(newDayFills, 600);
-    EXPECT_GT(carriedOrders, 3000);
-    EXPECT_GT(joinedCarried, 2000);
+    std::ostringstream seen;
+    seen << "new-day fills " << newDayFills << ", carried " << carriedOrders << ", partly filled "
+         << carriedPartlyFilled << ", joined " << carriedJoined << ", cancelled " << carriedCancelled
+         << ", fills behind a carried order " << behindCarriedFills << ", shown below the carried queue "
+         << shownBelowCarried << ", first print through a carried price " << throughCarriedAtOpen
+         << ", past midnight " << pastMidnight << ", Friday night " << fridayNight << ", snapshot ahead "
+         << snapshotAhead;
+    EXPECT_GT(newDayFills, 1200) << seen.str();
+    EXPECT_GT(carriedOrders, 1000) << seen.str();
+    EXPECT_GT(carriedPartlyFilled, 150) << seen.str();
+    EXPECT_GT(carriedJoined, 2500) << seen.str();
+    EXPECT_GT(carriedCancelled, 250) << seen.str();
+    EXPECT_GT(behindCarriedFills, 150) << seen.str();
+    EXPECT_GT(shownBelowCarried, 40) << seen.str();
+    EXPECT_GT(throughCarriedAtOpen, 60) << seen.str();
+    EXPECT_GT(pastMidnight, 150) << seen.str();
+    EXPECT_GT(fridayNight, 40) << seen.str();
+    EXPECT_GT(snapshotAhead, 150) << seen.str();
 }
 
-// A core whose entries take offers that the account's earlier orders of the
-// side stand before (holding the book back only behind an order at the same
-// price) goes wrong at an entry in 45 to 57 of the 100 trials of every seed;
-// one that forgets a price's market queue when the account's last order
-// there leaves goes wrong in one trial of seeds 20261215, 0, 34 and 36; one
-// that counts the queue of an order resting from the day before as part of
-// what the new day's book shows goes wrong across days in one to three trials
-// of seeds 20261215, 1, 3 and 0.
 INSTANTIATE_TEST_SUITE_P(Seeds, MatchingPropertyTest, ::testing::Values(20261215u, 1u, 2u, 3u, 0u, 34u, 36u));
 
 }  // namespace

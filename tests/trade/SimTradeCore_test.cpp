@@ -597,8 +597,9 @@ TEST_F(MatchingTest, AQueueRememberedFromTheDayBeforeStandsBeforeNoOrderOfTheNex
 // An order of a new trading day has before it every lot the new day's book
 // shows at its price: an order of the day before that rests there keeps its
 // own place behind the day before's volume, and none of the new day's lots
-// are taken for that. The account's orders keep their order: the new day's
-// order fills only what trades also went past the resting one for. Past
+// are taken for that. One line holds them all: the day before's lots, the
+// resting order, the new day's shown lots, the new day's order; each lot
+// traded at the price passes one place of it once, from its front. Past
 // midnight in a night session the book is still the same day's, whose lots
 // the resting order stood before. Both sides, the buy one mirrored.
 TEST_F(MatchingTest, AnOrderOfANewDayHasTheNewDaysWholeShownVolumeBeforeIt)
@@ -634,16 +635,18 @@ TEST_F(MatchingTest, AnOrderOfANewDayHasTheNewDaysWholeShownVolumeBeforeIt)
         // The book again as a quote: it caps each day's queue on its own.
         {"the new day's book seen again, the resting order cancelled", kNextDay, kNight, true, true,
          {{3502, 6, 6, {0, 0}}, {3502, 5, 11, {0, 1}}}},
+        // was (10, 7) after 22 traded: 27 lots filled or passed.
         {"the resting order stays before", kNextDay, kNight, false, false,
-         {{3502, 12, 12, {7, 0}}, {3502, 10, 22, {10, 7}}}},
+         {{3502, 12, 12, {7, 0}}, {3502, 10, 22, {10, 0}}, {3502, 10, 32, {10, 7}}}},
         {"past midnight in the same night session", kDay, kNight, false, false,
          {{3502, 12, 1012, {7, 0}}, {3502, 10, 1022, {10, 2}}}},
         // The new day's first quote traded through 3502 before the order met
         // its book: the resting order fills from it, the new one stands behind
-        // the 30 that book shows.
+        // the 30 that book shows (was (10, 3): the 25 passed 2 of the resting
+        // order and, again, 25 of the 30).
         {"a trade through the price that the entry book held", kNextDay,
          {3503, 8, 8, {{3501, 5}}, {{3502, 30}, {3503, 5}}}, true, false,
-         {{3502, 25, 33, {10, 0}}, {3502, 8, 41, {10, 3}}}},
+         {{3502, 25, 33, {10, 0}}, {3502, 8, 41, {10, 1}}}},
     };
     auto mirror = [](Levels levels) {
         for (auto& level : levels)
