@@ -1,11 +1,15 @@
 // A market replay of a day in another month: the contract the user picks in
 // the quote list reads in the trade panel as the list writes its code, in the
-// contract box, the position list and the messages.
+// contract box, the position list and the messages; once the replay stops,
+// the panel names the live month again.
 #include "tests/app/ReplaySteps.h"
 
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "include/ITickvault.h"
@@ -27,6 +31,23 @@ std::string Upper(std::string text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return text;
+}
+
+// The code the contract trades under today, from the calendar: its month of
+// the twelve that start with the current one, after its breed's letters.
+std::string LiveCodeToday(const DC_Contract& contract)
+{
+    const std::string month(contract.Month, strnlen(contract.Month, sizeof(contract.Month)));
+    if (!contract.Breed || month.size() < 2)
+        return "";
+    const int mm = std::atoi(month.substr(month.size() - 2).c_str());
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const int year = today.tm_year + 1900 + (mm < today.tm_mon + 1 ? 1 : 0);
+    char code[32];
+    std::snprintf(code, sizeof(code), "%s%02d%02d", Upper(contract.Breed->Code).c_str(), year % 100, mm);
+    return code;
 }
 
 TEST_F(TradeReplayCodeScenario, AReplayContractReadsAsItsCodeInThePanel)
@@ -73,6 +94,16 @@ TEST_F(TradeReplayCodeScenario, AReplayContractReadsAsItsCodeInThePanel)
     EXPECT_EQ(std::string(message.GetString()).rfind("报单成功:" + code + " 价格:", 0), 0u) << message.GetString();
 
     Click(bar, bar->m_buttons[CDlgTimeCenter::CmdStop]->m_rect.CenterPoint());
+    // Once the replay has stopped, 合约 names the contract the panel trades
+    // (the quote list may hand it the live main month) as it trades today:
+    // its month of the twelve that start with the current one.
+    std::string live;
+    EXPECT_TRUE(WaitUntil([&] {
+        live = LiveCodeToday(panel->Contract());
+        return !live.empty() && Upper(TextOf(contractBox).GetString()) == live &&
+               Upper(panel->Contract().Code) == live;
+    })) << "合约 reads " << TextOf(contractBox).GetString() << " after the stop for " << panel->Contract().Key
+        << ", today " << live;
 }
 
 } // namespace

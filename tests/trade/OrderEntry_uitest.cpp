@@ -541,6 +541,7 @@ TEST_F(ReplayDateEntryTest, ATradeInAReplayIsBookedUnderTheNameTheContractListSh
 TEST_F(ReplayDateEntryTest, AfterAReplayStopsThePanelNamesTheLiveContractInEitherOrder)
 {
     const std::string liveCode = october.Code;  // rb1810, the centre's live record
+    centre.contracts["SHFE"].push_back(centre.Contract("2001"));  // not a month the user looks for
     for (const bool resetFirst : {true, false}) {
         SCOPED_TRACE(resetFirst ? "the account is reset before the clock goes back" : "the clock goes back first");
         centre.serverTime = 1797220800LL;
