@@ -45,11 +45,11 @@ std::string KeyOf(const DC_Contract& contract)
     return std::string(contract.Key, strnlen(contract.Key, sizeof(contract.Key)));
 }
 
-// The orders by which CloseAll closes the positions; no other order is
-// placed for immediate execution.
+// The orders by which CloseAll closes the positions: the program places no
+// other order for immediate execution.
 bool IsClosingOrder(const SimOrder* order)
 {
-    return order->Type == SIM_IMMEDIATE && order->Offset == SIM_CLOSE;
+    return order->Type == SIM_IMMEDIATE;
 }
 
 }  // namespace
