@@ -1,7 +1,9 @@
 // A market replay of a day in another month: the contract the user picks in
 // the quote list reads in the trade panel as the list writes its code, in the
 // contract box, the position list and the messages; once the replay stops,
-// the panel names the live month again.
+// the panel names the live month again. A bill replay leaves the market
+// live: the panel keeps trading it under today's names.
+#include "tests/app/BillReplaySteps.h"
 #include "tests/app/ReplaySteps.h"
 
 #include <QTest>
@@ -24,6 +26,7 @@
 namespace {
 
 using TradeReplayCodeScenario = TradePanelSteps<ReplaySteps>;
+using TradeBillReplayScenario = TradePanelSteps<BillReplaySteps>;
 
 std::string Upper(std::string text)
 {
@@ -104,6 +107,31 @@ TEST_F(TradeReplayCodeScenario, AReplayContractReadsAsItsCodeInThePanel)
                Upper(panel->Contract().Code) == live;
     })) << "合约 reads " << TextOf(contractBox).GetString() << " after the stop for " << panel->Contract().Key
         << ", today " << live;
+}
+
+TEST_F(TradeBillReplayScenario, ThePanelTradesTheLiveMarketDuringAndAfterABillReplay)
+{
+    CDlgTradePanel* panel = nullptr;
+    ASSERT_TRUE(LoginAndOpenThePanel(panel) && panel);
+    CWnd* contractBox = panel->GetDlgItem(IDC_CONTRACT_EDIT);
+    ASSERT_TRUE(WaitUntil([&] { return panel->Contract().Breed != nullptr; })) << "the panel opened on no contract";
+    const std::string live = LiveCodeToday(panel->Contract());
+    auto namedForToday = [&] {
+        return !live.empty() && Upper(TextOf(contractBox).GetString()) == live && Upper(panel->Contract().Code) == live;
+    };
+    ASSERT_TRUE(WaitUntil(namedForToday)) << "合约 reads " << TextOf(contractBox).GetString() << ", today " << live;
+
+    // A bill of past trades replays in the bill market; the market stays live.
+    CWndOrderBackPlay* replay = ReplayFromTheBillMarket();
+    ASSERT_NE(replay, nullptr) << "the bill replay did not open";
+    ASSERT_TRUE(WaitUntilPlaying(*replay));
+    EXPECT_LE(std::llabs(GetTickvault()->GetServerTime(false) - GetTickvault()->GetServerTime(true)), 2)
+        << "the market's clock follows the bill";
+    EXPECT_TRUE(namedForToday()) << "合约 reads " << TextOf(contractBox).GetString() << " during the bill replay";
+
+    // Back on the quote page the panel trades today's contract.
+    ClickPageTab(0);
+    EXPECT_TRUE(WaitUntil(namedForToday)) << "合约 reads " << TextOf(contractBox).GetString() << " after it";
 }
 
 } // namespace
