@@ -60,8 +60,16 @@ void CDlgContractList::LoadContracts()
     }
 }
 
+void CDlgContractList::Reload()
+{
+    m_contracts.clear();
+    LoadContracts();
+    Filter(m_filter);
+}
+
 void CDlgContractList::Filter(CString text)
 {
+    m_filter = text;
     CString typed = Lower(text);
     m_shown.clear();
     for (const DC_Contract& contract : m_contracts) {

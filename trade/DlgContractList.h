@@ -14,6 +14,9 @@ public:
     CDlgContractList();
 
     void Filter(CString text);
+    // Loads the contracts again, under the names of the market's date now,
+    // and filters them by the text last given.
+    void Reload();
     void MoveUp();
     void MoveDown();
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -43,6 +46,7 @@ private:
 
     std::vector<DC_Contract> m_contracts;
     std::vector<DC_Contract> m_shown;
+    CString m_filter;
     std::vector<RECT> m_rows;
     int m_nSelected = 0;
     int m_nFirstRow = 0;

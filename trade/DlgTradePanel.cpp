@@ -160,11 +160,25 @@ int CDlgTradePanel::OnQuote(int, const DC_ContractQuote*)
     return 0;
 }
 
+void CDlgTradePanel::OnDataReset(int kind, std::int64_t time)
+{
+    CQuoteDataClient::OnDataReset(kind, time);
+    // Runs on a centre thread with the centre's clock already switched: the
+    // window renames the contract itself. A market replay's stop resets the
+    // account while the replay's clock still runs, so this is what names
+    // the contract for the live market.
+    if (HWND wnd = m_hPostWnd.load())
+        ::PostMessage(wnd, UM_TRADE_PANEL_SOURCE, 0, 0);
+}
+
 LRESULT CDlgTradePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case UM_TRADE_PANEL_QUOTE:
         OnQuoteMessage();
+        return 0;
+    case UM_TRADE_PANEL_SOURCE:
+        OnSourceChanged();
         return 0;
     case UM_TRADE_PANEL_NOTIFY:
         if (wParam == 1)

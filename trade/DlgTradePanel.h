@@ -46,6 +46,8 @@ public:
     void ResetAccount() override;
 
     int OnQuote(int reserved, const DC_ContractQuote* quote) override;
+    // The centre's quotes come from another source now (its clock too).
+    void OnDataReset(int kind, std::int64_t time) override;
 
     void OnMessage(std::string text) override;
     void OnOrderChanged(SimOrder* order) override;
@@ -142,6 +144,11 @@ private:
     // The current contract takes the name of the market's date (a market
     // replay's, or today's once it ends), in the contract edit too.
     void FollowContractDate();
+    // The quotes' source changed: the contract is named for the market's
+    // date, the old source's prices go, and an open contract list reloads.
+    void OnSourceChanged();
+    // Forgets the quote shown: the snapshot, the limits and the buttons' prices.
+    void ForgetQuote();
     void OnQuoteMessage();
     void OnPriceEditFocus();
     void OnCounterPriceToggle();

@@ -122,7 +122,18 @@ void CDlgTradePanel::FollowContractDate()
     }
 }
 
-void CDlgTradePanel::SwitchContract(const DC_Contract& contract)
+void CDlgTradePanel::OnSourceChanged()
+{
+    FollowContractDate();
+    // What the old source last quoted is no price of the new one: the panel
+    // shows none until the new source's snapshot is read.
+    ForgetQuote();
+    if (m_contractList.m_hWnd)
+        m_contractList.Reload();
+    OnQuoteMessage();
+}
+
+void CDlgTradePanel::ForgetQuote()
 {
     if (m_buttons.size() > 2) {
         for (int i : {kButtonBuy, kButtonSell}) {
@@ -130,12 +141,17 @@ void CDlgTradePanel::SwitchContract(const DC_Contract& contract)
             m_buttons[i].m_strVolume.Empty();
         }
     }
+    m_quote = DC_ContractQuote{};
+}
+
+void CDlgTradePanel::SwitchContract(const DC_Contract& contract)
+{
+    ForgetQuote();
     m_contract = contract;
     if (m_hWnd)
         SetDlgItemText(IDC_QUANTITY_EDIT, "1");
     if (!m_bCounterPrice)
         m_bFillPriceOnQuote = true;
-    m_quote = DC_ContractQuote{};
     UnsubscribeAll();
     Subscribe(&m_contract);
     if (m_hWnd)

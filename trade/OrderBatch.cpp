@@ -45,6 +45,13 @@ std::string KeyOf(const DC_Contract& contract)
     return std::string(contract.Key, strnlen(contract.Key, sizeof(contract.Key)));
 }
 
+// The orders by which CloseAll closes the positions: the program places no
+// other order for immediate execution.
+bool IsClosingOrder(const SimOrder* order)
+{
+    return order->Type == SIM_IMMEDIATE;
+}
+
 }  // namespace
 
 COrderBatch::COrderBatch()
@@ -148,6 +155,12 @@ bool COrderBatch::CheckCloseVolume(const SimOrder* order)
 
 void COrderBatch::OnTrade(SimOrder* order, SimFill* fill)
 {
+    // The batch's closing fills are made when the account closes it, which
+    // a market replay does just after its start has switched the server
+    // clock to the replayed day: they carry the real moment, as the batch's
+    // row does.
+    if (IsClosingOrder(order))
+        fill->Time = GetTickvault()->GetServerTime(true);
     // The market price of the quote being matched: the equity shown after
     // this fill values the position at it, and so does the money stored.
     const double mark = CSimTradeCore::PassLastPrice();
@@ -223,7 +236,9 @@ void COrderBatch::RecomputeEquity()
 Settlement COrderBatch::Settle()
 {
     Settlement settlement;
-    settlement.time = GetTickvault()->GetServerTime(false);
+    // The closes stand for the ones an orderly close would make now, which
+    // carry the real moment.
+    settlement.time = GetTickvault()->GetServerTime(true);
     CScopeLock lock(m_lock);
     double profit = 0;
     for (const auto& [key, position] : m_positions) {

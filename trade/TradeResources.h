@@ -25,6 +25,10 @@ constexpr UINT IDC_POSITION_LIST = 3016;
 constexpr UINT UM_TRADE_PANEL_QUOTE = 3215;
 // Posted by the price edit to the panel when it gets the focus.
 constexpr UINT UM_PRICE_EDIT_FOCUS = 3860;
+// Posted to the panel window when the market-data centre's quotes change
+// their source (a market replay starts, stops or steps back): the handler
+// names the contract for the market's date and drops the old source's prices.
+constexpr UINT UM_TRADE_PANEL_SOURCE = 3216;
 
 // Registers the library's dialog templates once.
 void EnsureTradeResources();

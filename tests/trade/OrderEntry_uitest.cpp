@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <thread>
 
 #include "platform/base/Clock.h"
 #include "platform/ui/MessageBox.h"
@@ -524,6 +525,83 @@ TEST_F(ReplayDateEntryTest, ATradeInAReplayIsBookedUnderTheNameTheContractListSh
         ASSERT_TRUE(uitest::PumpUntil([this] { return !MessageRows().empty(); }));
         EXPECT_EQ(MessageRows()[0], "报单成功:rb1610 价格:3501  数量:1 买入开仓");
         EXPECT_EQ(ListedCode("rb16"), "rb1610") << "the contract list names the month otherwise";
+        DeleteTradePanel(itf);
+        itf = nullptr;
+        host.DestroyWindow();
+    }
+}
+
+// A market replay's stop tells the host, which resets the account, and the
+// market-data centre, whose clock goes back to the live market before it
+// tells its listeners of the reset; the stop sends them in that order, but
+// the panel must not count on it. Once both have come, every name the panel
+// shows for trading is the live one (the centre's own record of the
+// contract): in the contract edit, in an open contract list and in the
+// order placed; and no price of the replay is left (buttons, limits).
+TEST_F(ReplayDateEntryTest, AfterAReplayStopsThePanelNamesTheLiveContractInEitherOrder)
+{
+    const std::string liveCode = october.Code;  // rb1810, the centre's live record
+    centre.contracts["SHFE"].push_back(centre.Contract("2001"));  // not a month the user looks for
+    for (const bool resetFirst : {true, false}) {
+        SCOPED_TRACE(resetFirst ? "the account is reset before the clock goes back" : "the clock goes back first");
+        centre.serverTime = 1797220800LL;
+        Open(false);
+        StartReplay();
+        itf->SetContract(october.Key);
+        DC_ContractQuote replayed = TradeCentre::Quote(october, 3500, 3499, 5, 3501, 8, 1);
+        replayed.Quote.UpperLimit = 3700;
+        replayed.Quote.LowerLimit = 3300;
+        centre.SetSnapshot(replayed);
+        std::thread([this] { panel->OnQuote(0, nullptr); }).join();
+        ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Quote().Quote.UpperLimit > 1; }));
+        ASSERT_EQ(Text(IDC_CONTRACT_EDIT), "RB1610");
+        // The user is choosing another month in the contract list.
+        CWnd* edit = Item(IDC_CONTRACT_EDIT);
+        edit->SetFocus();
+        edit->SetWindowText("");
+        uitest::TypeText(edit, "rb1");
+        auto listed = [this] {
+            std::vector<std::string> codes;
+            if (panel->ContractList().m_hWnd)
+                for (const DC_Contract& c : panel->ContractList().Shown())
+                    codes.push_back(c.Code);
+            return codes;
+        };
+        ASSERT_EQ(listed(), (std::vector<std::string>{"rb1901", "rb1905", "rb1610"}));
+
+        // The live market has sent no quote yet when the replay stops.
+        centre.ClearSnapshots();
+        auto clockBack = [this] {
+            centre.serverTime = 1797220800LL;
+            std::thread([this] { centre.BroadcastDataReset(); }).join();
+        };
+        if (resetFirst) {
+            itf->ResetAccount();
+            clockBack();
+        } else {
+            clockBack();
+            itf->ResetAccount();
+        }
+        EXPECT_TRUE(uitest::PumpUntil([&] { return Text(IDC_CONTRACT_EDIT) == "RB1810"; }))
+            << "合约 reads " << Text(IDC_CONTRACT_EDIT).GetString();
+        EXPECT_EQ(std::string(panel->Contract().Code), liveCode);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return listed() == std::vector<std::string>{"rb1901", "rb1905", liveCode}; }))
+            << "the open contract list still names the replay's months";
+        EXPECT_EQ(panel->Quote().Quote.UpperLimit, 0) << "the replay's limits are still shown";
+        EXPECT_EQ(panel->Quote().Quote.LastPrice, 0);
+        EXPECT_TRUE(panel->Buttons()[0].m_strPrice.IsEmpty() && panel->Buttons()[1].m_strPrice.IsEmpty())
+            << "the buttons show the replay's prices " << panel->Buttons()[0].m_strPrice.GetString();
+        uitest::Key(edit, Qt::Key_Escape);
+
+        // The live market's first quote: the order goes out under the live name.
+        centre.SetSnapshot(TradeCentre::Quote(october, 3800, 3799, 5, 3801, 8, 1));
+        std::thread([this] { panel->OnQuote(0, nullptr); }).join();
+        ASSERT_TRUE(uitest::PumpUntil([this] { return panel->Buttons()[0].m_strPrice == "3801"; }));
+        ClickButton(0);
+        ASSERT_EQ(Orders().size(), 1u);
+        EXPECT_STREQ(Orders()[0]->Contract.Name, "螺纹1810");
+        ASSERT_TRUE(uitest::PumpUntil([this] { return !MessageRows().empty(); }));
+        EXPECT_EQ(MessageRows()[0], "报单成功:" + liveCode + " 价格:3801  数量:1 买入开仓");
         DeleteTradePanel(itf);
         itf = nullptr;
         host.DestroyWindow();

@@ -228,6 +228,57 @@ TEST_F(SimAccountTest, RestartAfterAKillShowsTheEquityAndClosesWhatWasHeld)
         << "the closes are booked once";
 }
 
+// A market replay's start closes the live positions after it has set the
+// server clock to the replayed day, and its stop closes the replay's
+// positions before the clock comes back: the closing fills carry the real
+// moment they were made, and so does the close a restart books for a
+// program killed in the replay. A fill of the replay itself keeps the
+// replay's time.
+TEST_F(SimAccountTest, ClosingFillsCarryTheRealMomentTheyWereMade)
+{
+    const std::int64_t live = 1543802400;      // 2018-12-03 10:00:00
+    const std::int64_t closing = 1543802518;   // 2018-12-03 10:01:58
+    const std::int64_t replayed = 1462845600;  // 2016-05-10 10:00:00
+    struct Case {
+        const char* name;
+        bool openedInTheReplay;
+        bool killed;
+        std::vector<std::string> times;  // the open's, the close's
+    };
+    const Case cases[] = {
+        {"the replay's start closes a live position", false, false,
+         {"2018-12-03 10:00:00", "2018-12-03 10:01:58"}},
+        {"the replay's stop closes a replay position", true, false, {"2016-05-10 10:00:00", "2018-12-03 10:01:58"}},
+        {"killed in the replay and restarted", true, true, {"2016-05-10 10:00:00", "2018-12-03 10:01:58"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DbFile().parent_path());
+        centre.serverTime = c.openedInTheReplay ? replayed : live;
+        centre.realTime = c.openedInTheReplay ? closing : live;
+        centre.SetSnapshot(TradeCentre::Quote(contract, 3500, 3499, 5, 3501, 5, 1));
+        {
+            CSimAccount account;
+            account.NewBatch();
+            ASSERT_FALSE(account.PlaceOrder(SIM_BUY, SIM_OPEN, 2, SIM_LIMIT, contract, 3501).empty());
+            centre.serverTime = replayed;
+            centre.realTime = closing;
+            if (c.killed)
+                account.Database().Close();
+            else
+                account.CloseBatch();
+        }
+        CSimAccount after;
+        QueryResult matches = Read(after, "select matchtime,entryexit from match order by id");
+        EXPECT_EQ(matches["entryexit"], (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(matches["matchtime"], c.times);
+        if (c.killed) {
+            EXPECT_EQ(Read(after, "select createtime from batch")["createtime"],
+                      std::vector<std::string>{"2018-12-03 10:01:58"});
+        }
+    }
+}
+
 // A folder in which nothing can be renamed: chmod for a user, the immutable
 // flag for root. Answers false when neither holds the file in place.
 bool PinFolder(const fs::path& folder, bool pin)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,31 @@ public:
                 }
         return false;
     }
-    int AddListener(IDataCenterNotify*) override { ++adds; return 0; }
-    int RemoveListener(IDataCenterNotify*) override { ++removes; return 0; }
+    int AddListener(IDataCenterNotify* listener) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++adds;
+        m_listeners.insert(listener);
+        return 0;
+    }
+    int RemoveListener(IDataCenterNotify* listener) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++removes;
+        m_listeners.erase(listener);
+        return 0;
+    }
+    // What the centre does when its quotes change source (a replay starts or
+    // stops): every listener hears of the reset, on the calling thread.
+    void BroadcastDataReset()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (IDataCenterNotify* listener : m_listeners)
+            listener->OnDataReset(0, 0);
+    }
     bool IsTradingTime(std::int64_t, DC_Contract) override { return tradingTime; }
-    std::int64_t GetServerTime(bool) override { return serverTime; }
+    // The replay's clock unless the real one is asked for and set.
+    std::int64_t GetServerTime(bool realClock) override { return realClock && realTime ? realTime : serverTime; }
 
     // Held while a quote is delivered, as the real centre holds a contract's store lock.
     std::recursive_mutex storeLock;
@@ -134,6 +156,7 @@ public:
     std::map<std::string, std::vector<DC_Contract>> contracts;  // by exchange code
     bool tradingTime = true;
     std::int64_t serverTime = 1543802400;  // 2018-12-03 10:00:00 in China
+    std::int64_t realTime = 0;             // 0: the same as serverTime
     int subscribes = 0;
     int unsubscribes = 0;
     int adds = 0;
@@ -142,6 +165,7 @@ public:
 private:
     std::mutex m_lock;
     std::map<std::string, DC_Quote> m_snapshots;
+    std::set<IDataCenterNotify*> m_listeners;
 };
 
 // Records what the account tells the panel.
