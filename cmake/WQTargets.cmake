@@ -82,3 +82,23 @@ function(wq_realwm_test name target filter)
     set_tests_properties(${name} PROPERTIES LABELS realwm
         ENVIRONMENT "TZ=Asia/Shanghai;QTWEBENGINE_DISABLE_SANDBOX=1")
 endfunction()
+
+# One realwm entry per scenario of a source file (name.<Test>, filter
+# Suite.Test), read from its TEST_F lines: each entry starts its own X server
+# and program, so that a group of scenarios that outgrows the entry's time
+# limit on a busy machine never stands in one entry. A scenario added to the
+# file gets its entry at the next configure.
+function(wq_realwm_each name target source)
+    get_filename_component(path ${source} ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(STRINGS ${path} lines REGEX "^TEST_F\\([A-Za-z0-9_]+, *[A-Za-z0-9_]+\\)")
+    if(NOT lines)
+        message(FATAL_ERROR "${name}: no scenario in ${source}")
+    endif()
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^TEST_F\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\1;\\2" parts "${line}")
+        list(GET parts 0 suite)
+        list(GET parts 1 test)
+        wq_realwm_test(${name}.${test} ${target} "${suite}.${test}")
+    endforeach()
+endfunction()

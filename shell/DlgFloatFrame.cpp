@@ -70,7 +70,9 @@ LRESULT CDlgFloatFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == WM_DISPLAYCHANGE || (message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA)) {
-        KeepInsideWorkArea();
+        // The frame lies inside the work area again, its strip and its marks
+        // on the screen.
+        KeepWindowInsideWorkArea(this);
         return 0;
     }
     if (message == UM_FLOAT_FRAME_CLOSE) {
@@ -80,19 +82,6 @@ LRESULT CDlgFloatFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);
-}
-
-void CDlgFloatFrame::KeepInsideWorkArea()
-{
-    // A maximised frame already stops at the work area, where the window
-    // manager keeps it; moving it would undo the maximised state.
-    if (!GetSafeHwnd() || IsZoomed())
-        return;
-    CRect rc;
-    GetWindowRect(&rc);
-    const CRect inside = InsideWorkArea(rc, rc.CenterPoint());
-    if (inside != rc)
-        MoveWindow(&inside);
 }
 
 void CDlgFloatFrame::OnDestroy()
@@ -189,6 +178,9 @@ void CDlgFloatFrame::Restore(CArchive& ar, const FloatFrameRecord& record)
         rc = CRect(offset + rc.left, offset + rc.top, offset + rc.left + 1024, offset + rc.top + 768);
         CascadeOffset() += 50;
     }
+    // Stored on a larger screen, or cascaded off it: the frame comes back
+    // inside the work area of its screen, cut only where larger than it.
+    rc = InsideWorkArea(rc, rc.CenterPoint());
     MoveWindow(&rc);
     ShowWindow(record.Maximised ? SW_MAXIMIZE : SW_SHOW);
     m_page.Serialize(ar);

@@ -43,9 +43,6 @@ protected:
     void OnCancel() override {}
 
 private:
-    // After the screens or their work areas changed: the frame lies inside
-    // the work area again, its strip and its marks on the screen.
-    void KeepInsideWorkArea();
     int HitTestBorder(CPoint windowPoint) const;
     CBorderSizer m_sizer;
 };

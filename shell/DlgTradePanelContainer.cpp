@@ -5,6 +5,8 @@
 #include "platform/base/Profile.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenChanges.h"
+#include "platform/ui/WorkAreaPlace.h"
 #include "shell/ChildView.h"
 #include "shell/WorkspaceResources.h"
 #include "widgets/MyMessageBox.h"
@@ -123,6 +125,13 @@ LRESULT CDlgTradePanelContainer::WindowProc(UINT message, WPARAM wParam, LPARAM 
     if (message == UM_TRADE_PANEL_NOTICE) {
         MyMessageBox(reinterpret_cast<const char*>(lParam), nullptr, 0);
         return 1;
+    }
+    if (message == WM_DISPLAYCHANGE || (message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA)) {
+        // Floating, the panel comes back inside the work area; docked, it
+        // goes with the main view.
+        if (m_bFloating)
+            KeepWindowInsideWorkArea(this);
+        return 0;
     }
     if (message == WM_CLOSE) {
         // A dialog would cancel; the host goes away and stores its choice.

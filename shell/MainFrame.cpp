@@ -15,8 +15,10 @@
 #include "include/ITickvault.h"
 #include "platform/base/CFile.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/ScreenChanges.h"
 #include "platform/ui/ShellApi.h"
 #include "platform/ui/UiApp.h"
+#include "platform/ui/WorkAreaPlace.h"
 #include "shell/AppSettings.h"
 #include "shell/CaptionBar.h"
 #include "shell/FloatFrameBlock.h"
@@ -182,6 +184,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_HOTKEY && static_cast<int>(wParam) == kBossKeyId) {
         ToggleBossKey();
+        return 0;
+    }
+    if (message == WM_DISPLAYCHANGE || (message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA)) {
+        // A restored main window comes back inside the work area, its marks
+        // and status bar on the screen; a maximised one the window manager
+        // keeps on it.
+        KeepWindowInsideWorkArea(this);
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);

@@ -37,12 +37,23 @@ bool IsEditWindow(HWND hwnd)
     CWnd* wnd = CWnd::FromHandle(hwnd);
     return dynamic_cast<CEdit*>(wnd) || dynamic_cast<CRichEditCtrl*>(wnd);
 }
+
+// Every quote page alive: the main view's and every floating frame's.
+std::set<const CPageQuote*>& LivingQuotePages()
+{
+    static std::set<const CPageQuote*> pages;
+    return pages;
+}
 }  // namespace
 
-CPageQuote::CPageQuote() = default;
+CPageQuote::CPageQuote()
+{
+    LivingQuotePages().insert(this);
+}
 
 CPageQuote::~CPageQuote()
 {
+    LivingQuotePages().erase(this);
     DestroyWorkspaces();
 }
 
@@ -89,9 +100,12 @@ CString CPageQuote::WorkspaceName(int index) const
 
 CString CPageQuote::NextWorkspaceName() const
 {
+    // A workspace dragged out into a floating frame keeps its name there:
+    // the names of every page count, so that no two workspaces share one.
     std::set<CString> taken;
-    for (int i = 0; i < static_cast<int>(m_workspaces.size()); ++i)
-        taken.insert(WorkspaceName(i));
+    for (const CPageQuote* page : LivingQuotePages())
+        for (int i = 0; i < static_cast<int>(page->m_workspaces.size()); ++i)
+            taken.insert(page->WorkspaceName(i));
     for (int n = 1;; ++n) {
         CString name;
         name.Format("工作区%d", n);
@@ -197,7 +211,9 @@ void CPageQuote::CreateDefault()
     IWorkspaceContainer* ws = NewWorkspace(true);
     if (!ws)
         return;
-    AppendWorkspace("工作区1", ws->GetWindow(), false);
+    // "工作区1", unless a floating frame brought back from the layout holds
+    // that name.
+    AppendWorkspace(NextWorkspaceName(), ws->GetWindow(), false);
     ws->GetSpliterLayout().ResetSingle();
     ws->ShowQuoteList();
     RecalcLayout();

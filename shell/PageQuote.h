@@ -32,7 +32,8 @@ public:
     CMultiSelWndTabBar m_tabBar;
     std::vector<std::pair<CString, CWnd*>> m_workspaces;
 
-    // The smallest "工作区%d" no workspace of this page is named.
+    // The smallest "工作区%d" no workspace is named, on this page or on any
+    // other (the main view's, a floating frame's).
     CString NextWorkspaceName() const;
     // Destroys every workspace and its tab.
     void RemoveAllWorkspaces();

@@ -4,13 +4,11 @@
 #pragma once
 
 #include "platform/base/Geometry.h"
+#include "platform/ui/WorkAreaPlace.h"
 
-// The rectangle moved (and, where larger, cut) into the work area of the
-// screen under the point, or nearest to it.
-CRect InsideWorkArea(CRect rc, CPoint point);
-// The same, but a rectangle whose top lies inside the work area keeps its
-// top: its bottom is cut at the work area's bottom, down to minHeight (or
-// its own height where that is less); only then does it move up. Windows
-// let go low by the hand so keep their title strips where the hand left
-// them instead of all meeting at one height.
+// InsideWorkArea, but a rectangle whose top lies inside the work area keeps
+// its top: its bottom is cut at the work area's bottom, down to minHeight
+// (or its own height where that is less: a short window never grows); only
+// then does it move up. Windows let go low by the hand so keep their title
+// strips where the hand left them instead of all meeting at one height.
 CRect InsideWorkAreaKeepingTop(CRect rc, CPoint point, int minHeight);

@@ -13,9 +13,11 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/ModalCapture.h"
+#include "platform/ui/ScreenChanges.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
+#include "platform/ui/WorkAreaPlace.h"
 
 #include <QEventLoop>
 #include <QPlainTextEdit>
@@ -87,9 +89,12 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent)
         return FALSE;
     CRect after;
     GetWindowRect(&after);
-    // A dialog that did not place itself is centred on its owner.
+    // A dialog that did not place itself is centred on its owner; a modal
+    // one that did still lies on the work area, where the user can answer it.
     if (before == after)
         CenterWindow();
+    else if (g_modalStarting == this)
+        KeepWindowInsideWorkArea(this);
     if (focusDefault) {
         for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
             if ((child->GetStyle() & WS_TABSTOP) && child->IsWindowEnabled()) {
@@ -198,6 +203,13 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     if (message == WM_INITDIALOG) {
         *result = OnInitDialog();
         return TRUE;
+    }
+    if (message == WM_DISPLAYCHANGE || (message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA)) {
+        // The screens or their work areas changed under a running modal
+        // dialog: it comes back on the work area, where it can be answered.
+        if (m_loop)
+            KeepWindowInsideWorkArea(this);
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
     if (message == WM_CLOSE) {
         // Closing a dialog is its cancel command.

@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/WndCore.h"
+#include "platform/ui/WorkAreaPlace.h"
 #include "platform/ui/X11Minimise.h"
 
 #include <QAbstractButton>
@@ -1065,9 +1066,16 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
         GetMonitorInfo(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &mi);
         area = mi.rcWork;
     }
-    int x = area.left + (area.Width() - w->width()) / 2;
-    int y = area.top + (area.Height() - w->height()) / 2;
-    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int x = area.left + (area.Width() - w->width()) / 2;
+    const int y = area.top + (area.Height() - w->height()) / 2;
+    CRect placed(CPoint(x, y), CSize(w->width(), w->height()));
+    // A top-level window centred on an owner that reaches off the screen,
+    // or one larger than the screen, still lies on the work area.
+    if (!(m_core->style & WS_CHILD))
+        placed = InsideWorkArea(placed, placed.CenterPoint());
+    const UINT keepSize = placed.Width() == w->width() && placed.Height() == w->height() ? SWP_NOSIZE : 0;
+    SetWindowPos(nullptr, placed.left, placed.top, placed.Width(), placed.Height(),
+                 keepSize | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWnd::BringWindowToTop()

@@ -19,14 +19,11 @@ struct Grab {
     UINT key;
     unsigned keycode;
     unsigned mask;
+    // Pressed, with no release seen since.
     bool down = false;
-    uint32_t lastPress = 0;   // server time of the last press or auto-repeat
+    bool released = false;
+    uint32_t lastRelease = 0;  // server time of the last release
 };
-
-// A press counts as an auto-repeat only while the key is down and the last
-// press came shortly before: a release that went to a window which was
-// hidden meanwhile never reaches the program.
-constexpr uint32_t kRepeatWindowMs = 1000;
 
 std::vector<Grab> g_grabs;
 std::function<void(UINT, UINT, bool)> g_handler;
@@ -84,17 +81,27 @@ public:
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (kind == XCB_KEY_RELEASE) {
+            // A release counts whatever modifiers are still held: the hand
+            // often lets Ctrl go first.
+            for (Grab& g : g_grabs) {
+                if (g.keycode != key->detail)
+                    continue;
+                g.down = false;
+                g.released = true;
+                g.lastRelease = key->time;
+            }
+            return false;
+        }
         const unsigned state = key->state & (ControlMask | Mod1Mask | ShiftMask);
         for (Grab& g : g_grabs) {
             if (g.keycode != key->detail || g.mask != state)
                 continue;
-            if (kind == XCB_KEY_RELEASE) {
-                g.down = false;
-                return false;
-            }
-            const bool repeat = g.down && key->time - g.lastPress < kRepeatWindowMs;
+            // A key held down repeats with presses and no release between
+            // them, or, where the server reports a release before each
+            // repeat, with a release of the same time as the press.
+            const bool repeat = g.down || (g.released && key->time == g.lastRelease);
             g.down = true;
-            g.lastPress = key->time;
             if (g_handler)
                 g_handler(g.modifiers, g.key, repeat);
             return true;

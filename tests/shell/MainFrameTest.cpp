@@ -4,6 +4,7 @@
 #include "shell/MainFrame.h"
 
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenChanges.h"
 #include "platform/ui/ShellApi.h"
 #include "platform/ui/UiApp.h"
 #include "shell/AppSettings.h"
@@ -135,6 +136,40 @@ TEST_F(MainFrameTest, MaximiseCoversTheWorkArea)
     CRect rc;
     frame->GetWindowRect(&rc);
     EXPECT_EQ(rc, WorkAreaOf(frame.get()));
+}
+
+// The screens changed (a smaller screen, a panel came up): a restored main
+// window that now reaches off the work area comes back inside it with its
+// size, one larger than it is cut to it; a maximised one stays maximised.
+TEST_F(MainFrameTest, ARestoredFrameComesBackInsideTheWorkAreaWhenTheScreensChange)
+{
+    const CRect work = WorkAreaOf(frame.get());
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        CRect placed;
+        CRect expected;
+    };
+    const Case cases[] = {
+        {"smaller screen", WM_DISPLAYCHANGE, 0, CRect(work.right - 200, work.bottom - 100, work.right + 200, work.bottom + 200),
+         CRect(work.right - 400, work.bottom - 300, work.right, work.bottom)},
+        {"panel", WM_SETTINGCHANGE, SPI_SETWORKAREA, CRect(work.left - 50, work.top + 40, work.right + 50, work.top + 240),
+         CRect(work.left, work.top + 40, work.right, work.top + 240)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->MoveWindow(&c.placed);
+        frame->SendMessage(c.message, c.wParam, 0);
+        CRect rc;
+        frame->GetWindowRect(&rc);
+        EXPECT_EQ(rc, c.expected) << "the frame lies at " << rc.left << "," << rc.top << " " << rc.Width() << "x"
+                                  << rc.Height();
+    }
+    frame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return frame->IsZoomed() != FALSE; }, 10000));
+    frame->SendMessage(WM_DISPLAYCHANGE, 0, 0);
+    EXPECT_TRUE(frame->IsZoomed()) << "the maximised frame was restored";
 }
 
 TEST_F(MainFrameTest, BossKeyHidesAndShowsTheFrame)

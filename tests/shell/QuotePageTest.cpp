@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -87,6 +89,34 @@ TEST_F(QuotePageTest, NewWorkspacesTakeTheSmallestFreeNumber)
     EXPECT_EQ(page.NextWorkspaceName(), "工作区2");
     EXPECT_EQ(page.GetCurrentIndex(), 1) << "the tab now at the closed index";
     EXPECT_EQ(page.GetCurrentCaption(), "工作区3");
+}
+
+// A workspace dragged out into a floating frame keeps its name there: a new
+// workspace on the main page or on the frame takes a name no page holds,
+// and a name is free again once its frame closed.
+TEST_F(QuotePageTest, NewWorkspacesTakeANameNoOtherPageHolds)
+{
+    page.CreateDefault();
+    page.OnTabAdd();
+    page.OnTabDetach(0);
+    ReleaseCapture();
+    ASSERT_EQ(FloatFrameSet().size(), 1u);
+    CDlgFloatFrame* floating = *FloatFrameSet().begin();
+    ASSERT_EQ(floating->m_page.WorkspaceName(0), "工作区1");
+    EXPECT_EQ(page.WorkspaceName(0), "工作区2");
+
+    page.OnTabAdd();
+    EXPECT_EQ(page.WorkspaceName(1), "工作区3") << "the frame's workspace holds 工作区1";
+    floating->m_page.OnTabAdd();
+    EXPECT_EQ(floating->m_page.WorkspaceName(1), "工作区4");
+    std::set<CString> names;
+    for (CPageQuote* each : {static_cast<CPageQuote*>(&page), &floating->m_page})
+        for (int i = 0; i < static_cast<int>(each->m_workspaces.size()); ++i)
+            EXPECT_TRUE(names.insert(each->WorkspaceName(i)).second) << "two workspaces are named so";
+
+    floating->SendMessage(UM_FLOAT_FRAME_CLOSE);
+    ASSERT_TRUE(FloatFrameSet().empty());
+    EXPECT_EQ(page.NextWorkspaceName(), "工作区1") << "the closed frame's names are free again";
 }
 
 TEST_F(QuotePageTest, SelectingShowsOneWorkspaceAndActivatesIt)
@@ -248,12 +278,70 @@ TEST_F(QuotePageTest, FramesOfAnotherDesktopCascadeAtTheirDefaultSize)
         rects.push_back(rc);
         EXPECT_EQ(f->m_page.m_workspaces.size(), 1u);
     }
-    EXPECT_EQ(rects[0].Size(), CSize(1024, 768));
-    EXPECT_EQ(rects[1].Size(), CSize(1024, 768));
-    // The stored lefts differ by one; which frame reads which record follows
-    // the set's address order.
-    EXPECT_EQ(std::abs(std::abs(rects[1].left - rects[0].left) - 50), 1) << "50 further for each frame";
+    // 1024 x 768, cut to the work area where that is smaller.
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(CPoint(0, 0), MONITOR_DEFAULTTOPRIMARY), &info));
+    const CRect work(info.rcWork);
+    const CSize size(std::min<LONG>(1024, work.Width()), std::min<LONG>(768, work.Height()));
+    EXPECT_EQ(rects[0].Size(), size);
+    EXPECT_EQ(rects[1].Size(), size);
+    if (work.Width() >= 1024 + 201 && work.Height() >= 768 + 200) {
+        // The stored lefts differ by one; which frame reads which record
+        // follows the set's address order.
+        EXPECT_EQ(std::abs(std::abs(rects[1].left - rects[0].left) - 50), 1) << "50 further for each frame";
+    }
     EXPECT_EQ(CDlgFloatFrame::CascadeOffset(), 150);
+}
+
+// A layout stored on a larger screen: each frame comes back inside the work
+// area, cut only where it is larger than it; one stored on this screen
+// inside the work area comes back where it was.
+TEST_F(QuotePageTest, FramesOfALargerScreenComeBackInsideTheWorkArea)
+{
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(CPoint(0, 0), MONITOR_DEFAULTTOPRIMARY), &info));
+    const CRect work(info.rcWork);
+    ASSERT_GE(work.Width(), 800);
+    ASSERT_GE(work.Height(), 500);
+    // Smaller than the work area but reaching off it, and inside it.
+    const CRect offEdge(work.right - 300, work.bottom - 100, work.right + 500, work.bottom + 400);
+    const CRect inside(work.left + 20, work.top + 30, work.left + 320, work.top + 230);
+    for (const CRect& rc : {offEdge, inside}) {
+        auto* f = new CDlgFloatFrame(nullptr);
+        ASSERT_TRUE(f->CreateFrame());
+        f->MoveWindow(&rc);
+        f->m_page.CreateDefault();
+    }
+    const std::string block = Store([](CArchive& ar) { SerializeFloatFrames(ar); });
+    for (CDlgFloatFrame* f : std::vector<CDlgFloatFrame*>(FloatFrameSet().begin(), FloatFrameSet().end()))
+        f->SendMessage(UM_FLOAT_FRAME_CLOSE);
+
+    for (const bool screenChanged : {false, true}) {
+        SCOPED_TRACE(screenChanged ? "stored on another screen" : "stored on this screen");
+        std::string bytes = block;
+        if (screenChanged)
+            bytes[4] = static_cast<char>(bytes[4] + 1);
+        // Cascaded that far, a frame would start off the screen.
+        CDlgFloatFrame::CascadeOffset() = work.Width();
+        Load(bytes, [&](CArchive& ar) { SerializeFloatFrames(ar); });
+        ASSERT_EQ(FloatFrameSet().size(), 2u);
+        std::vector<CRect> rects;
+        for (CDlgFloatFrame* f : FloatFrameSet()) {
+            CRect rc;
+            f->GetWindowRect(&rc);
+            EXPECT_TRUE(rc.left >= work.left && rc.top >= work.top && rc.right <= work.right &&
+                        rc.bottom <= work.bottom)
+                << "a frame lies at " << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
+            rects.push_back(rc);
+        }
+        if (!screenChanged) {
+            std::sort(rects.begin(), rects.end(), [](const CRect& a, const CRect& b) { return a.Width() < b.Width(); });
+            EXPECT_EQ(rects[0], inside) << "a frame that fits moved";
+            EXPECT_EQ(rects[1].Size(), offEdge.Size()) << "a frame smaller than the work area was cut";
+        }
+        for (CDlgFloatFrame* f : std::vector<CDlgFloatFrame*>(FloatFrameSet().begin(), FloatFrameSet().end()))
+            f->SendMessage(UM_FLOAT_FRAME_CLOSE);
+    }
 }
 
 TEST_F(QuotePageTest, TypedKeysGoToTheWizardExceptInEdits)

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -82,31 +84,60 @@ TEST(StartupCommandLine, NoinvokeAnywhereSkipsTheUpdater)
         EXPECT_EQ(CWQClientApp::SkipsUpdater(c.line), c.skips) << c.line;
 }
 
+// The hand-over ends the process: each test that ends it runs it in a
+// child. The child starts this program afresh and runs the test from its
+// start ("threadsafe"), with no thread an earlier test left behind (a
+// forked one would end in a join of a thread it does not have). It works in
+// the test's program folder, handed to it in the environment, so that the
+// test sees what the child did.
 class UpdaterTest : public ::testing::Test {
 protected:
-    TestProgramDir dir;
+    static constexpr const char* kInheritedDir = "WQ_TEST_UPDATER_DIR";
+
+    void SetUp() override
+    {
+        style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (const char* inherited = std::getenv(kInheritedDir)) {
+            path = inherited;
+            setenv("WQ_PROGRAM_DIR", inherited, 1);
+            return;
+        }
+        own.emplace();
+        path = own->path();
+        setenv(kInheritedDir, path.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv(kInheritedDir);
+        GTEST_FLAG_SET(death_test_style, style);
+    }
+    std::optional<TestProgramDir> own;
+    std::string path;
+    std::string style;
+
     void WriteUpdater(const std::string& marker)
     {
-        std::filesystem::create_directories(dir.path() + "/update");
-        const std::string path = dir.path() + "/update/update.exe";
-        std::ofstream(path) << "#!/bin/sh\ntouch '" << marker << "'\n";
-        chmod(path.c_str(), 0755);
+        std::filesystem::create_directories(path + "/update");
+        const std::string updater = path + "/update/update.exe";
+        std::ofstream(updater) << "#!/bin/sh\ntouch '" << marker << "'\n";
+        chmod(updater.c_str(), 0755);
     }
 };
 
 TEST_F(UpdaterTest, MissingUpdaterLetsStartUpGoOn)
 {
     HandOffToUpdater(false, false);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/update.exe"));
+    EXPECT_FALSE(std::filesystem::exists(path + "/update.exe"));
     EXPECT_FALSE(StartUpdater(false));
 }
 
 TEST_F(UpdaterTest, PresentUpdaterIsCopiedStartedAndEndsTheProcess)
 {
-    const std::string marker = dir.path() + "/started";
+    const std::string marker = path + "/started";
     WriteUpdater(marker);
     EXPECT_EXIT(HandOffToUpdater(false, false), ::testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/update.exe")) << "copied over \\update.exe";
+    EXPECT_TRUE(std::filesystem::exists(path + "/update.exe")) << "copied over \\update.exe";
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }, 60000)) << "and started";
 }
 

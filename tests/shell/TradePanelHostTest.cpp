@@ -7,6 +7,8 @@
 #include "tests/common/TestProgramDir.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScreenChanges.h"
 #include "tests/shell/FakeWorkspace.h"
 #include "tests/widgets/RecordingWnd.h"
 #include "tests/widgets/support/MessageBoxAnswers.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -133,6 +136,45 @@ TEST_F(TradePanelHostTest, OpensFloatingWithoutASettingAndDocksOnTheMessage)
     EXPECT_EQ(g_deleted, 1);
     EXPECT_EQ(GetPrivateProfileString("TradePanel", "Float", "", CDlgTradePanelContainer::SettingPath()), "0");
     EXPECT_EQ(view.m_tradeHost.GetPanelHeight(), 0) << "collapsed";
+}
+
+// Floating, the panel lies inside the work area: centred on a main window
+// that reaches off the screen, after the screens changed, and cut to the
+// work area when it was made taller than it while docked.
+TEST_F(TradePanelHostTest, TheFloatingPanelLiesInsideTheWorkArea)
+{
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(CPoint(0, 0), MONITOR_DEFAULTTOPRIMARY), &info));
+    const CRect work(info.rcWork);
+    const auto inside = [&] {
+        CRect rc;
+        view.m_tradeHost.GetWindowRect(&rc);
+        return rc.left >= work.left && rc.top >= work.top && rc.right <= work.right && rc.bottom <= work.bottom;
+    };
+    const auto where = [&] {
+        CRect rc;
+        view.m_tradeHost.GetWindowRect(&rc);
+        return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.Width()) + "x" +
+               std::to_string(rc.Height());
+    };
+    frame.MoveWindow(work.right - 300, work.bottom - 200, 1200, 800);
+    view.ShowTradePanel();
+    ASSERT_TRUE(view.m_tradeHost.IsFloating());
+    EXPECT_TRUE(inside()) << "centred on the main window, the panel lies at " << where();
+    CRect shown;
+    view.m_tradeHost.GetWindowRect(&shown);
+    EXPECT_EQ(shown.Height(), 320) << "a panel that fits keeps its height";
+
+    view.m_tradeHost.MoveWindow(work.left - 200, work.bottom - 100, shown.Width(), shown.Height());
+    view.m_tradeHost.SendMessage(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    EXPECT_TRUE(inside()) << "after the work area changed, the panel lies at " << where();
+
+    view.m_tradeHost.SendMessage(UM_TRADE_PANEL_DOCK, 1, 0);
+    view.m_tradeHost.m_nPanelHeight = work.Height() + 200;
+    view.m_tradeHost.SendMessage(UM_TRADE_PANEL_DOCK, 2, 0);
+    EXPECT_TRUE(inside()) << "a panel taller than the work area lies at " << where();
+    view.m_tradeHost.GetWindowRect(&shown);
+    EXPECT_EQ(shown.Height(), work.Height()) << "cut to the work area";
 }
 
 // "撤单" with no order selected: the panel's notice shows in the program's own
