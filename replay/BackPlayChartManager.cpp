@@ -239,6 +239,27 @@ void CBackPlayChartManager::SelectAt(CPoint point)
     }
 }
 
+int CBackPlayChartManager::CellOfWindow(HWND window) const
+{
+    // A click lands in the chart object's own window inside a cell's control:
+    // the window's ancestors up to the grid's parent name the cell.
+    const HWND top = Parent ? Parent->GetSafeHwnd() : nullptr;
+    for (HWND h = window; h && h != top; h = ::GetParent(h)) {
+        for (std::size_t i = 0; i < Holders.size(); ++i)
+            if (h == Holders[i]->Chart()->GetSafeHwnd())
+                return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CBackPlayChartManager::Select(int cell)
+{
+    if (cell < 0 || cell >= static_cast<int>(Holders.size()) || cell == Active)
+        return false;
+    Active = cell;
+    return true;
+}
+
 void CBackPlayChartManager::ToggleMaximizeAt(CPoint point)
 {
     SelectAt(point);
