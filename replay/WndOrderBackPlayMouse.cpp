@@ -168,6 +168,11 @@ void CWndOrderBackPlay::OnMouseMove(UINT flags, CPoint point)
 
 void CWndOrderBackPlay::SetHover(CPoint point)
 {
+    // A pointer event that comes while the window goes out of sight raises nothing.
+    if (!Seen || !IsWindowVisible()) {
+        ClearHover();
+        return;
+    }
     CRect client;
     GetClientRect(&client);
     LayoutControls(client);
@@ -210,7 +215,7 @@ void CWndOrderBackPlay::FollowPointer()
     POINT cursor{};
     // Only where the pointer is over this window itself, not a window above
     // it or one of its children.
-    if (!Seen || !IsWindowVisible() || !::GetCursorPos(&cursor) || ::WindowFromPoint(cursor) != GetSafeHwnd()) {
+    if (!::GetCursorPos(&cursor) || ::WindowFromPoint(cursor) != GetSafeHwnd()) {
         ClearHover();
         return;
     }
