@@ -19,6 +19,8 @@ constexpr int kPeriodOrder[] = {5001, 3003, 3005, 3015, 3030, 3060, 3001, 6001, 
 constexpr std::size_t kReplayRows = 30;
 constexpr int kMinVisibleBars = 10;
 constexpr int kOutOfSight = -30000;
+// The drawing tool that asks for its icon when it is picked.
+constexpr int kIconTool = 20;
 
 std::string KeyOf(DC_Contract contract)
 {
@@ -256,7 +258,19 @@ bool CBackPlayChartManager::Select(int cell)
 {
     if (cell < 0 || cell >= static_cast<int>(Holders.size()) || cell == Active)
         return false;
+    IChartBrowser* from = nullptr;
+    if (Active >= 0 && Active < static_cast<int>(Holders.size()))
+        from = Holders[static_cast<std::size_t>(Active)]->ChartObject();
     Active = cell;
+    // The palette's tool works on the active cell: one picked before the
+    // user pressed in another cell draws there. (The icon tool is left
+    // where it was picked: taking it up again would ask for its icon anew.)
+    const int tool = from ? from->GetDrawState() : 0;
+    if (tool != 0 && tool != kIconTool) {
+        from->DoCommand(0);
+        if (IChartBrowser* to = Holders[static_cast<std::size_t>(cell)]->ChartObject())
+            to->DoCommand(tool);
+    }
     return true;
 }
 

@@ -324,4 +324,27 @@ TEST_F(BillReplayCellCharts, ASegmentDrawnByTwoClicksInACellLandsInThatCell)
     EXPECT_TRUE(std::filesystem::exists(folder.Shapes(3, 5)));
 }
 
+// The segment tool picked while the first cell is active, then two clicks in
+// the 5-minute cell's chart: the tool went with the press to that cell, and
+// the segment is drawn there; the first cell has no tool left on.
+TEST_F(BillReplayCellCharts, AToolPickedBeforePressingInAnotherCellDrawsInThatCell)
+{
+    window->AddCard(Trade(1, "RB", CellTime(2018, 9, 4, 9, 40, 0)), true);
+    PlayFirstCard();
+    window->SetPaused(true);
+    CBackPlayChartManager& grid = window->ChartManager;
+    ASSERT_EQ(grid.Active, 0);
+    IChartBrowser* chart = ChartObjectOf(grid, 2);
+    chart->SetVisibleRange(0, chart->GetBarCount() + 5);
+    chart->DoCommand(kNoSnapping);
+    window->SendMessage(UM_DRAW_TOOL, kSegmentTool, 0);
+    ClickTwiceIn(chart);
+    chart->DoCommand(kSnapping);
+    EXPECT_EQ(grid.Active, 2);
+    EXPECT_EQ(chart->GetShapes(nullptr, 0), 1) << "the segment is not in the cell clicked";
+    EXPECT_EQ(chart->GetDrawState(), 0) << "the tool ends with its segment";
+    EXPECT_EQ(ChartObjectOf(grid, 0)->GetDrawState(), 0) << "the first cell still has the tool on";
+    EXPECT_EQ(ChartObjectOf(grid, 0)->GetShapes(nullptr, 0), 0);
+}
+
 }  // namespace
