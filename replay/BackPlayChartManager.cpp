@@ -19,6 +19,8 @@ constexpr int kPeriodOrder[] = {5001, 3003, 3005, 3015, 3030, 3060, 3001, 6001, 
 constexpr std::size_t kReplayRows = 30;
 constexpr int kMinVisibleBars = 10;
 constexpr int kOutOfSight = -30000;
+// The drawing tool that asks for its icon when it is picked.
+constexpr int kIconTool = 20;
 
 std::string KeyOf(DC_Contract contract)
 {
@@ -237,6 +239,39 @@ void CBackPlayChartManager::SelectAt(CPoint point)
             return;
         }
     }
+}
+
+int CBackPlayChartManager::CellOfWindow(HWND window) const
+{
+    // A click lands in the chart object's own window inside a cell's control:
+    // the window's ancestors up to the grid's parent name the cell.
+    const HWND top = Parent ? Parent->GetSafeHwnd() : nullptr;
+    for (HWND h = window; h && h != top; h = ::GetParent(h)) {
+        for (std::size_t i = 0; i < Holders.size(); ++i)
+            if (h == Holders[i]->Chart()->GetSafeHwnd())
+                return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CBackPlayChartManager::Select(int cell)
+{
+    if (cell < 0 || cell >= static_cast<int>(Holders.size()) || cell == Active)
+        return false;
+    IChartBrowser* from = nullptr;
+    if (Active >= 0 && Active < static_cast<int>(Holders.size()))
+        from = Holders[static_cast<std::size_t>(Active)]->ChartObject();
+    Active = cell;
+    // The palette's tool works on the active cell: one picked before the
+    // user pressed in another cell draws there. (The icon tool is left
+    // where it was picked: taking it up again would ask for its icon anew.)
+    const int tool = from ? from->GetDrawState() : 0;
+    if (tool != 0 && tool != kIconTool) {
+        from->DoCommand(0);
+        if (IChartBrowser* to = Holders[static_cast<std::size_t>(cell)]->ChartObject())
+            to->DoCommand(tool);
+    }
+    return true;
 }
 
 void CBackPlayChartManager::ToggleMaximizeAt(CPoint point)

@@ -46,6 +46,11 @@ public:
     void Layout(int x, int y, int width, int height);
     void ShowCharts(bool show);
     void SelectAt(CPoint point);
+    // The cell whose chart window is the window or holds it; -1 for none.
+    int CellOfWindow(HWND window) const;
+    // Makes the cell the active one, a drawing tool picked for the one
+    // before going with it; true when that changed the active cell.
+    bool Select(int cell);
     void ToggleMaximizeAt(CPoint point);
     void Reset();
     void PaintFrames(CDC* dc);

@@ -50,7 +50,7 @@ void ReplayChartHolder::PushBars(std::int64_t time, std::span<const DC_KData> ba
 {
     // The clock went back: the chart must drop the bars it built forward.
     if (time < LastTime)
-        m_chart->RecreateChart();
+        Remake();
     m_chart->ReplayClock = time;
     if (IChartBrowser* chart = ChartObject())
         chart->Redraw();
@@ -66,11 +66,15 @@ void ReplayChartHolder::SetPeriod(int kind, int count)
     const bool sameFamily = (Kind == 0) == (kind == 0);
     Kind = kind;
     Count = count;
-    if (sameFamily) {
-        m_chart->SetPeriod(kind, count);
+    if (!sameFamily) {
+        ReplaceChart();
         return;
     }
-    ReplaceChart();
+    // The chart object is made for one period: its axis, caption, countdown
+    // and drawing file all follow the period it was made with, so it is
+    // made again for the new one, as the K-line window does.
+    m_chart->SetPeriod(kind, count);
+    Remake();
 }
 
 // Intraday and K-line charts are different chart kinds: the control is built
@@ -89,7 +93,9 @@ void ReplayChartHolder::ReplaceChart()
     if (m_chart->GetSafeHwnd())
         m_chart->MoveWindow(&place);
     if (Contract.Breed)
-        m_chart->RecreateChart();
+        Remake();
+    else
+        ApplyCellLook();
 }
 
 void ReplayChartHolder::SetContract(const DC_Contract& contract)
@@ -97,8 +103,22 @@ void ReplayChartHolder::SetContract(const DC_Contract& contract)
     Contract = contract;
     if (KeyOf(m_chart->Contract()) != KeyOf(contract)) {
         m_chart->SetContract(&contract);
-        m_chart->RecreateChart();
+        Remake();
     }
+}
+
+// A chart made again starts from the control's settings: what the cell
+// chose for itself goes back on.
+void ReplayChartHolder::Remake()
+{
+    m_chart->RecreateChart();
+    ApplyCellLook();
+}
+
+void ReplayChartHolder::ApplyCellLook()
+{
+    if (IChartBrowser* chart = ChartObject())
+        chart->SetInverted(RedGreen);
 }
 
 // The chart's own colour option only: the control keeps its setting.

@@ -40,6 +40,9 @@ public:
 private:
     std::unique_ptr<CCChartCtrl> NewChart(bool visible);
     void ReplaceChart();
+    // Makes the chart object again, keeping what the cell set on it.
+    void Remake();
+    void ApplyCellLook();
 
     std::unique_ptr<CCChartCtrl> m_chart;
     CWnd* m_parent = nullptr;

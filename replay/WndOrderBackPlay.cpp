@@ -187,6 +187,8 @@ void CWndOrderBackPlay::ClearCards()
     StartSeen = false;
     BeginWhenSeen = false;
     DropVoices();
+    // No card of the bill that went stays raised.
+    ClearHover();
     Invalidate(FALSE);
 }
 
@@ -216,6 +218,8 @@ void CWndOrderBackPlay::AddCard(TradeDetail* trade, bool last)
     std::stable_sort(Cards.begin(), Cards.end(), [](const auto& a, const auto& b) {
         return a->Trades.front()->Time < b->Trades.front()->Time;
     });
+    // The new bill's cards came under the pointer where it rests.
+    FollowPointer();
     PostMessage(UM_BILL_DATA_READY);
 }
 
@@ -424,6 +428,8 @@ void CWndOrderBackPlay::ScrollTick()
     const int size = std::abs(distance);
     int move = size <= 100 ? std::min(size, 20) : std::max(size * 30 / 100, 1);
     ScrollOffset += distance > 0 ? move : -move;
+    // The strip moved under a resting pointer.
+    FollowPointer();
     Invalidate(FALSE);
 }
 
@@ -462,6 +468,7 @@ void CWndOrderBackPlay::RecalcLayout(int cx, int cy)
     ChartManager.Layout(0, kToolbarHeight, chartsWidth, height);
     if (InfoPanel && InfoPanel->GetSafeHwnd())
         InfoPanel->MoveWindow(chartsWidth, kToolbarHeight, cx - chartsWidth, height);
+    FollowPointer();
     Invalidate(FALSE);
 }
 
@@ -510,10 +517,12 @@ void CWndOrderBackPlay::SetSeen(bool seen)
 {
     Seen = seen;
     if (!seen) {
+        ClearHover();
         if (!Cards.empty() && !StartSeen)
             BeginWhenSeen = true;
         return;
     }
+    FollowPointer();
     if (!BeginWhenSeen)
         return;
     BeginWhenSeen = false;

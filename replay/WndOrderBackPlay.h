@@ -133,7 +133,7 @@ public:
     int ScrollOffset = 0;
     bool Dragging = false;
     int HoverCard = -1;
-    int HoverButton = 0;  // 1 play, 2 stop, 3 forward, 4 backward, 5 thumb
+    int HoverButton = 0;  // 1 play, 2 stop, 3 forward, 4 backward, 5 thumb, 6 note icon
     CRect PlayRect, StopRect, ForwardRect, BackwardRect, ThumbRect;
 
 protected:
@@ -148,6 +148,9 @@ protected:
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnKillFocus(CWnd* newWnd) override;
+    void OnMouseLeave() override;
+    void OnShowWindow(BOOL show, UINT status) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
@@ -175,6 +178,13 @@ private:
     void UpdateNoteTip(CPoint point);
     void HideNoteTip();
     int MaxOffset() const;
+    // The raised card and lit button follow the pointer: SetHover from a
+    // point of the client area, FollowPointer from where the pointer is now
+    // (after the strip scrolled or the cards changed under it), ClearHover
+    // once the pointer is elsewhere or the window unseen.
+    void SetHover(CPoint point);
+    void FollowPointer();
+    void ClearHover();
 
     // Geometry of the control strip and the cards, shared by painting and the mouse.
     void LayoutControls(const CRect& client);

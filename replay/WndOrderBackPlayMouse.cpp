@@ -152,9 +152,29 @@ void CWndOrderBackPlay::OnMouseMove(UINT flags, CPoint point)
         const int span = std::max(client.Width() - 20, 1);
         const int offset = (point.x - 10) * MaxOffset() / span;
         ScrollOffset = std::max(std::min(offset, MaxOffset() + 30), 0);
+        SetHover(point);
         Invalidate(FALSE);
         return;
     }
+    // The pointer's leaving is asked for afresh after every leave.
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = GetSafeHwnd();
+    ::TrackMouseEvent(&track);
+    SetHover(point);
+    UpdateNoteTip(point);
+}
+
+void CWndOrderBackPlay::SetHover(CPoint point)
+{
+    // A pointer event that comes while the window goes out of sight raises nothing.
+    if (!Seen || !IsWindowVisible()) {
+        ClearHover();
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
     LayoutControls(client);
     bool onIcon = false;
     const int card = CardAt(point, &onIcon);
@@ -176,7 +196,74 @@ void CWndOrderBackPlay::OnMouseMove(UINT flags, CPoint point)
         HoverButton = button;
         Invalidate(FALSE);
     }
-    UpdateNoteTip(point);
+}
+
+void CWndOrderBackPlay::ClearHover()
+{
+    if (HoverCard == -1 && HoverButton == 0)
+        return;
+    HoverCard = -1;
+    HoverButton = 0;
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+}
+
+void CWndOrderBackPlay::FollowPointer()
+{
+    if (!GetSafeHwnd())
+        return;
+    POINT cursor{};
+    // Only where the pointer is over this window itself, not a window above
+    // it or one of its children.
+    if (!::GetCursorPos(&cursor) || ::WindowFromPoint(cursor) != GetSafeHwnd()) {
+        ClearHover();
+        return;
+    }
+    CPoint point(cursor);
+    ScreenToClient(&point);
+    SetHover(point);
+}
+
+void CWndOrderBackPlay::OnMouseLeave()
+{
+    CWnd::OnMouseLeave();
+    if (!Dragging)
+        ClearHover();
+}
+
+void CWndOrderBackPlay::OnShowWindow(BOOL show, UINT status)
+{
+    CWnd::OnShowWindow(show, status);
+    if (!show)
+        ClearHover();
+}
+
+// A press anywhere in a cell's chart makes that cell the active one before
+// the chart sees the press, so that the period buttons and drawing tools
+// act on the chart the user clicked. A move over any child window means the
+// pointer has left the window's own area (the toolkit tells no leave then).
+BOOL CWndOrderBackPlay::PreTranslateMessage(MSG* msg)
+{
+    if (msg->hwnd != GetSafeHwnd()) {
+        switch (msg->message) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+            if (ChartManager.Select(ChartManager.CellOfWindow(msg->hwnd)))
+                Invalidate(FALSE);
+            break;
+        case WM_MOUSEMOVE:
+            if (!Dragging)
+                ClearHover();
+            break;
+        default:
+            break;
+        }
+    }
+    return CWnd::PreTranslateMessage(msg);
 }
 
 void CWndOrderBackPlay::OnLButtonUp(UINT flags, CPoint point)

@@ -135,9 +135,7 @@ void BillReplayDrawingsScenario::DrawInAMinuteCellAndPlayOn(CWndOrderBackPlay& r
 void BillReplayDrawingsScenario::ALaterLineIsNotDrawnInAMinuteCell(CWndOrderBackPlay& replay)
 {
     CCChartCtrl* cell = nullptr;
-    // (A cell keeps the chart it had when its period changes within the
-    // minutes: it is left at the period it opened with, as its drawing
-    // file's name and its chart's drawings agree on that one.)
+    // (The cell is left at the period it opened with.)
     ASSERT_NO_FATAL_FAILURE(PauseAMinuteCell(replay, false, &cell));
     CCChartCtrl& control = *cell;
     const std::vector<DC_KData> held = control.HeldBars();
