@@ -347,6 +347,24 @@ TEST(ContractStoreGapTest, InTheSessionTheSnapshotBringsOnlyItsOwnLotsAndTheSide
             EXPECT_EQ(rig.DayBarVolume(rig.minutes), day[snap + 1].volume);
             ExpectSound(rig);
         }
+        {
+            SCOPED_TRACE("the minutes' reload lands before the snapshot, the ticks' after it");
+            GapRig rig;
+            rig.TradeAndLoad(day, held);
+            road.forget(rig.store);
+            rig.minutes->BeginRefill();
+            const std::vector<DC_KData> minutes = MinutesUpTo(day, snap);
+            const DC_Quote covered = Recorded(day[snap]);
+            rig.minutes->ReplaceHistory(3, 1, 1, minutes.data(), static_cast<int>(minutes.size()), true, &covered);
+            rig.Live(day[snap]);
+            EXPECT_EQ(rig.DayBarVolume(rig.minutes), day[snap].volume) << "the snapshot's lots counted again";
+            ExpectSound(rig);
+            rig.store.DeliverTickHistory(false, RecordedUpTo(day, snap));
+            EXPECT_EQ(rig.Quote().OuterVolume + rig.Quote().InnerVolume, day[snap].volume);
+            rig.Live(day[snap + 1]);
+            EXPECT_EQ(rig.DayBarVolume(rig.minutes), day[snap + 1].volume);
+            ExpectSound(rig);
+        }
     }
 }
 
