@@ -376,6 +376,21 @@ void CBarSeries::ContinueFrom(const DC_Quote& covered)
         ContinueFromLocked(covered);
 }
 
+// Never lowers the running volume of the day: a quote after a gap that the
+// bars already count (a reload of the day landed before it) would otherwise
+// have its own lots, or the whole gap's, counted again.
+void CBarSeries::ResumeAfterGap(const DC_Quote& before)
+{
+    CScopeLock guard(m_lock);
+    if (m_bars.empty() || before.UpdateTime < DC_MIN_QUOTE_TIME)
+        return;
+    if (before.TradingDay < m_lastQuoteDay)
+        return;
+    if (before.TradingDay == m_lastQuoteDay && before.Volume <= m_prevVolume)
+        return;
+    ContinueFromLocked(before);
+}
+
 void CBarSeries::ContinueFromLocked(const DC_Quote& covered)
 {
     m_lastQuoteDay = covered.TradingDay;

@@ -99,6 +99,7 @@ public:
     void OnQuote(const DC_Quote& quote, std::int64_t t) override;
     void TrimFromDay(int tradingDay) override;
     void ContinueFrom(const DC_Quote& covered) override;
+    void ResumeAfterGap(const DC_Quote& before) override;
     void CountFrom(std::int64_t minute) override;
     void KeepForReload(const DC_Quote& quote, std::int64_t time) override;
 

@@ -202,6 +202,7 @@ void CContractStore::ClearDaySums()
     m_outerVolume = 0;
     m_turnover = 0;
     m_countedVolume = 0;
+    m_sides = Sides::Partial;
 }
 
 void CContractStore::ApplyQuote(DC_Quote* q, bool resetDay, bool fromHistory)
@@ -240,13 +241,15 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
         m_referencePrice = q->LastPrice;
         m_previousMid = MidOr(*q, q->LastPrice);
     }
+    const bool afterGap = m_afterGap && !fromHistory;
     if (m_lastVolume > 0) {
         if (q->Volume < m_lastVolume) {
             if (q->TradingDay == m_lastTradingDay)
                 return false;  // the cumulative volume went back: a stale quote
             m_lastVolume = 0;
         }
-        q->TickVolume = static_cast<int>(q->Volume - m_lastVolume);
+        q->TickVolume = afterGap ? TickVolumeAfterGap(*q, lineTickVolume)
+                                 : static_cast<int>(q->Volume - m_lastVolume);
     } else if (q->TickVolume == 0) {
         q->TickVolume = std::min(q->Volume, kFirstTickCap);
     }
@@ -268,15 +271,18 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
         q->AveragePrice = static_cast<float>(m_turnover / static_cast<double>(m_countedVolume));
     if (!inPlace)
         m_record.Quote = *q;
-    m_record.Quote.InnerVolume = m_innerVolume;
-    m_record.Quote.OuterVolume = m_outerVolume;
+    PublishSides();
     m_referencePrice = q->LastPrice;
     m_previousMid = MidOr(*q, q->LastPrice);
+    // A quote after a gap that brings no trade the day does not hold leaves
+    // the series where they are: they hold its volume already.
+    const bool resumes = afterGap && (m_lastVolume == 0 || q->TickVolume > 0);
     m_lastVolume = q->Volume;
     m_lastTradingDay = q->TradingDay;
-    if (!fromHistory && m_afterGap) {
+    if (afterGap) {
         m_afterGap = false;
-        ContinueSeriesAfterGap(*q, lineTickVolume);
+        if (resumes)
+            ContinueSeriesAfterGap(*q, lineTickVolume);
     }
     // A day's ticks replayed from history build the rows and sums only: the
     // bar series took these trades live or take them from the history
@@ -285,6 +291,34 @@ bool CContractStore::CompleteQuote(DC_Quote* q, bool resetDay, bool fromHistory)
     if (!fromHistory && (m_record.Quote.Volume > 0 || m_record.Quote.LastPrice > 1.0))
         FeedSeries(*q);
     return true;
+}
+
+// The first quote after a gap (a new link, a subscription taken up again)
+// is the server's snapshot of the contract: when the day holds its
+// cumulative volume already (the market closed meanwhile, or the gap was
+// too short to miss a trade) it brings no trade. Otherwise it carries the
+// trades the gap hid and its own: only its own lots, as its line gives them,
+// become its row; the rest come with the reload that follows every gap,
+// and until then the day's sides lack them.
+int CContractStore::TickVolumeAfterGap(const DC_Quote& q, int lineTickVolume)
+{
+    const std::int64_t traded = q.Volume - m_lastVolume;
+    if (traded <= 0)
+        return 0;
+    const std::int64_t own = lineTickVolume > 0 ? lineTickVolume : kFirstTickCap;
+    const int tickVolume = static_cast<int>(std::min(traded, own));
+    if (tickVolume < traded && m_sides == Sides::Whole)
+        m_sides = Sides::Short;
+    return tickVolume;
+}
+
+// Sides that lack trades a gap hid are no split of the day: they are shown
+// as none until the day's ticks loaded again make them whole.
+void CContractStore::PublishSides()
+{
+    const bool shown = m_sides != Sides::Short;
+    m_record.Quote.InnerVolume = shown ? m_innerVolume : 0;
+    m_record.Quote.OuterVolume = shown ? m_outerVolume : 0;
 }
 
 // The first quote after a gap carries in its cumulative volume every trade
@@ -302,7 +336,7 @@ void CContractStore::ContinueSeriesAfterGap(const DC_Quote& q, int lineTickVolum
     if (breed && breed->Unit > 0)
         before.Turnover = static_cast<float>(q.Turnover - static_cast<double>(own) * q.LastPrice * breed->Unit);
     for (auto& [key, series] : m_series)
-        series->ContinueFrom(before);
+        series->ResumeAfterGap(before);
 }
 
 // Who started the trade: a rising middle means buyers lifted the offer, a
@@ -588,8 +622,8 @@ void CContractStore::ApplyTickHistory(const std::vector<DC_Quote>& quotes)
     }
     m_innerVolume = inner;
     m_outerVolume = outer;
-    m_record.Quote.InnerVolume = inner;
-    m_record.Quote.OuterVolume = outer;
+    m_sides = Sides::Whole;
+    PublishSides();
     HandTickBars();
 }
 
@@ -735,6 +769,7 @@ void CContractStore::Reset(std::int64_t time)
     m_lastVolume = 0;
     m_innerVolume = 0;
     m_outerVolume = 0;
+    m_sides = Sides::Partial;
     m_record.Quote = DC_Quote{};
     for (auto& [key, series] : m_series)
         series->TrimFromDay(day);
@@ -757,7 +792,6 @@ void CContractStore::PrimeLastQuote(const DC_Quote& previous)
 void CContractStore::ForgetLastVolume()
 {
     CScopeLock lock(m_dataLock);
-    m_lastVolume = 0;
     m_afterGap = true;
 }
 

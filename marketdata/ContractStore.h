@@ -33,6 +33,11 @@ public:
     // The series' bars were built from the day's quotes up to covered: the
     // next quote counts its trades from covered's cumulative volume.
     virtual void ContinueFrom(const DC_Quote& covered) = 0;
+    // The first quote after a gap: the series' bars hold every trade up to
+    // before (its cumulative volume less the lots its line gives as its
+    // own) and the next quote counts from there, unless the bars already
+    // count from a later point of that day (a reload that landed first).
+    virtual void ResumeAfterGap(const DC_Quote& before) = 0;
     // The series' bars hold every trade before minute (a replay's history,
     // cut at the clock's minute): quotes of earlier minutes that reach it
     // later (released after the history task read the clock) only set where
@@ -138,9 +143,12 @@ public:
     void NotifyTraces();
     // time <= 0: everything goes; time > 0: the data of time's trading day on.
     void Reset(std::int64_t time);
-    // The quotes that come next follow a gap (a lost link): the first of them
-    // takes its tick volume from its line, as a first quote does, instead of
-    // counting every trade the gap hid as one.
+    // The quotes that come next follow a gap (a lost link, a released
+    // subscription): the first of them (the server's snapshot) is no trade
+    // when the day holds its cumulative volume already and stale when it
+    // holds more; otherwise it takes its tick volume from its line instead
+    // of counting every trade the gap hid as one, and the day's sides,
+    // short of those trades, are shown as none until the day's ticks load.
     void ForgetLastVolume();
     // The quotes that come next continue a recorded day from this quote on (a
     // replay that starts within a day): the first of them counts its trades
@@ -209,6 +217,9 @@ private:
     void NoteNextRow();
     void FeedSeries(const DC_Quote& q);
     void ContinueSeriesAfterGap(const DC_Quote& q, int lineTickVolume);
+    int TickVolumeAfterGap(const DC_Quote& q, int lineTickVolume);
+    // The sums into the stored quote, or none while they lack trades.
+    void PublishSides();
     DC_Quote QuoteOfRow(const DC_TraceData& row) const;
     // The current quote carries no new trade: fed after rows, it sets where
     // the next quote counts its volume and turnover from.
@@ -236,6 +247,12 @@ private:
     std::int64_t m_lastVolume = 0;
     // The next live quote follows a gap (ForgetLastVolume).
     bool m_afterGap = false;
+    // How much of the day the inner and outer volume cover: the live trades
+    // since the store's first quote of the day (Partial), every lot of the
+    // day (Whole, since the day's ticks were loaded), or every lot but those
+    // a gap hid since (Short, shown as none until the ticks load again).
+    enum class Sides : std::uint8_t { Partial, Whole, Short };
+    Sides m_sides = Sides::Partial;
     // The day's rows, megabytes by the close, on pages of their own: given
     // back to the system when the store lets them go, whichever thread
     // filled them.

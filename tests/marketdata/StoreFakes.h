@@ -87,6 +87,7 @@ public:
     void OnQuote(const DC_Quote&, std::int64_t time) override { quoteTimes.push_back(time); }
     void TrimFromDay(int day) override { trimmedFrom = day; }
     void ContinueFrom(const DC_Quote&) override {}
+    void ResumeAfterGap(const DC_Quote&) override {}
     void CountFrom(std::int64_t) override {}
     void KeepForReload(const DC_Quote&, std::int64_t) override {}
     void RemoveListener(IDataCenterNotify*) override { ++removed; }
