@@ -78,6 +78,17 @@ void CHisDataCenter::Stop()
     m_keepsDays.store(false);
 }
 
+void CHisDataCenter::ServeDay(std::map<std::string, DayEntry>::iterator it, DC_DayTicks& quotes, DC_DayTicks* out)
+{
+    if (it->second.Kept && !Replaying()) {
+        *out = quotes;
+        return;
+    }
+    *out = std::move(quotes);
+    m_days.erase(it);
+    m_keepsDays.store(!m_days.empty());
+}
+
 int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, int day, std::int64_t answeredSince,
                                  std::int64_t* askedAt)
 {
@@ -100,27 +111,36 @@ int CHisDataCenter::GetDayQuotes(const DC_Contract& contract, DC_DayTicks* out, 
                     return -1;
                 if (askedAt)
                     *askedAt = entry.AskedAt;
-                if (entry.Kept && !Replaying()) {
-                    *out = entry.Quotes;
-                } else {
-                    *out = std::move(entry.Quotes);
-                    m_days.erase(it);
-                    m_keepsDays.store(!m_days.empty());
-                }
+                ServeDay(it, entry.Quotes, out);
                 return 0;
             }
-            const DWORD waited = GetTickCount() - entry.RequestTick;
-            if (!entry.TimedOut && waited < kDayQuotesWaitMs)
-                return 1;
-            if (!entry.TimedOut) {
-                // No answer in time: the waits fail for a while, then a new ask goes out.
-                entry.TimedOut = true;
-                entry.RequestTick = GetTickCount();
-                WriteLog(CString("DRMX time-out: ") + key.c_str());
-                return kDayQuotesLate;
+            const DayEntry::HeldDay& held = entry.Held;
+            if (held.Present && !m_linkOpen && held.AskedAt >= answeredSince) {
+                // No link is open: nothing newer can come, and the day up to
+                // the loss is all there is.
+                if (held.TradingDay != day)
+                    return -1;
+                if (askedAt)
+                    *askedAt = held.AskedAt;
+                ServeDay(it, entry.Held.Quotes, out);
+                return 0;
             }
-            if (waited < kDayQuotesWaitMs)
-                return kDayQuotesLate;
+            // Asked on a link that is gone: that answer never comes.
+            const bool askedOnAGoneLink = m_linkOpen && entry.Link != m_link.load();
+            const DWORD waited = GetTickCount() - entry.RequestTick;
+            if (!askedOnAGoneLink) {
+                if (!entry.TimedOut && waited < kDayQuotesWaitMs)
+                    return 1;
+                if (!entry.TimedOut) {
+                    // No answer in time: the waits fail for a while, then a new ask goes out.
+                    entry.TimedOut = true;
+                    entry.RequestTick = GetTickCount();
+                    WriteLog(CString("DRMX time-out: ") + key.c_str());
+                    return kDayQuotesLate;
+                }
+                if (waited < kDayQuotesWaitMs)
+                    return kDayQuotesLate;
+            }
         }
     }
     // Today's quotes are no answer for a past day (a replay's chart asks
@@ -168,8 +188,11 @@ void CHisDataCenter::AskDayQuotes(const DC_Contract& contract, bool keep)
         std::vector<std::string> early;
         if (!entry.Loaded && !entry.EarlyOverflow)
             early.swap(entry.Early);
+        // The day held from an ended link stays until an answer replaces it.
+        DayEntry::HeldDay held = std::move(entry.Held);
         entry = DayEntry();
         entry.Early.swap(early);
+        entry.Held = std::move(held);
         entry.Kept = keep;
         entry.Contract = copy;
         entry.RequestTick = GetTickCount();
@@ -188,21 +211,28 @@ void CHisDataCenter::QuoteLinkRenewed()
 {
     CScopeLock lock(m_lock);
     m_link.fetch_add(1);
+    m_linkOpen = true;
 }
 
 void CHisDataCenter::QuoteLinkEnded()
 {
     CScopeLock lock(m_lock);
     const unsigned old = m_link.fetch_add(1);
+    m_linkOpen = false;
     for (auto& [key, entry] : m_days) {
+        // A day not answered since an earlier link ended keeps what it holds.
         if (!entry.Loaded)
             continue;
-        DayEntry stale;
-        stale.Kept = entry.Kept;
-        stale.Contract = entry.Contract;
-        stale.RequestTick = GetTickCount();
-        stale.Link = old;
-        entry = std::move(stale);
+        DayEntry held;
+        held.Kept = entry.Kept;
+        held.Contract = entry.Contract;
+        held.RequestTick = GetTickCount();
+        held.Link = old;
+        held.Held.Present = true;
+        held.Held.TradingDay = entry.TradingDay;
+        held.Held.AskedAt = entry.AskedAt;
+        held.Held.Quotes = std::move(entry.Quotes);
+        entry = std::move(held);
     }
 }
 
@@ -242,7 +272,7 @@ std::size_t CHisDataCenter::DayQuotesBytes()
     CScopeLock lock(m_lock);
     std::size_t bytes = 0;
     for (const auto& [key, entry] : m_days) {
-        bytes += entry.Quotes.capacity() * sizeof(DC_Quote);
+        bytes += (entry.Quotes.capacity() + entry.Held.Quotes.capacity()) * sizeof(DC_Quote);
         for (const std::string& line : entry.Early)
             bytes += sizeof(std::string) + line.capacity();
     }
@@ -307,6 +337,7 @@ void CHisDataCenter::ApplyDayLines(const QuoteLineRec* lines, int count, const s
             }
             ApplyEarlyLines(entry);
             entry.Loaded = true;
+            entry.Held = DayEntry::HeldDay();
             return;
         }
     }

@@ -68,7 +68,9 @@ public:
     CRITICAL_SECTION& Lock() { return m_lock; }
 
     // 0 copied, 1 still loading (asked for when unknown), -1 another trading
-    // day (a past day is not asked for), kDayQuotesLate no answer in time. Quotes that no chart asked to keep (asked for
+    // day (a past day is not asked for), kDayQuotesLate no answer in time.
+    // While no quote link is open, a day kept up to the end of the last one
+    // is served as it stood then. Quotes that no chart asked to keep (asked for
     // here, by the replay's loader), and any while a replay plays, are handed
     // over, not copied: the centre holds them no longer, and a later ask asks
     // the server anew. A replay reads today's quotes once, as it reaches the
@@ -86,14 +88,16 @@ public:
     // and every repeated ask costs the server a whole day's answer.
     void RequestDayQuotes(const DC_Contract& contract);
     // The quote link the days were kept on has ended, before a new one
-    // opens: the quotes kept current so far miss what comes between the two
-    // links, and would span that gap once the new link's first lines joined
-    // them. They serve no load until the answer to a new ask (RequestDayQuotes,
-    // or GetDayQuotes once its waits ran out) makes the day whole again; the
-    // new link's lines wait for that answer as any early line does.
+    // opens (called before every try to open one, failing ones too): each
+    // day kept so far is held as it stood, the day up to the loss, and
+    // takes no more lines. Until a new link is open it is served at once to
+    // every reader; the new link's lines never join it, they wait for the
+    // answer of a new ask as any early line does, and that answer replaces it.
     void QuoteLinkEnded();
     // A new quote link is open: asks sent before it (on the link that ended,
-    // or while none was open) are not answered and go out again when asked.
+    // or while none was open) are not answered; the first reader of such a
+    // day asks for it again at once, and waits for that answer, which holds
+    // what the outage hid.
     void QuoteLinkRenewed();
     // Whether the contract's quotes of the day are kept (or asked for) for the charts.
     bool KeepsDayQuotes(const DC_Contract& contract);
@@ -154,6 +158,15 @@ private:
         // date, and the day is asked for again once it has come.
         bool EarlyOverflow = false;
         DC_Contract Contract{};
+        // The day as it stood when the link it was kept on ended (Quotes
+        // then held nothing more): served while no link is open, replaced by
+        // the answer to an ask on a new link.
+        struct HeldDay {
+            bool Present = false;
+            int TradingDay = 0;
+            std::int64_t AskedAt = 0;
+            DC_DayTicks Quotes;
+        } Held;
     };
 
 public:
@@ -167,6 +180,9 @@ private:
     // Whether a line is later than last, the newest quote the day held before.
     static bool IsNewer(const DayEntry& entry, const DC_Quote& last, char* const* fields);
     static void KeepEarlyLine(DayEntry& entry, const std::string& key, char* const* fields);
+    // Hands the entry's day out: copied when kept for the charts (and no
+    // replay plays), else moved out and the entry dropped. Under m_lock.
+    void ServeDay(std::map<std::string, DayEntry>::iterator it, DC_DayTicks& quotes, DC_DayTicks* out);
     void AskDayQuotes(const DC_Contract& contract, bool keep);
     // Local time minus the server-clock offset.
     std::int64_t Now() const;
@@ -185,6 +201,9 @@ private:
     // it: every live line of the session asks, and mostly nothing is kept.
     std::atomic<bool> m_keepsDays{false};
     std::atomic<unsigned> m_link{0};
+    // Whether a quote link is open (QuoteLinkRenewed) rather than ended
+    // (QuoteLinkEnded); set under m_lock.
+    bool m_linkOpen = true;
 };
 
 // The 10th of the month before date's month (yyyymmdd).

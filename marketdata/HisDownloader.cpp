@@ -416,8 +416,12 @@ void CHisDownloader::Store(const Job& job, const MappedVector<char>& text, std::
     else if (job.Date / 100 == YearMonthOf(m_serverNow()))
         m_minuteBars[{job.Key, job.Date}] = bars;
     // Day files and the minute files of this month or later still grow.
-    if (job.Kind == kDayJob || job.Date / 100 >= tradingDay / 100)
-        m_growing[job.Object] = {tradingDay, end > 0 && fetchedAt >= end + kClosedFileGraceSeconds};
+    if (job.Kind == kDayJob || job.Date / 100 >= tradingDay / 100) {
+        const bool holdsTheDay = !bars.empty() && bars.back().TradingDay >= tradingDay;
+        const bool afterClose =
+            end > 0 && fetchedAt >= end && (holdsTheDay || fetchedAt >= end + kClosedFileSettleSeconds);
+        m_growing[job.Object] = {tradingDay, afterClose, fetchedAt};
+    }
     m_barsByObject[job.Object] = std::move(bars);
     m_inProgress.erase(job.Object);
     m_unwantedTicks.erase(job.Object);
@@ -435,7 +439,9 @@ void CHisDownloader::ForgetIfStale(const CString& object, const std::string& key
         return;
     const GrowingRead& read = growing->second;
     const std::int64_t end = TradingDayEnd(breed, read.TradingDay);
-    const bool closedSince = !read.AfterClose && end > 0 && now >= end + kClosedFileGraceSeconds;
+    // Read before the close, or after it but before the store took the day in.
+    const bool closedSince = !read.AfterClose && end > 0 && now >= end &&
+                             (read.ReadAt < end || now >= read.ReadAt + kClosedFileRetrySeconds);
     if (read.TradingDay == TradingDayOf(breed, now) && !closedSince)
         return;
     m_growing.erase(growing);

@@ -46,11 +46,16 @@ public:
     // once this time has passed (the current month's file may come later).
     static constexpr DWORD kMissingRetryAfterMs = 300000;
     static constexpr DWORD kStopWaitMs = 5000;
-    // The files that grow take in a trading day once it has closed: one read
-    // before the close, or less than this long after it (the store's clock
-    // and ours may differ by a second or two), is read again by the first
-    // load this long after the close.
-    static constexpr std::int64_t kClosedFileGraceSeconds = 5;
+    // The files that grow take in a trading day once it has closed. A read
+    // counts as made after the close only when the file holds that day: the
+    // store's clock may lag ours by any amount, and a file read before the
+    // store closed the day lacks it. One read before the close is read again
+    // by the first load after it; one read after the close without the day
+    // is read again by the first load at least kClosedFileRetrySeconds after
+    // that read. A file that still lacks the day kClosedFileSettleSeconds
+    // after the close has none to hold (a contract that did not trade).
+    static constexpr std::int64_t kClosedFileRetrySeconds = 5;
+    static constexpr std::int64_t kClosedFileSettleSeconds = 600;
     // A parsed tick file waits this long for the load that asked for it, which
     // asks again every fraction of a second; one whose asker went away (a
     // replay that moved past the day, or closed) is dropped then.
@@ -176,10 +181,12 @@ private:
     std::map<DateKey, std::vector<DC_KData>> m_dayBars;
     std::map<CString, std::vector<DC_KData>> m_barsByObject;
     // Files that still grow (day files, the current month's minutes): the
-    // trading day they were read on, and whether that day had closed then.
+    // trading day they were read on, whether they hold that day closed (or
+    // were read long enough after its close), and when they were read.
     struct GrowingRead {
         int TradingDay = 0;
         bool AfterClose = false;
+        std::int64_t ReadAt = 0;
     };
     std::map<CString, GrowingRead> m_growing;
     struct ParsedTicks {

@@ -171,7 +171,8 @@ bool CTickvault::ConnectQuoteServer()
     // The old link's lines end with its threads; the days of today kept from
     // them end before the new link opens, so that its first lines (the
     // snapshots of the subscriptions sent again) never join a day that lacks
-    // what came between the two links.
+    // what came between the two links. Each is held as it stood and served
+    // while no link is open, however many tries fail.
     session->Connection().Close();
     CHisDataCenter::Instance()->QuoteLinkEnded();
     if (session->Connect(user.ServerAddress.c_str(), user.ServerPort) != 0)

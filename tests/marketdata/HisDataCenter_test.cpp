@@ -15,6 +15,7 @@
 #include "tests/common/WaitUntil.h"
 #include "tests/marketdata/HistoryFixtures.h"
 #include "tests/marketdata/SessionFixtures.h"
+#include "tests/marketdata/TickShift.h"
 
 namespace {
 
@@ -422,12 +423,14 @@ TEST_F(HisDataCenterTest, AReloadWhileTheDaysAnswerIsOnTheWayWaitsForItInsteadOf
 }
 
 // The link drops and comes back: the day kept so far misses the outage, so
-// a reload that looks for it before the new ask went out (its quotes come
-// on at once, the ask after the login) waits for the new answer instead of
+// a reload that looks for it once the new link is open (its quotes come on
+// at once, the ask after the login) waits for the new answer instead of
 // taking a day whose first quote after the outage holds all its trades.
-// The days end with the old link, before the new one opens: the new link's
-// first quote, whether it comes before the centre noted the new link or
-// after, waits for the new answer (made after it or not) and is held once.
+// The days end with the old link, before the new one opens: until the
+// centre notes the new link they are served as they stood at the loss, and
+// the new link's first quote, whether it comes before the centre noted the
+// new link or after, waits for the new answer (made after it or not) and is
+// held once.
 TEST_F(HisDataCenterTest, AfterANewQuoteLinkTheDayKeptServesNoLoadUntilTheNewAnswer)
 {
     for (const bool firstQuoteBeforeTheRenewal : {false, true}) {
@@ -447,10 +450,16 @@ TEST_F(HisDataCenterTest, AfterANewQuoteLinkTheDayKeptServesNoLoadUntilTheNewAns
         live(t + 30, "20");
         ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
         center->QuoteLinkEnded();  // the new link opens after this
-        if (firstQuoteBeforeTheRenewal) {
+        auto volumes = [&] {
+            std::vector<int> out;
+            for (const DC_Quote& q : quotes)
+                out.push_back(q.Volume);
+            return out;
+        };
+        if (firstQuoteBeforeTheRenewal)
             live(t + 600, "90");
-            EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1) << "served a day across the gap";
-        }
+        ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0) << "the day up to the loss";
+        EXPECT_EQ(volumes(), (std::vector<int>{10, 20})) << "served a day across the gap";
         center->QuoteLinkRenewed();
         if (!firstQuoteBeforeTheRenewal)
             live(t + 600, "90");
@@ -467,11 +476,105 @@ TEST_F(HisDataCenterTest, AfterANewQuoteLinkTheDayKeptServesNoLoadUntilTheNewAns
         ApplyDay(answer);
         live(t + 601, "95");
         ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
-        std::vector<int> volumes;
-        for (const DC_Quote& q : quotes)
-            volumes.push_back(q.Volume);
-        EXPECT_EQ(volumes, (std::vector<int>{10, 60, 85, 90, 95}));
+        EXPECT_EQ(volumes(), (std::vector<int>{10, 60, 85, 90, 95}));
     }
+}
+
+std::vector<int> VolumesOf(const DC_DayTicks& day)
+{
+    std::vector<int> out;
+    for (const DC_Quote& q : day)
+        out.push_back(q.Volume);
+    return out;
+}
+
+// The link is lost and the tries to open a new one fail, ten seconds apart
+// as the status bar's watch tries: the day kept up to the loss is served at
+// once to every reader (a chart's load, the replay cells' LoadDayTicks) for
+// as long as no link is open, and takes no line. A link that opens and ends
+// before answering leaves it served again; the answer on a link that lasts
+// replaces it, the outage included, and is what the next loss holds.
+TEST_F(HisDataCenterTest, WhileNoQuoteLinkIsOpenTheDayKeptUpToTheLossIsServedAtOnce)
+{
+    TickShift ticks;
+    DC_DayTicks quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    auto live = [&](std::int64_t time, const char* volume) {
+        Lines lines(QuoteText(Tick("20180903", time, "49010", volume)));
+        center->ApplyLiveLine("SHFE|cu|09", lines.recs[0].Fields);
+    };
+    center->QuoteLinkRenewed();
+    center->RequestDayQuotes(contract);
+    const std::int64_t firstAsk = host.now;
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
+    live(t + 30, "20");
+    const std::vector<int> upToTheLoss{10, 20};
+    const std::size_t asked = host.DayRequestCount();
+
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("failed try " + std::to_string(attempt));
+        center->QuoteLinkEnded();
+        host.now += 10;
+        for (int reader = 0; reader < 2; ++reader) {
+            std::int64_t askedAt = 0;
+            ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903, 0, &askedAt), 0);
+            EXPECT_EQ(VolumesOf(quotes), upToTheLoss);
+            EXPECT_EQ(askedAt, firstAsk);
+        }
+        EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180904), -1) << "another trading day";
+        DC_DayTicks replayed;
+        ASSERT_TRUE(center->LoadDayTicks(contract, 20180903, &replayed));
+        EXPECT_EQ(VolumesOf(replayed), upToTheLoss);
+        ticks.Advance(10000);
+    }
+
+    // A link opens, pushes a line and ends before answering.
+    center->QuoteLinkRenewed();
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1) << "served the day with the outage missing";
+    EXPECT_EQ(host.DayRequestCount(), asked + 1) << "the first reader on the new link did not ask again";
+    live(t + 600, "90");
+    center->QuoteLinkEnded();
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    EXPECT_EQ(VolumesOf(quotes), upToTheLoss) << "a line of a new link joined the day kept up to the loss";
+
+    // A link that lasts: its answer replaces the day held.
+    center->QuoteLinkRenewed();
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    EXPECT_EQ(host.DayRequestCount(), asked + 2);
+    live(t + 700, "95");
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")) + "\n" + QuoteText(Tick("20180903", t + 300, "49010", "60")) +
+             "\n" + QuoteText(Tick("20180903", t + 650, "49010", "92")));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    EXPECT_EQ(VolumesOf(quotes), (std::vector<int>{10, 60, 92, 95}));
+    center->QuoteLinkEnded();
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    EXPECT_EQ(VolumesOf(quotes), (std::vector<int>{10, 60, 92, 95})) << "the next loss holds the new day";
+    EXPECT_EQ(host.DayRequestCount(), asked + 2);
+}
+
+// A contract whose day is kept with no chart open on it is not reloaded
+// after a reconnection: a chart opened on it seconds after the new link
+// opened asks for the day again at once and is served the new answer,
+// instead of waiting out the ask that went on the link that ended.
+TEST_F(HisDataCenterTest, ADayKeptWithNothingOpenIsAskedAgainAtOnceByAChartOpenedAfterAReconnection)
+{
+    TickShift ticks;
+    DC_DayTicks quotes;
+    const std::int64_t t = At(2018, 9, 3, 9, 5);
+    center->QuoteLinkRenewed();
+    center->EnsureDayQuotes(contract);
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")));
+    center->QuoteLinkEnded();
+    ticks.Advance(3000);
+    center->QuoteLinkRenewed();
+    ticks.Advance(1000);
+    const std::size_t asked = host.DayRequestCount();
+    center->EnsureDayQuotes(contract);  // the chart's load
+    EXPECT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 1);
+    EXPECT_EQ(host.DayRequestCount(), asked + 1) << "the chart waits for an answer that never comes";
+    ApplyDay(QuoteText(Tick("20180903", t, "49010", "10")) + "\n" + QuoteText(Tick("20180903", t + 300, "49010", "60")));
+    ASSERT_EQ(center->GetDayQuotes(contract, &quotes, 20180903), 0);
+    EXPECT_EQ(VolumesOf(quotes), (std::vector<int>{10, 60}));
 }
 
 // The first answer comes after the ask was repeated: it is still patched
@@ -537,6 +640,49 @@ TEST_F(HisDataCenterTest, ReplayLoadsWaitForQueuedFiles)
     // Eleven months that gave nothing end the walk back.
     EXPECT_EQ(store->Gets("dig/SHFE/cu/201709/SHFE_cu_09.1m"), 1);
     EXPECT_EQ(store->Gets("dig/SHFE/cu/201708/SHFE_cu_09.1m"), 0);
+}
+
+// After the close the replay cells' bar cache reads today from the day's
+// tick file; when that file is empty or missing it gets the server's answer
+// of the day (its last quote by then) rather than nothing.
+TEST_F(HisDataCenterTest, AfterTheCloseTodaysTicksComeFromTheTickFileOrElseTheServersLastQuote)
+{
+    host.now = At(2018, 9, 3, 15, 5);
+    const std::int64_t t = At(2018, 9, 3, 14, 59, 59);
+    store->objects["dig/SHFE/cu/09/20180903.tick"] = GzipText("");
+    auto fileLine = [](std::int64_t time, int volume) {
+        std::string line = "20180903,SHFE,cu,11," + std::to_string(time) + ",,49000,49000,,49010,49010,49010,49010,,," +
+                           std::to_string(volume);
+        for (int i = 16; i < 40; ++i)
+            line += ",";
+        return line + "\n";
+    };
+    store->objects["dig/SHFE/cu/11/20180903.tick"] = GzipText(fileLine(t - 1, 7) + fileLine(t, 9));
+    ASSERT_EQ(center->StartDownloader(), CHisDownloader::StartResult::Started);
+    struct Case {
+        const char* month;
+        const char* file;
+        std::vector<int> volumes;
+    };
+    for (const Case& c : {Case{"09", "empty", {345}}, Case{"10", "missing", {345}}, Case{"11", "whole", {7, 9}}}) {
+        SCOPED_TRACE(std::string("a tick file ") + c.file);
+        const DC_Contract month = market.Contract(market.cu, (std::string("18") + c.month).c_str());
+        const std::size_t asked = host.DayRequestCount();
+        auto today = std::async(std::launch::async, [&] {
+            DC_DayTicks out;
+            EXPECT_TRUE(center->LoadDayTicks(month, 20180903, &out));
+            return VolumesOf(out);
+        });
+        if (std::string(c.file) != "whole") {
+            ASSERT_TRUE(WaitUntil([&] { return host.DayRequestCount() > asked; }, 60000))
+                << "the server's answer of the day was never asked for";
+            std::map<int, std::string> last = Tick("20180903", t, "49030", "345");
+            last[3] = c.month;
+            Lines lines(QuoteText(last));
+            center->ApplyDayLines(lines.recs.data(), lines.count, std::string("SHFE cu 18") + c.month);
+        }
+        EXPECT_EQ(today.get(), c.volumes);
+    }
 }
 
 TEST_F(HisDataCenterTest, DayTicksComeFromTodaysQuotesOrTheTickFile)

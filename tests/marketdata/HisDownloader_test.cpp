@@ -154,6 +154,58 @@ TEST_F(HisDownloaderTest, FilesThatStillGrowAreReadAgainOnANewTradingDay)
     EXPECT_EQ(store->Gets(kAugustObject), 1) << "a past month does not change";
 }
 
+// After the close the store takes the day into the files that grow, by its
+// own clock, which may lag ours: a file read after our close counts only if
+// it holds the day. One without it is read again by a later load (not by
+// every load); one with it is not read again; one that never takes the day
+// (the contract did not trade) is no longer read again some minutes on.
+TEST_F(HisDownloaderTest, AFileReadAfterTheCloseCountsOnlyWhenItHoldsTheDay)
+{
+    const std::int64_t close = At(2018, 9, 3, 15, 0);
+    const std::string twoDays = "20180830,49000,49500,48800,49300,120000,300000\n"
+                                "20180831,49300,49800,49100,49700,110000,310000\n";
+    const std::string withTheDay = twoDays + "20180903,49700,49900,49600,49800,100000,320000\n";
+    std::vector<DC_KData> bars;
+    auto dayBars = [&](std::int64_t at) {
+        now = at;
+        bars.clear();
+        EXPECT_EQ(LoadBars(CHisDownloader::kDayBars, 20180903, &bars), 0);
+        return bars.size();
+    };
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+
+    // The store's clock lags ours by 20 s: at our 15:00:06 its file lacks the day.
+    EXPECT_EQ(dayBars(close + 6), 2u);
+    store->objects[kDayObject] = GzipText(withTheDay);
+    EXPECT_EQ(dayBars(close + 8), 2u);
+    EXPECT_EQ(store->Gets(kDayObject), 1) << "read again by every load";
+    EXPECT_EQ(dayBars(close + 12), 3u) << "the closed day was lost";
+    EXPECT_EQ(dayBars(close + 3600), 3u);
+    EXPECT_EQ(store->Gets(kDayObject), 2);
+
+    // The store's clock is ahead: a second after our close its file holds the day.
+    store->objects[kSeptemberObject] =
+        GzipText("20180903," + std::to_string(At(2018, 9, 3, 14, 59)) + ",49000,49010,48990,49005,4,3000\n");
+    now = close + 1;
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), 0);
+    now = close + 3600;
+    ASSERT_EQ(LoadBars(CHisDownloader::kMinuteBars, 20180903, &bars), 0);
+    EXPECT_EQ(bars.size(), 1u);
+    EXPECT_EQ(store->Gets(kSeptemberObject), 1) << "a file that holds the closed day was read again";
+
+    // A file that never takes the day.
+    Make();
+    store->objects[kDayObject] = GzipText(twoDays);
+    ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);
+    EXPECT_EQ(dayBars(close + 6), 2u);
+    EXPECT_EQ(dayBars(close + 12), 2u);
+    EXPECT_EQ(dayBars(close + 14), 2u);
+    EXPECT_EQ(store->Gets(kDayObject), 2);
+    EXPECT_EQ(dayBars(close + CHisDownloader::kClosedFileSettleSeconds + 10), 2u);
+    EXPECT_EQ(dayBars(close + CHisDownloader::kClosedFileSettleSeconds + 3600), 2u);
+    EXPECT_EQ(store->Gets(kDayObject), 3) << "read again after the day had settled";
+}
+
 TEST_F(HisDownloaderTest, TickFileIsHandedOutOnce)
 {
     ASSERT_EQ(downloader->Start(), CHisDownloader::StartResult::Started);

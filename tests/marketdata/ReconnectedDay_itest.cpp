@@ -215,3 +215,120 @@ TEST_F(ReconnectedDay, NoReaderIsServedADaySpanningTheGapOfAReconnection)
     EXPECT_GE(servedDays, 2);
     EXPECT_EQ(torn.str(), "");
 }
+
+// The quote server can no longer be reached: the link is lost and the
+// reconnections the status bar tries fail. Each contract's day, kept up to
+// the loss, is served at once to every reader meanwhile (a chart's load and
+// the replay cells' LoadDayTicks) as it stood: a beginning of wqsim's own
+// day. A reconnection that succeeds, held once its link is open until its
+// lines reached the contracts, still serves it unchanged; the reload after
+// it makes the day whole, up to wqsim's day past the gap.
+TEST_F(ReconnectedDay, WhileReconnectionsFailTheDayUpToTheLossIsServedAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInCentre(listener, "2026-12-14 10:00:00"));
+    CHisDataCenter* days = CHisDataCenter::Instance();
+    std::vector<DC_Contract> contracts{ChartedMainContract(*centre, "SHFE", "CU"),
+                                       ChartedMainContract(*centre, "SHFE", "RB")};
+    const int day = TradingDayOf(*contracts[0].Breed, centre->GetServerTime(true));
+    auto shapeOf = [](const auto& quotes) {
+        DayShape shape;
+        for (const DC_Quote& q : quotes)
+            shape.emplace_back(q.UpdateTime, q.Volume);
+        return shape;
+    };
+    std::vector<DC_ContractQuote> quotes(contracts.size());
+    for (std::size_t i = 0; i < contracts.size(); ++i) {
+        ASSERT_TRUE(contracts[i].Breed);
+        centre->SubscribeQuote(&listener, &contracts[i], &quotes[i], 1);
+        days->RequestDayQuotes(contracts[i]);  // as a chart's load keeps the day current
+    }
+    for (const DC_Contract& contract : contracts) {
+        ASSERT_TRUE(PollFor(
+            [&] {
+                DC_DayTicks day0;
+                return days->GetDayQuotes(contract, &day0, day) == 0 && !day0.empty();
+            },
+            kUnanswered))
+            << contract.Code << ": the day never came";
+    }
+
+    const std::size_t lost = listener.Lost();
+    Control("/_wqsim/fault?quote.unreachable=1");
+    ASSERT_TRUE(listener.Wait([&] { return listener.lost.size() > lost; }, kUnanswered)) << "the loss was never told";
+    std::vector<DayShape> atTheLoss;
+    for (const DC_Contract& contract : contracts) {
+        DC_DayTicks kept;
+        ASSERT_EQ(days->GetDayQuotes(contract, &kept, day), 0) << contract.Code << ": the day up to the loss";
+        atTheLoss.push_back(shapeOf(kept));
+    }
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("after failed reconnection " + std::to_string(attempt));
+        centre->Reconnect();
+        ASSERT_FALSE(centre->IsConnected());
+        for (std::size_t i = 0; i < contracts.size(); ++i) {
+            DC_DayTicks kept;
+            ASSERT_EQ(days->GetDayQuotes(contracts[i], &kept, day), 0) << contracts[i].Code;
+            EXPECT_EQ(shapeOf(kept), atTheLoss[i]) << contracts[i].Code;
+            std::vector<DC_Quote> replayed;
+            ASSERT_TRUE(centre->LoadDayTicks(contracts[i], day, &replayed)) << contracts[i].Code;
+            EXPECT_EQ(shapeOf(replayed), atTheLoss[i]) << contracts[i].Code;
+        }
+    }
+
+    // The server is back; the reconnection is held once its link is open
+    // until the new link's quotes reached both contracts.
+    Control("/_wqsim/fault?quote.unreachable=0");
+    std::vector<int> heldVolumes;
+    for (const DC_Contract& contract : contracts)
+        heldVolumes.push_back(Held(contract).Volume);
+    bool held = false;
+    std::vector<DayShape> servedWhileHeld(contracts.size());
+    CTickvault::SetLinkRenewalHook([&] {
+        held = PollFor(
+            [&] {
+                for (std::size_t i = 0; i < contracts.size(); ++i)
+                    if (Held(contracts[i]).Volume <= heldVolumes[i])
+                        return false;
+                return true;
+            },
+            kUnanswered);
+        for (std::size_t i = 0; i < contracts.size(); ++i) {
+            DC_DayTicks kept;
+            if (days->GetDayQuotes(contracts[i], &kept, day) == 0)
+                servedWhileHeld[i] = shapeOf(kept);
+        }
+    });
+    ASSERT_TRUE(listener.ReconnectUntilReady(*centre, kUnanswered)) << "the reconnection never ended";
+    CTickvault::SetLinkRenewalHook(nullptr);
+    EXPECT_TRUE(held) << "the new link's quotes never reached the contracts";
+
+    for (std::size_t i = 0; i < contracts.size(); ++i) {
+        SCOPED_TRACE(contracts[i].Code);
+        EXPECT_EQ(servedWhileHeld[i], atTheLoss[i]) << "the day served while the new link was held";
+        // The reconnection's reload asks for the day again; its answer replaces the day held.
+        const int afterGap = Held(contracts[i]).Volume;
+        DC_DayTicks whole;
+        ASSERT_TRUE(PollFor(
+            [&] {
+                whole = DC_DayTicks();
+                return days->GetDayQuotes(contracts[i], &whole, day) == 0 && !whole.empty() &&
+                       whole.back().Volume >= afterGap;
+            },
+            kUnanswered))
+            << "the day was never made whole after the reconnection";
+        const WqsimDayTicks answer = ReadWqsimDayTicks(sim->Ports().quote, WqsimLineOf(contracts[i]));
+        ASSERT_TRUE(answer.answered);
+        DayShape wqsim;
+        for (const std::vector<std::string>& f : answer.ticks)
+            wqsim.emplace_back(std::atoll(f[4].c_str()), std::atoi(f[15].c_str()));
+        wqsim = Collapsed(wqsim);
+        for (const DayShape& served : {atTheLoss[i], shapeOf(whole)}) {
+            const DayShape shape = Collapsed(served);
+            ASSERT_LE(shape.size(), wqsim.size());
+            EXPECT_TRUE(std::equal(shape.begin(), shape.end(), wqsim.begin()))
+                << "a day of " << shape.size() << " quotes up to volume " << shape.back().second
+                << " is no beginning of wqsim's";
+        }
+        EXPECT_GT(Collapsed(shapeOf(whole)).size(), Collapsed(atTheLoss[i]).size());
+    }
+}
