@@ -1,5 +1,6 @@
 #include "platform/ui/Stacking.h"
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndCore.h"
 #include "platform/ui/X11Connection.h"
@@ -160,6 +161,44 @@ void WhenTrue(std::function<bool()> holds, std::function<void()> step, QElapsedT
 }
 
 } // namespace
+
+HWND ActiveOnDesktop()
+{
+    xcb_connection_t* connection = X11Connection();
+    const xcb_atom_t property = connection ? X11Atom(connection, "_NET_ACTIVE_WINDOW") : XCB_ATOM_NONE;
+    if (property == XCB_ATOM_NONE)
+        return ::GetActiveWindow();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, X11Root(connection), property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    // No such property on the root: no window manager says which window is
+    // active.
+    const bool said = reply && reply->type == XCB_ATOM_WINDOW;
+    const xcb_window_t active = said && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+                                    ? *static_cast<const xcb_window_t*>(xcb_get_property_value(reply))
+                                    : XCB_NONE;
+    std::free(reply);
+    if (!said)
+        return ::GetActiveWindow();
+    if (active == XCB_NONE)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() && widget->windowHandle()->handle() &&
+            static_cast<xcb_window_t>(widget->winId()) == active)
+            if (WndCore* core = WndCore::OfWidget(widget))
+                return core->hwnd;
+    return nullptr;
+}
+
+void RaiseWhileProgramActive(HWND wnd)
+{
+    xcb_connection_t* connection = X11Connection();
+    QWidget* widget = ShownTopLevel(wnd);
+    const xcb_atom_t restack = connection ? X11Atom(connection, "_NET_RESTACK_WINDOW") : XCB_ATOM_NONE;
+    if (!widget || restack == XCB_ATOM_NONE || !ActiveOnDesktop())
+        return;
+    Restack(connection, X11Root(connection), restack, static_cast<xcb_window_t>(widget->winId()));
+    xcb_flush(connection);
+}
 
 StackingRecord TakeStacking()
 {
@@ -381,27 +420,29 @@ void StackAboveOwner(HWND wnd)
         return;
     // A window manager puts a window that shows on top of the others (or
     // takes "directly above this sibling" for "on top"). The program's other
-    // windows that lay above the owner go back above it, lowest first and
-    // each with what it owns, so that the new one ends directly above its
-    // owner: what asks for it comes after the showing on the same connection.
+    // windows that lay above the owner, the owner's own other windows among
+    // them, go back above it, lowest first and each with what it owns, so
+    // that the new one ends directly above its owner, where it lay before it
+    // went off the screen with the owner: what asks for it comes after the
+    // showing on the same connection.
     xcb_window_t root = X11Root(connection);
     const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
     const auto ownerAt = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(owner->winId()));
     const xcb_atom_t restack = X11Atom(connection, "_NET_RESTACK_WINDOW");
     if (ownerAt == order.end() || restack == XCB_ATOM_NONE)
         return;
+    const auto ownerOf = [](const QWidget* w) { return w->parentWidget() ? w->parentWidget()->window() : nullptr; };
     std::vector<QWidget*> above;
     for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == window || !other->isVisible() || other->isMinimized() || OwnedBy(other, owner) ||
-            !other->windowHandle() || !other->windowHandle()->handle())
+        if (other == window || other == owner || OwnedBy(other, window) || !other->isVisible() ||
+            other->isMinimized() || !other->windowHandle() || !other->windowHandle()->handle())
+            continue;
+        // Windows owned by another window go up with it.
+        if (ownerOf(other) && ownerOf(other) != owner)
             continue;
         if (std::find(ownerAt, order.end(), static_cast<xcb_window_t>(other->winId())) != order.end())
             above.push_back(other);
     }
-    // Windows owned by another window go up with it.
-    above.erase(std::remove_if(above.begin(), above.end(),
-                               [](QWidget* w) { return w->parentWidget() != nullptr; }),
-                above.end());
     std::sort(above.begin(), above.end(), [&](QWidget* a, QWidget* b) {
         return std::find(order.begin(), order.end(), static_cast<xcb_window_t>(a->winId())) <
                std::find(order.begin(), order.end(), static_cast<xcb_window_t>(b->winId()));
