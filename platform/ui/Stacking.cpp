@@ -207,6 +207,7 @@ StackingRecord TakeStacking()
     if (!connection)
         return record;
     record.all = X11ManagedStacking(connection);
+    record.active = ActiveOnServer(connection, X11Root(connection));
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const xcb_window_t id : record.all)
         for (QWidget* widget : windows) {
@@ -358,6 +359,39 @@ void RestackAsRecorded(const StackingRecord& record, QElapsedTimer since)
 
 } // namespace
 
+namespace {
+
+// Asks the window manager to activate again another program's window that
+// was the desktop's active one when the record was taken, while it still
+// stacks it.
+void ActivateAgain(const StackingRecord& record)
+{
+    xcb_connection_t* connection = X11Connection();
+    const xcb_atom_t property = connection ? X11Atom(connection, "_NET_ACTIVE_WINDOW") : XCB_ATOM_NONE;
+    if (property == XCB_ATOM_NONE || record.active == XCB_NONE ||
+        std::any_of(record.own.begin(), record.own.end(),
+                    [&](const std::pair<HWND, std::uint32_t>& each) { return each.second == record.active; }))
+        return;
+    // Asked whatever the active window reads now: the manager may hand the
+    // keys to a window it has just taken after the property was read.
+    const xcb_window_t root = X11Root(connection);
+    if (PlaceIn(X11ManagedStacking(connection), record.active) < 0)
+        return;
+    char buffer[32] = {};
+    auto* event = reinterpret_cast<xcb_client_message_event_t*>(buffer);
+    event->response_type = XCB_CLIENT_MESSAGE;
+    event->format = 32;
+    event->window = record.active;
+    event->type = property;
+    event->data.data32[0] = 2;
+    event->data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   buffer);
+    xcb_flush(connection);
+}
+
+} // namespace
+
 bool RestoringStacking()
 {
     return g_restoring > 0;
@@ -390,6 +424,7 @@ void RestoreStacking(const StackingRecord& record, HWND activate)
             QElapsedTimer since;
             since.start();
             if (!target || !widget) {
+                ActivateAgain(record);
                 RestackAsRecorded(record, since);
                 return;
             }

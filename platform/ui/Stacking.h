@@ -45,6 +45,8 @@ struct StackingRecord {
     std::vector<std::uint32_t> all;
     // The program's among them, lowest first, with their X windows.
     std::vector<std::pair<HWND, std::uint32_t>> own;
+    // The desktop's active window (none: 0).
+    std::uint32_t active = 0;
 };
 WQUI_API StackingRecord TakeStacking();
 // The windows in the order to show them again: as they lay, lowest first
@@ -57,7 +59,9 @@ WQUI_API std::vector<HWND> ShowingOrder(const StackingRecord& record, std::vecto
 // window): restacks the recorded windows that are up again (not minimised)
 // in the order they lay, and puts back under another program's window the
 // ones that lay under it, with every window below them, lowest at the
-// bottom. The user-interface thread goes on meanwhile; without a window
+// bottom. Without a window to activate, another program's window that was
+// the desktop's active one is active again: the window manager may give
+// the keys to a window of the program that shows. The user-interface thread goes on meanwhile; without a window
 // manager's stacking only the activation is done.
 WQUI_API void RestoreStacking(const StackingRecord& record, HWND activate = nullptr);
 // True while a restore is under way (it ends with its last request).

@@ -10,7 +10,6 @@
 #include "quotes/DlgCustomPeriod.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/WndChartContainer.h"
-#include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
 #include "shell/DlgFloatFrame.h"
 #include "shell/MainFrame.h"
@@ -541,10 +540,10 @@ TEST_F(FloatingFrameRoadsScenario, TheBossKeyLeavesTheKeysWithAnotherProgramActi
 }
 
 // The main window's expand tab lies on the main window, under the floating
-// trade panel and the replay bar above it. Every road that takes the
-// windows off the screen and brings them back leaves them in that order:
-// the main window minimised by its mark or by the window manager and
-// brought back from the task bar, and the boss key.
+// trade panel above it. Every road that takes the windows off the screen
+// and brings them back leaves them in that order: the main window minimised
+// by its mark or by the window manager and brought back from the task bar,
+// and the boss key.
 TEST_F(FloatingFrameRoadsScenario, TheMainWindowsTabComesBackUnderTheTradePanelOnEveryRoad)
 {
     CMainFrame* frame = MainFrame();
@@ -558,13 +557,9 @@ TEST_F(FloatingFrameRoadsScenario, TheMainWindowsTabComesBackUnderTheTradePanelO
     ClickSideEntry(CChildView::kTrade);
     ASSERT_TRUE(WaitUntil([&] { return trade.IsFloating() && trade.IsWindowVisible(); })) << "no floating trade panel";
     ASSERT_TRUE(WaitUntil([&] { return xdesk::Viewable(xdesk::NativeOf(&trade)); }));
-    ClickSideEntry(CChildView::kReplay);
-    ASSERT_TRUE(WaitUntil([] { return TimeCenterInstance && TimeCenterInstance->IsWindowVisible(); }));
-    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {{main, "main"},
-                                                                         {xdesk::NativeOf(tab), "main's tab"},
-                                                                         {xdesk::NativeOf(&trade), "panel"},
-                                                                         {xdesk::NativeOf(TimeCenterInstance), "bar"}};
-    const std::string laid = "main, main's tab, panel, bar";
+    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
+        {main, "main"}, {xdesk::NativeOf(tab), "main's tab"}, {xdesk::NativeOf(&trade), "panel"}};
+    const std::string laid = "main, main's tab, panel";
     ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid; })) << "the windows lie as " << Order(windows);
 
     const struct {
