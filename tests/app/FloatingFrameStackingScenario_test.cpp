@@ -571,6 +571,12 @@ TEST_F(FloatingFrameRoadsScenario, TheMainWindowsTabComesBackUnderTheTradePanelO
     };
     for (const auto& each : roads) {
         SCOPED_TRACE(each.road);
+        // The program has done what it does as its windows came up (a
+        // window it shows meanwhile brings its owner back up).
+        for (int look = 0; look < 3; ++look) {
+            ASSERT_TRUE(xdesk::SyncWithManager());
+            Settle();
+        }
         each.away();
         ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(main) == xdesk::kIconic && frame->IsIconic(); }))
             << "the main window did not go down";
