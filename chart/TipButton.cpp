@@ -1,6 +1,7 @@
 #include "chart/TipButton.h"
 
 #include "common/draw/MemDC.h"
+#include "platform/ui/AboveProgram.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
 
@@ -36,11 +37,11 @@ void CTipButton::Show(const CRect& anchor)
     if (GetSafeHwnd() && IsWindowVisible() && anchor == Anchor)
         return;
     Anchor = anchor;
-    if (!GetSafeHwnd())
-        CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr, "TipWnd", WS_POPUP, CRect(0, 0, 10, 10), nullptr,
-                 TIP_BUTTON_ID);
+    if (!GetSafeHwnd() && CreateEx(WS_EX_TOOLWINDOW, nullptr, "TipWnd", WS_POPUP,
+                                   CRect(0, 0, 10, 10), nullptr, TIP_BUTTON_ID))
+        KeepAboveProgramWindows(GetSafeHwnd());
     CRect r = PlaceFor(anchor, MeasureText());
-    SetWindowPos(&CWnd::wndTopMost, r.left, r.top, r.Width(), r.Height(), SWP_NOACTIVATE);
+    SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
     ShowWindow(SW_SHOWNOACTIVATE);
     Invalidate(FALSE);
     UpdateWindow();

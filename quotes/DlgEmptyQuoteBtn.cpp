@@ -100,7 +100,7 @@ void CDlgEmptyQuoteBtn::Reposition()
     Place.SetRect(r.left, cy - TAB_HALF_HEIGHT, r.left + TAB_WIDTH, cy + TAB_HALF_HEIGHT);
     MoveWindow(&Place, TRUE);
     Repaint();
-    if (!Owner->IsOwnerShown())
+    if (!Owner->IsOwnerShown() && IsWindowVisible())
         ShowWindow(SW_HIDE);
 }
 
@@ -156,9 +156,12 @@ void CDlgEmptyQuoteBtn::OnTimer(UINT_PTR id)
     FollowOwnerFrame();
     FollowOwnerPlace();
     const bool wasVisible = IsWindowVisible() != FALSE;
-    if (Owner && !Owner->IsOwnerShown())
-        ShowWindow(SW_HIDE);
-    else if (!wasVisible) {
+    // A tab already off the screen is left alone: one the boss key holds
+    // off comes back with its frame.
+    if (Owner && !Owner->IsOwnerShown()) {
+        if (wasVisible)
+            ShowWindow(SW_HIDE);
+    } else if (!wasVisible) {
         ShowWindow(SW_SHOWNOACTIVATE);
         // The tab goes with its own frame: a frame the user brought above
         // that one covers it, as it covers the rest of it.

@@ -83,7 +83,7 @@ void EnsureBiaoZhuResources()
         tip.cx = 133;
         tip.cy = 60;
         tip.style = WS_POPUP;
-        tip.exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+        tip.exStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
         RegisterDialogTemplate(tip);
     });
 }

@@ -3,6 +3,7 @@
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/FontCache.h"
 #include "common/draw/MemDC.h"
+#include "platform/ui/AboveProgram.h"
 #include "platform/ui/Input.h"
 #include "replay/BiaoZhuResources.h"
 #include "replay/OrderBackPlayManager.h"
@@ -49,8 +50,11 @@ void CBiaoZhuTipWnd::ShowFor(const TradeDetail* trade)
             DestroyWindow();
         return;
     }
-    if (!GetSafeHwnd() && !Create(IDD_BIAOZHU_TIP, m_owner))
-        return;
+    if (!GetSafeHwnd()) {
+        if (!Create(IDD_BIAOZHU_TIP, m_owner))
+            return;
+        KeepAboveProgramWindows(GetSafeHwnd());
+    }
     CClientDC measure(this);
     CFont* old = measure.SelectObject(GetAppFont(kTextPoints10, 400));
     int top = 0;

@@ -4,6 +4,7 @@
 #include "common/draw/FontCache.h"
 #include "common/draw/MemDC.h"
 #include "include/ITickvault.h"
+#include "platform/ui/AboveProgram.h"
 #include "platform/ui/UiApp.h"
 #include "replay/ReplayResources.h"
 
@@ -99,8 +100,13 @@ void ShowBuffingDialog()
 {
     EnsureReplayResources();
     CDlgBackPlayBuffing& dialog = BuffingDialog();
-    if (!dialog.GetSafeHwnd() && !dialog.Create(IDD_BACKPLAY_BUFFING, AfxGetMainWnd()))
-        return;
+    if (!dialog.GetSafeHwnd()) {
+        if (!dialog.Create(IDD_BACKPLAY_BUFFING, AfxGetMainWnd()))
+            return;
+        // Over the program, under its dialogs (the exit confirmation) and
+        // under another program's window that the user brings up.
+        KeepAboveProgramWindows(dialog.GetSafeHwnd());
+    }
     dialog.PlaceOverMainWindow();
     dialog.ShowWindow(SW_SHOWNOACTIVATE);
     dialog.StartPolling();

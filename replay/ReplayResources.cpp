@@ -26,7 +26,7 @@ void EnsureReplayResources()
     std::call_once(once, [] {
         // Sizes in dialog units; every window places itself after creation.
         RegisterEmptyPopup(IDD_TIME_CENTER, 500, 37, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
-        RegisterEmptyPopup(IDD_BACKPLAY_BUFFING, 267, 123, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+        RegisterEmptyPopup(IDD_BACKPLAY_BUFFING, 267, 123, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
         RegisterEmptyPopup(IDD_GJ_FILTER, 213, 98, WS_EX_TOOLWINDOW);
         // The annotation dialog lives inside its owner window.
         DialogTemplate notes;

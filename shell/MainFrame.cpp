@@ -22,6 +22,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CaptionBar.h"
 #include "shell/FloatFrameBlock.h"
+#include "platform/ui/HeldWindows.h"
 #include "platform/ui/Stacking.h"
 #include "shell/LayoutArchive.h"
 #include "widgets/MyMessageBox.h"
@@ -200,22 +201,29 @@ void CMainFrame::ToggleBossKey()
 {
     if (m_bossHidden) {
         // Each window comes back in the state it had, none taking the
-        // activation on its way, every owner before what it owns.
+        // activation on its way, every owner before what it owns; only those
+        // the program still means to show come back: one it hid meanwhile (a
+        // loading dialog that finished, a tip whose cursor left) stays
+        // hidden, and so does what it owns.
         m_bossHidden = false;
-        std::vector<HWND> windows, minimised;
-        windows.swap(m_bossWindows);
+        m_bossWindows.clear();
+        std::vector<HWND> minimised;
         minimised.swap(m_bossMinimised);
         const StackingRecord stacking = std::exchange(m_bossStacking, {});
         const auto wasMinimised = [&](HWND wnd) {
             return std::find(minimised.begin(), minimised.end(), wnd) != minimised.end();
         };
-        for (HWND wnd : ShowingOrder(stacking, windows))
-            if (::IsWindow(wnd))
+        for (HWND wnd : ShowingOrder(stacking, LetGo())) {
+            CWnd* window = ::IsWindow(wnd) ? CWnd::FromHandle(wnd) : nullptr;
+            CWnd* owner = window ? window->GetOwner() : nullptr;
+            if (window && (!owner || owner->IsWindowVisible()))
                 ::ShowWindow(wnd, wasMinimised(wnd) ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
+        }
         // The floating frames belong to no window, and the window manager
         // keeps no order among them and the main window: every window goes
         // back where it lay, and the window the user worked in is active
-        // again. When none was, the program stays behind what covered it.
+        // again. When another program's window was active, the program
+        // stays behind it and takes no keys.
         const HWND active = std::exchange(m_bossActive, nullptr);
         const bool back = active && ::IsWindow(active) && ::IsWindowVisible(active) && !wasMinimised(active);
         RestoreStacking(stacking, back ? active : nullptr);
@@ -227,20 +235,28 @@ void CMainFrame::ToggleBossKey()
         return;
     }
     // Floating frames, the trade panel, the replay bar, open tips and pop-ups:
-    // nothing of the program stays on the desktop.
-    for (HWND wnd : GetTopLevelWindows())
-        if (::IsWindowVisible(wnd)) {
+    // nothing of the program stays on the desktop, and nothing comes on it
+    // until the key brings the program back.
+    std::vector<std::pair<HWND, bool>> held;
+    for (HWND wnd : GetTopLevelWindows()) {
+        const bool shown = ::IsWindowVisible(wnd) != FALSE;
+        held.emplace_back(wnd, shown);
+        if (shown) {
             m_bossWindows.push_back(wnd);
             if (MinimisedOnScreen(wnd))
                 m_bossMinimised.push_back(wnd);
         }
+    }
     m_bossStacking = TakeStacking();
-    m_bossActive = ::GetActiveWindow();
+    m_bossActive = ActiveOnDesktop();
     m_bossHidden = true;
     for (HWND wnd : m_bossWindows)
         if (wnd != GetSafeHwnd())
             ::ShowWindow(wnd, SW_HIDE);
     ShowWindow(SW_HIDE);
+    // Held off the desktop until the key brings them back: what the program
+    // shows or hides meanwhile is noted, not done.
+    HoldOff(held);
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -39,7 +39,8 @@ public:
     void RegisterBossKey();
 
     // The boss key: every shown top-level window of the program goes out of
-    // sight; the next press brings back exactly those.
+    // sight and is held off the desktop; the next press brings back those
+    // still meant to be shown (one the program hid meanwhile stays hidden).
     void ToggleBossKey();
     bool IsHiddenByBossKey() const { return m_bossHidden; }
 
@@ -78,6 +79,7 @@ private:
     std::vector<HWND> m_bossMinimised;
     // Where they lay among every window on the screen.
     StackingRecord m_bossStacking;
-    // The window the user worked in when the key hid it.
+    // The program's window that was the desktop's active one when the key
+    // hid it; null when another program's was.
     HWND m_bossActive = nullptr;
 };

@@ -36,7 +36,7 @@ void EnsureShellResources()
         tip.cx = 92;
         tip.cy = 34;
         tip.style = WS_POPUP;
-        tip.exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+        tip.exStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
         RegisterDialogTemplate(tip);
     });
 }

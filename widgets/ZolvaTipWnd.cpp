@@ -3,6 +3,7 @@
 #include "common/draw/DrawHelpers.h"
 #include "common/draw/FontCache.h"
 #include "common/draw/MemDC.h"
+#include "platform/ui/AboveProgram.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiApp.h"
@@ -33,8 +34,8 @@ CZolvaTipWnd& CZolvaTipWnd::Instance()
         UiAtMessageLoopEnd([t] { t->DestroyWindow(); });
         return t;
     }();
-    if (!tip->m_hWnd)
-        tip->Create(IDD_ZOLVA_TIP, nullptr);
+    if (!tip->m_hWnd && tip->Create(IDD_ZOLVA_TIP, nullptr))
+        KeepAboveProgramWindows(tip->m_hWnd);
     return *tip;
 }
 

@@ -1,9 +1,11 @@
 #include "platform/ui/AboveProgram.h"
 
+#include "platform/ui/Stacking.h"
 #include "platform/ui/WndCore.h"
 #include "platform/ui/X11Connection.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -25,10 +27,19 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Show)
-            if (QWindow* window = static_cast<QWidget*>(object)->windowHandle();
-                window && m_root && window->transientParent() != m_root)
-                window->setTransientParent(m_root);
+        if (event->type() != QEvent::Show)
+            return false;
+        auto* widget = static_cast<QWidget*>(object);
+        if (QWindow* window = widget->windowHandle(); window && m_root && window->transientParent() != m_root)
+            window->setTransientParent(m_root);
+        // The window manager puts a window transient for the group directly
+        // above the group's own windows, under the windows they own: once
+        // the window is mapped (the request goes after the map on the same
+        // connection) it goes on top of them again.
+        QTimer::singleShot(0, widget, [widget] {
+            if (WndCore* core = WndCore::OfWidget(widget))
+                RaiseWhileProgramActive(core->hwnd);
+        });
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Stacking.h"
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndCore.h"
 #include "platform/ui/X11Connection.h"
@@ -161,6 +162,44 @@ void WhenTrue(std::function<bool()> holds, std::function<void()> step, QElapsedT
 
 } // namespace
 
+HWND ActiveOnDesktop()
+{
+    xcb_connection_t* connection = X11Connection();
+    const xcb_atom_t property = connection ? X11Atom(connection, "_NET_ACTIVE_WINDOW") : XCB_ATOM_NONE;
+    if (property == XCB_ATOM_NONE)
+        return ::GetActiveWindow();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, X11Root(connection), property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    // No such property on the root: no window manager says which window is
+    // active.
+    const bool said = reply && reply->type == XCB_ATOM_WINDOW;
+    const xcb_window_t active = said && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+                                    ? *static_cast<const xcb_window_t*>(xcb_get_property_value(reply))
+                                    : XCB_NONE;
+    std::free(reply);
+    if (!said)
+        return ::GetActiveWindow();
+    if (active == XCB_NONE)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() && widget->windowHandle()->handle() &&
+            static_cast<xcb_window_t>(widget->winId()) == active)
+            if (WndCore* core = WndCore::OfWidget(widget))
+                return core->hwnd;
+    return nullptr;
+}
+
+void RaiseWhileProgramActive(HWND wnd)
+{
+    xcb_connection_t* connection = X11Connection();
+    QWidget* widget = ShownTopLevel(wnd);
+    const xcb_atom_t restack = connection ? X11Atom(connection, "_NET_RESTACK_WINDOW") : XCB_ATOM_NONE;
+    if (!widget || restack == XCB_ATOM_NONE || !ActiveOnDesktop())
+        return;
+    Restack(connection, X11Root(connection), restack, static_cast<xcb_window_t>(widget->winId()));
+    xcb_flush(connection);
+}
+
 StackingRecord TakeStacking()
 {
     StackingRecord record;
@@ -168,6 +207,7 @@ StackingRecord TakeStacking()
     if (!connection)
         return record;
     record.all = X11ManagedStacking(connection);
+    record.active = ActiveOnServer(connection, X11Root(connection));
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const xcb_window_t id : record.all)
         for (QWidget* widget : windows) {
@@ -319,6 +359,39 @@ void RestackAsRecorded(const StackingRecord& record, QElapsedTimer since)
 
 } // namespace
 
+namespace {
+
+// Asks the window manager to activate again another program's window that
+// was the desktop's active one when the record was taken, while it still
+// stacks it.
+void ActivateAgain(const StackingRecord& record)
+{
+    xcb_connection_t* connection = X11Connection();
+    const xcb_atom_t property = connection ? X11Atom(connection, "_NET_ACTIVE_WINDOW") : XCB_ATOM_NONE;
+    if (property == XCB_ATOM_NONE || record.active == XCB_NONE ||
+        std::any_of(record.own.begin(), record.own.end(),
+                    [&](const std::pair<HWND, std::uint32_t>& each) { return each.second == record.active; }))
+        return;
+    // Asked whatever the active window reads now: the manager may hand the
+    // keys to a window it has just taken after the property was read.
+    const xcb_window_t root = X11Root(connection);
+    if (PlaceIn(X11ManagedStacking(connection), record.active) < 0)
+        return;
+    char buffer[32] = {};
+    auto* event = reinterpret_cast<xcb_client_message_event_t*>(buffer);
+    event->response_type = XCB_CLIENT_MESSAGE;
+    event->format = 32;
+    event->window = record.active;
+    event->type = property;
+    event->data.data32[0] = 2;
+    event->data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   buffer);
+    xcb_flush(connection);
+}
+
+} // namespace
+
 bool RestoringStacking()
 {
     return g_restoring > 0;
@@ -351,6 +424,7 @@ void RestoreStacking(const StackingRecord& record, HWND activate)
             QElapsedTimer since;
             since.start();
             if (!target || !widget) {
+                ActivateAgain(record);
                 RestackAsRecorded(record, since);
                 return;
             }
@@ -381,27 +455,29 @@ void StackAboveOwner(HWND wnd)
         return;
     // A window manager puts a window that shows on top of the others (or
     // takes "directly above this sibling" for "on top"). The program's other
-    // windows that lay above the owner go back above it, lowest first and
-    // each with what it owns, so that the new one ends directly above its
-    // owner: what asks for it comes after the showing on the same connection.
+    // windows that lay above the owner, the owner's own other windows among
+    // them, go back above it, lowest first and each with what it owns, so
+    // that the new one ends directly above its owner, where it lay before it
+    // went off the screen with the owner: what asks for it comes after the
+    // showing on the same connection.
     xcb_window_t root = X11Root(connection);
     const std::vector<xcb_window_t> order = X11ManagedStacking(connection);
     const auto ownerAt = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(owner->winId()));
     const xcb_atom_t restack = X11Atom(connection, "_NET_RESTACK_WINDOW");
     if (ownerAt == order.end() || restack == XCB_ATOM_NONE)
         return;
+    const auto ownerOf = [](const QWidget* w) { return w->parentWidget() ? w->parentWidget()->window() : nullptr; };
     std::vector<QWidget*> above;
     for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == window || !other->isVisible() || other->isMinimized() || OwnedBy(other, owner) ||
-            !other->windowHandle() || !other->windowHandle()->handle())
+        if (other == window || other == owner || OwnedBy(other, window) || !other->isVisible() ||
+            other->isMinimized() || !other->windowHandle() || !other->windowHandle()->handle())
+            continue;
+        // Windows owned by another window go up with it.
+        if (ownerOf(other) && ownerOf(other) != owner)
             continue;
         if (std::find(ownerAt, order.end(), static_cast<xcb_window_t>(other->winId())) != order.end())
             above.push_back(other);
     }
-    // Windows owned by another window go up with it.
-    above.erase(std::remove_if(above.begin(), above.end(),
-                               [](QWidget* w) { return w->parentWidget() != nullptr; }),
-                above.end());
     std::sort(above.begin(), above.end(), [&](QWidget* a, QWidget* b) {
         return std::find(order.begin(), order.end(), static_cast<xcb_window_t>(a->winId())) <
                std::find(order.begin(), order.end(), static_cast<xcb_window_t>(b->winId()));

@@ -1,5 +1,6 @@
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/HeldWindows.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ModalCapture.h"
 #include "platform/ui/Messaging.h"
@@ -604,8 +605,14 @@ BOOL CWnd::ShowWindow(int command)
     QWidget* w = W(this);
     if (!w)
         return FALSE;
-    BOOL wasVisible = IsWindowVisible();
     bool show = command != SW_HIDE;
+    // Off the desktop while the program hides from it: shown again at the
+    // end of the hold only if the program still means it to show.
+    if (HeldOff(m_hWnd)) {
+        NoteWhileHeld(m_hWnd, show);
+        return FALSE;
+    }
+    BOOL wasVisible = IsWindowVisible();
     if (show != static_cast<bool>(wasVisible))
         CallWindowProcOf(this, WM_SHOWWINDOW, show, 0);
     if (!m_core || !m_core->widget)
@@ -1383,6 +1390,10 @@ BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags)
     if (!w || !w->Core() || !w->Core()->widget)
         return FALSE;
     WndCore* core = w->Core();
+    if (HeldOff(wnd)) {
+        NoteWhileHeld(wnd, !(flags & AW_HIDE));
+        return FALSE;
+    }
     if (flags & AW_HIDE) {
         if (!w->IsWindowVisible())
             return FALSE;

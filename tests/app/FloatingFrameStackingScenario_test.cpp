@@ -367,11 +367,11 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsTwoFramesBackInTheirOrderW
     Screenshot("FloatingFrameStackingScenario.TwoFramesAfterTheBossKey");
 }
 
-// Three frames and another program's window: B with its tab lies below that
-// window, which lies below the main window; A and D lie above it, D active.
-// The boss key pressed twice brings every window back in the order it had,
-// B below the main window and still under the other program's window, and
-// the keys go to D. Each frame brought up afterwards comes up with its
+// Three frames and another program's window: A and B with their tabs lie
+// below that window, A lowest, and it lies below the main window; D lies
+// above it, active. The boss key pressed twice brings every window back in
+// the order it had, A and B below the main window, still under the other
+// program's window and in their order, and the keys go to D. Each frame brought up afterwards comes up with its
 // expand tab on it (a tab the window manager took while its frame was off
 // the screen is no longer kept on that frame).
 TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsEveryWindowBackInTheOrderItHad)
@@ -387,9 +387,9 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsEveryWindowBackInTheOrderI
     windows.push_back({other, "another program"});
     const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
     const xdesk::XWindow a = xdesk::NativeOf(frames[0]), b = xdesk::NativeOf(frames[1]), d = xdesk::NativeOf(frames[2]);
-    for (const xdesk::XWindow window : {b, other, main, a, d})
+    for (const xdesk::XWindow window : {a, b, other, main, d})
         ASSERT_TRUE(BringUp(window)) << "a window did not come up: the windows lie as " << Order(windows);
-    const std::string laid = "B, B's tab, another program, main, A, A's tab, D, D's tab";
+    const std::string laid = "A, A's tab, B, B's tab, another program, main, D, D's tab";
     ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid && ActiveName(windows) == "D"; }))
         << "before the boss key the windows lie as " << Order(windows) << " with " << ActiveName(windows)
         << " active";
@@ -408,9 +408,10 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsEveryWindowBackInTheOrderI
 }
 
 // A frame owns two windows that overlap: its expand tab and a dialog. The
-// boss key pressed twice brings them back on the frame in the order they
-// lay, whichever came up last, and they go on following the frame: brought
-// up from below the main window, it comes with both in that order.
+// tab lies directly on the frame, under the dialog, also when it hid and
+// showed again; the boss key pressed twice brings them back on the frame in
+// that order, and they go on following the frame: brought up from below the
+// main window, it comes with both in that order.
 TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAFramesTabAndDialogBackInTheirOrder)
 {
     CDlgFloatFrame* frame = TearOffASecondWorkspace();
@@ -439,8 +440,8 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAFramesTabAndDialogBackInT
         const char* laid;
     } cases[] = {
         {"the dialog shown last", [] {}, "main, frame, tab, dialog"},
-        // Hidden, the tab comes back by its follow timer, above the dialog.
-        {"the tab shown last", [&] { tab->ShowWindow(SW_HIDE); }, "main, frame, dialog, tab"},
+        // Hidden, the tab comes back by its follow timer, on the frame.
+        {"the tab shown again", [&] { tab->ShowWindow(SW_HIDE); }, "main, frame, tab, dialog"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.how);
@@ -504,6 +505,89 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAMinimisedMainWindowBackMi
         Settle();
         EXPECT_EQ(xdesk::WmState(native), xdesk::kNormal) << "the main window brought back up came back minimised";
     }
+}
+
+// The roads other than the frames' own, run apart from them.
+class FloatingFrameRoadsScenario : public FloatingFrameStackingScenario {};
+
+// Another program's window is active over the main window: the boss key
+// pressed twice brings the main window back under it, and the keys stay
+// with the other program.
+TEST_F(FloatingFrameRoadsScenario, TheBossKeyLeavesTheKeysWithAnotherProgramActiveOverTheProgram)
+{
+    const xdesk::XWindow main = xdesk::NativeOf(MainFrame());
+    const xdesk::ForeignWindow another(200, 150, 600, 400);
+    const xdesk::XWindow other = another.Window();
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(other) == xdesk::kNormal; }))
+        << "the other window is not managed";
+    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {{main, "main"}, {other, "another program"}};
+    ASSERT_TRUE(BringUp(other)) << "the other window did not come up";
+    const std::string laid = "main, another program";
+    ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid && ActiveName(windows) == "another program"; }))
+        << "before the boss key the windows lie as " << Order(windows) << " with " << ActiveName(windows)
+        << " active";
+
+    ASSERT_NO_FATAL_FAILURE(BossKeyTwice(windows));
+    // Whatever the program asks on its way back is dealt with first.
+    for (int look = 0; look < 3; ++look) {
+        ASSERT_TRUE(xdesk::SyncWithManager());
+        Settle();
+    }
+    EXPECT_EQ(Order(windows), laid);
+    EXPECT_EQ(ActiveName(windows), "another program");
+    EXPECT_NE(xdesk::KeyboardFocus(), main) << "the main window under another program took the keys";
+}
+
+// The main window's expand tab lies on the main window, under the floating
+// trade panel above it. Every road that takes the windows off the screen
+// and brings them back leaves them in that order: the main window minimised
+// by its mark or by the window manager and brought back from the task bar,
+// and the boss key.
+TEST_F(FloatingFrameRoadsScenario, TheMainWindowsTabComesBackUnderTheTradePanelOnEveryRoad)
+{
+    CMainFrame* frame = MainFrame();
+    const xdesk::XWindow main = xdesk::NativeOf(frame);
+    auto* workspace = dynamic_cast<CWndChartContainer*>(page->m_workspaces[0].second);
+    ASSERT_NE(workspace, nullptr);
+    CDlgEmptyQuoteBtn* tab = &workspace->EmptyButton;
+    ASSERT_TRUE(WaitUntil([&] { return tab->IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(tab)); }))
+        << "the main window's expand tab does not show";
+    CDlgTradePanelContainer& trade = MainView().m_tradeHost;
+    ClickSideEntry(CChildView::kTrade);
+    ASSERT_TRUE(WaitUntil([&] { return trade.IsFloating() && trade.IsWindowVisible(); })) << "no floating trade panel";
+    ASSERT_TRUE(WaitUntil([&] { return xdesk::Viewable(xdesk::NativeOf(&trade)); }));
+    const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
+        {main, "main"}, {xdesk::NativeOf(tab), "main's tab"}, {xdesk::NativeOf(&trade), "panel"}};
+    const std::string laid = "main, main's tab, panel";
+    ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid; })) << "the windows lie as " << Order(windows);
+
+    const struct {
+        const char* road;
+        std::function<void()> away;
+    } roads[] = {
+        {"minimised by its mark", [&] { frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }},
+        {"minimised by the window manager", [&] { ASSERT_TRUE(xdesk::Minimise(main)); }},
+    };
+    for (const auto& each : roads) {
+        SCOPED_TRACE(each.road);
+        // The program has done what it does as its windows came up (a
+        // window it shows meanwhile brings its owner back up).
+        for (int look = 0; look < 3; ++look) {
+            ASSERT_TRUE(xdesk::SyncWithManager());
+            Settle();
+        }
+        each.away();
+        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(main) == xdesk::kIconic && frame->IsIconic(); }))
+            << "the main window did not go down";
+        ASSERT_TRUE(BringUp(main)) << "the main window did not come back from the task bar";
+        EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid; }))
+            << "brought back, the windows lie as " << Order(windows);
+    }
+    ASSERT_NO_FATAL_FAILURE(BossKeyTwice(windows));
+    EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid; }, 10000))
+        << "after the boss key the windows lie as " << Order(windows);
+    Screenshot("FloatingFrameRoadsScenario.MainWindowsTabUnderThePanel");
 }
 
 } // namespace

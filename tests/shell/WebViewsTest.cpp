@@ -15,6 +15,8 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/sim/WqsimFixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -252,7 +254,9 @@ TEST_F(WebViews, WebDialogOpensOnceAndKeepsItsKeysForThePage)
     EXPECT_TRUE(dialog.IsWindowVisible());
     CRect rc;
     dialog.GetWindowRect(&rc);
-    EXPECT_EQ(rc.Size(), CSize(1024, 768));
+    // 1024x768, cut only where the screen's work area is smaller.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(rc.Size(), CSize(std::min(1024, area.width()), std::min(768, area.height())));
     CString title;
     dialog.GetWindowText(title);
     EXPECT_EQ(title, CString("在线客服"));
