@@ -2,6 +2,7 @@
 // owned window stacked directly above its owner among the owner's other
 // windows.
 #include "platform/ui/HeldWindows.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Stacking.h"
 #include "platform/ui/Wnd.h"
 #include "tests/platform/ui/UiTestSupport.h"
