@@ -576,11 +576,7 @@ void CWndBZEditor::SendVoice()
     // A press too short to count is dropped whole, so that it is not sent
     // later in place of the next note.
     if (!m_pendingVoiceObject.IsEmpty()) {
-        // The store holds it already: only the note goes again.
-        m_outgoing = note;
-        m_outgoingVoice = true;
-        m_uploadObject = m_pendingVoiceObject;
-        FinishVoice(note, true);
+        SendStored(note, m_pendingVoiceObject, true);
         return;
     }
     const bool sendable = note.soundsec != 0 && FileExists(m_pendingVoice);
@@ -593,6 +589,18 @@ void CWndBZEditor::SendVoice()
         m_textAfterVoice = false;
         SendText();
     }
+}
+
+// The store holds the recording or picture already: only the note goes again.
+void CWndBZEditor::SendStored(const NoteInfo& note, const CString& object, bool voice)
+{
+    m_outgoing = note;
+    m_outgoingVoice = voice;
+    m_uploadObject = object;
+    if (voice)
+        FinishVoice(note, true);
+    else
+        FinishText(note, true);
 }
 
 NoteInfo CWndBZEditor::ComposedNote(const CString& text) const
@@ -618,11 +626,7 @@ void CWndBZEditor::SendText()
         return;
     }
     if (!m_pictureObject.IsEmpty()) {
-        // The store holds the picture already: only the note goes again.
-        m_outgoing = note;
-        m_outgoingVoice = false;
-        m_uploadObject = m_pictureObject;
-        FinishText(note, true);
+        SendStored(note, m_pictureObject, false);
         return;
     }
     UploadAndFinish(m_picture, note, false);

@@ -129,6 +129,7 @@ private:
     // a worker and FinishSend runs when it comes (at once when the upload
     // could not start).
     void UploadAndFinish(const CString& path, const NoteInfo& note, bool voice);
+    void SendStored(const NoteInfo& note, const CString& object, bool voice);
     void FinishSend(bool stored);
     void FinishVoice(NoteInfo note, bool stored);
     void FinishText(NoteInfo note, bool stored);
