@@ -54,7 +54,7 @@ protected:
         }, kManagedWaitMs)) << "the windows were not managed: " << Where();
         // The user clicks into the frame.
         ASSERT_TRUE(xdesk::ClickAt(400, 300));
-        ASSERT_TRUE(FrameOnTopAndActive()) << "the click did not bring the frame up";
+        ASSERT_TRUE(FrameOnTopAndActive()) << "the click did not bring the frame up: " << Where();
     }
     void TearDown() override
     {
@@ -67,7 +67,7 @@ protected:
         return uitest::PumpUntil([&] {
             return xdesk::IsAbove(xdesk::NativeOf(&frame), xdesk::NativeOf(&main)) &&
                    xdesk::ActiveWindow() == xdesk::NativeOf(&frame) && ::GetActiveWindow() == frame.m_hWnd;
-        }, 10000);
+        }, kManagedWaitMs);
     }
     std::string Where()
     {
