@@ -14,6 +14,7 @@
 #include "common/Paths.h"
 #include "include/ITickvault.h"
 #include "platform/base/CFile.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ScreenChanges.h"
 #include "platform/ui/ShellApi.h"
@@ -37,6 +38,11 @@ constexpr UINT kViewId = 0xE900;
 // The frame style of resource 128 less caption, system menu, thick frame and
 // clip-children: the frame draws its own border.
 constexpr DWORD kFrameStyle = 0xCF8000 & ~0x2CC0000u;
+// How often, and how long at most, the frame brought back looks whether the
+// window manager has it up.
+constexpr UINT_PTR kBackUpTimer = 1;
+constexpr UINT kBackUpPollMs = 20;
+constexpr DWORD kBackUpWaitMs = 2000;
 
 
 }  // namespace
@@ -95,9 +101,65 @@ int CMainFrame::HitTestBorder(CPoint p) const
 void CMainFrame::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
+    if (type == SIZE_MINIMIZED) {
+        // Whoever minimised it (its mark, the window manager, a task bar):
+        // the window manager brings the windows that go with it back where
+        // it likes, so how they lay is kept.
+        m_minimised = true;
+        m_downStacking = StackingOfWhatGoesDown();
+        return;
+    }
+    if (std::exchange(m_minimised, false)) {
+        // Back up as the program has it: the windows are put back once the
+        // window manager has brought them up (the program may ask for it
+        // before the manager does it).
+        m_upSince = GetTickCount();
+        SetTimer(kBackUpTimer, kBackUpPollMs);
+    }
     if (m_wndView.GetSafeHwnd())
         m_wndView.MoveWindow(kBorder, kBorder, cx - 2 * kBorder, cy - 2 * kBorder);
     PlaceOwnedBars();
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id != kBackUpTimer) {
+        CWnd::OnTimer(id);
+        return;
+    }
+    if (m_minimised) {
+        KillTimer(kBackUpTimer);
+        return;
+    }
+    if (MinimisedOnScreen(GetSafeHwnd()) && GetTickCount() - m_upSince < kBackUpWaitMs)
+        return;
+    KillTimer(kBackUpTimer);
+    // The replay bar, hidden while the frame was down, shows now, and the
+    // windows go back in the order they lay; the window manager's
+    // activation stands.
+    if (TimeCenterInstance)
+        TimeCenterInstance->ApplyPageRule();
+    RestoreStacking(std::exchange(m_downStacking, {}));
+}
+
+StackingRecord CMainFrame::StackingOfWhatGoesDown()
+{
+    // This frame, the windows it owns and the replay bar; the floating
+    // frames and other programs' windows stay where they are.
+    StackingRecord record = TakeStacking();
+    const HWND bar = TimeCenterInstance ? TimeCenterInstance->GetSafeHwnd() : nullptr;
+    const auto goesDown = [&](HWND wnd) {
+        CWnd* window = ::IsWindow(wnd) ? CWnd::FromHandle(wnd) : nullptr;
+        while (window && window != this && window->GetOwner())
+            window = window->GetOwner();
+        return wnd == bar || window == this;
+    };
+    std::erase_if(record.own, [&](const std::pair<HWND, std::uint32_t>& each) { return !goesDown(each.first); });
+    record.all.clear();
+    for (const auto& each : record.own)
+        record.all.push_back(each.second);
+    record.active = 0;
+    return record;
 }
 
 void CMainFrame::OnMove(int x, int y)

@@ -54,6 +54,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnTimer(UINT_PTR id) override;
     void OnMove(int x, int y) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnPaint() override;
@@ -69,6 +70,7 @@ private:
     void OnLogout();
     void FitWorkArea();
     void PlaceOwnedBars();
+    StackingRecord StackingOfWhatGoesDown();
 
     ITickvault* m_pCentre = nullptr;
     CBorderSizer m_sizer;
@@ -82,4 +84,10 @@ private:
     // The program's window that was the desktop's active one when the key
     // hid it; null when another program's was.
     HWND m_bossActive = nullptr;
+    // While minimised: how this frame and the windows that went down with
+    // it lay among themselves.
+    bool m_minimised = false;
+    StackingRecord m_downStacking;
+    // When the program had it back up.
+    DWORD m_upSince = 0;
 };

@@ -435,8 +435,10 @@ bool WndCore::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     case QEvent::WindowStateChange:
-        if (onWidget && widget->isWindow())
+        if (onWidget && widget->isWindow()) {
             FollowOwnerState();
+            TellMinimisedChange(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+        }
         return false;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
@@ -575,6 +577,19 @@ void WndCore::FollowOwnerState()
             owned->show();
         }
     }
+}
+
+// A top-level window hears that it went down or came back, whoever
+// minimised it and whoever brought it back: WM_SIZE of its kind. Its size
+// stays as the toolkit keeps it, so that what it lays out keeps its room.
+void WndCore::TellMinimisedChange(Qt::WindowStates old)
+{
+    const bool minimised = widget->isMinimized();
+    if (minimised == static_cast<bool>(old & Qt::WindowMinimized))
+        return;
+    const QSize s = widget->size();
+    const WPARAM kind = minimised ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    CallWindowProcOf(wnd, WM_SIZE, kind, MAKELPARAM(s.width(), s.height()));
 }
 
 // The window manager minimises a window's owned windows with it, and the

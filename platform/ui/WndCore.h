@@ -127,6 +127,7 @@ private:
     void RaiseOwnedWindows();
     void PassActivationToModal();
     void FollowOwnerState();
+    void TellMinimisedChange(Qt::WindowStates old);
 };
 
 // The message frame of the event being handled, so that DefWindowProc can run

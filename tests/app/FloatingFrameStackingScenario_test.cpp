@@ -10,6 +10,7 @@
 #include "quotes/DlgCustomPeriod.h"
 #include "quotes/DlgEmptyQuoteBtn.h"
 #include "quotes/WndChartContainer.h"
+#include "replay/DlgTimeCenter.h"
 #include "shell/ChildView.h"
 #include "shell/DlgFloatFrame.h"
 #include "shell/MainFrame.h"
@@ -508,7 +509,105 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAMinimisedMainWindowBackMi
 }
 
 // The roads other than the frames' own, run apart from them.
-class FloatingFrameRoadsScenario : public FloatingFrameStackingScenario {};
+class FloatingFrameRoadsScenario : public FloatingFrameStackingScenario {
+protected:
+    // The main window's expand tab, once it shows on the X server.
+    CDlgEmptyQuoteBtn* MainWindowsTabShown()
+    {
+        auto* workspace = dynamic_cast<CWndChartContainer*>(page->m_workspaces[0].second);
+        CDlgEmptyQuoteBtn* tab = workspace ? &workspace->EmptyButton : nullptr;
+        if (!tab || !WaitUntil([&] { return tab->IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(tab)); })) {
+            ADD_FAILURE() << "the main window's expand tab does not show";
+            return nullptr;
+        }
+        return tab;
+    }
+    // The floating trade panel opened from the side bar, once it shows on
+    // the X server.
+    CDlgTradePanelContainer* TradePanelShown()
+    {
+        CDlgTradePanelContainer& trade = MainView().m_tradeHost;
+        ClickSideEntry(CChildView::kTrade);
+        if (!WaitUntil([&] {
+                return trade.IsFloating() && trade.IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(&trade));
+            })) {
+            ADD_FAILURE() << "no floating trade panel";
+            return nullptr;
+        }
+        return &trade;
+    }
+    // The replay bar brought up (or put away) from the side bar, once the X
+    // server has it so.
+    void ToggleReplayBar(bool up)
+    {
+        ClickSideEntry(CChildView::kReplay);
+        ASSERT_TRUE(WaitUntil([&] {
+            return up ? TimeCenterInstance && TimeCenterInstance->IsWindowVisible() &&
+                            xdesk::Viewable(xdesk::NativeOf(TimeCenterInstance))
+                      : TimeCenterInstance == nullptr;
+        })) << "the replay bar did not " << (up ? "come up" : "go");
+    }
+    // The windows lie as laid; every road that takes the main window off the
+    // screen and brings it back leaves them so: minimised by its mark or by
+    // the window manager (as a task bar does), brought back from the task
+    // bar or by the program itself, and, when asked, the boss key.
+    void ComeBackInTheirOrderOnEveryRoad(const std::vector<std::pair<xdesk::XWindow, std::string>>& windows,
+                                         const std::string& laid, bool bossKey = true)
+    {
+        CMainFrame* frame = MainFrame();
+        const xdesk::XWindow main = xdesk::NativeOf(frame);
+        ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid; })) << "the windows lie as " << Order(windows);
+        const auto byMark = [&] { frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); };
+        const auto byManager = [&] { ASSERT_TRUE(xdesk::Minimise(main)); };
+        const auto fromTaskBar = [&] { return BringUp(main); };
+        // As the program does before it asks the user anything.
+        const auto byProgram = [&] {
+            frame->ShowWindow(frame->IsZoomed() ? SW_MAXIMIZE : SW_RESTORE);
+            return ::SetForegroundWindow(frame->GetSafeHwnd()) != FALSE;
+        };
+        const struct {
+            const char* road;
+            std::function<void()> away;
+            std::function<bool()> back;
+        } roads[] = {
+            {"minimised by its mark, back from the task bar", byMark, fromTaskBar},
+            {"minimised by the window manager, back from the task bar", byManager, fromTaskBar},
+            {"minimised by the window manager, brought back by the program", byManager, byProgram},
+        };
+        for (const auto& each : roads) {
+            SCOPED_TRACE(each.road);
+            // The program has done what it does as its windows came up (a
+            // window it shows meanwhile brings its owner back up).
+            for (int look = 0; look < 3; ++look) {
+                ASSERT_TRUE(xdesk::SyncWithManager());
+                Settle();
+            }
+            each.away();
+            // Brought back once the program has heard it went down.
+            ASSERT_TRUE(WaitUntil([&] {
+                return xdesk::WmState(main) == xdesk::kIconic && uitest::WidgetOf(frame)->isMinimized();
+            })) << "the main window did not go down";
+            ASSERT_TRUE(each.back()) << "the main window was not asked back";
+            ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(main) == xdesk::kNormal && !frame->IsIconic(); }))
+                << "the main window did not come back: its state on the server is " << xdesk::WmState(main)
+                << ", the program has it " << (frame->IsIconic() ? "minimised" : "up");
+            EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid && !RestoringStacking(); }))
+                << "brought back, the windows lie as " << Order(windows);
+            // Whatever the program does as its windows come back is over by
+            // now: they stay so.
+            for (int look = 0; look < 3; ++look) {
+                ASSERT_TRUE(xdesk::SyncWithManager());
+                Settle();
+            }
+            EXPECT_EQ(Order(windows), laid) << "brought back, the windows did not stay in their order";
+        }
+        if (!bossKey)
+            return;
+        ASSERT_NO_FATAL_FAILURE(BossKeyTwice(windows));
+        EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid; }, 10000))
+            << "after the boss key the windows lie as " << Order(windows);
+    }
+};
 
 // Another program's window is active over the main window: the boss key
 // pressed twice brings the main window back under it, and the keys stay
@@ -540,54 +639,57 @@ TEST_F(FloatingFrameRoadsScenario, TheBossKeyLeavesTheKeysWithAnotherProgramActi
 }
 
 // The main window's expand tab lies on the main window, under the floating
-// trade panel above it. Every road that takes the windows off the screen
-// and brings them back leaves them in that order: the main window minimised
-// by its mark or by the window manager and brought back from the task bar,
-// and the boss key.
+// trade panel above it, and every road that takes the windows off the
+// screen and brings them back leaves them in that order.
 TEST_F(FloatingFrameRoadsScenario, TheMainWindowsTabComesBackUnderTheTradePanelOnEveryRoad)
 {
-    CMainFrame* frame = MainFrame();
-    const xdesk::XWindow main = xdesk::NativeOf(frame);
-    auto* workspace = dynamic_cast<CWndChartContainer*>(page->m_workspaces[0].second);
-    ASSERT_NE(workspace, nullptr);
-    CDlgEmptyQuoteBtn* tab = &workspace->EmptyButton;
-    ASSERT_TRUE(WaitUntil([&] { return tab->IsWindowVisible() && xdesk::Viewable(xdesk::NativeOf(tab)); }))
-        << "the main window's expand tab does not show";
-    CDlgTradePanelContainer& trade = MainView().m_tradeHost;
-    ClickSideEntry(CChildView::kTrade);
-    ASSERT_TRUE(WaitUntil([&] { return trade.IsFloating() && trade.IsWindowVisible(); })) << "no floating trade panel";
-    ASSERT_TRUE(WaitUntil([&] { return xdesk::Viewable(xdesk::NativeOf(&trade)); }));
+    CDlgEmptyQuoteBtn* tab = MainWindowsTabShown();
+    ASSERT_NE(tab, nullptr);
+    CDlgTradePanelContainer* trade = TradePanelShown();
+    ASSERT_NE(trade, nullptr);
     const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
-        {main, "main"}, {xdesk::NativeOf(tab), "main's tab"}, {xdesk::NativeOf(&trade), "panel"}};
-    const std::string laid = "main, main's tab, panel";
-    ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid; })) << "the windows lie as " << Order(windows);
-
-    const struct {
-        const char* road;
-        std::function<void()> away;
-    } roads[] = {
-        {"minimised by its mark", [&] { frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }},
-        {"minimised by the window manager", [&] { ASSERT_TRUE(xdesk::Minimise(main)); }},
-    };
-    for (const auto& each : roads) {
-        SCOPED_TRACE(each.road);
-        // The program has done what it does as its windows came up (a
-        // window it shows meanwhile brings its owner back up).
-        for (int look = 0; look < 3; ++look) {
-            ASSERT_TRUE(xdesk::SyncWithManager());
-            Settle();
-        }
-        each.away();
-        ASSERT_TRUE(WaitUntil([&] { return xdesk::WmState(main) == xdesk::kIconic && frame->IsIconic(); }))
-            << "the main window did not go down";
-        ASSERT_TRUE(BringUp(main)) << "the main window did not come back from the task bar";
-        EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid; }))
-            << "brought back, the windows lie as " << Order(windows);
-    }
-    ASSERT_NO_FATAL_FAILURE(BossKeyTwice(windows));
-    EXPECT_TRUE(WaitUntil([&] { return Order(windows) == laid; }, 10000))
-        << "after the boss key the windows lie as " << Order(windows);
+        {xdesk::NativeOf(MainFrame()), "main"}, {xdesk::NativeOf(tab), "main's tab"}, {xdesk::NativeOf(trade), "panel"}};
+    ASSERT_NO_FATAL_FAILURE(ComeBackInTheirOrderOnEveryRoad(windows, "main, main's tab, panel"));
     Screenshot("FloatingFrameRoadsScenario.MainWindowsTabUnderThePanel");
+}
+
+// The replay bar up with the trade panel, brought up before the panel and
+// after it: the main window's tab, the bar and the panel come back in the
+// order they lay on every road that minimises the main window and brings
+// it back, the bar hidden while the main window is down.
+TEST_F(FloatingFrameRoadsScenario, TheReplayBarAndTheMainWindowsTabComeBackInTheirOrderOnEveryRoad)
+{
+    CDlgEmptyQuoteBtn* tab = MainWindowsTabShown();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ToggleReplayBar(true));
+    CDlgTradePanelContainer* trade = TradePanelShown();
+    ASSERT_NE(trade, nullptr);
+    // The minimise roads only: the boss key's own road with the bar is
+    // taken in the replay bar's scenarios.
+    const struct {
+        const char* how;
+        std::function<void()> arrange;
+        const char* laid;
+    } cases[] = {
+        {"the bar up before the panel", [] {}, "main, main's tab, bar, panel"},
+        {"the bar up after the panel",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(ToggleReplayBar(false));
+             ASSERT_NO_FATAL_FAILURE(ToggleReplayBar(true));
+         },
+         "main, main's tab, panel, bar"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.how);
+        ASSERT_NO_FATAL_FAILURE(each.arrange());
+        const std::vector<std::pair<xdesk::XWindow, std::string>> windows = {
+            {xdesk::NativeOf(MainFrame()), "main"},
+            {xdesk::NativeOf(tab), "main's tab"},
+            {xdesk::NativeOf(TimeCenterInstance), "bar"},
+            {xdesk::NativeOf(trade), "panel"}};
+        ASSERT_NO_FATAL_FAILURE(ComeBackInTheirOrderOnEveryRoad(windows, each.laid, false));
+        Screenshot("FloatingFrameRoadsScenario.ReplayBarAndTabsInTheirOrder");
+    }
 }
 
 } // namespace
