@@ -629,10 +629,10 @@ TEST_F(BZEditorLapsedLoginTest, ARefusedSaveOfEveryKindGoesWholeToItsTradeAfterT
         uitest::Pump();
         LogIn();
         const std::size_t notes = std::size_t(c.voice) + std::size_t(c.text || c.picture);
-        ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() - addsBefore == refused + notes &&
-                                                   !editor->IsSending(); }, 20000))
+        // Sent, nothing sending and nothing held: nothing more can go.
+        ASSERT_TRUE(uitest::PumpUntil([&] { return Adds().size() - addsBefore >= refused + notes &&
+                                                   !editor->IsSending() && !editor->IsSaveHeld(); }, 20000))
             << "the held save was not sent after the login";
-        uitest::Pump(20);
         const auto adds = Adds();
         ASSERT_EQ(adds.size() - addsBefore, refused + notes) << "a note was sent twice";
         std::size_t voices = 0, typed = 0;

@@ -23,6 +23,18 @@ bool OnDesktop(CWnd* wnd)
     return widget && widget->isVisible();
 }
 
+// Fades run on timers: a window not held, faded out for as long as the
+// program's fades last, goes only after every fade asked before it ended.
+void AwaitFadesAskedSoFar()
+{
+    CWnd mark;
+    ASSERT_TRUE(mark.CreateEx(WS_EX_TOOLWINDOW, nullptr, "mark", WS_POPUP, CRect(200, 10, 240, 30), nullptr, 0));
+    mark.ShowWindow(SW_SHOWNOACTIVATE);
+    ::AnimateWindow(mark.m_hWnd, 50, AW_BLEND | AW_HIDE);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !OnDesktop(&mark); }, 10000));
+    mark.DestroyWindow();
+}
+
 // What the program does to a held window while it is held, and whether the
 // window is meant to show when the hold ends.
 TEST(HeldWindows, OnlyAWindowStillMeantToShowComesBack)
@@ -62,7 +74,7 @@ TEST(HeldWindows, OnlyAWindowStillMeantToShowComesBack)
         HoldOff({{heldHandle, true}, {other.m_hWnd, true}});
         EXPECT_TRUE(HeldOff(heldHandle));
         each.act(held);
-        uitest::Pump(100);
+        AwaitFadesAskedSoFar();
         // Whatever it asked, the window stays off the desktop while held.
         EXPECT_FALSE(held.m_hWnd && (held.IsWindowVisible() || OnDesktop(&held)));
         const std::vector<HWND> back = LetGo();
@@ -98,7 +110,7 @@ TEST(HeldWindows, AHiddenWindowShownMeanwhileWaitsAndOneNotHeldShowsAsAsked)
 
     HoldOff({{held.m_hWnd, true}, {hidden.m_hWnd, false}});
     hidden.ShowWindow(SW_SHOWNOACTIVATE);
-    uitest::Pump(100);
+    AwaitFadesAskedSoFar();
     EXPECT_FALSE(hidden.IsWindowVisible() || OnDesktop(&hidden));
     EXPECT_EQ(LetGo(), (std::vector<HWND>{held.m_hWnd, hidden.m_hWnd}));
     for (CWnd* each : {&free, &hidden, &held})
