@@ -129,16 +129,22 @@ void CWndBZEditor::HandOverSave()
     // have from here.
     CString typed;
     if (m_textAfterVoice && ComposedNoteFits(&typed)) {
-        PendingNotePart text;
-        text.Note = ComposedNote(typed);
-        text.Note.datetime = m_saveTime;
-        text.File = m_picture;
-        text.Object = m_pictureObject;
-        save.Parts.push_back(text);
+        save.Parts.push_back(TypedPart(typed));
     }
     // Taken over, the recording is the save's now.
     if (PostNoteWhenUploaded(m_uploadWait, std::move(save)) && m_outgoingVoice)
         m_pendingVoice.Empty();
+}
+
+// The typed text and picture of a save, as the time it was saved had them.
+PendingNotePart CWndBZEditor::TypedPart(const CString& typed) const
+{
+    PendingNotePart text;
+    text.Note = ComposedNote(typed);
+    text.Note.datetime = m_saveTime;
+    text.File = m_picture;
+    text.Object = m_pictureObject;
+    return text;
 }
 
 void CWndBZEditor::HandOverHeldSave()
@@ -166,12 +172,7 @@ void CWndBZEditor::HandOverHeldSave()
     if (m_text.GetSafeHwnd())
         m_text.GetWindowText(typed);
     if ((!typed.IsEmpty() || !m_picture.IsEmpty()) && typed.GetLength() <= kMaxTextBytes) {
-        PendingNotePart text;
-        text.Note = ComposedNote(typed);
-        text.Note.datetime = m_saveTime;
-        text.File = m_picture;
-        text.Object = m_pictureObject;
-        save.Parts.push_back(text);
+        save.Parts.push_back(TypedPart(typed));
     }
     if (save.Parts.empty())
         return;

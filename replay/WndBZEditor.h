@@ -14,6 +14,7 @@
 #include "replay/WaveRecorder.h"
 
 class CDlgBiaoZhu;
+struct PendingNotePart;
 
 class CWndBZEditor : public CWnd {
 public:
@@ -130,6 +131,7 @@ private:
     // could not start).
     void UploadAndFinish(const CString& path, const NoteInfo& note, bool voice);
     void SendStored(const NoteInfo& note, const CString& object, bool voice);
+    PendingNotePart TypedPart(const CString& typed) const;
     void FinishSend(bool stored);
     void FinishVoice(NoteInfo note, bool stored);
     void FinishText(NoteInfo note, bool stored);
