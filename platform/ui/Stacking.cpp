@@ -4,6 +4,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndCore.h"
 #include "platform/ui/X11Connection.h"
+#include "platform/ui/X11ManagerSync.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,14 +24,10 @@
 
 namespace {
 
-// How long a restack waits for the window manager to take the windows just
-// shown, and how often it looks.
-constexpr qint64 kManagedWaitMs = 2000;
-constexpr int kManagedPollMs = 20;
-// WM_STATE of a minimised window.
-constexpr std::uint32_t kIconicState = 3;
-// How long after its requests a restack looks whether they held.
-constexpr int kRestackCheckMs = 50;
+// How many times a restack asks the window manager to put the windows
+// back, each time once the manager has dealt with the last, before it
+// leaves them as the manager has them.
+constexpr int kRestackRounds = 6;
 
 // Asks the window manager to bring the window to the top, above every other
 // of its layer, or down to the bottom (source 2: the manager takes the
@@ -81,20 +78,10 @@ bool MinimisedOnScreen(HWND wnd)
     xcb_connection_t* connection = X11Connection();
     if (!connection || !widget->isWindow() || !widget->windowHandle() || !widget->windowHandle()->handle())
         return widget->isMinimized();
-    const xcb_atom_t property = X11Atom(connection, "WM_STATE");
-    if (property == XCB_ATOM_NONE)
-        return widget->isMinimized();
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(widget->winId()), property, property, 0, 2),
-        nullptr);
     // No WM_STATE: a window the manager does not manage (hidden, or no
     // manager runs); the toolkit's word stands.
-    bool minimised = widget->isMinimized();
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        minimised = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == kIconicState;
-    std::free(reply);
-    return minimised;
+    return X11ManagerHasIconic(connection, static_cast<xcb_window_t>(widget->winId()))
+        .value_or(widget->isMinimized());
 }
 
 std::vector<HWND> OwnWindowsStacked()
@@ -142,22 +129,6 @@ xcb_window_t ActiveOnServer(xcb_connection_t* connection, xcb_window_t root)
         active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
     std::free(reply);
     return active;
-}
-
-// Runs the step once the condition holds, or after the bound where the
-// window manager does not answer; the user-interface thread goes on
-// meanwhile.
-void WhenTrue(std::function<bool()> holds, std::function<void()> step, QElapsedTimer since = {})
-{
-    if (!since.isValid())
-        since.start();
-    if (holds() || since.elapsed() > kManagedWaitMs) {
-        step();
-        return;
-    }
-    QTimer::singleShot(kManagedPollMs, qApp, [holds = std::move(holds), step = std::move(step), since] {
-        WhenTrue(holds, step, since);
-    });
 }
 
 } // namespace
@@ -324,11 +295,21 @@ std::vector<xcb_window_t> ToGoDown(const StackingRecord& record, const std::vect
 // over the ones before; then those that came over another program's window
 // they lay under go down in turn, the highest first, with every window that
 // lay below them. The raising is asked again until it holds (the manager may
-// still stack a window it has just taken as it likes), or up to the bound.
+// still stack a window it has just taken as it likes), for a few rounds at
+// most; every look at the stacking waits until the manager has dealt with
+// what was asked before it, the program's own raises and activations
+// included, so that a busy manager takes as many rounds as an idle one.
 // Restores under way.
 int g_restoring = 0;
 
-void RestackAsRecorded(const StackingRecord& record, QElapsedTimer since)
+void RestackLooked(const StackingRecord& record, int round);
+
+void RestackAsRecorded(const StackingRecord& record, int round = 0)
+{
+    X11AfterManager([record, round] { RestackLooked(record, round); });
+}
+
+void RestackLooked(const StackingRecord& record, int round)
 {
     xcb_connection_t* connection = X11Connection();
     const xcb_atom_t restack = connection ? X11Atom(connection, "_NET_RESTACK_WINDOW") : XCB_ATOM_NONE;
@@ -341,11 +322,10 @@ void RestackAsRecorded(const StackingRecord& record, QElapsedTimer since)
     const std::vector<xcb_window_t> others = OthersStill(record, now);
     const xcb_window_t root = X11Root(connection);
     if (!(InTheirOrder(now, own) && AboveWhatTheyLayAbove(record, own, others, now)) &&
-        since.elapsed() <= kManagedWaitMs) {
+        round < kRestackRounds) {
         for (const xcb_window_t window : own)
             Restack(connection, root, restack, window);
-        xcb_flush(connection);
-        QTimer::singleShot(kRestackCheckMs, qApp, [record, since] { RestackAsRecorded(record, since); });
+        RestackAsRecorded(record, round + 1);
         return;
     }
     // Asked once: the windows lie as the manager took them by now, and a
@@ -412,7 +392,7 @@ void RestoreStacking(const StackingRecord& record, HWND activate)
     // that one is active (an activation raises that window alone); then the
     // windows go back to where they lay.
     ++g_restoring;
-    WhenTrue(
+    X11WhenTrue(
         [activate] {
             xcb_connection_t* c = X11Connection();
             QWidget* widget = ShownTopLevel(activate);
@@ -421,29 +401,25 @@ void RestoreStacking(const StackingRecord& record, HWND activate)
         [record, activate] {
             CWnd* target = activate && ::IsWindow(activate) ? CWnd::FromHandle(activate) : nullptr;
             QWidget* widget = ShownTopLevel(activate);
-            QElapsedTimer since;
-            since.start();
             if (!target || !widget) {
                 ActivateAgain(record);
-                RestackAsRecorded(record, since);
+                RestackAsRecorded(record);
                 return;
             }
             target->SetForegroundWindow();
             const auto native = static_cast<xcb_window_t>(widget->winId());
-            WhenTrue(
+            X11WhenTrue(
                 [native] {
                     xcb_connection_t* c = X11Connection();
                     return !c || ActiveOnServer(c, X11Root(c)) == native;
                 },
-                [record] {
-                    QElapsedTimer since;
-                    since.start();
-                    RestackAsRecorded(record, since);
-                });
+                [record] { RestackAsRecorded(record); });
         });
 }
 
-void StackAboveOwner(HWND wnd)
+namespace {
+
+void StackAboveOwnerNow(HWND wnd)
 {
     WndCore* core = WndCore::Find(wnd);
     xcb_connection_t* connection = X11Connection();
@@ -470,7 +446,12 @@ void StackAboveOwner(HWND wnd)
     std::vector<QWidget*> above;
     for (QWidget* other : QApplication::topLevelWidgets()) {
         if (other == window || other == owner || OwnedBy(other, window) || !other->isVisible() ||
-            other->isMinimized() || !other->windowHandle() || !other->windowHandle()->handle())
+            !other->windowHandle() || !other->windowHandle()->handle())
+            continue;
+        // A window down with its owner as the manager has it stays down;
+        // one it has up again goes up, whatever the toolkit has heard yet.
+        WndCore* otherCore = WndCore::OfWidget(other);
+        if (otherCore ? MinimisedOnScreen(otherCore->hwnd) : other->isMinimized())
             continue;
         // Windows owned by another window go up with it.
         if (ownerOf(other) && ownerOf(other) != owner)
@@ -485,4 +466,14 @@ void StackAboveOwner(HWND wnd)
     for (QWidget* other : above)
         Restack(connection, root, restack, static_cast<xcb_window_t>(other->winId()));
     xcb_flush(connection);
+}
+
+} // namespace
+
+void StackAboveOwner(HWND wnd)
+{
+    // Looked at once the window manager has dealt with what was asked
+    // before: the window's own showing, and its owner brought back up with
+    // the owner's other windows.
+    X11AfterManager([wnd] { StackAboveOwnerNow(wnd); });
 }

@@ -12,8 +12,9 @@
 // small window that goes with one frame (a tab on its edge) stays covered,
 // with its frame, by the windows the user brought above that frame and by
 // the frame's other windows, also when it shows again without activation.
-// Nothing for a window without owner, or where the window system keeps no
-// stacking order.
+// Done once the window manager has dealt with what was asked before (the
+// window's showing, its owner brought back up); nothing for a window without
+// owner, or where the window system keeps no stacking order.
 WQUI_API void StackAboveOwner(HWND wnd);
 
 // The program's window that is the desktop's active window, or null while

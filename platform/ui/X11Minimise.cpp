@@ -1,6 +1,7 @@
 #include "platform/ui/X11Minimise.h"
 
 #include "platform/ui/X11Connection.h"
+#include "platform/ui/X11ManagerSync.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -39,7 +40,11 @@ void AskIconic(QWindow* window)
 }
 
 // Lives on the window it minimises, so that it goes with it; ends once the
-// toolkit hears from the window manager that the window is minimised.
+// toolkit hears from the window manager that the window is minimised. Once
+// the manager has dealt with the request, the request stands only while the
+// manager has the window minimised: a manager that refused it, or a window
+// brought back before the toolkit heard it go down (the toolkit then never
+// hears it), leaves the window up.
 class MinimiseWatch : public QObject {
 public:
     MinimiseWatch(QWidget* widget, QWindow* window) : QObject(window), m_widget(widget), m_window(window)
@@ -65,17 +70,39 @@ public:
         return false;
     }
 
+    // True while the minimise is on its way or the window manager has the
+    // window minimised.
+    bool Standing() const
+    {
+        if (!m_answered)
+            return true;
+        xcb_connection_t* connection = X11Connection();
+        return connection && m_window->handle() &&
+               X11ManagerHasIconic(connection, static_cast<xcb_window_t>(m_window->winId())).value_or(false);
+    }
+
 private:
     void Ask()
     {
         m_asked = true;
-        if (m_widget && m_widget->isVisible())
-            AskIconic(m_window);
+        if (!m_widget || !m_widget->isVisible()) {
+            m_answered = true;
+            return;
+        }
+        AskIconic(m_window);
+        X11AfterManager([watch = QPointer<MinimiseWatch>(this)] {
+            if (!watch)
+                return;
+            watch->m_answered = true;
+            if (!watch->Standing())
+                watch->deleteLater();
+        });
     }
 
     QPointer<QWidget> m_widget;
     QWindow* m_window;
     bool m_asked = false;
+    bool m_answered = false;
 };
 
 MinimiseWatch* WatchOf(const QWidget* topLevel)
@@ -93,6 +120,9 @@ bool X11Minimise(QWidget* topLevel)
     QWindow* window = topLevel->windowHandle();
     if (!window || !window->handle() || !topLevel->isVisible() || topLevel->isMinimized())
         return false;
+    // A request that no longer stands is asked again.
+    if (MinimiseWatch* watch = WatchOf(topLevel); watch && !watch->Standing())
+        delete watch;
     if (!WatchOf(topLevel))
         new MinimiseWatch(topLevel, window);
     return true;
@@ -100,7 +130,8 @@ bool X11Minimise(QWidget* topLevel)
 
 bool X11MinimisePending(const QWidget* topLevel)
 {
-    return WatchOf(topLevel) != nullptr;
+    const MinimiseWatch* watch = WatchOf(topLevel);
+    return watch && watch->Standing();
 }
 
 void X11DropPendingMinimise(QWidget* topLevel)

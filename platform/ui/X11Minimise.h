@@ -10,7 +10,8 @@
 // the toolkit holds back an activation asked of the window (a focus set in
 // it as it is filled) and sends it as it handles the map, and the manager
 // restores a minimised window that it is asked to activate.
-// The window counts as minimised from the request on. Only on the xcb
+// The window counts as minimised from the request on, until the manager
+// has dealt with it and does not have the window minimised. Only on the xcb
 // platform; elsewhere, and for a window not shown, nothing is done here.
 #pragma once
 
@@ -19,7 +20,9 @@ class QWidget;
 // True when the minimise of the top-level window is asked of the window
 // manager; false when the toolkit is to minimise it.
 bool X11Minimise(QWidget* topLevel);
-// True while a minimise asked of the window manager is not yet answered.
+// True while a minimise asked of the window manager is on its way, or the
+// manager has dealt with it and has the window minimised before the toolkit
+// has heard so.
 bool X11MinimisePending(const QWidget* topLevel);
 // Drops a minimise not yet answered: the window was shown, restored or
 // hidden since.

@@ -412,7 +412,8 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsEveryWindowBackInTheOrderI
 // tab lies directly on the frame, under the dialog, also when it hid and
 // showed again; the boss key pressed twice brings them back on the frame in
 // that order, and they go on following the frame: brought up from below the
-// main window, it comes with both in that order.
+// main window, or back from the task bar after a minimise, it comes with
+// both in that order.
 TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAFramesTabAndDialogBackInTheirOrder)
 {
     CDlgFloatFrame* frame = TearOffASecondWorkspace();
@@ -458,6 +459,14 @@ TEST_F(FloatingFrameStackingScenario, TheBossKeyBringsAFramesTabAndDialogBackInT
                                      << " is active, the windows lie as " << Order(windows);
         EXPECT_TRUE(WaitUntil([&] { return Order(windows) == each.laid; }))
             << "the frame brought up from below the main window, the windows lie as " << Order(windows);
+        // Minimised by the window manager and brought back from the task
+        // bar, the frame comes with both in that order.
+        ASSERT_TRUE(xdesk::Minimise(native));
+        ASSERT_TRUE(WaitUntil([&] { return frame->IsIconic() && !xdesk::Viewable(xdesk::NativeOf(&dialog)); }))
+            << "the frame did not go down with its dialog";
+        ASSERT_TRUE(BringUp(native)) << "the frame did not come back from the task bar";
+        EXPECT_TRUE(WaitUntil([&] { return Order(windows) == each.laid && !RestoringStacking(); }))
+            << "the frame brought back from the task bar, the windows lie as " << Order(windows);
     }
     dialog.DestroyWindow();
 }
@@ -687,7 +696,7 @@ TEST_F(FloatingFrameRoadsScenario, TheReplayBarAndTheMainWindowsTabComeBackInThe
             {xdesk::NativeOf(tab), "main's tab"},
             {xdesk::NativeOf(TimeCenterInstance), "bar"},
             {xdesk::NativeOf(trade), "panel"}};
-        ASSERT_NO_FATAL_FAILURE(ComeBackInTheirOrderOnEveryRoad(windows, each.laid, false));
+        ASSERT_NO_FATAL_FAILURE(ComeBackInTheirOrderOnEveryRoad(windows, each.laid));
         Screenshot("FloatingFrameRoadsScenario.ReplayBarAndTabsInTheirOrder");
     }
 }

@@ -1,6 +1,6 @@
-// Windows held off the desktop while the program hides from it, and an
-// owned window stacked directly above its owner among the owner's other
-// windows.
+// Windows held off the desktop while the program hides from it, an owned
+// window stacked directly above its owner among the owner's other windows,
+// and windows put back in the order they lay.
 #include "platform/ui/HeldWindows.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Stacking.h"
@@ -173,6 +173,46 @@ TEST(StackAboveOwner, TheOwnersOtherWindowsStayAboveTheOneShownAgain)
     EXPECT_TRUE(uitest::PumpUntil([&] { return order() == " owner tab panel bar"; }, 10000))
         << "the tab shown again lies as" << order();
     for (CWnd* each : {&tab, &bar, &panel, &owner})
+        each->DestroyWindow();
+}
+
+// The window manager carries out a raise the program asked (as it does
+// before it asks the user anything) only after the restore has looked at
+// the stacking (held up here by stopping it): the windows end in the order
+// recorded all the same, once it has carried out what was asked before the
+// restore (scripts/xvfb-wm).
+TEST(RestoreStacking, TheWindowsEndAsTheyLayAfterWhatTheManagerWasAskedBefore)
+{
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the stacking is the window manager's");
+    CWnd low, high;
+    ASSERT_TRUE(low.CreateEx(0, nullptr, "low", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+    ASSERT_TRUE(high.CreateEx(0, nullptr, "high", WS_POPUP, CRect(100, 100, 500, 400), nullptr, 0));
+    const auto order = [&] {
+        std::string text;
+        for (const xdesk::XWindow w : xdesk::Stacking())
+            text += w == xdesk::NativeOf(&low) ? " low" : w == xdesk::NativeOf(&high) ? " high" : "";
+        return text;
+    };
+    for (CWnd* each : {&low, &high}) {
+        each->ShowWindow(SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(uitest::PumpUntil(
+            [&] { return xdesk::WmState(xdesk::NativeOf(each)) == xdesk::kNormal; }, 10000));
+        ASSERT_TRUE(xdesk::SyncWithManager());
+    }
+    ASSERT_TRUE(uitest::PumpUntil([&] { return order() == " low high"; }, 10000)) << order();
+    const StackingRecord record = TakeStacking();
+    {
+        const xdesk::ManagerHeldUp held;
+        ASSERT_TRUE(held.Held()) << "the window manager's process is not named";
+        ::SetForegroundWindow(low.m_hWnd);
+        RestoreStacking(record);
+    }
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !RestoringStacking() && order() == " low high"; }, 10000))
+        << "put back, the windows lie as" << order();
+    // And they stay so.
+    ASSERT_TRUE(xdesk::SyncWithManager());
+    EXPECT_EQ(order(), " low high");
+    for (CWnd* each : {&low, &high})
         each->DestroyWindow();
 }
 

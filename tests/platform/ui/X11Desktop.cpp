@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -313,6 +314,28 @@ ForeignWindow::~ForeignWindow()
     xcb_flush(X().conn);
 }
 
+ManagerHeldUp::ManagerHeldUp()
+{
+    const char* manager = std::getenv("WQ_WM_PID");
+    const int pid = manager ? std::atoi(manager) : 0;
+    if (pid > 0 && ::kill(pid, SIGSTOP) == 0)
+        pid_ = pid;
+}
+
+ManagerHeldUp::~ManagerHeldUp()
+{
+    if (pid_ <= 0)
+        return;
+    ProgramRequestsSent();
+    ::kill(pid_, SIGCONT);
+}
+
+void ProgramRequestsSent()
+{
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+}
+
 } // namespace xdesk
 
 namespace xdesk {
@@ -340,10 +363,9 @@ bool SyncWithManager(int timeoutMs)
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         return window;
     }();
-    // The program's own requests first reach the server (a round trip on
-    // the toolkit's connection): the probe's request comes after them.
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    // The program's own requests first reach the server: the probe's
+    // request comes after them.
+    ProgramRequestsSent();
     const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
     xcb_delete_property(X().conn, probe, extents);
     SendToManager(probe, "_NET_REQUEST_FRAME_EXTENTS", 0);

@@ -120,4 +120,25 @@ private:
 // loop; false when no answer came within the time-out.
 bool SyncWithManager(int timeoutMs = 30000);
 
+// Returns once the server has taken every request the program sent on its
+// own connection (a round trip on it): what this connection asks after it
+// comes after them.
+void ProgramRequestsSent();
+// Holds the window manager up (its process stopped, as a busy manager is
+// slow to take its requests) for the object's life: what is asked of it
+// meanwhile waits, in turn, until it goes on. The program's requests sent
+// before the object goes reach the server first (its connection is brought
+// up to date). Held() is false when scripts/xvfb-wm named no manager.
+class ManagerHeldUp {
+public:
+    ManagerHeldUp();
+    ~ManagerHeldUp();
+    ManagerHeldUp(const ManagerHeldUp&) = delete;
+    ManagerHeldUp& operator=(const ManagerHeldUp&) = delete;
+    bool Held() const { return pid_ > 0; }
+
+private:
+    int pid_ = 0;
+};
+
 } // namespace xdesk
