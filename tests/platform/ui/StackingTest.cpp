@@ -176,6 +176,55 @@ TEST(StackAboveOwner, TheOwnersOtherWindowsStayAboveTheOneShownAgain)
         each->DestroyWindow();
 }
 
+// The owner was minimised with its panel and the tab hid meanwhile; the
+// owner is brought back and the tab shown again while the window manager
+// has yet to deal with either (held up here): the tab goes directly above
+// the owner, under the panel that came back with it (scripts/xvfb-wm).
+TEST(StackAboveOwner, ATabShownAsItsOwnerComesBackGoesUnderTheOwnersOtherWindows)
+{
+    XDESK_SKIP_WITHOUT_WINDOW_MANAGER("the stacking is the window manager's");
+    CWnd owner, panel, tab;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
+    ASSERT_TRUE(panel.CreateEx(0, nullptr, "panel", WS_POPUP, CRect(0, 100, 300, 300), &owner, 0));
+    ASSERT_TRUE(tab.CreateEx(WS_EX_TOOLWINDOW, nullptr, "tab", WS_POPUP, CRect(0, 160, 20, 240), &owner, 0));
+    const std::pair<CWnd*, const char*> names[] = {{&owner, " owner"}, {&panel, " panel"}, {&tab, " tab"}};
+    const auto order = [&] {
+        std::string text;
+        for (const xdesk::XWindow w : xdesk::Stacking())
+            for (const auto& [each, name] : names)
+                if (w == xdesk::NativeOf(each))
+                    text += name;
+        return text;
+    };
+    const auto state = [](CWnd* wnd) { return xdesk::WmState(xdesk::NativeOf(wnd)); };
+    for (CWnd* each : {&owner, &tab, &panel}) {
+        each->ShowWindow(SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return state(each) == xdesk::kNormal; }, 10000));
+        ASSERT_TRUE(xdesk::SyncWithManager());
+    }
+    ASSERT_TRUE(uitest::PumpUntil([&] { return order() == " owner tab panel"; }, 10000)) << order();
+    tab.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(xdesk::Minimise(xdesk::NativeOf(&owner)));
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        return owner.IsIconic() && panel.IsIconic() && state(&panel) == xdesk::kIconic &&
+               !xdesk::Viewable(xdesk::NativeOf(&tab));
+    }, 10000)) << "the owner did not go down with its panel";
+    {
+        const xdesk::ManagerHeldUp held;
+        ASSERT_TRUE(held.Held()) << "the window manager's process is not named";
+        owner.ShowWindow(SW_RESTORE);
+        tab.ShowWindow(SW_SHOWNOACTIVATE);
+        StackAboveOwner(tab.m_hWnd);
+    }
+    EXPECT_TRUE(uitest::PumpUntil([&] { return state(&owner) == xdesk::kNormal && order() == " owner tab panel"; },
+                                  10000))
+        << "the tab shown again lies as" << order();
+    ASSERT_TRUE(xdesk::SyncWithManager());
+    EXPECT_EQ(order(), " owner tab panel");
+    for (CWnd* each : {&tab, &panel, &owner})
+        each->DestroyWindow();
+}
+
 // The window manager carries out a raise the program asked (as it does
 // before it asks the user anything) only after the restore has looked at
 // the stacking (held up here by stopping it): the windows end in the order
