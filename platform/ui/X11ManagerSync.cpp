@@ -30,17 +30,16 @@ void WhenTrueSince(std::function<bool()> holds, std::function<void()> step, QEla
     });
 }
 
-// A window of the program's own that nobody maps: the window manager
-// answers a request for its frame extents by writing them on it.
-xcb_window_t ManagerProbe(xcb_connection_t* connection)
+// A window of the program's own that nobody maps, one for each wait: the
+// window manager answers a request for its frame extents by writing them
+// on it, and an answer to an earlier wait's request is never taken for
+// this one's.
+xcb_window_t NewProbe(xcb_connection_t* connection)
 {
-    static const xcb_window_t probe = [connection] {
-        const xcb_window_t window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, X11Root(connection), 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        return window;
-    }();
-    return probe;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, X11Root(connection), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    return window;
 }
 
 bool HasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
@@ -68,11 +67,8 @@ void X11AfterManager(std::function<void()> step)
         step();
         return;
     }
-    // A newer probe's answer comes after this one's: whichever answer the
-    // look finds, the manager has dealt with this one.
     const xcb_atom_t extents = X11Atom(connection, "_NET_FRAME_EXTENTS");
-    const xcb_window_t probe = ManagerProbe(connection);
-    xcb_delete_property(connection, probe, extents);
+    const xcb_window_t probe = NewProbe(connection);
     char buffer[32] = {};
     auto* event = reinterpret_cast<xcb_client_message_event_t*>(buffer);
     event->response_type = XCB_CLIENT_MESSAGE;
@@ -87,7 +83,13 @@ void X11AfterManager(std::function<void()> step)
             xcb_connection_t* c = X11Connection();
             return !c || HasProperty(c, probe, extents);
         },
-        std::move(step));
+        [probe, step = std::move(step)] {
+            if (xcb_connection_t* c = X11Connection()) {
+                xcb_destroy_window(c, probe);
+                xcb_flush(c);
+            }
+            step();
+        });
 }
 
 std::optional<bool> X11ManagerHasIconic(xcb_connection_t* connection, xcb_window_t window)
