@@ -260,7 +260,7 @@ void CCaptionBar::OnLButtonUp(UINT flags, CPoint point)
         else
             MaximiseToWorkArea();
     } else if (m_rcMin.PtInRect(point)) {
-        m_pMainWnd->ShowWindow(SW_MINIMIZE);
+        m_pMainWnd->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
     }
 }
 

@@ -41,6 +41,8 @@ constexpr DWORD kFrameStyle = 0xCF8000 & ~0x2CC0000u;
 // How often, and how long at most, the frame brought back looks whether the
 // window manager has it up.
 constexpr UINT_PTR kBackUpTimer = 1;
+// How often the frame looks whether a minimise it asked came to nothing.
+constexpr UINT_PTR kAskedDownTimer = 2;
 constexpr UINT kBackUpPollMs = 20;
 constexpr DWORD kBackUpWaitMs = 2000;
 
@@ -106,7 +108,9 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
         // the window manager brings the windows that go with it back where
         // it likes, so how they lay is kept.
         m_minimised = true;
-        m_downStacking = StackingOfWhatGoesDown();
+        KillTimer(kAskedDownTimer);
+        m_downStacking = std::exchange(m_downAsked, false) ? std::exchange(m_askedDownStacking, {})
+                                                          : StackingOfWhatGoesDown();
         return;
     }
     if (std::exchange(m_minimised, false)) {
@@ -123,6 +127,17 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
 
 void CMainFrame::OnTimer(UINT_PTR id)
 {
+    if (id == kAskedDownTimer) {
+        // The window manager refused the minimise, or the frame was brought
+        // back before the program heard it go down: what was taken for it
+        // is forgotten.
+        if (!IsIconic()) {
+            KillTimer(kAskedDownTimer);
+            m_downAsked = false;
+            m_askedDownStacking = {};
+        }
+        return;
+    }
     if (id != kBackUpTimer) {
         CWnd::OnTimer(id);
         return;
@@ -228,6 +243,14 @@ void CMainFrame::OnSysCommand(UINT command)
             FitWorkArea();
         break;
     case SC_MINIMIZE:
+        // How the windows lie is taken before anything leaves the screen
+        // for the minimise: the replay bar hides as soon as the frame counts
+        // as minimised, before the window manager may have it down.
+        if (!IsIconic()) {
+            m_askedDownStacking = StackingOfWhatGoesDown();
+            m_downAsked = true;
+            SetTimer(kAskedDownTimer, kBackUpPollMs);
+        }
         ShowWindow(SW_MINIMIZE);
         break;
     case SC_CLOSE:

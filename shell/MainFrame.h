@@ -88,6 +88,10 @@ private:
     // it lay among themselves.
     bool m_minimised = false;
     StackingRecord m_downStacking;
+    // Taken as the program asked for the minimise, until the window manager
+    // has the frame down or the ask came to nothing.
+    bool m_downAsked = false;
+    StackingRecord m_askedDownStacking;
     // When the program had it back up.
     DWORD m_upSince = 0;
 };

@@ -557,9 +557,10 @@ protected:
         })) << "the replay bar did not " << (up ? "come up" : "go");
     }
     // The windows lie as laid; every road that takes the main window off the
-    // screen and brings it back leaves them so: minimised by its mark or by
-    // the window manager (as a task bar does), brought back from the task
-    // bar or by the program itself, and, when asked, the boss key.
+    // screen and brings it back leaves them so: minimised by its mark (the
+    // window manager quick or busy) or by the window manager (as a task bar
+    // does), brought back from the task bar or by the program itself, and,
+    // when asked, the boss key.
     void ComeBackInTheirOrderOnEveryRoad(const std::vector<std::pair<xdesk::XWindow, std::string>>& windows,
                                          const std::string& laid, bool bossKey = true)
     {
@@ -567,6 +568,16 @@ protected:
         const xdesk::XWindow main = xdesk::NativeOf(frame);
         ASSERT_TRUE(WaitUntil([&] { return Order(windows) == laid; })) << "the windows lie as " << Order(windows);
         const auto byMark = [&] { frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); };
+        // The window manager busy: whatever hides as soon as the program
+        // counts the main window as minimised (the replay bar) is off the
+        // screen before the manager takes the main window down.
+        const auto byMarkBusy = [&] {
+            const xdesk::ManagerHeldUp held;
+            ASSERT_TRUE(held.Held()) << "the window manager's process is not named";
+            byMark();
+            ASSERT_TRUE(WaitUntil([&] { return !TimeCenterInstance || !TimeCenterInstance->IsWindowVisible(); }))
+                << "the replay bar stayed up";
+        };
         const auto byManager = [&] { ASSERT_TRUE(xdesk::Minimise(main)); };
         const auto fromTaskBar = [&] { return BringUp(main); };
         // As the program does before it asks the user anything.
@@ -580,6 +591,7 @@ protected:
             std::function<bool()> back;
         } roads[] = {
             {"minimised by its mark, back from the task bar", byMark, fromTaskBar},
+            {"minimised by its mark with the window manager busy, back from the task bar", byMarkBusy, fromTaskBar},
             {"minimised by the window manager, back from the task bar", byManager, fromTaskBar},
             {"minimised by the window manager, brought back by the program", byManager, byProgram},
         };
@@ -591,7 +603,7 @@ protected:
                 ASSERT_TRUE(xdesk::SyncWithManager());
                 Settle();
             }
-            each.away();
+            ASSERT_NO_FATAL_FAILURE(each.away());
             // Brought back once the program has heard it went down.
             ASSERT_TRUE(WaitUntil([&] {
                 return xdesk::WmState(main) == xdesk::kIconic && uitest::WidgetOf(frame)->isMinimized();
