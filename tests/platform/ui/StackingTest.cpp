@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,18 @@ bool OnDesktop(CWnd* wnd)
 {
     QWidget* widget = uitest::WidgetOf(wnd);
     return widget && widget->isVisible();
+}
+
+// The windows as the window manager stacks them, bottom first, each by its
+// name.
+std::string StackedNames(const std::vector<std::pair<CWnd*, const char*>>& names)
+{
+    std::string text;
+    for (const xdesk::XWindow w : xdesk::Stacking())
+        for (const auto& [each, name] : names)
+            if (w == xdesk::NativeOf(each))
+                text += name;
+    return text;
 }
 
 // Fades run on timers: a window not held, faded out for as long as the
@@ -147,15 +161,8 @@ TEST(StackAboveOwner, TheOwnersOtherWindowsStayAboveTheOneShownAgain)
         const xdesk::XWindow native = xdesk::NativeOf(wnd);
         return native && xdesk::WmState(native) == xdesk::kNormal && xdesk::Viewable(native);
     };
-    const std::pair<CWnd*, const char*> names[] = {
-        {&owner, " owner"}, {&panel, " panel"}, {&bar, " bar"}, {&tab, " tab"}};
     const auto order = [&] {
-        std::string text;
-        for (const xdesk::XWindow w : xdesk::Stacking())
-            for (const auto& [each, name] : names)
-                if (w == xdesk::NativeOf(each))
-                    text += name;
-        return text;
+        return StackedNames({{&owner, " owner"}, {&panel, " panel"}, {&bar, " bar"}, {&tab, " tab"}});
     };
     for (CWnd* each : {&owner, &tab, &panel, &bar}) {
         each->ShowWindow(SW_SHOWNOACTIVATE);
@@ -187,15 +194,7 @@ TEST(StackAboveOwner, ATabShownAsItsOwnerComesBackGoesUnderTheOwnersOtherWindows
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
     ASSERT_TRUE(panel.CreateEx(0, nullptr, "panel", WS_POPUP, CRect(0, 100, 300, 300), &owner, 0));
     ASSERT_TRUE(tab.CreateEx(WS_EX_TOOLWINDOW, nullptr, "tab", WS_POPUP, CRect(0, 160, 20, 240), &owner, 0));
-    const std::pair<CWnd*, const char*> names[] = {{&owner, " owner"}, {&panel, " panel"}, {&tab, " tab"}};
-    const auto order = [&] {
-        std::string text;
-        for (const xdesk::XWindow w : xdesk::Stacking())
-            for (const auto& [each, name] : names)
-                if (w == xdesk::NativeOf(each))
-                    text += name;
-        return text;
-    };
+    const auto order = [&] { return StackedNames({{&owner, " owner"}, {&panel, " panel"}, {&tab, " tab"}}); };
     const auto state = [](CWnd* wnd) { return xdesk::WmState(xdesk::NativeOf(wnd)); };
     for (CWnd* each : {&owner, &tab, &panel}) {
         each->ShowWindow(SW_SHOWNOACTIVATE);
@@ -236,12 +235,7 @@ TEST(RestoreStacking, TheWindowsEndAsTheyLayAfterWhatTheManagerWasAskedBefore)
     CWnd low, high;
     ASSERT_TRUE(low.CreateEx(0, nullptr, "low", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
     ASSERT_TRUE(high.CreateEx(0, nullptr, "high", WS_POPUP, CRect(100, 100, 500, 400), nullptr, 0));
-    const auto order = [&] {
-        std::string text;
-        for (const xdesk::XWindow w : xdesk::Stacking())
-            text += w == xdesk::NativeOf(&low) ? " low" : w == xdesk::NativeOf(&high) ? " high" : "";
-        return text;
-    };
+    const auto order = [&] { return StackedNames({{&low, " low"}, {&high, " high"}}); };
     for (CWnd* each : {&low, &high}) {
         each->ShowWindow(SW_SHOWNOACTIVATE);
         ASSERT_TRUE(uitest::PumpUntil(
