@@ -9,8 +9,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>

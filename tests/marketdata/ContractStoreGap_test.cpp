@@ -143,6 +143,15 @@ struct GapRig {
             Live(day[i]);
         store.DeliverTickHistory(false, RecordedUpTo(day, last));
     }
+    // The one-minute series' reload after the gap, covering the day up to
+    // last.
+    void ReloadMinutes(const std::vector<LineValues>& day, std::size_t last)
+    {
+        minutes->BeginRefill();
+        const std::vector<DC_KData> bars = MinutesUpTo(day, last);
+        const DC_Quote covered = Recorded(day[last]);
+        minutes->ReplaceHistory(3, 1, 1, bars.data(), static_cast<int>(bars.size()), true, &covered);
+    }
     DC_Quote Quote() { return store.QuoteCopy().Quote; }
     int DayBarVolume(CBarSeries* series)
     {
@@ -333,10 +342,7 @@ TEST(ContractStoreGapTest, InTheSessionTheSnapshotBringsOnlyItsOwnLotsAndTheSide
             GapRig rig;
             rig.TradeAndLoad(day, held);
             road.forget(rig.store);
-            rig.minutes->BeginRefill();
-            const std::vector<DC_KData> minutes = MinutesUpTo(day, snap);
-            const DC_Quote covered = Recorded(day[snap]);
-            rig.minutes->ReplaceHistory(3, 1, 1, minutes.data(), static_cast<int>(minutes.size()), true, &covered);
+            rig.ReloadMinutes(day, snap);
             rig.store.DeliverTickHistory(false, RecordedUpTo(day, snap));
             const Seen reloaded = Look(rig);
             EXPECT_EQ(rig.DayBarVolume(rig.minutes), day[snap].volume);
@@ -352,10 +358,7 @@ TEST(ContractStoreGapTest, InTheSessionTheSnapshotBringsOnlyItsOwnLotsAndTheSide
             GapRig rig;
             rig.TradeAndLoad(day, held);
             road.forget(rig.store);
-            rig.minutes->BeginRefill();
-            const std::vector<DC_KData> minutes = MinutesUpTo(day, snap);
-            const DC_Quote covered = Recorded(day[snap]);
-            rig.minutes->ReplaceHistory(3, 1, 1, minutes.data(), static_cast<int>(minutes.size()), true, &covered);
+            rig.ReloadMinutes(day, snap);
             rig.Live(day[snap]);
             EXPECT_EQ(rig.DayBarVolume(rig.minutes), day[snap].volume) << "the snapshot's lots counted again";
             ExpectSound(rig);
